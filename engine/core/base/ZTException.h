@@ -1,0 +1,28 @@
+#pragma once
+// Programming errors named in the engine's and the game's model raise a
+// ZTException with the model's name and reason; load failures never do.
+
+#include <stdexcept>
+#include <string>
+
+inline constexpr const char* ZTInternalInconsistencyException = "NSInternalInconsistencyException";
+inline constexpr const char* ZTInvalidArgumentException = "NSInvalidArgumentException";
+inline constexpr const char* ZTRangeException = "NSRangeException";
+
+class ZTException : public std::runtime_error {
+public:
+    ZTException(std::string name, std::string reason)
+        : std::runtime_error(name + ": " + reason), name_(std::move(name)), reason_(std::move(reason)) {}
+
+    const std::string& name() const { return name_; }
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string name_;
+    std::string reason_;
+};
+
+// Raises NSInternalInconsistencyException with the reason when the condition fails.
+inline void ztAssert(bool condition, const char* reason) {
+    if (!condition) throw ZTException(ZTInternalInconsistencyException, reason);
+}
