@@ -8,6 +8,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/input/InputEvent.h"
 
 namespace platform {
 
@@ -16,6 +19,11 @@ struct SurfaceConfig {
     int pixelHeight = 960;
     bool depthStencil = true;  // 24-bit depth with 8-bit stencil
     std::string title = "kwomb";
+    // Size of the view in points, the unit of touch positions. 0 means the same
+    // as the pixel size. The window back-end scales mouse positions from its
+    // window size to this size, whatever the drawable's size is.
+    float pointWidth = 0;
+    float pointHeight = 0;
 };
 
 class GLSurface {
@@ -40,17 +48,31 @@ public:
     virtual bool resize(int pixelWidth, int pixelHeight) = 0;
 
     // Shows the finished frame. Headless: finishes the GL work; window: swaps.
+    // Answers false, presenting nothing, when the surface's context is not current.
     virtual bool present() = 0;
 
     // Number of presents so far.
     virtual unsigned long presentCount() const = 0;
+
+    // Platform events (touches in view points, quit) that arrived since the
+    // last poll, oldest first. Headless surfaces have none: their touches come
+    // from a TouchScript.
+    virtual std::vector<InputEvent> pollEvents() { return {}; }
 };
 
-// Each answers null and fills *error (when given) on failure.
+// Each answers null and fills *error (when given) on failure. On success the
+// new surface's context is current on the calling thread.
+//
+// Headless: any number of surfaces may live in one process; they share one EGL
+// display, initialised with the first and kept until the process ends. Never
+// touches the X server. Window: one SDL window with an OpenGL ES 2.0
+// context reached through EGL, so plain GLES calls and glProcAddress work there too.
 std::unique_ptr<GLSurface> createHeadlessSurface(const SurfaceConfig& config, std::string* error = nullptr);
 std::unique_ptr<GLSurface> createWindowSurface(const SurfaceConfig& config, std::string* error = nullptr);
 
 // Address of a GL or EGL extension function of the current back-end, or null.
+// The loader may answer a non-null stub for a function that the driver lacks:
+// check the extension first (platform/gl/GLExtensions.h does).
 void* glProcAddress(const char* name);
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <climits>
 #include <thread>
 
 #include "engine/core/base/Ref.h"
@@ -185,6 +187,30 @@ TEST(Runtime, TaskQueueRunsPostedWorkOnTheOwnerThread) {
     waiter.join();
     EXPECT_TRUE(done);
     EXPECT_EQ(ran.back(), 5);
+}
+
+}  // namespace
+
+#include "engine/core/base/ZTText.h"
+
+namespace {
+
+TEST(Runtime, LenientNumberReadings) {
+    struct Case {
+        const char* text;
+        long long asLongLong;
+        int asInt;
+    };
+    const Case cases[] = {
+        {"42", 42, 42},           {"  -7x", -7, -7},     {"+3.9", 3, 3},       {"abc", 0, 0},
+        {"", 0, 0},               {"- 5", 0, 0},         {"300", 300, 300},    {"4294967296", 4294967296LL, INT_MAX},
+        {"-4294967296", -4294967296LL, INT_MIN},         {"99999999999999999999", LLONG_MAX, INT_MAX},
+        {"-9223372036854775808", LLONG_MIN, INT_MIN},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ztLongLongValue(c.text), c.asLongLong) << c.text;
+        EXPECT_EQ(ztIntValue(c.text), c.asInt) << c.text;
+    }
 }
 
 }  // namespace

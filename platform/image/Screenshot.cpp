@@ -1,0 +1,49 @@
+#include "platform/image/Screenshot.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/image/PngCodec.h"
+
+namespace platform {
+
+bool readFramebuffer(int x, int y, int width, int height, RGBAImage& out) {
+    if (width <= 0 || height <= 0 || x < 0 || y < 0) return false;
+    RGBAImage image(width, height);
+
+    // Errors left by earlier calls are not ours to report (bounded: a lost
+    // context keeps answering one).
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    GLint packAlignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    const GLenum status = glGetError();
+    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    if (status != GL_NO_ERROR) return false;
+
+    // GL answers the bottom row first.
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    std::vector<std::uint8_t> swap(rowBytes);
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        std::memcpy(swap.data(), image.at(0, top), rowBytes);
+        std::memcpy(image.at(0, top), image.at(0, bottom), rowBytes);
+        std::memcpy(image.at(0, bottom), swap.data(), rowBytes);
+    }
+    out = std::move(image);
+    return true;
+}
+
+bool saveScreenshot(const std::filesystem::path& path, int width, int height, std::string* error) {
+    RGBAImage image;
+    if (!readFramebuffer(0, 0, width, height, image)) {
+        if (error) *error = "cannot read the framebuffer";
+        return false;
+    }
+    return writePNG(path, image, error);
+}
+
+}  // namespace platform
