@@ -7,34 +7,11 @@
 
 #include "platform/bundle/Bundle.h"
 
+#include "tests/support/TempFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-// A fresh folder under the system's temporary folder, removed at the end.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "zt-bundle-XXXXXX").string();
-        const char* made = mkdtemp(pattern.data());
-        EXPECT_NE(made, nullptr);
-        path_ = made ? made : "";
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    std::string touch(const std::string& relative) const {
-        fs::path file = fs::path(path_) / relative;
-        fs::create_directories(file.parent_path());
-        std::ofstream(file).put('x');
-        return file.string();
-    }
-
-private:
-    std::string path_;
-};
 
 TEST(Bundle, MainPackageStartsAtTheResourcesFolder) {
     EXPECT_EQ(platform::Bundle::main().rootPath(),

@@ -148,6 +148,7 @@ void main() { gl_Position = a_position + ZT_Time + ZT_SinTime + ZT_CosTime; }
     ASSERT_TRUE(program);
     program->use();
 
+    ztSetShaderTimeSource(nullptr);
     program->setUniformsForBuiltins();  // no source: t = 0
     EXPECT_EQ(uniformValue(*program, program->uniform(kZTUniformTime), 4), (std::vector<float>{0, 0, 0, 0}));
     EXPECT_EQ(uniformValue(*program, program->uniform(kZTUniformCosTime), 4), (std::vector<float>{1, 1, 1, 1}));

@@ -16,38 +16,13 @@
 #include "platform/bundle/Bundle.h"
 #include "platform/device/DeviceProfile.h"
 
+#include "tests/support/TempFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 using Order = std::vector<std::string>;
-
-// A fresh folder under the system's temporary folder, removed at the end.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "zt-files-XXXXXX").string();
-        const char* made = mkdtemp(pattern.data());
-        EXPECT_NE(made, nullptr);
-        path_ = made ? made : "";
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    std::string at(const std::string& relative) const { return path_ + "/" + relative; }
-    // An empty file (and its folders).
-    void touch(const std::string& relative) const {
-        fs::path file = fs::path(path_) / relative;
-        fs::create_directories(file.parent_path());
-        std::ofstream{file};
-    }
-    void remove(const std::string& relative) const { fs::remove(fs::path(path_) / relative); }
-
-private:
-    std::string path_;
-};
 
 // Each test gets its own package folder and its own file utilities on that
 // package; the device profile and the content scale are put back afterwards.
