@@ -1,0 +1,201 @@
+#include "engine/core/nodes/ZTLayer.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/base/ZTException.h"
+#include "engine/core/director/ZTDirector.h"
+#include "engine/core/touch/ZTTouchDispatcher.h"
+
+namespace {
+
+ZTTouchDispatcher* sharedTouchDispatcher() { return ZTDirector::sharedDirector()->touchDispatcher(); }
+
+}  // namespace
+
+// ---- ZTLayer ---------------------------------------------------------------------------
+
+ZTLayer* ZTLayer::layer() { return ztCreate<ZTLayer>(&ZTLayer::init); }
+
+ZTLayer* ZTLayer::node() { return ztCreate<ZTLayer>(&ZTLayer::init); }
+
+bool ZTLayer::init() {
+    if (!ZTNode::init()) return false;
+    // Stored directly, not through setAnchorPoint; setContentSize computes the anchor in points.
+    anchorPoint_ = CGPointMake(0.5f, 0.5f);
+    setContentSize(ZTDirector::sharedDirector()->winSize());
+    setIgnoreAnchorPointForPosition(true);
+    touchEnabled_ = false;
+    touchPriority_ = 0;
+    touchMode_ = kZTTouchesAllAtOnce;
+    touchSwallow_ = true;
+    accelerometerEnabled_ = false;
+    return true;
+}
+
+void ZTLayer::registerWithTouchDispatcher() {
+    ZTTouchDispatcher* dispatcher = sharedTouchDispatcher();
+    if (!dispatcher) return;
+    if (touchMode_ == kZTTouchesAllAtOnce) {
+        dispatcher->addStandardDelegate(this, touchPriority_);
+    } else {
+        dispatcher->addTargetedDelegate(this, touchPriority_, touchSwallow_);
+    }
+}
+
+void ZTLayer::setTouchEnabled(bool enabled) {
+    if (enabled == touchEnabled_) return;
+    touchEnabled_ = enabled;
+    if (!isRunning_) return;
+    if (enabled) {
+        registerWithTouchDispatcher();
+    } else if (ZTTouchDispatcher* dispatcher = sharedTouchDispatcher()) {
+        dispatcher->removeDelegate(this);
+    }
+}
+
+void ZTLayer::setTouchPriority(std::int32_t priority) {
+    if (priority == touchPriority_) return;
+    touchPriority_ = priority;
+    if (touchEnabled_) {
+        setTouchEnabled(false);
+        setTouchEnabled(true);
+    }
+}
+
+void ZTLayer::setTouchMode(std::int32_t mode) {
+    const auto stored = static_cast<std::uint8_t>(mode);
+    if (stored == touchMode_) return;
+    touchMode_ = stored;
+    if (touchEnabled_) {
+        setTouchEnabled(false);
+        setTouchEnabled(true);
+    }
+}
+
+void ZTLayer::setTouchSwallow(bool swallow) {
+    if (swallow == touchSwallow_) return;
+    touchSwallow_ = swallow;
+    if (touchEnabled_) {
+        setTouchEnabled(false);
+        setTouchEnabled(true);
+    }
+}
+
+void ZTLayer::setAccelerometerEnabled(bool enabled) { accelerometerEnabled_ = enabled; }
+
+void ZTLayer::setAccelerometerInterval(double /*interval*/) {}
+
+void ZTLayer::setOpacity(std::uint8_t opacity) {
+    if (!children_) return;
+    const ztArray* arr = children_->data();
+    for (std::uint32_t i = 0; i < arr->count; ++i) {
+        if (auto* child = dynamic_cast<ZTRGBAProtocol*>(static_cast<ZTNode*>(arr->items[i]))) child->setOpacity(opacity);
+    }
+}
+
+void ZTLayer::onEnter() {
+    if (touchEnabled_) registerWithTouchDispatcher();
+    ZTNode::onEnter();
+}
+
+void ZTLayer::onEnterTransitionDidFinish() { ZTNode::onEnterTransitionDidFinish(); }
+
+void ZTLayer::onExit() {
+    if (touchEnabled_) {
+        if (ZTTouchDispatcher* dispatcher = sharedTouchDispatcher()) dispatcher->removeDelegate(this);
+    }
+    ZTNode::onExit();
+}
+
+bool ZTLayer::ztTouchBegan(ZTTouch* /*touch*/, ZTEvent* /*event*/) { return true; }
+
+// ---- ZTLayerRGBA -----------------------------------------------------------------------
+
+ZTLayerRGBA* ZTLayerRGBA::layer() { return ztCreate<ZTLayerRGBA>(&ZTLayerRGBA::init); }
+
+ZTLayerRGBA* ZTLayerRGBA::node() { return ztCreate<ZTLayerRGBA>(&ZTLayerRGBA::init); }
+
+bool ZTLayerRGBA::init() {
+    if (!ZTLayer::init()) return false;
+    rgba_.displayedOpacity = rgba_.realOpacity = 255;
+    rgba_.displayedColor = rgba_.realColor = ztColor3B{255, 255, 255};
+    setCascadeOpacityEnabled(false);
+    setCascadeColorEnabled(false);
+    return true;
+}
+
+void ZTLayerRGBA::setColor(ztColor3B color) { ztrgba::setColor(this, this, rgba_, color); }
+
+void ZTLayerRGBA::updateDisplayedColor(ztColor3B parentColor) {
+    ztrgba::updateDisplayedColor(this, rgba_, parentColor);
+}
+
+void ZTLayerRGBA::setOpacity(std::uint8_t opacity) { ztrgba::setOpacity(this, this, rgba_, opacity); }
+
+void ZTLayerRGBA::updateDisplayedOpacity(std::uint8_t parentOpacity) {
+    ztrgba::updateDisplayedOpacity(this, rgba_, parentOpacity);
+}
+
+// ---- ZTLayerMultiplex ------------------------------------------------------------------
+
+ZTLayerMultiplex* ZTLayerMultiplex::layerWithArray(const std::vector<ZTLayer*>& layers) {
+    return ztCreate<ZTLayerMultiplex>(&ZTLayerMultiplex::initWithArray, layers);
+}
+
+ZTLayerMultiplex* ZTLayerMultiplex::layerWithLayers(std::initializer_list<ZTLayer*> layers) {
+    return ztCreate<ZTLayerMultiplex>(&ZTLayerMultiplex::initWithLayers, layers);
+}
+
+bool ZTLayerMultiplex::initWithArray(const std::vector<ZTLayer*>& layers) {
+    if (layers.empty()) return false;
+    for (ZTLayer* layer : layers) {
+        if (!layer) return false;
+    }
+    if (!ZTLayer::init()) return false;
+    layers_.assign(layers.begin(), layers.end());
+    enabledLayer_ = 0;
+    addChild(layers_[0]);
+    return true;
+}
+
+bool ZTLayerMultiplex::initWithLayers(std::initializer_list<ZTLayer*> layers) {
+    std::vector<ZTLayer*> list;
+    list.reserve(5);
+    for (ZTLayer* layer : layers) {
+        if (!layer) break;
+        list.push_back(layer);
+    }
+    return initWithArray(list);
+}
+
+void ZTLayerMultiplex::checkSwitchIndex(std::uint32_t n) const {
+    if (n >= layers_.size()) {
+        throw ZTException(ZTRangeException,
+                          fmt::format("switchTo: index {} beyond the {} layers of the multiplex", n, layers_.size()));
+    }
+    if (!layers_[n]) {
+        throw ZTException(ZTInternalInconsistencyException,
+                          fmt::format("switchTo: layer {} was released by switchToAndReleaseMe and can't be shown "
+                                      "again; switch to another layer",
+                                      n));
+    }
+}
+
+void ZTLayerMultiplex::switchTo(std::uint32_t n) {
+    checkSwitchIndex(n);
+    removeChild(layers_[enabledLayer_], true);
+    enabledLayer_ = n;
+    addChild(layers_[n]);
+}
+
+void ZTLayerMultiplex::switchToAndReleaseMe(std::uint32_t n) {
+    checkSwitchIndex(n);
+    if (n == enabledLayer_) {
+        throw ZTException(ZTInternalInconsistencyException,
+                          "switchToAndReleaseMe: the shown layer can't release itself and stay shown; use switchTo");
+    }
+    removeChild(layers_[enabledLayer_], true);
+    layers_[enabledLayer_].reset();
+    enabledLayer_ = n;
+    addChild(layers_[n]);
+}

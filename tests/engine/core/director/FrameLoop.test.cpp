@@ -1,0 +1,311 @@
+// The frame loop: the order of one turn, touches from the platform, the
+// statistics counters, and a headless smoke run.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <map>
+#include <regex>
+
+#include "engine/core/base/ZTEngineGlobals.h"
+#include "engine/core/base/ZTTaskQueue.h"
+#include "engine/core/nodes/ZTLayer.h"
+#include "platform/input/TouchScript.h"
+#include "tests/engine/core/director/DirectorFixture.h"
+#include "tests/support/Probe.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+
+// A node that runs a block at every scheduler step and adds draw calls when drawn.
+class HookNode : public ZTNode {
+public:
+    static HookNode* make() { return ztCreate<HookNode>(&HookNode::init); }
+    void update(float dt) override {
+        if (onUpdate) onUpdate(dt);
+    }
+    void draw() override { glDrawCount += drawCalls; }
+
+    std::function<void(float)> onUpdate;
+    std::uint32_t drawCalls = 0;
+
+protected:
+    ~HookNode() override = default;
+};
+
+// A scene holding one HookNode that is stepped every frame.
+HookNode* runHookScene(ZTDirector* director) {
+    ZTScene* scene = ZTScene::scene();
+    HookNode* hook = HookNode::make();
+    scene->addChild(hook);
+    hook->scheduleUpdate();
+    director->runWithScene(scene);
+    return hook;
+}
+
+using FrameLoopTest = DirectorTest;
+
+TEST_F(FrameLoopTest, ATurnRunsTasksBeforeTheFrameAndDrainsThePoolAfterIt) {
+    CallLog log;
+    HookNode* hook = runHookScene(director_);
+    hook->onUpdate = [&](float) {
+        log.push_back("frame");
+        Probe::make(log, "temp")->autorelease();  // made during the frame
+    };
+    ZTTaskQueue::main().post([&] { log.push_back("task"); });
+
+    EXPECT_TRUE(loop_->stepFrame());
+    EXPECT_THAT(log, ElementsAre("task", "frame", "~temp"));
+}
+
+// A one-by-one layer that claims every touch and logs it in GL coordinates.
+class TouchLog : public ZTLayer {
+public:
+    static TouchLog* make() { return ztCreate<TouchLog>(&TouchLog::init); }
+    bool init() override {
+        if (!ZTLayer::init()) return false;
+        setTouchMode(kZTTouchesOneByOne);
+        setTouchEnabled(true);
+        return true;
+    }
+    bool ztTouchBegan(ZTTouch* touch, ZTEvent* event) override { return note("began", touch, event); }
+    void ztTouchMoved(ZTTouch* touch, ZTEvent* event) override { note("moved", touch, event); }
+    void ztTouchEnded(ZTTouch* touch, ZTEvent* event) override { note("ended", touch, event); }
+
+    CallLog log;
+    std::vector<ZTTouch*> touches;  // identity only
+
+protected:
+    ~TouchLog() override = default;
+
+private:
+    bool note(const char* phase, ZTTouch* touch, ZTEvent* event) {
+        const CGPoint gl = ZTDirector::sharedDirector()->convertToGL(touch->locationInView());
+        log.push_back(fmt::format("{} {:.0f},{:.0f} down={}", phase, gl.x, gl.y, event->allTouches().count()));
+        touches.push_back(touch);
+        return true;
+    }
+};
+
+TEST_F(FrameLoopTest, ScriptedTouchesReachTheDispatcherAsTouchesInGLCoordinates) {
+    ZTScene* scene = ZTScene::scene();
+    TouchLog* layer = TouchLog::make();
+    scene->addChild(layer);
+    director_->runWithScene(scene);
+
+    platform::TouchScript script;
+    loop_->setTouchScript(&script);
+    const double t = clock_.now() + kFrame;
+    script.began(t, 1, 100, 50);
+    script.began(t, 2, 10, 470);  // a second finger
+    script.moved(t + kFrame, 1, 110, 60);
+    script.ended(t + 2 * kFrame, 1, 110, 60);
+    script.ended(t + 2 * kFrame, 2, 10, 470);
+    script.moved(t + 2 * kFrame, 1, 0, 0);  // a finger that is up: dropped
+    script.began(t + 3 * kFrame, 1, 5, 5);  // the platform reuses its id; the engine does not
+    stepFrames(4);
+
+    EXPECT_THAT(layer->log, ElementsAre("began 100,430 down=1", "began 10,10 down=2", "moved 110,420 down=2",
+                                        "ended 110,420 down=2", "ended 10,10 down=1", "began 5,475 down=1"));
+    ASSERT_EQ(layer->touches.size(), 6u);
+    EXPECT_EQ(layer->touches[0], layer->touches[2]) << "one touch object per finger";
+    EXPECT_EQ(layer->touches[0], layer->touches[3]);
+    EXPECT_NE(layer->touches[0], layer->touches[1]);
+    EXPECT_EQ(loop_->activeTouchCount(), 1u);
+}
+
+TEST_F(FrameLoopTest, TouchIdsAreFreshForEveryFingerDown) {
+    struct Ids : ZTLayer {
+        bool ztTouchBegan(ZTTouch* touch, ZTEvent*) override {
+            ids.push_back(touch->touchId());
+            return true;
+        }
+        std::vector<std::uint64_t> ids;
+    };
+    ZTScene* scene = ZTScene::scene();
+    auto* layer = ztCreate<Ids>(&Ids::init);
+    layer->setTouchMode(kZTTouchesOneByOne);
+    layer->setTouchEnabled(true);
+    scene->addChild(layer);
+    director_->runWithScene(scene);
+
+    for (int i = 0; i < 3; ++i) {
+        loop_->deliverEvent(platform::InputEvent::touch(platform::TouchPhase::Began, 7, 1, 1));
+        loop_->deliverEvent(platform::InputEvent::touch(platform::TouchPhase::Ended, 7, 1, 1));
+    }
+    ASSERT_EQ(layer->ids.size(), 3u);
+    EXPECT_LT(layer->ids[0], layer->ids[1]);
+    EXPECT_LT(layer->ids[1], layer->ids[2]);
+}
+
+TEST_F(FrameLoopTest, RunStopsAtTheFrameLimitOrAtAQuit) {
+    director_->runWithScene(ZTScene::scene());
+    EXPECT_EQ(loop_->run(10), 10u);
+
+    platform::TouchScript script;
+    loop_->setTouchScript(&script);
+    script.quit(clock_.now() + 3.5 * kFrame);
+    EXPECT_EQ(loop_->run(), 3u) << "the quit comes before the fourth frame";
+    EXPECT_TRUE(loop_->quitRequested());
+}
+
+// A frame clock that a test sets by hand, standing in for the wall clock.
+class ManualClock : public platform::FrameClock {
+public:
+    double now() const override { return t; }
+    double t = 100;
+};
+
+TEST_F(FrameLoopTest, APacedLoopDrawsOnlyWhenTheDisplayLinkIsDue) {
+    ManualClock wall;
+    {
+        ZTFrameLoop paced(*director_, wall, true);
+        director_->runWithScene(ZTScene::scene());
+        const std::uint32_t start = director_->totalFrames();
+        auto framesAt = [&](double t) {
+            wall.t = t;
+            paced.runOnce();
+            return director_->totalFrames() - start;
+        };
+
+        EXPECT_EQ(framesAt(100.0), 1u) << "a new link fires at once";
+        EXPECT_EQ(framesAt(100.01), 1u);
+        EXPECT_EQ(framesAt(100.0 + kFrame), 2u);
+        EXPECT_FLOAT_EQ(director_->dt(), float(kFrame));
+        EXPECT_EQ(framesAt(100.5), 3u) << "a late frame is drawn once, not made up for";
+        EXPECT_EQ(framesAt(100.5 + kFrame / 2), 3u);
+
+        director_->pause();  // a new link at 0.25 s
+        EXPECT_EQ(framesAt(100.52), 4u);
+        EXPECT_EQ(framesAt(100.7), 4u);
+        EXPECT_EQ(framesAt(100.77), 5u);
+    }
+    EXPECT_NE(director_->frameClock(), &wall) << "the loop takes its clock back";
+}
+
+// Labels that record what the director makes them show and when it draws them.
+class FakeStatsLabels : public ZTStatsLabelFactory {
+public:
+    class Label : public ZTNode {
+    public:
+        void visit() override { owner->visits.push_back(name); }
+        FakeStatsLabels* owner = nullptr;
+        std::string name;
+
+    protected:
+        ~Label() override = default;
+    };
+
+    void createLabels(Ref<ZTNode>& fps, Ref<ZTNode>& spf, Ref<ZTNode>& draws) override {
+        ++creations;
+        fps = make("fps", "00.0");
+        spf = make("spf", "0.000");
+        draws = make("draws", "000");
+    }
+    void setLabelString(ZTNode* label, const std::string& text) override {
+        texts[static_cast<Label*>(label)->name] = text;
+    }
+
+    Label* make(const char* name, const char* text) {
+        auto* label = ztCreate<Label>(&Label::init);
+        label->owner = this;
+        label->name = name;
+        texts[name] = text;
+        labels[name] = label;
+        return label;
+    }
+
+    int creations = 0;
+    std::map<std::string, std::string> texts;
+    std::map<std::string, Label*> labels;
+    CallLog visits;
+};
+
+TEST_F(FrameLoopTest, StatisticsCountFramesAndDrawCalls) {
+    FakeStatsLabels labels;
+    director_->setStatsLabelFactory(&labels);
+    director_->createStatsLabel();
+    ASSERT_EQ(labels.creations, 1);
+    EXPECT_EQ(labels.labels["fps"]->position().y, 0);
+    EXPECT_EQ(labels.labels["spf"]->position().y, 17);
+    EXPECT_EQ(labels.labels["draws"]->position().y, 34);
+
+    HookNode* hook = runHookScene(director_);
+    hook->drawCalls = 3;
+
+    // Off: nothing zeroes the draw count.
+    glDrawCount = 0;
+    stepFrames(2);
+    EXPECT_EQ(glDrawCount, 6u);
+    EXPECT_TRUE(labels.visits.empty());
+
+    // On, at 0.03 s a frame: the fourth frame passes 0.1 s and refreshes the texts.
+    director_->setDisplayStats(true);
+    for (int i = 0; i < 3; ++i) {
+        clock_.advance(0.03);
+        loop_->runOnce();
+    }
+    EXPECT_EQ(labels.texts["fps"], "00.0");
+    EXPECT_EQ(glDrawCount, 0u) << "each statistics frame zeroes the count";
+    clock_.advance(0.03);
+    loop_->runOnce();
+    EXPECT_EQ(labels.texts["fps"], "33.3");
+    EXPECT_EQ(labels.texts["draws"], "   3");
+    EXPECT_TRUE(std::regex_match(labels.texts["spf"], std::regex(R"(\d+\.\d{3})"))) << labels.texts["spf"];
+    EXPECT_EQ(director_->fpsText(), "33.3");
+    EXPECT_NEAR(director_->frameRate(), 33.33f, 0.01f);
+
+    ASSERT_EQ(labels.visits.size(), 12u);
+    EXPECT_THAT(std::vector<std::string>(labels.visits.begin(), labels.visits.begin() + 3),
+                ElementsAre("draws", "fps", "spf"));
+
+    // A content scale switch makes the labels again.
+    director_->enableRetinaDisplay(true);
+    EXPECT_EQ(labels.creations, 2);
+    director_->setStatsLabelFactory(nullptr);
+}
+
+TEST_F(FrameLoopTest, SmokeSixHundredFramesOfLayersWithoutAGLError) {
+    // The start-up of the application: retina on, laid out again, 2D.
+    ASSERT_TRUE(director_->enableRetinaDisplay(true));
+    view_->layoutSubviews();
+
+    ZTScene* scene = ZTScene::scene();
+    scene->addChild(ZTLayerColor::layerWithColor(ztColor4B{20, 40, 200, 255}), -1);
+    scene->addChild(ZTLayerGradient::layerWithColor(ztColor4B{255, 0, 0, 255}, ztColor4B{0, 255, 0, 128}));
+    ZTLayerColor* box = ZTLayerColor::layerWithColor(ztColor4B{255, 255, 255, 255}, 40, 40);
+    scene->addChild(box, 2);
+    ZTLayer* holder = ZTLayer::node();
+    holder->addChild(ZTLayerColor::layerWithColor(ztColor4B{0, 0, 0, 128}, 100, 20));
+    scene->addChild(holder, 1);
+
+    HookNode* mover = HookNode::make();
+    float time = 0;
+    mover->onUpdate = [&](float dt) {
+        time += dt;
+        box->setPosition(CGPointMake(140 + 100 * std::sin(time), 220 + 100 * std::cos(time)));
+        holder->setRotation(time * 30);
+    };
+    scene->addChild(mover);
+    mover->scheduleUpdate();
+
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    director_->runWithScene(scene);
+    stepFrames(600);
+
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_NEAR(time, 10.0f, 1e-3f) << "600 frames of 1/60 s";
+    EXPECT_EQ(loop_->framesDrawn(), 600u);
+
+    // The last frame is in the view's framebuffer, the box where the update put it.
+    std::uint8_t pixel[4];
+    const CGPoint p = box->position();
+    ASSERT_TRUE(readPixelRGBA(int((p.x + 20) * 2), int((p.y + 20) * 2), pixel));
+    EXPECT_THAT(pixel, ElementsAre(255, 255, 255, 255));
+}
+
+}  // namespace
