@@ -14,6 +14,8 @@ PACKAGES=(
   libsdl2-dev xvfb xauth
   # images, JSON, formatting, hash tables, compression
   libpng-dev nlohmann-json3-dev libfmt-dev uthash-dev zlib1g-dev
+  # HTTP client, digests and ciphers, encrypted databases, the stand-in server's HTTP library
+  libcurl4-openssl-dev libssl-dev libsqlcipher-dev sqlcipher libcpp-httplib-dev
 )
 
 missing=()
