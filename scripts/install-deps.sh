@@ -8,6 +8,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzzing: clang with libFuzzer and its sanitizer runtimes
+  clang libclang-rt-14-dev
   # OpenGL ES 2.0 through Mesa: EGL with no display, and the software rasteriser
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   # window back-end and its virtual screen
