@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 class ZTObject {
 public:
@@ -52,7 +53,14 @@ T* ztAutorelease(T* obj) {
 template <class T, class Init, class... Args>
 T* ztCreate(Init init, Args&&... args) {
     T* obj = new T();
-    if (!(obj->*init)(std::forward<Args>(args)...)) {
+    bool ok = false;
+    try {
+        ok = (obj->*init)(std::forward<Args>(args)...);
+    } catch (...) {
+        obj->release();  // an init that raises leaves nothing behind
+        throw;
+    }
+    if (!ok) {
         obj->release();
         return nullptr;
     }
@@ -64,7 +72,14 @@ T* ztCreate(Init init, Args&&... args) {
 template <class T, class Init, class... Args>
 T* ztCreateRetained(Init init, Args&&... args) {
     T* obj = new T();
-    if (!(obj->*init)(std::forward<Args>(args)...)) {
+    bool ok = false;
+    try {
+        ok = (obj->*init)(std::forward<Args>(args)...);
+    } catch (...) {
+        obj->release();  // an init that raises leaves nothing behind
+        throw;
+    }
+    if (!ok) {
         obj->release();
         return nullptr;
     }

@@ -13,6 +13,7 @@
 #include "engine/core/math/ZTMat4.h"
 #include "engine/core/math/ZTMatrixStack.h"
 #include "engine/core/math/ZTPointMath.h"
+#include "engine/core/nodes/ZTCamera.h"
 #include "engine/core/scheduler/ZTScheduler.h"
 
 namespace {
@@ -94,6 +95,7 @@ bool ZTNode::init() {
 ZTNode::~ZTNode() {
     actionManager_.reset();
     scheduler_.reset();
+    camera_.reset();
     shaderProgram_.reset();
     userObject_.reset();
     if (children_) {
@@ -391,6 +393,20 @@ void ZTNode::transform() {
     affineToGLMatrix(nodeToParentTransform(), m);
     m.mat[14] = vertexZ_;
     matrixStackMultiply(m);
+
+    // The camera turns the node about its anchor point.
+    if (camera_) {
+        const CGPoint anchor = anchorPointInPoints_;
+        const bool translate = anchor.x != 0.0f || anchor.y != 0.0f;
+        if (translate) matrixStackTranslate(anchor.x, anchor.y, 0.0f);
+        camera_->locate();
+        if (translate) matrixStackTranslate(-anchor.x, -anchor.y, 0.0f);
+    }
+}
+
+ZTCamera* ZTNode::camera() {
+    if (!camera_) camera_ = Ref<ZTCamera>::adopt(ztCreateRetained<ZTCamera>(&ZTCamera::init));
+    return camera_.get();
 }
 
 void ZTNode::transformAncestors() {

@@ -38,6 +38,7 @@
 
 class ZTAction;
 class ZTActionManager;
+class ZTCamera;
 class ZTGLProgram;
 class ZTScheduler;
 class ZTTouch;
@@ -129,6 +130,10 @@ public:
     ZTObject* userObject() const { return userObject_.get(); }
     void setUserObject(ZTObject* userObject) { userObject_ = userObject; }
 
+    // The node's camera, made (restored) on the first call; retained. A node
+    // whose camera was never asked for draws without one.
+    ZTCamera* camera();
+
     // Program used by drawing subclasses; retained.
     ZTGLProgram* shaderProgram() const { return shaderProgram_.get(); }
     void setShaderProgram(ZTGLProgram* program);
@@ -199,7 +204,8 @@ public:
     virtual void draw() {}
     // Draws this node and its subtree (see the top of this file).
     virtual void visit();
-    // Multiplies the current model-view matrix by this node's transform.
+    // Multiplies the current model-view matrix by this node's transform, and by
+    // its camera's look-at matrix about the anchor point when it has a camera.
     void transform();
     // Applies every ancestor's transform, from the root down to the parent.
     void transformAncestors();
@@ -329,6 +335,7 @@ protected:
     void* userData_ = nullptr;
     Ref<ZTObject> userObject_;
     Ref<ZTGLProgram> shaderProgram_;
+    Ref<ZTCamera> camera_;
     std::int32_t glServerState_ = 0;
     std::uint32_t orderOfArrival_ = 0;
     Ref<ZTScheduler> scheduler_;

@@ -91,6 +91,22 @@ public:
     }
 };
 
+class Raising : public ZTObject {
+public:
+    static inline int destroyed = 0;
+    bool initRaising(int) { throw ZTException(ZTInvalidArgumentException, "bad argument"); }
+
+protected:
+    ~Raising() override { ++destroyed; }
+};
+
+TEST(Runtime, TwoPhaseCreationDestroysAnObjectWhoseInitRaises) {
+    Raising::destroyed = 0;
+    EXPECT_THROW(ztCreate<Raising>(&Raising::initRaising, 1), ZTException);
+    EXPECT_THROW(ztCreateRetained<Raising>(&Raising::initRaising, 1), ZTException);
+    EXPECT_EQ(Raising::destroyed, 2);
+}
+
 TEST(Runtime, TwoPhaseCreationAnswersNullWhenInitFails) {
     ZTAutoreleaseScope scope;
     Creatable* ok = ztCreate<Creatable>(&Creatable::initWithValue, 3);
