@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the client. With a display it
-# opens a window; without one it runs headless on a virtual clock and writes
-# a screenshot of the last frame. Arguments are passed to the client
+# Installs what is missing, builds, starts the stand-in server and the client.
+# With a display it opens a window; without one it runs headless on a virtual
+# clock and writes a screenshot of the last frame. Arguments are passed to the client
 # (see `build/run/app/kwomb --help`).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -10,9 +10,34 @@ cd "$(dirname "$0")"
 cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZT_BUILD_TESTS=OFF -DZT_BUILD_BENCH=OFF >/dev/null
 cmake --build build/run -j "$(nproc)"
 
+# The stand-in server (game, content and account hosts) on 127.0.0.1 with a
+# free port; the client finds it in ZT_DEVSERVER_ADDRESS. It stops with this script.
+server_log=build/run/devserver.log
+build/run/kwomb-devserver --port 0 --root resources/devserver \
+  --content resources/devserver/content --content build/run/resources/content \
+  --exit-with-parent >"$server_log" 2>&1 &
+server_pid=$!
+trap 'kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true' EXIT
+address=""
+for _ in $(seq 200); do
+  address="$(sed -n 's/^listening on //p' "$server_log" | head -n 1)"
+  [ -n "$address" ] && break
+  kill -0 "$server_pid" 2>/dev/null || break
+  sleep 0.05
+done
+if [ -z "$address" ]; then
+  echo "run.sh: the stand-in server did not start:" >&2
+  cat "$server_log" >&2
+  exit 1
+fi
+export ZT_DEVSERVER_ADDRESS="$address"
+echo "run.sh: stand-in server on $address (requests in $server_log)"
+
+status=0
 if [ -n "${DISPLAY:-}" ]; then
-  exec build/run/app/kwomb "$@"
+  build/run/app/kwomb "$@" || status=$?
 else
   echo "run.sh: no DISPLAY; running headless (use xvfb-run ./run.sh for a window under a virtual screen)"
-  exec build/run/app/kwomb --headless "$@"
+  build/run/app/kwomb --headless "$@" || status=$?
 fi
+exit "$status"

@@ -1,0 +1,80 @@
+#pragma once
+// What the foundation shows of itself: the shared alert, the toast and the
+// request wait overlay, and the way back to the login scene when a login has
+// ended. The drawing classes come with the game's own screens; until they are
+// installed (setShared), the foundation talks to a RecordingFoundationUI that
+// keeps, in order, what it would have shown, so that tests can read it.
+//
+// Main thread only.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class ZTNode;
+class ZTAlert;
+
+// The alert's commander: confirming the alert calls zTAClose (the alert is
+// null where no drawn alert exists).
+class ZTAlertCommander {
+public:
+    virtual ~ZTAlertCommander() = default;
+    virtual void zTAClose(ZTAlert* alert) = 0;
+};
+
+class FoundationUI {
+public:
+    // The alert's own text when it is shown without a message.
+    static constexpr const char* kAlertDefaultText = "系统繁忙, 请稍候重试";
+
+    virtual ~FoundationUI() = default;
+
+    // The installed interface; a process-wide RecordingFoundationUI until one is set.
+    static FoundationUI& shared();
+    // Installs ui (not owned: it must outlive every later call); null goes back
+    // to the process-wide recorder.
+    static void setShared(FoundationUI* ui);
+
+    // The shared alert with one button on the layer (none: nowhere to show it),
+    // showing the message, or its default text when the message is none. The
+    // commander (not retained; may be null) is called when it is confirmed.
+    virtual void showAlert(const std::optional<std::string>& message, ZTNode* layer, ZTAlertCommander* commander) = 0;
+    // A short toast over the layer.
+    virtual void showToast(const std::string& text, ZTNode* layer) = 0;
+    // The request wait overlay on the layer, with or without its animation.
+    virtual void showLoading(ZTNode* layer, bool animated) = 0;
+    virtual void closeLoading(ZTNode* layer) = 0;
+    // Closes the top and bottom bars and replaces the running scene, without a
+    // transition, by a new login scene.
+    virtual void showLoginScene() = 0;
+};
+
+// Keeps what it is asked to show.
+class RecordingFoundationUI : public FoundationUI {
+public:
+    enum class Kind { Alert, Toast, ShowLoading, CloseLoading, LoginScene };
+    struct Record {
+        Kind kind;
+        std::string text;  // the alert's shown text, the toast's text
+        ZTNode* layer = nullptr;  // not retained: compare, do not dereference
+        bool animated = false;  // ShowLoading
+        ZTAlertCommander* commander = nullptr;  // Alert
+    };
+
+    void showAlert(const std::optional<std::string>& message, ZTNode* layer, ZTAlertCommander* commander) override;
+    void showToast(const std::string& text, ZTNode* layer) override;
+    void showLoading(ZTNode* layer, bool animated) override;
+    void closeLoading(ZTNode* layer) override;
+    void showLoginScene() override;
+
+    const std::vector<Record>& records() const { return records_; }
+    // The records of one kind, in order.
+    std::vector<Record> recordsOf(Kind kind) const;
+    // Confirms the last alert shown: calls its commander, if any. Answers false
+    // when no alert was shown.
+    bool confirmLastAlert();
+    void clear() { records_.clear(); }
+
+private:
+    std::vector<Record> records_;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// The game's way to its servers: the one HTTP client of the process, and the
+// addresses of the game servers.
+//
+// A zone's game server is "<scheme>://<zone>.<gameDomain>/<controller>/<action>"
+// where <zone> is the zone's "f_ip" from the server's zone list (KWUC
+// userServerID). That text comes from the network, so it is accepted only as
+// one DNS label (A-Z a-z 0-9 "-", 1 to 63 characters): anything else would let
+// a zone entry point requests at another host or path, and gives no address.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform {
+class HttpClient;
+class HttpRequest;
+class HttpRequestDelegate;
+}  // namespace platform
+
+class GameHttp {
+public:
+    // The process's client, made on first use (main thread): replies are
+    // delivered through ZTTaskQueue::main() between frames, and the host map of
+    // Settings::shared() is applied.
+    static platform::HttpClient& sharedClient();
+    // Uses client (not owned; it must outlive every request sent through it)
+    // in place of the one made here; null goes back to it.
+    static void setSharedClient(platform::HttpClient* client);
+    // Destroys the client made here, dropping its requests (main thread, at exit).
+    static void shutdown();
+
+    // Whether the text is one DNS label: 1 to 63 of A-Z a-z 0-9 "-".
+    static bool isHostLabel(std::string_view label);
+    // "<scheme>://<label>.<gameDomain>/<path>" from Settings::shared(), or "" when
+    // the label is not a DNS label.
+    static std::string serverURL(std::string_view label, std::string_view path);
+
+    // Starts a form POST of the envelope in the field "d" to the path on the
+    // zone's server, with user information {"action": action} and the delegate
+    // (not retained). Answers the request, or null (nothing sent, the delegate
+    // never called) when the zone is not a DNS label.
+    static std::shared_ptr<platform::HttpRequest> postEnvelope(std::string_view zone, std::string_view path,
+                                                               const std::string& action,
+                                                               const std::string& envelope,
+                                                               platform::HttpRequestDelegate* delegate);
+};

@@ -1,0 +1,543 @@
+#include "tools/devserver/Server.h"
+
+#include "tools/devserver/Crypto.h"
+
+#include <httplib.h>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace devserver {
+
+namespace {
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string hostWithoutPort(const std::string& host) {
+    if (!host.empty() && host.front() == '[') {
+        const auto close = host.find(']');
+        return close == std::string::npos ? host : host.substr(0, close + 1);
+    }
+    const auto colon = host.rfind(':');
+    return colon == std::string::npos ? host : host.substr(0, colon);
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Form decoding: "%XX" is a byte, "+" a space.
+std::string formDecode(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '+') {
+            out.push_back(' ');
+        } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> formField(const std::string& body, const std::string& name) {
+    std::size_t at = 0;
+    while (at <= body.size()) {
+        std::size_t end = body.find('&', at);
+        if (end == std::string::npos) end = body.size();
+        const std::string pair = body.substr(at, end - at);
+        const std::size_t eq = pair.find('=');
+        if (formDecode(pair.substr(0, eq)) == name) {
+            return eq == std::string::npos ? std::string() : formDecode(pair.substr(eq + 1));
+        }
+        at = end + 1;
+    }
+    return std::nullopt;
+}
+
+std::string randomHex(std::size_t bytes) {
+    std::string raw(bytes, '\0');
+    RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), static_cast<int>(raw.size()));
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : raw) {
+        out.push_back(hex[c >> 4]);
+        out.push_back(hex[c & 15]);
+    }
+    return out;
+}
+
+std::string nowSeconds() { return std::to_string(static_cast<long long>(std::time(nullptr))); }
+
+const std::vector<std::string> kLoggedHeaders = {"user-agent", "content-type", "accept-encoding", "range", "cookie"};
+
+// The reply a "raw" rule describes.
+void rawReply(const nlohmann::json& spec, httplib::Response& response) {
+    std::string body = spec.value("body", std::string());
+    if (spec.contains("bodyBase64")) body = base64Decode(spec.value("bodyBase64", std::string())).value_or("");
+    if (spec.contains("headers") && spec["headers"].is_object()) {
+        for (auto it = spec["headers"].begin(); it != spec["headers"].end(); ++it) {
+            response.set_header(it.key().c_str(), textOf(it.value()).c_str());
+        }
+    }
+    response.status = spec.value("status", 200);
+    response.set_content(body, spec.value("contentType", std::string("text/plain")));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Settings
+
+std::optional<Settings> Settings::load(const std::string& path, std::string* error) {
+    const auto text = readFile(path);
+    if (!text) {
+        if (error) *error = "cannot read " + path;
+        return std::nullopt;
+    }
+    nlohmann::json json = nlohmann::json::parse(*text, nullptr, false);
+    if (!json.is_object()) {
+        if (error) *error = path + " is not a JSON object";
+        return std::nullopt;
+    }
+    Settings settings;
+    settings.all = json;
+    const std::pair<const char*, std::string*> keys[] = {
+        {"desKey", &settings.desKey},         {"userKey", &settings.userKey},
+        {"gameDomain", &settings.gameDomain}, {"contentHost", &settings.contentHost},
+        {"accountHost", &settings.accountHost}, {"channel", &settings.channel},
+    };
+    for (const auto& [key, field] : keys) {
+        if (!json.contains(key) || !json[key].is_string()) {
+            if (error) *error = path + " lacks the text setting \"" + key + "\"";
+            return std::nullopt;
+        }
+        *field = json[key].get<std::string>();
+    }
+    settings.gameDomain = lowerCase(settings.gameDomain);
+    settings.contentHost = lowerCase(settings.contentHost);
+    settings.accountHost = lowerCase(settings.accountHost);
+    return settings;
+}
+
+// ---------------------------------------------------------------------------
+// One request on its way through the server.
+
+struct Server::Call {
+    std::string method;
+    std::string host;
+    std::string zone;
+    std::string path;  // without the leading "/"
+    nlohmann::json params;  // deciphered parameters, null when none
+    std::string envelope = "none";
+    nlohmann::json headers = nlohmann::json::object();
+    const httplib::Request* request = nullptr;
+};
+
+Server::Server(Settings settings, std::string root, std::vector<std::string> contentFolders, bool quiet,
+               const std::string& tlsCertificate, const std::string& tlsKey)
+    : settings_(std::move(settings)),
+      root_(std::move(root)),
+      contentFolders_(std::move(contentFolders)),
+      quiet_(quiet),
+      http_(tlsCertificate.empty() ? std::make_unique<httplib::Server>()
+                                   : std::make_unique<httplib::SSLServer>(tlsCertificate.c_str(), tlsKey.c_str())) {
+    httplib::Server& http = *http_;
+    // Byte ranges are answered by the content handler itself, exactly as asked.
+    http.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+        const_cast<httplib::Request&>(request).ranges.clear();
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    http.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
+        std::string what = "internal error";
+        try {
+            if (error) std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+        }
+        response.status = 500;
+        response.set_content(what, "text/plain; charset=utf-8");
+    });
+
+    http.Get("/__log", [this](const httplib::Request&, httplib::Response& response) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        response.set_content(log_.dump(), "application/json; charset=utf-8");
+    });
+    http.Post("/__reset", [this](const httplib::Request&, httplib::Response& response) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        log_ = nlohmann::json::array();
+        rules_.clear();
+        response.set_content("{\"ok\":true}", "application/json");
+    });
+    http.Post("/__control", [this](const httplib::Request& request, httplib::Response& response) {
+        static const std::vector<std::string> modes = {"ok",     "delay",      "error", "sys0001",  "badsig", "uppersig",
+                                                       "nosig",  "badpayload", "raw",   "redirect", "drop"};
+        const nlohmann::json spec = nlohmann::json::parse(request.body, nullptr, false);
+        Rule rule;
+        std::string problem;
+        if (!spec.is_object()) {
+            problem = "the rule is not a JSON object";
+        } else {
+            rule.spec = spec;
+            rule.path = spec.value("path", std::string("*"));
+            if (!rule.path.empty() && rule.path.front() == '/') rule.path.erase(0, 1);
+            rule.host = lowerCase(spec.value("host", std::string()));
+            rule.mode = spec.value("mode", std::string("ok"));
+            rule.count = spec.value("count", 1);
+            if (std::find(modes.begin(), modes.end(), rule.mode) == modes.end()) problem = "unknown mode " + rule.mode;
+            if (rule.count < 1) problem = "count must be 1 or more";
+        }
+        if (!problem.empty()) {
+            response.status = 400;
+            response.set_content(nlohmann::json{{"ok", false}, {"error", problem}}.dump(), "application/json");
+            return;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        rules_.push_back(std::move(rule));
+        response.set_content("{\"ok\":true}", "application/json");
+    });
+    auto any = [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); };
+    http.Get(".*", any);
+    http.Post(".*", any);
+}
+
+Server::~Server() = default;
+
+int Server::bind(int port) {
+    if (!http_->is_valid()) return -1;
+    if (port == 0) return http_->bind_to_any_port("127.0.0.1");
+    return http_->bind_to_port("127.0.0.1", port) ? port : -1;
+}
+
+bool Server::listen() { return http_->listen_after_bind(); }
+
+void Server::stop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    http_->stop();
+}
+
+bool Server::wait(int milliseconds) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return !wake_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stopping_; });
+}
+
+std::optional<Rule> Server::takeRule(const std::string& host, const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = rules_.begin(); it != rules_.end(); ++it) {
+        if ((it->path == "*" || it->path == path) && (it->host.empty() || it->host == host)) {
+            Rule rule = *it;
+            if (--it->count <= 0) rules_.erase(it);
+            return rule;
+        }
+    }
+    return std::nullopt;
+}
+
+void Server::record(const Call& call, int status) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        log_.push_back({{"seq", ++seq_},
+                        {"method", call.method},
+                        {"host", call.host},
+                        {"zone", call.zone},
+                        {"path", call.path},
+                        {"params", call.params},
+                        {"envelope", call.envelope},
+                        {"headers", call.headers},
+                        {"status", status}});
+    }
+    if (!quiet_) {
+        // Method, host and path only: parameters and the form field stay out of the output.
+        std::cout << call.method << " " << call.host << " /" << call.path << " " << status << std::endl;
+    }
+}
+
+void Server::handle(const httplib::Request& request, httplib::Response& response) {
+    Call call;
+    call.request = &request;
+    call.method = request.method;
+    call.host = lowerCase(hostWithoutPort(request.get_header_value("Host")));
+    call.path = request.path.empty() || request.path.front() != '/' ? request.path : request.path.substr(1);
+    for (const std::string& name : kLoggedHeaders) {
+        if (request.has_header(name.c_str())) call.headers[name] = request.get_header_value(name.c_str());
+    }
+    const std::string suffix = "." + settings_.gameDomain;
+    if (call.host.size() > suffix.size() &&
+        call.host.compare(call.host.size() - suffix.size(), suffix.size(), suffix) == 0) {
+        call.zone = call.host.substr(0, call.host.size() - suffix.size());
+    }
+    if (call.host == settings_.contentHost) {
+        handleContent(call, response);
+    } else {
+        handleGame(call, response);
+    }
+}
+
+std::optional<nlohmann::json> Server::fixture(const std::string& zone, const std::string& path) const {
+    const std::filesystem::path base = std::filesystem::path(root_) / "fixtures";
+    std::string candidate = path;
+    for (;;) {
+        if (candidate.empty() || candidate.find("..") != std::string::npos) return std::nullopt;
+        std::vector<std::filesystem::path> files;
+        if (!zone.empty() && zone.find('/') == std::string::npos && zone.find("..") == std::string::npos) {
+            files.push_back(base / "zones" / zone / (candidate + ".json"));
+        }
+        files.push_back(base / (candidate + ".json"));
+        for (const auto& file : files) {
+            if (auto text = readFile(file)) {
+                nlohmann::json value = nlohmann::json::parse(*text, nullptr, false);
+                if (value.is_discarded()) throw std::runtime_error("fixture " + file.string() + " is not JSON");
+                return substitute(value);
+            }
+        }
+        const auto slash = candidate.rfind('/');
+        if (slash == std::string::npos) return std::nullopt;
+        candidate.erase(slash);
+    }
+}
+
+nlohmann::json Server::substitute(const nlohmann::json& value) const {
+    if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        if (text.size() > 3 && text.compare(0, 2, "${") == 0 && text.back() == '}') {
+            const std::string name = text.substr(2, text.size() - 3);
+            if (name == "now") return nowSeconds();
+            if (settings_.all.contains(name)) return settings_.all[name];
+        }
+        return value;
+    }
+    if (value.is_object()) {
+        nlohmann::json out = nlohmann::json::object();
+        for (auto it = value.begin(); it != value.end(); ++it) out[it.key()] = substitute(it.value());
+        return out;
+    }
+    if (value.is_array()) {
+        nlohmann::json out = nlohmann::json::array();
+        for (const auto& item : value) out.push_back(substitute(item));
+        return out;
+    }
+    return value;
+}
+
+nlohmann::json Server::loginPayload(const Call& call, nlohmann::json payload) {
+    // A new login: new keys "u" and "t"; "s" is the zone asked for.
+    if (!payload.is_object()) payload = nlohmann::json::object();
+    payload["u"] = randomHex(16);
+    payload["t"] = nowSeconds();
+    payload["s"] = call.params.is_object() && call.params.contains("s") ? textOf(call.params["s"]) : call.zone;
+    return payload;
+}
+
+void Server::handleGame(Call& call, httplib::Response& response) {
+    const httplib::Request& request = *call.request;
+    if (request.method == "POST" && !request.body.empty()) {
+        const auto field = formField(request.body, "d");
+        std::optional<nlohmann::json> params;
+        if (field) params = open(*field, settings_.desKey);
+        if (params) {
+            call.params = *params;
+            call.envelope = "ok";
+        } else {
+            call.envelope = "bad";
+        }
+    }
+    const std::optional<Rule> rule = takeRule(call.host, call.path);
+    const nlohmann::json spec = rule ? rule->spec : nlohmann::json::object();
+    const std::string mode = rule ? rule->mode : "ok";
+    if (spec.contains("ms") && spec["ms"].is_number() && !wait(spec["ms"].get<int>())) {
+        response.status = 503;
+        record(call, 503);
+        return;
+    }
+
+    auto answer = [&](int status, const std::string& body, const std::string& type) {
+        response.status = status;
+        response.set_content(body, type);
+        record(call, status);
+    };
+    const std::string jsonType = "application/json; charset=utf-8";
+
+    if (mode == "raw") {
+        rawReply(spec, response);
+        record(call, response.status);
+        return;
+    }
+    if (mode == "redirect") {
+        response.set_redirect(spec.value("location", std::string("/")));
+        record(call, response.status);
+        return;
+    }
+    if (mode == "error") {
+        nlohmann::json reply = {{"r", 0}, {"c", spec.value("c", std::string())}};
+        if (spec.contains("m")) reply["m"] = spec["m"];
+        answer(200, reply.dump(), jsonType);
+        return;
+    }
+    if (mode == "sys0001") {
+        const nlohmann::json reply = {{"r", 0}, {"m", spec.value("m", std::string("登录已过期"))}, {"c", "SYS0001"}};
+        answer(200, reply.dump(), jsonType);
+        return;
+    }
+    if (call.envelope == "bad") {
+        answer(400, nlohmann::json{{"r", 0}, {"m", "bad request"}, {"c", "BAD_REQUEST"}}.dump(), jsonType);
+        return;
+    }
+
+    std::optional<nlohmann::json> found = fixture(call.zone, call.path);
+    if (!found) {
+        answer(404, nlohmann::json{{"r", 0}, {"m", "no such call"}, {"c", "NOT_FOUND"}}.dump(), jsonType);
+        return;
+    }
+    nlohmann::json payload = std::move(*found);
+    const bool login = call.path == "qr/login";
+    if (login) payload = loginPayload(call, std::move(payload));
+    if (spec.contains("merge") && spec["merge"].is_object() && payload.is_object()) payload.update(spec["merge"]);
+    // Calls that carried parameters get a signed payload.
+    if (payload.is_object() && (login || call.envelope == "ok")) {
+        if (!login) {
+            for (const char* key : {"u", "t", "s"}) {
+                payload[key] = call.params.is_object() && call.params.contains(key) ? call.params[key] : nlohmann::json("");
+            }
+        }
+        payload["k"] = signature(settings_.userKey, payload);
+        if (mode == "badsig") {
+            std::string k = payload["k"].get<std::string>();
+            k.back() = k.back() == '0' ? '1' : '0';
+            payload["k"] = k;
+        } else if (mode == "uppersig") {
+            std::string k = payload["k"].get<std::string>();
+            for (char& c : k) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            payload["k"] = k;
+        } else if (mode == "nosig") {
+            payload.erase("k");
+        }
+    }
+    std::string sealed = seal(payload, settings_.desKey);
+    if (mode == "badpayload") sealed = base64Encode("not a cipher text");
+    const std::string body = nlohmann::json{{"r", 1}, {"m", ""}, {"c", ""}, {"d", sealed}}.dump();
+
+    if (mode == "drop") {
+        const std::size_t keep = std::min<std::size_t>(spec.value("bytes", 0), body.size());
+        response.status = 200;
+        response.set_content_provider(body.size(), jsonType,
+                                      [body, keep](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                          if (offset < keep) sink.write(body.data() + offset, keep - offset);
+                                          return false;
+                                      });
+        record(call, 200);
+        return;
+    }
+    answer(200, body, jsonType);
+}
+
+void Server::handleContent(Call& call, httplib::Response& response) {
+    const httplib::Request& request = *call.request;
+    const std::optional<Rule> rule = takeRule(call.host, call.path);
+    const nlohmann::json spec = rule ? rule->spec : nlohmann::json::object();
+    const std::string mode = rule ? rule->mode : "ok";
+    if (spec.contains("ms") && spec["ms"].is_number() && !wait(spec["ms"].get<int>())) {
+        response.status = 503;
+        record(call, 503);
+        return;
+    }
+    if (mode == "raw") {
+        rawReply(spec, response);
+        record(call, response.status);
+        return;
+    }
+
+    // Only plain relative paths inside a content folder.
+    const std::filesystem::path relative(call.path);
+    bool safe = !call.path.empty() && relative.is_relative();
+    for (const auto& part : relative) {
+        if (part == ".." || part == ".") safe = false;
+    }
+    std::optional<std::string> bytes;
+    if (safe) {
+        for (const std::string& folder : contentFolders_) {
+            const std::filesystem::path file = std::filesystem::path(folder) / relative;
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(file, ec) && (bytes = readFile(file))) break;
+        }
+    }
+    if (!bytes) {
+        response.status = 404;
+        response.set_content("not found", "text/plain");
+        record(call, 404);
+        return;
+    }
+
+    const std::size_t size = bytes->size();
+    std::size_t first = 0;
+    std::size_t last = size ? size - 1 : 0;
+    bool ranged = false;
+    const std::string range = request.get_header_value("Range");
+    if (!range.empty()) {
+        long long from = -1, to = -1;
+        const int got = std::sscanf(range.c_str(), "bytes=%lld-%lld", &from, &to);
+        if (got >= 1 && from >= 0) {
+            if (static_cast<std::size_t>(from) >= size) {
+                response.status = 416;
+                response.set_header("Content-Range", ("bytes */" + std::to_string(size)).c_str());
+                response.set_content("", "text/plain");
+                record(call, 416);
+                return;
+            }
+            ranged = true;
+            first = static_cast<std::size_t>(from);
+            if (got == 2 && to >= from) last = std::min(static_cast<std::size_t>(to), size - 1);
+        }
+    }
+    const std::size_t length = size ? last - first + 1 : 0;
+    response.status = ranged ? 206 : 200;
+    if (ranged) {
+        response.set_header("Content-Range", ("bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
+                                              std::to_string(size))
+                                                 .c_str());
+    }
+    response.set_header("Accept-Ranges", "bytes");
+    std::string part = bytes->substr(first, length);
+    if (mode == "drop") {
+        const std::size_t keep = std::min<std::size_t>(spec.value("bytes", 0), part.size());
+        response.set_content_provider(part.size(), "application/octet-stream",
+                                      [part, keep](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                          if (offset < keep) sink.write(part.data() + offset, keep - offset);
+                                          return false;
+                                      });
+    } else {
+        response.set_content(std::move(part), "application/octet-stream");
+    }
+    record(call, response.status);
+}
+
+}  // namespace devserver

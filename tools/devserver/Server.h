@@ -1,0 +1,131 @@
+#pragma once
+// The stand-in game, content and account server that the tests and the demo
+// run talk to on 127.0.0.1. One process serves every host; it tells them
+// apart by the Host header:
+//  - "<zone>.<gameDomain>": the game server of a zone ("qrkw.<gameDomain>",
+//    the channel code as the zone, takes the start-up calls);
+//  - contentHost: files of the content folders (database files, art), with
+//    byte ranges;
+//  - accountHost: the account calls;
+//  - any other host (127.0.0.1 itself): treated as a game host without zone.
+// Game and account calls speak the request envelope: the form field "d" is
+// deciphered into the call's parameters, the reply is {"r","m","c","d"} with
+// the payload enciphered and, when the call carried parameters, signed ("u",
+// "t", "s" of the call and "k").
+//
+// Replies come from fixture files: <root>/fixtures/zones/<zone>/<path>.json,
+// else <root>/fixtures/<path>.json, else the same with the last path segment
+// dropped, and so on ("system/getclientversion/p/qrkw" finds
+// "system/getclientversion.json"). A fixture is the payload; a string value
+// "${name}" in it becomes the setting of that name, "${now}" the clock in
+// seconds. A path may also have a handler of its own (qr/login makes new
+// login keys).
+//
+// Test endpoints on every host:
+//  - GET /__log: the request log as JSON: [{"seq","method","host","zone",
+//    "path","params" (the deciphered parameters or null),"envelope" ("none",
+//    "ok", "bad"),"headers" (user-agent, content-type, accept-encoding,
+//    range, cookie),"status"}];
+//  - POST /__reset: forgets the log and every rule;
+//  - POST /__control with a rule as JSON: the next "count" (1) requests to
+//    "path" ("*" for any; "host" narrows it) are answered as "mode" says:
+//      "ok"         the usual reply ("merge": an object merged into the payload)
+//      "error"      {"r":0,"m":m,"c":c} ("m" left out when not given)
+//      "sys0001"    {"r":0,"m":m,"c":"SYS0001"}
+//      "badsig"     a signature that does not match
+//      "uppersig"   the right signature in upper case
+//      "nosig"      no "k" in the payload
+//      "badpayload" a "d" that does not decipher
+//      "raw"        "status", "contentType", "headers" and the body "body"
+//                   (text) or "bodyBase64" (bytes) as given
+//      "redirect"   302 to "location"
+//      "drop"       the connection closes after the headers and "bytes" (0)
+//                   bytes of the body
+//    and any mode waits "ms" milliseconds first ("delay" is "ok" with a wait).
+// With --tls-cert and --tls-key it speaks https (for the client's certificate
+// checks). Nothing secret goes to stdout: one line per request with method, host,
+// path and status.
+
+#include <nlohmann/json.hpp>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace devserver {
+
+struct Settings {
+    std::string desKey;
+    std::string userKey;
+    std::string gameDomain;
+    std::string contentHost;
+    std::string accountHost;
+    std::string channel;
+    nlohmann::json all = nlohmann::json::object();  // every setting, for "${name}"
+
+    // Nothing (and *error says why) when the file is missing, not JSON or lacks a key.
+    static std::optional<Settings> load(const std::string& path, std::string* error);
+};
+
+struct Rule {
+    std::string path = "*";
+    std::string host;  // empty: any
+    int count = 1;
+    std::string mode = "ok";
+    nlohmann::json spec = nlohmann::json::object();  // the whole rule as given
+};
+
+class Server {
+public:
+    // root: the folder with fixtures/. With a certificate and key (PEM files)
+    // it speaks https only.
+    Server(Settings settings, std::string root, std::vector<std::string> contentFolders, bool quiet,
+           const std::string& tlsCertificate = {}, const std::string& tlsKey = {});
+    ~Server();
+
+    // Binds 127.0.0.1:port (0 picks one); answers the port, or -1 (also when
+    // the certificate or key could not be read).
+    int bind(int port);
+    // Serves until stop().
+    bool listen();
+    // Any thread; also wakes requests that wait.
+    void stop();
+
+private:
+    struct Call;
+
+    void handle(const httplib::Request& request, httplib::Response& response);
+    void handleGame(Call& call, httplib::Response& response);
+    void handleContent(Call& call, httplib::Response& response);
+    std::optional<Rule> takeRule(const std::string& host, const std::string& path);
+    void record(const Call& call, int status);
+    bool wait(int milliseconds);  // false when stopping
+
+    std::optional<nlohmann::json> fixture(const std::string& zone, const std::string& path) const;
+    nlohmann::json substitute(const nlohmann::json& value) const;
+    nlohmann::json loginPayload(const Call& call, nlohmann::json payload);
+
+    Settings settings_;
+    std::string root_;
+    std::vector<std::string> contentFolders_;
+    bool quiet_;
+    std::unique_ptr<httplib::Server> http_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::deque<Rule> rules_;
+    nlohmann::json log_ = nlohmann::json::array();
+    long long seq_ = 0;
+};
+
+}  // namespace devserver
