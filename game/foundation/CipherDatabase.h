@@ -1,0 +1,166 @@
+#pragma once
+// One encrypted database file of the game (SQLCipher, version-2 file format)
+// and the connection rules that the game database and the user database share:
+//
+// - open() opens the file on the first query and keeps the connection; it never
+//   creates a missing file, and it applies the passphrase and the version-2
+//   cipher settings right after opening;
+// - close(false), called at the end of every query, closes the connection only
+//   when the last call on it failed; close(true) closes it in any case (before
+//   the file is replaced, at destruction);
+// - the next open() after a close opens the file again, so a replaced file or a
+//   connection that failed (wrong passphrase, damaged file) is tried afresh.
+//
+// A wrong passphrase or a file that is not a database opens without complaint
+// and shows up at the first statement, which fails to prepare.
+//
+// CipherStatement runs one statement on the connection: prepared from fixed
+// text, values bound as parameters, rows read either with the generic string
+// conversion (rowDictionary, stringAt) or typed (intAt, textAt, realTextAt).
+// CipherQuery brackets one query with those rules, and runs the two generic
+// row readers. Main thread only; one object per file.
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class CipherDatabase {
+public:
+    // Answers the file's path or the passphrase; asked at every open, so that a
+    // changed data folder or settings take effect at the next open.
+    using PathSource = std::function<std::filesystem::path()>;
+    using KeySource = std::function<std::string()>;
+
+    CipherDatabase() = default;
+    CipherDatabase(PathSource path, KeySource key);
+    // Closes the connection (forced).
+    ~CipherDatabase();
+    CipherDatabase(const CipherDatabase&) = delete;
+    CipherDatabase& operator=(const CipherDatabase&) = delete;
+
+    void setPathSource(PathSource path) { pathSource_ = std::move(path); }
+    void setKeySource(KeySource key) { keySource_ = std::move(key); }
+    std::filesystem::path path() const;
+
+    // Opens the file unless a connection is held. Answers isOpen().
+    bool open();
+    // Closes the connection when forced, or when the last call on it failed.
+    void close(bool force);
+    // True while a connection is held that opened the file and took the passphrase.
+    bool isOpen() const { return db_ != nullptr && opened_; }
+    // How many times this object has opened the file (the connection is meant to
+    // stay open between queries; tests count the opens).
+    int openCount() const { return openCount_; }
+    // The connection, or null while closed.
+    sqlite3* handle() const { return db_; }
+
+private:
+    PathSource pathSource_;
+    KeySource keySource_;
+    sqlite3* db_ = nullptr;
+    bool opened_ = false;
+    int openCount_ = 0;
+};
+
+// A value bound to a statement parameter: an integer or UTF-8 text.
+struct SqlValue {
+    SqlValue(int v) : value(v) {}                     // NOLINT: implicit, so that {level, "name"} lists read naturally
+    SqlValue(std::string v) : value(std::move(v)) {}  // NOLINT
+    SqlValue(std::string_view v) : value(std::string(v)) {}  // NOLINT
+    SqlValue(const char* v) : value(std::string(v)) {}       // NOLINT
+    std::variant<int, std::string> value;
+};
+
+class CipherStatement {
+public:
+    // Prepares `sql` on the database's connection. When the database is not open
+    // or the text does not prepare (wrong passphrase, unknown table), the
+    // statement is not ready: binds do nothing, step() answers false, reads
+    // answer 0 or "". The database must outlive the statement, and the statement
+    // is finalised before the query that made it ends.
+    CipherStatement(CipherDatabase& database, std::string_view sql);
+    ~CipherStatement();
+    CipherStatement(CipherStatement&& other) noexcept;
+    CipherStatement& operator=(CipherStatement&& other) noexcept;
+    CipherStatement(const CipherStatement&) = delete;
+    CipherStatement& operator=(const CipherStatement&) = delete;
+
+    bool isReady() const { return stmt_ != nullptr; }
+
+    // Binds parameter `index` (from 1) as an integer or as UTF-8 text.
+    CipherStatement& bind(int index, int value);
+    CipherStatement& bind(int index, std::string_view text);
+    CipherStatement& bindInt64(int index, std::int64_t value);
+    CipherStatement& bindNull(int index);
+    // Binds the values to the parameters 1, 2, ... in order.
+    CipherStatement& bindValues(std::initializer_list<SqlValue> values);
+
+    // Steps once: true when a row is ready to read.
+    bool step();
+    // Steps to the end: true when the statement ran to completion.
+    bool execute();
+    // Back to the start with the same bindings, for the next run.
+    void reset();
+    // Finalises now (the destructor does it otherwise).
+    void finalize();
+
+    int columnCount() const;
+    std::string columnName(int column) const;
+
+    // The generic conversion of both row readers: INTEGER as the low 32 bits in
+    // decimal, REAL rounded to single precision with six decimals, TEXT as it
+    // is, BLOB up to its first NUL, NULL as "". Text that is not valid UTF-8 has
+    // U+FFFD in place of the bad bytes.
+    std::string stringAt(int column) const;
+    // The current row as a dictionary of column name to stringAt(); a later
+    // column replaces an earlier one of the same name. Without a current row
+    // every column reads "".
+    nlohmann::json rowDictionary() const;
+
+    // Typed reads: the 32-bit integer value; the text ("" for NULL); the double
+    // value printed with six decimals.
+    int intAt(int column) const;
+    std::int64_t int64At(int column) const;
+    std::string textAt(int column) const;
+    std::string realTextAt(int column) const;
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+    bool hasRow_ = false;
+};
+
+// One query on a database: opens it when made (when it is not open already),
+// and when it goes closes the connection if the query left an error on it.
+// Statements made through it are declared after it, so that they are
+// finalised before it closes anything.
+class CipherQuery {
+public:
+    explicit CipherQuery(CipherDatabase& database);
+    ~CipherQuery();
+    CipherQuery(const CipherQuery&) = delete;
+    CipherQuery& operator=(const CipherQuery&) = delete;
+
+    // False when the database could not be opened: the query then answers its
+    // empty result at once.
+    explicit operator bool() const { return database_.isOpen(); }
+    CipherStatement prepare(std::string_view sql) { return CipherStatement(database_, sql); }
+
+    // The one-row reader: the first result row as column name -> string (every
+    // result column "" when there is no row); an empty dictionary when the
+    // database is not open.
+    nlohmann::json row(std::string_view sql, std::initializer_list<SqlValue> values = {});
+    // The many-row reader: every result row, in result order (empty when none).
+    nlohmann::json rows(std::string_view sql, std::initializer_list<SqlValue> values = {});
+
+private:
+    CipherDatabase& database_;
+};

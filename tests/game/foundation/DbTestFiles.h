@@ -1,0 +1,73 @@
+#pragma once
+// Files for the database tests: the packaged databases that the build
+// generates, the key string of the test settings, and small enciphered
+// databases made on the spot in the version-2 format.
+
+#include <gtest/gtest.h>
+
+#include <sqlcipher/sqlite3.h>
+
+#include <filesystem>
+#include <string>
+
+#include "game/foundation/Settings.h"
+
+namespace dbtest {
+
+// The key string of the repository's test settings (the one the build enciphers the package with).
+inline std::string packageKey() {
+    static const std::string key = [] {
+        const auto settings = Settings::loadFile(ZT_SOURCE_DIR "/resources/devserver/settings.json");
+        EXPECT_TRUE(settings.has_value());
+        return settings ? settings->desKey : std::string();
+    }();
+    return key;
+}
+
+// The generated package file ("kwomb.db", "user.db").
+inline std::filesystem::path packaged(const std::string& name) {
+    return std::filesystem::path(ZT_RESOURCES_DIR) / name;
+}
+
+// A copy of a package file at `to`; answers `to`.
+inline std::filesystem::path copyPackaged(const std::string& name, const std::filesystem::path& to) {
+    std::filesystem::copy_file(packaged(name), to, std::filesystem::copy_options::overwrite_existing);
+    return to;
+}
+
+// The version-2 settings that follow the key.
+constexpr const char* kVersion2 =
+    "PRAGMA kdf_iter = 4000; PRAGMA cipher_page_size = 1024; PRAGMA cipher_use_hmac = ON;";
+
+// A new enciphered database at `path` holding what `sql` makes.
+inline void writeCipherDb(const std::filesystem::path& path, const std::string& key, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    sqlite3_key(db, key.data(), static_cast<int>(key.size()));
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, (std::string(kVersion2) + sql).c_str(), nullptr, nullptr, &message);
+    const std::string text = message ? message : "";
+    sqlite3_free(message);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << text;
+}
+
+// Whether `path` reads with the key (nullptr: no key at all) and, when v2, the
+// version-2 settings: the first statement prepares.
+inline bool opensWith(const std::filesystem::path& path, const std::string* key, bool v2) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    if (key) sqlite3_key(db, key->data(), static_cast<int>(key->size()));
+    if (v2) sqlite3_exec(db, kVersion2, nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    const bool ok = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &st, nullptr) == SQLITE_OK &&
+                    sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return ok;
+}
+
+}  // namespace dbtest

@@ -1,0 +1,55 @@
+// kwomb-assetgen: generates what the application package carries besides the
+// hand-written resources. One command per kind of output:
+//
+//   kwomb-assetgen database --settings <settings.json> --sql <folder> --out <file.db>
+//       builds an encrypted database from the folder's SQL files, with the key
+//       string of the settings file as passphrase.
+//
+// Exit status 0 on success; 1 with a message on stderr otherwise; 2 for a
+// wrong command line. Nothing it prints holds the key.
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "tools/assetgen/DatabaseBuilder.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: kwomb-assetgen database --settings <settings.json> --sql <folder> --out <file.db>\n";
+
+// "--name value" pairs after the command; false when one lacks its value or repeats.
+bool readOptions(int argc, char** argv, int first, std::map<std::string, std::string>& options) {
+    for (int i = first; i < argc; i += 2) {
+        const std::string_view name = argv[i];
+        if (name.substr(0, 2) != "--" || i + 1 >= argc) return false;
+        if (!options.emplace(std::string(name.substr(2)), argv[i + 1]).second) return false;
+    }
+    return true;
+}
+
+int databaseCommand(int argc, char** argv) {
+    std::map<std::string, std::string> options;
+    if (!readOptions(argc, argv, 2, options) || options.size() != 3 || !options.count("settings") ||
+        !options.count("sql") || !options.count("out")) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    std::string key, error;
+    if (!assetgen::readKeyFromSettings(options["settings"], key, &error) ||
+        !assetgen::buildDatabase(options["sql"], options["out"], key, &error)) {
+        std::fprintf(stderr, "kwomb-assetgen: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::string_view(argv[1]) == "database") return databaseCommand(argc, argv);
+    std::fputs(kUsage, stderr);
+    return 2;
+}
