@@ -47,28 +47,10 @@ T* ztAutorelease(T* obj) {
     return obj;
 }
 
-// Two-phase creation: constructs a T, runs the given init member with the given
-// arguments, and answers the object autoreleased, or null (object destroyed) when
-// init answers false.
-template <class T, class Init, class... Args>
-T* ztCreate(Init init, Args&&... args) {
-    T* obj = new T();
-    bool ok = false;
-    try {
-        ok = (obj->*init)(std::forward<Args>(args)...);
-    } catch (...) {
-        obj->release();  // an init that raises leaves nothing behind
-        throw;
-    }
-    if (!ok) {
-        obj->release();
-        return nullptr;
-    }
-    obj->autorelease();
-    return obj;
-}
-
-// Same two phases without the autorelease: the caller owns the one reference.
+// Two-phase creation without the autorelease: constructs a T and runs the given
+// init member with the given arguments. Answers the object with the caller
+// owning its one reference, or null (object destroyed) when init answers false;
+// an init that raises leaves nothing behind.
 template <class T, class Init, class... Args>
 T* ztCreateRetained(Init init, Args&&... args) {
     T* obj = new T();
@@ -76,7 +58,7 @@ T* ztCreateRetained(Init init, Args&&... args) {
     try {
         ok = (obj->*init)(std::forward<Args>(args)...);
     } catch (...) {
-        obj->release();  // an init that raises leaves nothing behind
+        obj->release();
         throw;
     }
     if (!ok) {
@@ -84,6 +66,12 @@ T* ztCreateRetained(Init init, Args&&... args) {
         return nullptr;
     }
     return obj;
+}
+
+// The same, answering the object autoreleased: the class factories.
+template <class T, class Init, class... Args>
+T* ztCreate(Init init, Args&&... args) {
+    return ztAutorelease(ztCreateRetained<T>(init, std::forward<Args>(args)...));
 }
 
 // Null-safe retain and release, as messages to nil are in the model.
