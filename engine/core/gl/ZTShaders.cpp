@@ -153,15 +153,9 @@ void main() {
 }
 )";
 
-const char* const ztPosition_uColor_frag = R"(
-precision lowp float;
-
-varying vec4 v_fragmentColor;
-
-void main() {
-    gl_FragColor = v_fragmentColor;
-}
-)";
+// The uniform colour reaches the fragment stage as a varying, so the fragment
+// shader is the position-colour one.
+const char* const ztPosition_uColor_frag = ztPositionColor_frag;
 
 const char* const ztPositionLengthTextureColor_vert = R"(
 attribute vec4 a_position;
