@@ -24,7 +24,7 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 run_build build/asan -DCMAKE_BUILD_TYPE=Debug -DZT_SANITIZE=ON -DZT_BUILD_BENCH=OFF
 
 echo "== fuzzing (clang libFuzzer with ASan + UBSan) =="
-FUZZ_SECONDS=${ZT_FUZZ_SECONDS:-30}
+FUZZ_SECONDS=${ZT_FUZZ_SECONDS:-60}
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_SANITIZE=ON -DZT_FUZZ=ON \
   -DZT_BUILD_TESTS=OFF -DZT_BUILD_BENCH=OFF >/dev/null
 cmake --build build/fuzz -j "$JOBS" --target zt_fuzzers

@@ -7,8 +7,12 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "game/foundation/Settings.h"
 
@@ -68,6 +72,26 @@ inline bool opensWith(const std::filesystem::path& path, const std::string* key,
     sqlite3_finalize(st);
     sqlite3_close(db);
     return ok;
+}
+
+// The tables of the game database with no rows: every resources/gamedata/kwomb
+// file named "*_schema.sql", in file-name order. Tests add the rows they need.
+inline std::string gameSchemaSql() {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(ZT_SOURCE_DIR "/resources/gamedata/kwomb")) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 11 && name.ends_with("_schema.sql")) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    std::string sql;
+    for (const auto& file : files) {
+        std::ifstream in(file);
+        std::ostringstream text;
+        text << in.rdbuf();
+        sql += text.str();
+        sql += "\n";
+    }
+    return sql;
 }
 
 }  // namespace dbtest
