@@ -114,9 +114,36 @@ bool CipherDatabase::open() {
 void CipherDatabase::close(bool force) {
     if (!db_) return;
     if (!force && sqlite3_errcode(db_) == SQLITE_OK) return;
+    finalizeCachedStatements();
     // close_v2 lets a statement that is still alive finish first instead of failing the close.
     sqlite3_close_v2(db_);
     db_ = nullptr;
+}
+
+sqlite3_stmt* CipherDatabase::takeCachedStatement(std::string_view sql) {
+    const auto found = statementCache_.find(std::string(sql));
+    if (found == statementCache_.end()) return nullptr;
+    sqlite3_stmt* stmt = found->second;
+    statementCache_.erase(found);
+    return stmt;
+}
+
+void CipherDatabase::giveBackStatement(sqlite3_stmt* stmt, std::string sql) {
+    // A statement whose run failed is finalised, so that the error it left on the
+    // connection stays there for close(false) to see.
+    const bool reusable = db_ && sqlite3_db_handle(stmt) == db_ && sqlite3_reset(stmt) == SQLITE_OK &&
+                          statementCache_.size() < kStatementCacheLimit && !statementCache_.contains(sql);
+    if (!reusable) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    sqlite3_clear_bindings(stmt);
+    statementCache_.emplace(std::move(sql), stmt);
+}
+
+void CipherDatabase::finalizeCachedStatements() {
+    for (auto& [sql, stmt] : statementCache_) sqlite3_finalize(stmt);
+    statementCache_.clear();
 }
 
 // --- CipherStatement ---
@@ -124,6 +151,10 @@ void CipherDatabase::close(bool force) {
 CipherStatement::CipherStatement(CipherDatabase& database, std::string_view sql) {
     sqlite3* db = database.handle();
     if (!db || !database.isOpen()) return;
+    database_ = &database;
+    sql_ = std::string(sql);
+    stmt_ = database.takeCachedStatement(sql);
+    if (stmt_) return;
     if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
@@ -133,11 +164,16 @@ CipherStatement::CipherStatement(CipherDatabase& database, std::string_view sql)
 CipherStatement::~CipherStatement() { finalize(); }
 
 CipherStatement::CipherStatement(CipherStatement&& other) noexcept
-    : stmt_(std::exchange(other.stmt_, nullptr)), hasRow_(std::exchange(other.hasRow_, false)) {}
+    : database_(std::exchange(other.database_, nullptr)),
+      sql_(std::move(other.sql_)),
+      stmt_(std::exchange(other.stmt_, nullptr)),
+      hasRow_(std::exchange(other.hasRow_, false)) {}
 
 CipherStatement& CipherStatement::operator=(CipherStatement&& other) noexcept {
     if (this != &other) {
         finalize();
+        database_ = std::exchange(other.database_, nullptr);
+        sql_ = std::move(other.sql_);
         stmt_ = std::exchange(other.stmt_, nullptr);
         hasRow_ = std::exchange(other.hasRow_, false);
     }
@@ -145,8 +181,15 @@ CipherStatement& CipherStatement::operator=(CipherStatement&& other) noexcept {
 }
 
 void CipherStatement::finalize() {
-    if (stmt_) sqlite3_finalize(stmt_);
+    if (stmt_) {
+        if (database_) {
+            database_->giveBackStatement(stmt_, std::move(sql_));
+        } else {
+            sqlite3_finalize(stmt_);
+        }
+    }
     stmt_ = nullptr;
+    database_ = nullptr;
     hasRow_ = false;
 }
 

@@ -19,6 +19,12 @@
 // conversion (rowDictionary, stringAt) or typed (intAt, textAt, realTextAt).
 // CipherQuery brackets one query with those rules, and runs the two generic
 // row readers. Main thread only; one object per file.
+//
+// Prepared statements are kept on the connection for reuse: a statement that
+// ends without an error goes back, reset and with its bindings cleared, to a
+// small cache keyed by its text, and the next statement of the same text takes
+// it instead of preparing anew. The cache is finalised before the connection
+// closes, so closing and the error rules above are unchanged.
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -28,6 +34,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 
 struct sqlite3;
@@ -63,12 +70,26 @@ public:
     // The connection, or null while closed.
     sqlite3* handle() const { return db_; }
 
+    // Most statements the cache keeps; more are finalised when they end.
+    static constexpr std::size_t kStatementCacheLimit = 64;
+    std::size_t cachedStatementCount() const { return statementCache_.size(); }
+
 private:
+    friend class CipherStatement;
+    // A cached statement of that text on the open connection, taken out of the
+    // cache (null when there is none).
+    sqlite3_stmt* takeCachedStatement(std::string_view sql);
+    // Gives a finished statement back: cached when it belongs to the open
+    // connection, reset cleanly and there is room; finalised otherwise.
+    void giveBackStatement(sqlite3_stmt* stmt, std::string sql);
+    void finalizeCachedStatements();
+
     PathSource pathSource_;
     KeySource keySource_;
     sqlite3* db_ = nullptr;
     bool opened_ = false;
     int openCount_ = 0;
+    std::unordered_map<std::string, sqlite3_stmt*> statementCache_;
 };
 
 // A value bound to a statement parameter: an integer or UTF-8 text.
@@ -134,6 +155,8 @@ public:
     std::string realTextAt(int column) const;
 
 private:
+    CipherDatabase* database_ = nullptr;
+    std::string sql_;
     sqlite3_stmt* stmt_ = nullptr;
     bool hasRow_ = false;
 };

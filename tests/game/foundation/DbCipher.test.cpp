@@ -188,3 +188,48 @@ TEST(DbCipher, BoundTextIsNeverReadAsSql) {
     EXPECT_TRUE(sql->executeSQL("INSERT INTO a VALUES (?)", {"y'); DROP TABLE a; --"}));
     EXPECT_EQ(sql->myDBGetMoreRowsBySQL("SELECT f_name FROM a").size(), 2u);
 }
+
+TEST(DbCipher, StatementsAreReusedAndAFailedRunStillClosesTheConnection) {
+    TempFolder tmp;
+    const std::filesystem::path file = tmp.at("a.db");
+    dbtest::writeCipherDb(file, "k",
+                          "CREATE TABLE a (f_id INTEGER PRIMARY KEY, f_name TEXT UNIQUE);"
+                          "INSERT INTO a VALUES (1, 'one'), (2, 'two');");
+    CipherDatabase db([&] { return file; }, [] { return std::string("k"); });
+    constexpr std::string_view kByName = "SELECT f_id FROM a WHERE f_name=?";
+    auto idOf = [&](std::string_view name) {
+        CipherQuery query(db);
+        CipherStatement st = query.prepare(kByName);
+        st.bind(1, name);
+        return st.step() ? st.intAt(0) : 0;
+    };
+
+    // A reused statement starts afresh: no row and no binding left from its last run.
+    EXPECT_EQ(idOf("two"), 2);
+    EXPECT_EQ(db.cachedStatementCount(), 1u);
+    EXPECT_EQ(idOf("one"), 1);
+    {
+        CipherQuery query(db);
+        CipherStatement st = query.prepare(kByName);
+        EXPECT_EQ(db.cachedStatementCount(), 0u) << "taken out while in use";
+        EXPECT_FALSE(st.step()) << "an unbound parameter is NULL, as on a fresh statement";
+        // The same text twice at once: the second is prepared anew.
+        CipherStatement again = query.prepare(kByName);
+        again.bind(1, "one");
+        EXPECT_TRUE(again.step());
+    }
+    EXPECT_EQ(db.cachedStatementCount(), 1u);
+    EXPECT_EQ(db.openCount(), 1);
+
+    // A run that fails (a constraint) is not cached, and its error closes the connection.
+    {
+        CipherQuery query(db);
+        CipherStatement insert = query.prepare("INSERT INTO a (f_name) VALUES (?)");
+        insert.bind(1, "one");
+        EXPECT_FALSE(insert.execute());
+    }
+    EXPECT_EQ(db.handle(), nullptr);
+    EXPECT_EQ(db.cachedStatementCount(), 0u) << "the cache goes with the connection";
+    EXPECT_EQ(idOf("two"), 2);
+    EXPECT_EQ(db.openCount(), 2);
+}

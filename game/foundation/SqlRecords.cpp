@@ -1,0 +1,53 @@
+#include "game/foundation/SqlRecords.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "game/foundation/CipherDatabase.h"
+#include "game/foundation/JsonValue.h"
+
+namespace sqlrecords {
+
+namespace {
+
+bool hasColumn(const CipherStatement& st, int position) { return position >= 0 && position < st.columnCount(); }
+
+}  // namespace
+
+int entryInt(const nlohmann::json& entry, std::string_view key) { return ztJsonInt(ztJsonMember(entry, key)); }
+
+std::string entryDecimal(const nlohmann::json& entry, std::string_view key) { return decimal(entryInt(entry, key)); }
+
+void copyEntryObject(nlohmann::json& record, const nlohmann::json& entry, std::string_view key) {
+    const nlohmann::json& value = ztJsonMember(entry, key);
+    if (value.is_null()) {
+        if (record.is_object()) record.erase(std::string(key));
+        return;
+    }
+    record[std::string(key)] = value;
+}
+
+int intAt(const CipherStatement& st, int position) { return hasColumn(st, position) ? st.intAt(position) : 0; }
+
+std::string decimalAt(const CipherStatement& st, int position) { return decimal(intAt(st, position)); }
+
+std::string textAt(const CipherStatement& st, int position) {
+    return hasColumn(st, position) ? st.textAt(position) : std::string();
+}
+
+std::string realAt(const CipherStatement& st, int position) {
+    return hasColumn(st, position) ? st.realTextAt(position) : fmt::format("{:f}", 0.0);
+}
+
+std::string decimal(int value) { return fmt::format("{}", value); }
+
+CipherStatement& ReusedStatement::operator()() {
+    if (statement_) {
+        statement_->reset();
+    } else {
+        statement_.emplace(query_.prepare(sql_));
+    }
+    return *statement_;
+}
+
+}  // namespace sqlrecords
