@@ -37,6 +37,7 @@ void setError(std::string* error, const char* text) {
 
 struct EncodeState : CodecState {
     const RGBAImage* image = nullptr;
+    bool withAlpha = true;
     std::vector<std::uint8_t> bytes;
 };
 
@@ -57,9 +58,11 @@ bool runEncode(png_structp png, png_infop info, EncodeState& state) {
     if (setjmp(png_jmpbuf(png))) return false;
     const RGBAImage& image = *state.image;
     png_set_write_fn(png, &state, writeBytes, flushBytes);
-    png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8, PNG_COLOR_TYPE_RGBA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8,
+                 state.withAlpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
+    if (!state.withAlpha) png_set_filler(png, 0, PNG_FILLER_AFTER);  // rows stay RGBA; A is dropped
     for (int y = 0; y < image.height; ++y) png_write_row(png, image.at(0, y));
     png_write_end(png, nullptr);
     return true;
@@ -73,6 +76,7 @@ struct DecodeState : CodecState {
     std::size_t position = 0;
     RGBAImage image;
     std::vector<png_bytep> rows;
+    bool hasAlpha = false;
 };
 
 void readBytes(png_structp png, png_bytep out, png_size_t length) {
@@ -95,6 +99,7 @@ bool runDecode(png_structp png, png_infop info, DecodeState& state) {
 
     // Everything to 8-bit RGBA.
     const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    state.hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || transparency;
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
     if (transparency) png_set_tRNS_to_alpha(png);
@@ -122,13 +127,16 @@ bool runDecode(png_structp png, png_infop info, DecodeState& state) {
 
 }  // namespace
 
-bool encodePNG(const RGBAImage& image, std::vector<std::uint8_t>& out, std::string* error) {
+namespace {
+
+bool encode(const RGBAImage& image, bool withAlpha, std::vector<std::uint8_t>& out, std::string* error) {
     if (!image.isValid()) {
         setError(error, "invalid image");
         return false;
     }
     EncodeState state;
     state.image = &image;
+    state.withAlpha = withAlpha;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, onPngError, onPngWarning);
     if (!png) {
         setError(error, "png_create_write_struct failed");
@@ -143,6 +151,16 @@ bool encodePNG(const RGBAImage& image, std::vector<std::uint8_t>& out, std::stri
     }
     out.swap(state.bytes);
     return true;
+}
+
+}  // namespace
+
+bool encodePNG(const RGBAImage& image, std::vector<std::uint8_t>& out, std::string* error) {
+    return encode(image, true, out, error);
+}
+
+bool encodeOpaquePNG(const RGBAImage& image, std::vector<std::uint8_t>& out, std::string* error) {
+    return encode(image, false, out, error);
 }
 
 bool writePNG(const std::filesystem::path& path, const RGBAImage& image, std::string* error) {
@@ -162,6 +180,10 @@ bool writePNG(const std::filesystem::path& path, const RGBAImage& image, std::st
 }
 
 bool decodePNG(const std::uint8_t* data, std::size_t size, RGBAImage& out, std::string* error) {
+    return decodePNG(data, size, out, nullptr, error);
+}
+
+bool decodePNG(const std::uint8_t* data, std::size_t size, RGBAImage& out, bool* hasAlpha, std::string* error) {
     if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) {
         setError(error, "not a PNG");
         return false;
@@ -182,6 +204,7 @@ bool decodePNG(const std::uint8_t* data, std::size_t size, RGBAImage& out, std::
         return false;
     }
     out = std::move(state.image);
+    if (hasAlpha) *hasAlpha = state.hasAlpha;
     return true;
 }
 

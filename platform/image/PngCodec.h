@@ -18,8 +18,13 @@ namespace platform {
 
 bool encodePNG(const RGBAImage& image, std::vector<std::uint8_t>& out, std::string* error = nullptr);
 bool writePNG(const std::filesystem::path& path, const RGBAImage& image, std::string* error = nullptr);
+// An RGB file without an alpha channel: the alpha of `image` is dropped.
+bool encodeOpaquePNG(const RGBAImage& image, std::vector<std::uint8_t>& out, std::string* error = nullptr);
 
 bool decodePNG(const std::uint8_t* data, std::size_t size, RGBAImage& out, std::string* error = nullptr);
+// The same, also telling whether the file has alpha (an alpha channel or a
+// transparency chunk); `hasAlpha` may be null.
+bool decodePNG(const std::uint8_t* data, std::size_t size, RGBAImage& out, bool* hasAlpha, std::string* error);
 bool readPNG(const std::filesystem::path& path, RGBAImage& out, std::string* error = nullptr);
 
 // Pictures larger than this many pixels are refused when decoding.

@@ -1,0 +1,123 @@
+#pragma once
+// Texture tests draw into a 256x256 RGBA8888 framebuffer texture, cleared to
+// transparent black, with the 2D projection of that many pixels and blending
+// off, and read the drawn pixels back: what a texture holds is what it draws.
+
+#include <gtest/gtest.h>
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "engine/core/gl/ZTGLStateCache.h"
+#include "engine/core/math/ZTMat4.h"
+#include "engine/core/math/ZTMatrixStack.h"
+#include "engine/render/ZTTexture2D.h"
+#include "tests/support/HeadlessGL.h"
+
+namespace texturetest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// An n-bit channel value as an 8-bit framebuffer holds it after sampling.
+inline int expand(unsigned value, unsigned bits) {
+    const double max = double((1u << bits) - 1);
+    return int(std::lround(double(value) * 255.0 / max));
+}
+
+// The first differing pixel of two top-down RGBA pictures of `width` columns
+// (each channel within `tolerance`), or "" when they agree.
+inline std::string firstDifference(const Bytes& actual, const Bytes& expected, int width, int tolerance = 0) {
+    if (actual.size() != expected.size())
+        return fmt::format("sizes differ: {} and {} bytes", actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); i += 4) {
+        for (std::size_t c = 0; c < 4; ++c) {
+            if (std::abs(int(actual[i + c]) - int(expected[i + c])) > tolerance) {
+                const std::size_t pixel = i / 4;
+                return fmt::format("pixel ({}, {}) is ({}, {}, {}, {}), expected ({}, {}, {}, {})", pixel % width,
+                                   pixel / width, actual[i], actual[i + 1], actual[i + 2], actual[i + 3], expected[i],
+                                   expected[i + 1], expected[i + 2], expected[i + 3]);
+            }
+        }
+    }
+    return "";
+}
+
+class TextureDrawTest : public ::testing::Test {
+protected:
+    static constexpr int kSize = 256;
+
+    void SetUp() override {
+        testGLSurface();
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &savedFramebuffer_);
+        glGenTextures(1, &target_);
+        glBindTexture(GL_TEXTURE_2D, target_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glGenFramebuffers(1, &framebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_, 0);
+        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        // Bound behind the state cache's back; this also resets the matrix stacks.
+        glStateInvalidate();
+        glViewport(0, 0, kSize, kSize);
+        glDisable(GL_DEPTH_TEST);
+        matrixStackMode(ZT_MATRIX_PROJECTION);
+        matrixStackLoadIdentity();
+        ztMat4 ortho;
+        mat4Orthographic(ortho, 0, kSize, 0, kSize, -1024, 1024);
+        matrixStackMultiply(ortho);
+        matrixStackMode(ZT_MATRIX_MODELVIEW);
+        matrixStackLoadIdentity();
+        glStateBlendFunc(GL_ONE, GL_ZERO);  // blending off: the texel itself lands
+        clear();
+    }
+
+    void TearDown() override {
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer_));
+        glDeleteFramebuffers(1, &framebuffer_);
+        glDeleteTextures(1, &target_);
+        glStateInvalidate();
+    }
+
+    static void clear() {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+    // The pixels of the framebuffer rectangle (x, y, width, height), GL
+    // coordinates, as rows top-down.
+    static Bytes read(int x, int y, int width, int height) {
+        Bytes bottomUp(std::size_t(width) * height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+        Bytes topDown(bottomUp.size());
+        const std::size_t row = std::size_t(width) * 4;
+        for (int r = 0; r < height; ++r)
+            std::copy_n(bottomUp.begin() + std::ptrdiff_t(row * r), row,
+                        topDown.begin() + std::ptrdiff_t(row * (height - 1 - r)));
+        return topDown;
+    }
+
+    // Draws the picture of `texture` at the origin with nearest filtering (one
+    // framebuffer pixel per texel) and answers it, rows top-down.
+    static Bytes drawAndRead(ZTTexture2D* texture) {
+        clear();
+        texture->setAliasTexParameters();
+        texture->drawAtPoint(CGPoint{0, 0});
+        const CGSize size = texture->contentSizeInPixels();
+        return read(0, 0, int(size.width), int(size.height));
+    }
+
+    GLint savedFramebuffer_ = 0;
+    GLuint target_ = 0;
+    GLuint framebuffer_ = 0;
+};
+
+}  // namespace texturetest
