@@ -1,0 +1,107 @@
+// Server lists joined with the game database: whatever a reply holds (any JSON
+// value where a list of entries is expected, entries of any shape, figures of
+// any type), the record builders answer records and never crash or throw.
+// The database is made once from the game's own SQL files.
+
+#include <sqlcipher/sqlite3.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "game/foundation/SqlMan.h"
+
+namespace {
+
+constexpr const char* kKey = "fuzzing key";
+
+std::filesystem::path makeDatabase() {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("kwomb-fuzz-records-" + std::to_string(::getpid()) + ".db");
+    std::filesystem::remove(file);
+    std::vector<std::filesystem::path> sqlFiles;
+    for (const auto& entry : std::filesystem::directory_iterator(ZT_SOURCE_DIR "/resources/gamedata/kwomb")) {
+        if (entry.path().extension() == ".sql") sqlFiles.push_back(entry.path());
+    }
+    std::sort(sqlFiles.begin(), sqlFiles.end());
+    std::string sql = "PRAGMA kdf_iter = 4000; PRAGMA cipher_page_size = 1024; PRAGMA cipher_use_hmac = ON; BEGIN;";
+    for (const auto& path : sqlFiles) {
+        std::ifstream in(path);
+        std::ostringstream text;
+        text << in.rdbuf();
+        sql += text.str();
+        sql += "\n";
+    }
+    sql += "COMMIT;";
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_key(db, kKey, static_cast<int>(std::string(kKey).size()));
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+    sqlite3_close(db);
+    return file;
+}
+
+SqlMan& gateway() {
+    static SqlMan* sql = [] {
+        const std::filesystem::path file = makeDatabase();
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove(
+                std::filesystem::temp_directory_path() / ("kwomb-fuzz-records-" + std::to_string(::getpid()) + ".db"),
+                ec);
+        });
+        return SqlMan::createWithFile(file, kKey);
+    }();
+    return *sql;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const nlohmann::json value = nlohmann::json::parse(data, data + size, nullptr, false);
+    if (value.is_discarded()) return 0;
+    SqlMan& sql = gateway();
+    const nlohmann::json entry = value.is_array() && !value.empty() ? value[0] : value;
+
+    sql.getRoleCardRow(entry);
+    sql.getRoleCardRows(value);
+    sql.getWeaponRows(value);
+    sql.getZhenfaRows(value);
+    sql.getSkillRows(value);
+    sql.getItemsListRows(value);
+    sql.getItemsRows(value, 1);
+    sql.getSuitAndItemsListByData(value);
+    sql.getGoodsListRows(value);
+    sql.getAllGoodsListRows(value);
+    sql.getStageRows(value, 0);
+    sql.getStageRows(value, 1);
+    sql.getSubStageRows(value, 0);
+    sql.getSubStageRows(value, 1);
+    sql.getActivityStageRows(value);
+    sql.getActivitySubStageRows(value);
+    sql.getAdventureRows(value);
+    sql.getAdventureRow(entry);
+    sql.getTaskRows(value);
+    sql.getPvpRewardRows(value);
+    sql.countCardsPrice(value, 1);
+    sql.countLPValue(1, 1, value);
+    sql.getCardUpgradeInfo(entry);
+    sql.getFightTeamData(value);
+    sql.resetPlayer(entry);
+    sql.fightEndSetPlayerData(entry);
+    sql.resetPveTeam(value);
+    sql.getTeamCount(0);
+    sql.setTeamForLevelUp(entry);
+    sql.setTeamForEvolve(entry);
+    return 0;
+}
