@@ -1,9 +1,9 @@
 #include "platform/image/Image.h"
 
 #include <algorithm>
-#include <fstream>
 #include <utility>
 
+#include "platform/fs/FileBytes.h"
 #include "platform/image/JpegCodec.h"
 #include "platform/image/PngCodec.h"
 
@@ -65,20 +65,9 @@ bool decodeImage(const std::uint8_t* data, std::size_t size, Image& out, std::st
 }
 
 bool readImage(const std::filesystem::path& path, Image& out, std::string* error) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) {
-        if (error) *error = "cannot open the picture file";
-        return false;
-    }
-    const std::streamoff size = file.tellg();
     // A file bigger than the largest picture we accept could be is not one of ours.
-    if (size < 0 || std::uint64_t(size) > kMaxImagePixels * 8) {
-        if (error) *error = "cannot read the picture file";
-        return false;
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) {
+    std::vector<std::uint8_t> bytes;
+    if (!readFileBytes(path, kMaxImagePixels * 8, bytes)) {
         if (error) *error = "cannot read the picture file";
         return false;
     }

@@ -1,5 +1,6 @@
 #include "platform/image/JpegCodec.h"
 
+
 // clang-format off
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared first
 #include <jpeglib.h>
@@ -8,9 +9,9 @@
 
 #include <csetjmp>
 #include <cstring>
-#include <fstream>
 #include <new>
-#include <system_error>
+
+#include "platform/fs/FileBytes.h"
 
 namespace platform {
 
@@ -201,17 +202,6 @@ bool runDecode(DecodeState& state) {
     return true;
 }
 
-bool readWhole(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) return false;
-    const std::streamoff size = file.tellg();
-    // A file bigger than the largest picture we accept could be is not one of ours.
-    if (size < 0 || std::uint64_t(size) > kMaxJPEGPixels * 8) return false;
-    bytes.resize(static_cast<std::size_t>(size));
-    file.seekg(0);
-    return bool(file.read(reinterpret_cast<char*>(bytes.data()), size));
-}
-
 }  // namespace
 
 bool encodeJPEG(const RGBAImage& image, int quality, std::vector<std::uint8_t>& out, std::string* error) {
@@ -237,13 +227,7 @@ bool encodeJPEG(const RGBAImage& image, int quality, std::vector<std::uint8_t>& 
 bool writeJPEG(const std::filesystem::path& path, const RGBAImage& image, int quality, std::string* error) {
     std::vector<std::uint8_t> bytes;
     if (!encodeJPEG(image, quality, bytes, error)) return false;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file) file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (file) file.close();
-    if (!file) {
-        // No half-written picture is left behind.
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
+    if (!writeFileBytes(path, bytes)) {
         setError(error, "cannot write the JPEG file");
         return false;
     }
@@ -277,7 +261,8 @@ bool decodeJPEG(const std::uint8_t* data, std::size_t size, RGBAImage& out, std:
 
 bool readJPEG(const std::filesystem::path& path, RGBAImage& out, std::string* error) {
     std::vector<std::uint8_t> bytes;
-    if (!readWhole(path, bytes)) {
+    // A file bigger than the largest picture we accept could be is not one of ours.
+    if (!readFileBytes(path, kMaxJPEGPixels * 8, bytes)) {
         setError(error, "cannot read the JPEG file");
         return false;
     }

@@ -1,13 +1,14 @@
 #include "platform/image/PngCodec.h"
 
+
 #include <png.h>
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <new>
-#include <system_error>
+
+#include "platform/fs/FileBytes.h"
 
 namespace platform {
 
@@ -166,13 +167,7 @@ bool encodeOpaquePNG(const RGBAImage& image, std::vector<std::uint8_t>& out, std
 bool writePNG(const std::filesystem::path& path, const RGBAImage& image, std::string* error) {
     std::vector<std::uint8_t> bytes;
     if (!encodePNG(image, bytes, error)) return false;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file) file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (file) file.close();
-    if (!file) {
-        // No half-written picture is left behind.
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
+    if (!writeFileBytes(path, bytes)) {
         setError(error, "cannot write the PNG file");
         return false;
     }
@@ -209,20 +204,9 @@ bool decodePNG(const std::uint8_t* data, std::size_t size, RGBAImage& out, bool*
 }
 
 bool readPNG(const std::filesystem::path& path, RGBAImage& out, std::string* error) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) {
-        setError(error, "cannot open the PNG file");
-        return false;
-    }
-    const std::streamoff size = file.tellg();
     // A file bigger than the largest picture we accept can hold is not one of ours.
-    if (size < 0 || std::uint64_t(size) > kMaxPNGPixels * 8) {
-        setError(error, "cannot read the PNG file");
-        return false;
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) {
+    std::vector<std::uint8_t> bytes;
+    if (!readFileBytes(path, kMaxPNGPixels * 8, bytes)) {
         setError(error, "cannot read the PNG file");
         return false;
     }

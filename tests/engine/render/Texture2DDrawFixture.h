@@ -10,16 +10,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "engine/core/gl/ZTGLStateCache.h"
-#include "engine/core/math/ZTMat4.h"
-#include "engine/core/math/ZTMatrixStack.h"
 #include "engine/render/ZTTexture2D.h"
 #include "tests/support/HeadlessGL.h"
+#include "tests/support/OffscreenTarget.h"
 
 namespace texturetest {
 
@@ -54,36 +54,15 @@ protected:
     static constexpr int kSize = 256;
 
     void SetUp() override {
-        testGLSurface();
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &savedFramebuffer_);
-        glGenTextures(1, &target_);
-        glBindTexture(GL_TEXTURE_2D, target_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glGenFramebuffers(1, &framebuffer_);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_, 0);
-        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-        // Bound behind the state cache's back; this also resets the matrix stacks.
-        glStateInvalidate();
-        glViewport(0, 0, kSize, kSize);
-        glDisable(GL_DEPTH_TEST);
-        matrixStackMode(ZT_MATRIX_PROJECTION);
-        matrixStackLoadIdentity();
-        ztMat4 ortho;
-        mat4Orthographic(ortho, 0, kSize, 0, kSize, -1024, 1024);
-        matrixStackMultiply(ortho);
-        matrixStackMode(ZT_MATRIX_MODELVIEW);
-        matrixStackLoadIdentity();
+        target_ = std::make_unique<OffscreenTarget>(kSize);
+        ASSERT_TRUE(target_->isComplete());
         glStateBlendFunc(GL_ONE, GL_ZERO);  // blending off: the texel itself lands
         clear();
     }
 
     void TearDown() override {
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer_));
-        glDeleteFramebuffers(1, &framebuffer_);
-        glDeleteTextures(1, &target_);
-        glStateInvalidate();
+        target_.reset();
     }
 
     static void clear() {
@@ -115,9 +94,7 @@ protected:
         return read(0, 0, int(size.width), int(size.height));
     }
 
-    GLint savedFramebuffer_ = 0;
-    GLuint target_ = 0;
-    GLuint framebuffer_ = 0;
+    std::unique_ptr<OffscreenTarget> target_;
 };
 
 }  // namespace texturetest

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,9 @@
 #include "engine/core/base/ZTAutoreleasePool.h"
 #include "engine/core/base/ZTEngineGlobals.h"
 #include "engine/core/gl/ZTGLStateCache.h"
-#include "engine/core/math/ZTMat4.h"
-#include "engine/core/math/ZTMatrixStack.h"
 #include "engine/core/nodes/ZTLayer.h"
 #include "tests/support/HeadlessGL.h"
+#include "tests/support/OffscreenTarget.h"
 
 namespace {
 
@@ -33,37 +33,15 @@ std::string show(const Pixel& p) { return fmt::format("({}, {}, {}, {})", p[0], 
 class LayerRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testGLSurface();
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &savedFramebuffer_);
-        glGenTextures(1, &texture_);
-        glBindTexture(GL_TEXTURE_2D, texture_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glGenFramebuffers(1, &framebuffer_);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
-        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
-        // The texture was bound behind the state cache's back; this also resets the matrix stacks.
-        glStateInvalidate();
-
-        glViewport(0, 0, kSize, kSize);
-        glDisable(GL_DEPTH_TEST);
-        matrixStackMode(ZT_MATRIX_PROJECTION);
-        matrixStackLoadIdentity();
-        ztMat4 ortho;
-        mat4Orthographic(ortho, 0, kSize, 0, kSize, -1024, 1024);
-        matrixStackMultiply(ortho);
-        matrixStackMode(ZT_MATRIX_MODELVIEW);
-        matrixStackLoadIdentity();
+        target_ = std::make_unique<OffscreenTarget>(kSize);
+        ASSERT_TRUE(target_->isComplete());
         glClearColor(0, 0, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
 
     void TearDown() override {
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer_));
-        glDeleteFramebuffers(1, &framebuffer_);
-        glDeleteTextures(1, &texture_);
-        glStateInvalidate();
+        target_.reset();
     }
 
     static Pixel pixel(int x, int y) {
@@ -81,9 +59,7 @@ protected:
     }
 
     ZTAutoreleaseScope pool_;
-    GLint savedFramebuffer_ = 0;
-    GLuint texture_ = 0;
-    GLuint framebuffer_ = 0;
+    std::unique_ptr<OffscreenTarget> target_;
 };
 
 TEST_F(LayerRenderTest, AColourLayerBlendsWithStraightAlpha) {
