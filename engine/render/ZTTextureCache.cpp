@@ -162,11 +162,10 @@ void ZTTextureCache::installDirectorHooks() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    ZTDirector* director = ZTDirector::sharedDirector();
-    director->addPurgeCachedDataHook([] {
+    ZTDirector::addPurgeCachedDataHook([] {
         if (gSharedTextureCache && ZTDirector::sharedDirector()->view()) gSharedTextureCache->removeUnusedTextures();
     });
-    director->addEndPurgeHook([] { purgeSharedTextureCache(); });
+    ZTDirector::addEndPurgeHook([] { purgeSharedTextureCache(); });
 }
 
 // ---- Creation -----------------------------------------------------------------------------

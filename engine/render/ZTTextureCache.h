@@ -55,8 +55,7 @@ public:
     // Once per process, whatever the number of calls: the director's memory
     // warning purge removes the unused textures of the shared cache (when it
     // exists and the director has a view; it never makes one), and the
-    // director's end purges the shared cache. Makes the director when there
-    // is none yet.
+    // director's end purges the shared cache.
     static void installDirectorHooks();
 
     ZTTextureCache();

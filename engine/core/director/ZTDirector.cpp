@@ -35,6 +35,16 @@ namespace {
 
 ZTDirector* gSharedDirector = nullptr;
 
+std::vector<ZTDirector::PurgeHook>& purgeCachedDataHooks() {
+    static std::vector<ZTDirector::PurgeHook> hooks;
+    return hooks;
+}
+
+std::vector<ZTDirector::PurgeHook>& endPurgeHooks() {
+    static std::vector<ZTDirector::PurgeHook> hooks;
+    return hooks;
+}
+
 // The interval a paused director draws at: 4 frames per second.
 constexpr double kPausedAnimationInterval = 1.0 / 4;
 
@@ -68,6 +78,10 @@ float systemVersionAsFloat(const char* version) {
 }  // namespace
 
 // ---- Creation ---------------------------------------------------------------------
+
+void ZTDirector::addPurgeCachedDataHook(PurgeHook hook) { purgeCachedDataHooks().push_back(std::move(hook)); }
+
+void ZTDirector::addEndPurgeHook(PurgeHook hook) { endPurgeHooks().push_back(std::move(hook)); }
 
 ZTDirector* ZTDirector::sharedDirector() {
     if (!gSharedDirector) {
@@ -249,7 +263,7 @@ void ZTDirector::end() {
     setView(nullptr);
 
     // The caches of the layers above, then the core's own.
-    for (const PurgeHook& hook : endPurgeHooks_) hook();
+    for (const PurgeHook& hook : endPurgeHooks()) hook();
     ZTShaderCache::purgeSharedShaderCache();
     ZTFileUtils::sharedFileUtils()->purgeCachedEntries();
 
@@ -593,7 +607,7 @@ void ZTDirector::setTouchAssigned(CGPoint point) {
 // ---- Memory -----------------------------------------------------------------------------------------
 
 void ZTDirector::purgeCachedData() {
-    for (const PurgeHook& hook : purgeCachedDataHooks_) hook();
+    for (const PurgeHook& hook : purgeCachedDataHooks()) hook();
     ZTFileUtils::sharedFileUtils()->purgeCachedEntries();
 }
 

@@ -295,12 +295,13 @@ public:
     void purgeCachedData();
 
     // Caches of the layers above the core (textures, sprite frames, animations,
-    // bitmap fonts) hook themselves in at start-up. purgeCachedData runs the
-    // purge hooks, end() runs the end hooks before it purges the core's own
-    // caches; both in the order added.
+    // bitmap fonts) hook themselves in once. purgeCachedData runs the purge
+    // hooks, end() runs the end hooks before it purges the core's own caches;
+    // both in the order added. The hooks belong to the process, like the caches
+    // they purge, so a director made after another one ended runs them too.
     using PurgeHook = std::function<void()>;
-    void addPurgeCachedDataHook(PurgeHook hook) { purgeCachedDataHooks_.push_back(std::move(hook)); }
-    void addEndPurgeHook(PurgeHook hook) { endPurgeHooks_.push_back(std::move(hook)); }
+    static void addPurgeCachedDataHook(PurgeHook hook);
+    static void addEndPurgeHook(PurgeHook hook);
 
     // ---- Statistics -------------------------------------------------------------------
     // The counters run whenever displayStats is on; the labels come from the
@@ -379,8 +380,6 @@ private:
     platform::FrameClock* frameClock_ = nullptr;
 
     ZTStatsLabelFactory* statsLabelFactory_ = nullptr;
-    std::vector<PurgeHook> purgeCachedDataHooks_;
-    std::vector<PurgeHook> endPurgeHooks_;
     std::string fpsText_;
     std::string spfText_;
     std::string drawsText_;
