@@ -1,32 +1,56 @@
 # Generated parts of the application package (${PROJECT_BINARY_DIR}/resources):
 # the game database "kwomb.db" and the user database "user.db", built by
 # kwomb-assetgen from the SQL files of resources/gamedata/<name>/ (every *.sql,
-# in file-name order) and enciphered with the key string of the settings file.
-# Nothing binary is kept in the repository.
+# in file-name order) and enciphered with the key string of the settings file;
+# and the placeholder card art of resources/gamedata/art/manifest.json, written
+# into ${PROJECT_BINARY_DIR}/resources/content (a content folder of the
+# stand-in server: "card/i_1.png" is served as "card/i_1-hd.png"). The game
+# database's image checksums come from the same manifest, so they match the
+# served files. Nothing binary is kept in the repository.
 
 set(ZT_SETTINGS_FILE "${PROJECT_SOURCE_DIR}/resources/devserver/settings.json"
     CACHE FILEPATH "Settings file whose key string enciphers the packaged databases")
 
 set(ZT_PACKAGE_DIR ${PROJECT_BINARY_DIR}/resources)
+set(ZT_CONTENT_DIR ${ZT_PACKAGE_DIR}/content)
+set(ZT_ART_MANIFEST ${PROJECT_SOURCE_DIR}/resources/gamedata/art/manifest.json)
 set(zt_generated_databases)
 
+# zt_generated_database(name [ART]): ART fills the image checksums from the manifest.
 function(zt_generated_database name)
   set(sql_dir ${PROJECT_SOURCE_DIR}/resources/gamedata/${name})
   set(output ${ZT_PACKAGE_DIR}/${name}.db)
   file(GLOB sql_files CONFIGURE_DEPENDS ${sql_dir}/*.sql)
+  set(art_args)
+  set(art_depends)
+  if("ART" IN_LIST ARGN)
+    set(art_args --art ${ZT_ART_MANIFEST})
+    set(art_depends ${ZT_ART_MANIFEST})
+  endif()
   add_custom_command(
     OUTPUT ${output}
     COMMAND $<TARGET_FILE:kwomb-assetgen> database --settings ${ZT_SETTINGS_FILE} --sql ${sql_dir} --out ${output}
-    DEPENDS kwomb-assetgen ${sql_files} ${ZT_SETTINGS_FILE}
+            ${art_args}
+    DEPENDS kwomb-assetgen ${sql_files} ${ZT_SETTINGS_FILE} ${art_depends}
     COMMENT "Generating the packaged database ${name}.db"
     VERBATIM)
   set(zt_generated_databases ${zt_generated_databases} ${output} PARENT_SCOPE)
 endfunction()
 
 if(TARGET kwomb-assetgen)
-  zt_generated_database(kwomb)
+  zt_generated_database(kwomb ART)
   zt_generated_database(user)
-  add_custom_target(zt_resources ALL DEPENDS ${zt_generated_databases})
+
+  set(zt_art_stamp ${PROJECT_BINARY_DIR}/assetgen/art.stamp)
+  add_custom_command(
+    OUTPUT ${zt_art_stamp}
+    COMMAND $<TARGET_FILE:kwomb-assetgen> art --manifest ${ZT_ART_MANIFEST} --out ${ZT_CONTENT_DIR}
+    COMMAND ${CMAKE_COMMAND} -E touch ${zt_art_stamp}
+    DEPENDS kwomb-assetgen ${ZT_ART_MANIFEST}
+    COMMENT "Generating the placeholder art"
+    VERBATIM)
+
+  add_custom_target(zt_resources ALL DEPENDS ${zt_generated_databases} ${zt_art_stamp})
   # Everything that runs the game (the client, every test program) links the
   # engine core, so the package is complete before any of them is built.
   add_dependencies(zt_engine_core zt_resources)
@@ -35,7 +59,8 @@ if(TARGET kwomb-assetgen)
   function(zt_assetgen_wire_tests)
     if(TARGET tools_tests)
       add_dependencies(tools_tests kwomb-assetgen)
-      target_compile_definitions(tools_tests PRIVATE ZT_ASSETGEN_PATH="$<TARGET_FILE:kwomb-assetgen>")
+      target_compile_definitions(tools_tests PRIVATE ZT_ASSETGEN_PATH="$<TARGET_FILE:kwomb-assetgen>"
+                                                     ZT_ART_MANIFEST="${ZT_ART_MANIFEST}")
     endif()
   endfunction()
   cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL zt_assetgen_wire_tests)

@@ -1,24 +1,32 @@
 // kwomb-assetgen: generates what the application package carries besides the
 // hand-written resources. One command per kind of output:
 //
-//   kwomb-assetgen database --settings <settings.json> --sql <folder> --out <file.db>
+//   kwomb-assetgen database --settings <settings.json> --sql <folder> --out <file.db> [--art <manifest.json>]
 //       builds an encrypted database from the folder's SQL files, with the key
-//       string of the settings file as passphrase.
+//       string of the settings file as passphrase; with an art manifest, the
+//       "<x>_md5" columns get the MD5 of the placeholder of their "<x>_img".
+//
+//   kwomb-assetgen art --manifest <manifest.json> --out <folder>
+//       writes the placeholder image of every manifest entry into the folder,
+//       under the name the content server serves ("card/i_1-hd.png").
 //
 // Exit status 0 on success; 1 with a message on stderr otherwise; 2 for a
 // wrong command line. Nothing it prints holds the key.
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "tools/assetgen/ArtManifest.h"
 #include "tools/assetgen/DatabaseBuilder.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: kwomb-assetgen database --settings <settings.json> --sql <folder> --out <file.db>\n";
+    "usage: kwomb-assetgen database --settings <settings.json> --sql <folder> --out <file.db> [--art <manifest.json>]\n"
+    "       kwomb-assetgen art --manifest <manifest.json> --out <folder>\n";
 
 // "--name value" pairs after the command; false when one lacks its value or repeats.
 bool readOptions(int argc, char** argv, int first, std::map<std::string, std::string>& options) {
@@ -32,14 +40,40 @@ bool readOptions(int argc, char** argv, int first, std::map<std::string, std::st
 
 int databaseCommand(int argc, char** argv) {
     std::map<std::string, std::string> options;
-    if (!readOptions(argc, argv, 2, options) || options.size() != 3 || !options.count("settings") ||
-        !options.count("sql") || !options.count("out")) {
+    if (!readOptions(argc, argv, 2, options) || options.size() != 3 + options.count("art") ||
+        !options.count("settings") || !options.count("sql") || !options.count("out")) {
         std::fputs(kUsage, stderr);
         return 2;
     }
     std::string key, error;
+    std::map<std::string, std::string> checksums;
+    if (options.count("art")) {
+        const std::optional<assetgen::ArtManifest> manifest = assetgen::ArtManifest::load(options["art"], &error);
+        if (!manifest) {
+            std::fprintf(stderr, "kwomb-assetgen: %s\n", error.c_str());
+            return 1;
+        }
+        checksums = assetgen::artChecksums(*manifest);
+    }
     if (!assetgen::readKeyFromSettings(options["settings"], key, &error) ||
-        !assetgen::buildDatabase(options["sql"], options["out"], key, &error)) {
+        !assetgen::buildDatabase(options["sql"], options["out"], key, &error,
+                                 options.count("art") ? &checksums : nullptr)) {
+        std::fprintf(stderr, "kwomb-assetgen: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int artCommand(int argc, char** argv) {
+    std::map<std::string, std::string> options;
+    if (!readOptions(argc, argv, 2, options) || options.size() != 2 || !options.count("manifest") ||
+        !options.count("out")) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    std::string error;
+    const std::optional<assetgen::ArtManifest> manifest = assetgen::ArtManifest::load(options["manifest"], &error);
+    if (!manifest || !assetgen::writeArt(*manifest, options["out"], &error)) {
         std::fprintf(stderr, "kwomb-assetgen: %s\n", error.c_str());
         return 1;
     }
@@ -50,6 +84,7 @@ int databaseCommand(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string_view(argv[1]) == "database") return databaseCommand(argc, argv);
+    if (argc >= 2 && std::string_view(argv[1]) == "art") return artCommand(argc, argv);
     std::fputs(kUsage, stderr);
     return 2;
 }

@@ -42,10 +42,12 @@ protected:
         sql_ = Ref<SqlMan>::adopt(SqlMan::createWithFile(file_, dbtest::packageKey()));
     }
 
-    // A static card with the figures the team queries read.
+    // A static card with the figures the team queries read (in place of a
+    // packaged card of that id).
     void addCard(int id, int needLP, int apBase, int apRatioA, int apRatioB) {
         ASSERT_TRUE(sql_->executeSQL(
-            "INSERT INTO t_card (f_id, f_name, f_need_lp, f_ap_base, f_ap_ratio_a, f_ap_ratio_b) VALUES (?,?,?,?,?,?)",
+            "INSERT OR REPLACE INTO t_card (f_id, f_name, f_need_lp, f_ap_base, f_ap_ratio_a, f_ap_ratio_b) "
+            "VALUES (?,?,?,?,?,?)",
             {id, "card " + std::to_string(id), needLP, apBase, apRatioA, apRatioB}));
     }
     json teamRows(const char* table) {

@@ -5,84 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/TempFolder.h"
+#include "tests/tools/assetgen/AssetgenTools.h"
+
+using namespace assetgentest;
 
 namespace {
-
-struct Outcome {
-    int status = -1;
-    std::string output;  // stdout and stderr together
-};
-
-// Runs a shell command line and collects what it prints.
-Outcome runCommand(const std::string& commandLine) {
-    Outcome result;
-    FILE* pipe = popen((commandLine + " 2>&1").c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::string shellQuoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-void writeText(const std::filesystem::path& file, const std::string& text) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
-
-std::string readBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::string settingsKey() {
-    std::ifstream in(ZT_SOURCE_DIR "/resources/devserver/settings.json");
-    const nlohmann::json settings = nlohmann::json::parse(in, nullptr, false);
-    return settings.is_object() && settings.contains("desKey") ? settings["desKey"].get<std::string>() : "";
-}
-
-// What the `sqlcipher` command line prints for `sql` on `file` opened with the
-// key and the version-2 settings. The script goes through a file, so the key
-// never appears on a command line.
-Outcome sqlcipherQuery(const TempFolder& tmp, const std::filesystem::path& file, const std::string& key,
-                       const std::string& sql) {
-    std::string escaped;
-    for (char c : key) escaped += c == '\'' ? std::string("''") : std::string(1, c);
-    const std::string script = tmp.at("script.sql");
-    writeText(script,
-              "PRAGMA key = '" + escaped +
-                  "';\nPRAGMA kdf_iter = 4000;\nPRAGMA cipher_page_size = 1024;\nPRAGMA cipher_use_hmac = ON;\n" + sql +
-                  "\n");
-    Outcome r = runCommand("sqlcipher " + shellQuoted(file.string()) + " < " + shellQuoted(script));
-    std::filesystem::remove(script);
-    return r;
-}
-
-Outcome generate(const std::string& settings, const std::string& sqlFolder, const std::string& out) {
-    return runCommand(shellQuoted(ZT_ASSETGEN_PATH) + " database --settings " + shellQuoted(settings) + " --sql " +
-                      shellQuoted(sqlFolder) + " --out " + shellQuoted(out));
-}
 
 std::vector<std::string> leftovers(const std::filesystem::path& folder) {
     std::vector<std::string> names;
@@ -128,7 +60,7 @@ TEST(PackagedDatabases, SqlcipherCommandLineReadsThemWithTheKeyOnly) {
 }
 
 TEST_F(DatabaseGenerator, RunsEverySqlFileInNameOrder) {
-    const Outcome built = generate(settings_, sql_, out_);
+    const Outcome built = generateDatabase(settings_, sql_, out_);
     ASSERT_EQ(built.status, 0) << built.output;
     EXPECT_EQ(built.output, "");
     EXPECT_EQ(sqlcipherQuery(tmp_, out_, "Fake-Key", "SELECT v FROM t ORDER BY n;").output, "a\nb\n");
@@ -137,16 +69,16 @@ TEST_F(DatabaseGenerator, RunsEverySqlFileInNameOrder) {
     EXPECT_TRUE(leftovers(tmp_.at("out")).empty());
 
     // Building again replaces the file instead of adding to it.
-    ASSERT_EQ(generate(settings_, sql_, out_).status, 0);
+    ASSERT_EQ(generateDatabase(settings_, sql_, out_).status, 0);
     EXPECT_EQ(sqlcipherQuery(tmp_, out_, "Fake-Key", "SELECT COUNT(*) FROM t;").output, "2\n");
 }
 
 TEST_F(DatabaseGenerator, FailedBuildKeepsTheOldFileAndLeavesNothingBehind) {
-    ASSERT_EQ(generate(settings_, sql_, out_).status, 0);
+    ASSERT_EQ(generateDatabase(settings_, sql_, out_).status, 0);
     const std::string before = readBytes(out_);
 
     writeText(tmp_.at("sql/20_broken.sql"), "INSERT INTO no_such_table VALUES (1);\n");
-    const Outcome failed = generate(settings_, sql_, out_);
+    const Outcome failed = generateDatabase(settings_, sql_, out_);
     EXPECT_EQ(failed.status, 1);
     EXPECT_NE(failed.output.find("20_broken.sql"), std::string::npos) << failed.output;
     EXPECT_NE(failed.output.find("no such table"), std::string::npos) << failed.output;

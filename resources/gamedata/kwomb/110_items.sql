@@ -1,0 +1,80 @@
+-- Treasures, formations, items, suits, goods and the treasure and
+-- formation albums. Image MD5 columns are filled by the database builder.
+
+INSERT INTO t_weapon (f_id, f_name, f_intro, f_star, f_level, f_get_id, f_upgrade_odds, f_get_odds, f_blocks_type, f_price_base, f_small_img, f_small_frame, f_small_bg, f_middle_img, f_middle_frame, f_middle_bg, f_big_img, f_big_frame, f_big_bg, f_c_img) VALUES
+    (1, '打神鞭', '专打神仙的法鞭，佩戴者攻击提升', 5, 1, 2, 100.0, 20.0, 1, 4000, 'weapon/s_1.png', 'WeaponFrameS', 'WeaponBGS', 'weapon/m_1.png', 'WeaponFrameM', 'WeaponBGM', 'weapon/b_1.png', 'WeaponFrameB', 'WeaponBGB', 'weapon/c_1.png'),
+    (2, '打神鞭+1', '专打神仙的法鞭，佩戴者攻击提升', 5, 2, 3, 150.0, 30.0, 1, 8000, 'weapon/s_2.png', 'WeaponFrameS', 'WeaponBGS', 'weapon/m_2.png', 'WeaponFrameM', 'WeaponBGM', 'weapon/b_2.png', 'WeaponFrameB', 'WeaponBGB', 'weapon/c_2.png'),
+    (3, '打神鞭+2', '专打神仙的法鞭，佩戴者攻击提升', 5, 3, 0, 200.0, 40.0, 1, 12000, 'weapon/s_3.png', 'WeaponFrameS', 'WeaponBGS', 'weapon/m_3.png', 'WeaponFrameM', 'WeaponBGM', 'weapon/b_3.png', 'WeaponFrameB', 'WeaponBGB', 'weapon/c_3.png'),
+    (4, '混天绫', '七尺红绫，可缚敌将，佩戴者闪避提升', 4, 1, 5, 100.0, 20.0, 1, 2000, 'weapon/s_4.png', 'WeaponFrameS', 'WeaponBGS', 'weapon/m_4.png', 'WeaponFrameM', 'WeaponBGM', 'weapon/b_4.png', 'WeaponFrameB', 'WeaponBGB', 'weapon/c_4.png'),
+    (5, '混天绫+1', '七尺红绫，可缚敌将，佩戴者闪避提升', 4, 2, 6, 150.0, 30.0, 1, 4000, 'weapon/s_5.png', 'WeaponFrameS', 'WeaponBGS', 'weapon/m_5.png', 'WeaponFrameM', 'WeaponBGM', 'weapon/b_5.png', 'WeaponFrameB', 'WeaponBGB', 'weapon/c_5.png'),
+    (6, '混天绫+2', '七尺红绫，可缚敌将，佩戴者闪避提升', 4, 3, 0, 200.0, 40.0, 1, 6000, 'weapon/s_6.png', 'WeaponFrameS', 'WeaponBGS', 'weapon/m_6.png', 'WeaponFrameM', 'WeaponBGM', 'weapon/b_6.png', 'WeaponFrameB', 'WeaponBGB', 'weapon/c_6.png'),
+    (7, '乾坤圈', '金圈护体，佩戴者生命提升', 3, 1, 8, 100.0, 20.0, 1, 1000, 'weapon/s_7.png', 'WeaponFrameS', 'WeaponBGS', 'weapon/m_7.png', 'WeaponFrameM', 'WeaponBGM', 'weapon/b_7.png', 'WeaponFrameB', 'WeaponBGB', 'weapon/c_7.png'),
+    (8, '乾坤圈+1', '金圈护体，佩戴者生命提升', 3, 2, 9, 150.0, 30.0, 1, 2000, 'weapon/s_8.png', 'WeaponFrameS', 'WeaponBGS', 'weapon/m_8.png', 'WeaponFrameM', 'WeaponBGM', 'weapon/b_8.png', 'WeaponFrameB', 'WeaponBGB', 'weapon/c_8.png'),
+    (9, '乾坤圈+2', '金圈护体，佩戴者生命提升', 3, 3, 0, 200.0, 40.0, 1, 3000, 'weapon/s_9.png', 'WeaponFrameS', 'WeaponBGS', 'weapon/m_9.png', 'WeaponFrameM', 'WeaponBGM', 'weapon/b_9.png', 'WeaponFrameB', 'WeaponBGB', 'weapon/c_9.png');
+
+INSERT INTO t_zhenfa (f_id, f_name, f_intro, f_star, f_level, f_get_id, f_upgrade_odds, f_get_odds, f_blocks_type, f_price_base, f_small_img, f_small_frame, f_small_bg, f_middle_img, f_middle_frame, f_middle_bg, f_big_img, f_big_frame, f_big_bg, f_c_img) VALUES
+    (1, '九曲黄河阵', '阵中全体友军防御提升', 5, 1, 2, 100.0, 20.0, 1, 4000, 'zhenfa/s_1.png', 'ZhenfaFrameS', 'ZhenfaBGS', 'zhenfa/m_1.png', 'ZhenfaFrameM', 'ZhenfaBGM', 'zhenfa/b_1.png', 'ZhenfaFrameB', 'ZhenfaBGB', 'zhenfa/c_1.png'),
+    (2, '九曲黄河阵+1', '阵中全体友军防御提升', 5, 2, 3, 150.0, 30.0, 1, 8000, 'zhenfa/s_2.png', 'ZhenfaFrameS', 'ZhenfaBGS', 'zhenfa/m_2.png', 'ZhenfaFrameM', 'ZhenfaBGM', 'zhenfa/b_2.png', 'ZhenfaFrameB', 'ZhenfaBGB', 'zhenfa/c_2.png'),
+    (3, '九曲黄河阵+2', '阵中全体友军防御提升', 5, 3, 0, 200.0, 40.0, 1, 12000, 'zhenfa/s_3.png', 'ZhenfaFrameS', 'ZhenfaBGS', 'zhenfa/m_3.png', 'ZhenfaFrameM', 'ZhenfaBGM', 'zhenfa/b_3.png', 'ZhenfaFrameB', 'ZhenfaBGB', 'zhenfa/c_3.png'),
+    (4, '一字长蛇阵', '阵中全体友军速度提升', 3, 1, 5, 100.0, 20.0, 1, 1000, 'zhenfa/s_4.png', 'ZhenfaFrameS', 'ZhenfaBGS', 'zhenfa/m_4.png', 'ZhenfaFrameM', 'ZhenfaBGM', 'zhenfa/b_4.png', 'ZhenfaFrameB', 'ZhenfaBGB', 'zhenfa/c_4.png'),
+    (5, '一字长蛇阵+1', '阵中全体友军速度提升', 3, 2, 6, 150.0, 30.0, 1, 2000, 'zhenfa/s_5.png', 'ZhenfaFrameS', 'ZhenfaBGS', 'zhenfa/m_5.png', 'ZhenfaFrameM', 'ZhenfaBGM', 'zhenfa/b_5.png', 'ZhenfaFrameB', 'ZhenfaBGB', 'zhenfa/c_5.png'),
+    (6, '一字长蛇阵+2', '阵中全体友军速度提升', 3, 3, 0, 200.0, 40.0, 1, 3000, 'zhenfa/s_6.png', 'ZhenfaFrameS', 'ZhenfaBGS', 'zhenfa/m_6.png', 'ZhenfaFrameM', 'ZhenfaBGM', 'zhenfa/b_6.png', 'ZhenfaFrameB', 'ZhenfaBGB', 'zhenfa/c_6.png');
+
+INSERT INTO t_suit (f_id, f_order, f_name, f_source, f_use) VALUES
+    (1, 1, '封神榜残页', '主线关卡掉落', '集齐四页可换取五星将魂'),
+    (2, 2, '昆仑灵草', '金鸡岭、青龙关掉落', '集齐可用于卡牌进化'),
+    (3, 3, '炼器玄铁', '险关掉落', '集齐可用于法宝升级'),
+    (4, 4, '天书三卷', '活动关卡掉落', '集齐可用于阵法领悟');
+
+INSERT INTO t_items (f_id, f_name, f_suit_id, f_sale_type, f_price, f_get_odds, f_img, f_img_frame, f_img_bg) VALUES
+    (1, '封神榜·天', 1, 1, 500, 10.0, 'Item_001', 'ItemFrame1', 'ItemBG1'),
+    (2, '封神榜·地', 1, 1, 500, 10.0, 'Item_002', 'ItemFrame1', 'ItemBG1'),
+    (3, '封神榜·人', 1, 1, 500, 10.0, 'Item_003', 'ItemFrame1', 'ItemBG1'),
+    (4, '封神榜·神', 1, 1, 500, 10.0, 'Item_004', 'ItemFrame1', 'ItemBG1'),
+    (5, '九叶灵芝', 2, 1, 1000, 20.0, 'Item_005', 'ItemFrame2', 'ItemBG2'),
+    (6, '紫菱草', 2, 1, 1000, 20.0, 'Item_006', 'ItemFrame2', 'ItemBG2'),
+    (7, '玉髓花', 2, 1, 1000, 20.0, 'Item_007', 'ItemFrame2', 'ItemBG2'),
+    (8, '玄铁', 3, 1, 1500, 30.0, 'Item_008', 'ItemFrame3', 'ItemBG3'),
+    (9, '赤铜', 3, 1, 1500, 30.0, 'Item_009', 'ItemFrame3', 'ItemBG3'),
+    (10, '星辰砂', 3, 1, 1500, 30.0, 'Item_010', 'ItemFrame3', 'ItemBG3'),
+    (11, '天书·上卷', 4, 1, 2000, 40.0, 'Item_011', 'ItemFrame4', 'ItemBG4'),
+    (12, '天书·中卷', 4, 1, 2000, 40.0, 'Item_012', 'ItemFrame4', 'ItemBG4'),
+    (13, '天书·下卷', 4, 1, 2000, 40.0, 'Item_013', 'ItemFrame4', 'ItemBG4'),
+    (14, '奥义残卷', 0, 1, 1000, 150.0, 'Item_014', 'ItemFrame5', 'ItemBG5'),
+    (15, '奥义书', 0, 1, 1000, 300.0, 'Item_015', 'ItemFrame5', 'ItemBG5'),
+    (16, '奥义真解', 0, 1, 1000, 600.0, 'Item_016', 'ItemFrame5', 'ItemBG5');
+
+INSERT INTO t_goods (f_id, f_name, f_type, f_pay_order, f_img, f_intro, f_vip, f_price, f_count, f_currency, f_limit_currency, f_get_parameter, f_use_type) VALUES
+    (1, '体力丹', 1, 1, 'Goods_01', '立即恢复30点体力', 0, 20, 0, 1, 1, 30, 1),
+    (2, '精力丹', 1, 2, 'Goods_02', '立即恢复10点精力', 0, 20, 0, 1, 1, 10, 1),
+    (3, '卡位扩充符', 3, 3, 'Goods_03', '卡牌上限增加5', 0, 50, 0, 1, 1, 5, 1),
+    (4, '好友扩充符', 3, 4, 'Goods_04', '好友上限增加5', 0, 50, 0, 1, 1, 5, 1),
+    (5, '召唤令', 2, 5, 'Goods_05', '可在召唤中抽取一次卡牌', 0, 100, 0, 1, 1, 1, 0),
+    (6, '金宝箱', 2, 6, 'Goods_06', '打开可随机获得五星卡牌或大量银两', 3, 300, 0, 1, 1, 1, 1),
+    (7, '银宝箱', 2, 7, 'Goods_07', '打开可随机获得银两或材料', 0, 30000, 0, 2, 2, 1, 1),
+    (14, '寻常食盒', 4, 14, 'Goods_14', '打包鱼的普通食盒，保鲜期较短', 0, 10, 0, 1, 1, 0, 0),
+    (16, '精致食盒', 4, 16, 'Goods_16', '打包鱼的精致食盒，保鲜期较长', 0, 30, 0, 1, 1, 1, 0),
+    (18, '铜锣烧', 1, 18, 'Goods_18', '召魂童子最爱的点心，可多召唤一次魂魄', 0, 20, 0, 1, 1, 1, 0),
+    (26, '灵珠子元神', 1, 26, 'Goods_26', '进化时使用可获得2倍升星几率', 0, 100, 0, 1, 1, 2, 0),
+    (27, '改名符', 3, 27, 'Goods_27', '可以修改一次角色名字', 0, 100, 0, 1, 1, 1, 1),
+    (29, '土遁符', 1, 29, 'Goods_29', '今日挑战次数已满的关卡可再挑战5次', 0, 30, 0, 1, 1, 5, 0),
+    (30, 'VIP礼包', 2, 30, 'Goods_30', 'VIP专享礼包，内含体力丹与银两', 1, 200, 0, 1, 1, 1, 1);
+
+INSERT INTO t_weapon_album (f_id, f_card_id, f_scard_img, f_scard_frame, f_scard_bg) VALUES
+    (1, 1, 'weapon/a_1.png', 'SCardFrame5', 'SCardBGWeapon'),
+    (2, 2, 'weapon/a_2.png', 'SCardFrame5', 'SCardBGWeapon'),
+    (3, 3, 'weapon/a_3.png', 'SCardFrame5', 'SCardBGWeapon'),
+    (4, 4, 'weapon/a_4.png', 'SCardFrame4', 'SCardBGWeapon'),
+    (5, 5, 'weapon/a_5.png', 'SCardFrame4', 'SCardBGWeapon'),
+    (6, 6, 'weapon/a_6.png', 'SCardFrame4', 'SCardBGWeapon'),
+    (7, 7, 'weapon/a_7.png', 'SCardFrame3', 'SCardBGWeapon'),
+    (8, 8, 'weapon/a_8.png', 'SCardFrame3', 'SCardBGWeapon'),
+    (9, 9, 'weapon/a_9.png', 'SCardFrame3', 'SCardBGWeapon');
+
+INSERT INTO t_zhenfa_album (f_id, f_card_id, f_scard_img, f_scard_frame, f_scard_bg) VALUES
+    (1, 1, 'zhenfa/a_1.png', 'SCardFrame5', 'SCardBGZhenfa'),
+    (2, 2, 'zhenfa/a_2.png', 'SCardFrame5', 'SCardBGZhenfa'),
+    (3, 3, 'zhenfa/a_3.png', 'SCardFrame5', 'SCardBGZhenfa'),
+    (4, 4, 'zhenfa/a_4.png', 'SCardFrame3', 'SCardBGZhenfa'),
+    (5, 5, 'zhenfa/a_5.png', 'SCardFrame3', 'SCardBGZhenfa'),
+    (6, 6, 'zhenfa/a_6.png', 'SCardFrame3', 'SCardBGZhenfa');

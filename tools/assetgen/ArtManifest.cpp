@@ -1,0 +1,225 @@
+#include "tools/assetgen/ArtManifest.h"
+
+#include <nlohmann/json.hpp>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+#include "platform/image/PngCodec.h"
+
+namespace assetgen {
+
+namespace {
+
+void say(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+}
+
+bool isNameChar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'; }
+bool isExtensionChar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+std::optional<std::string> readFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return buffer.str();
+}
+
+std::uint32_t fnv1a(const std::string& text) {
+    std::uint32_t hash = 2166136261u;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+}  // namespace
+
+bool isArtPath(const std::string& path) {
+    if (path.empty()) return false;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = path.find('/', start);
+        const std::string segment = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (slash == std::string::npos) {
+            // The file name: "name.ext".
+            const std::size_t point = segment.find('.');
+            if (point == std::string::npos || point == 0 || point + 1 == segment.size()) return false;
+            const std::string name = segment.substr(0, point);
+            const std::string extension = segment.substr(point + 1);
+            return std::all_of(name.begin(), name.end(), isNameChar) &&
+                   std::all_of(extension.begin(), extension.end(), isExtensionChar);
+        }
+        if (segment.empty() || !std::all_of(segment.begin(), segment.end(), isNameChar)) return false;
+        start = slash + 1;
+    }
+}
+
+std::string servedPathOf(const std::string& path) {
+    const std::size_t point = path.rfind('.');
+    if (point == std::string::npos) return path + "-hd";
+    return path.substr(0, point) + "-hd" + path.substr(point);
+}
+
+std::optional<ArtManifest> ArtManifest::parse(const std::string& text, std::string* error) {
+    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    if (json.is_discarded() || !json.is_object()) {
+        say(error, "the manifest is not a JSON object");
+        return std::nullopt;
+    }
+    ArtManifest manifest;
+    const auto kinds = json.find("kinds");
+    if (kinds == json.end() || !kinds->is_object() || kinds->empty()) {
+        say(error, "the manifest has no \"kinds\" object");
+        return std::nullopt;
+    }
+    for (auto it = kinds->begin(); it != kinds->end(); ++it) {
+        const nlohmann::json& value = it.value();
+        const auto side = [&](const char* name) -> int {
+            const auto found = value.is_object() ? value.find(name) : value.end();
+            if (found == value.end() || !found->is_number_integer()) return 0;
+            const auto number = found->get<long long>();
+            return number >= 1 && number <= kMaxArtSide ? static_cast<int>(number) : 0;
+        };
+        const ArtKind kind{side("width"), side("height")};
+        if (it.key().empty() || kind.width == 0 || kind.height == 0) {
+            say(error, "kind \"" + it.key() + "\" needs a width and a height of 1 to " + std::to_string(kMaxArtSide));
+            return std::nullopt;
+        }
+        manifest.kinds.emplace(it.key(), kind);
+    }
+    const auto art = json.find("art");
+    if (art == json.end() || !art->is_array()) {
+        say(error, "the manifest has no \"art\" list");
+        return std::nullopt;
+    }
+    std::set<std::string> seen;
+    for (std::size_t i = 0; i < art->size(); ++i) {
+        const nlohmann::json& item = (*art)[i];
+        const std::string where = "art entry " + std::to_string(i);
+        if (!item.is_object() || !item.contains("path") || !item["path"].is_string() || !item.contains("kind") ||
+            !item["kind"].is_string()) {
+            say(error, where + ": needs the texts \"path\" and \"kind\"");
+            return std::nullopt;
+        }
+        ArtEntry entry{item["path"].get<std::string>(), item["kind"].get<std::string>()};
+        if (!isArtPath(entry.path)) {
+            say(error, where + ": \"" + entry.path + "\" is not a plain relative image path");
+            return std::nullopt;
+        }
+        if (!manifest.kinds.count(entry.kind)) {
+            say(error, where + ": unknown kind \"" + entry.kind + "\"");
+            return std::nullopt;
+        }
+        if (!seen.insert(entry.path).second) {
+            say(error, where + ": \"" + entry.path + "\" is listed twice");
+            return std::nullopt;
+        }
+        manifest.entries.push_back(std::move(entry));
+    }
+    return manifest;
+}
+
+std::optional<ArtManifest> ArtManifest::load(const std::filesystem::path& file, std::string* error) {
+    const std::optional<std::string> text = readFile(file);
+    if (!text) {
+        say(error, file.string() + ": cannot read the manifest");
+        return std::nullopt;
+    }
+    std::string why;
+    std::optional<ArtManifest> manifest = parse(*text, &why);
+    if (!manifest) say(error, file.string() + ": " + why);
+    return manifest;
+}
+
+platform::RGBAImage placeholderImage(const std::string& path, const ArtKind& kind) {
+    platform::RGBAImage image(kind.width, kind.height);
+    const std::uint32_t hash = fnv1a(path);
+    // Mid-range colours, so that the darker border always shows.
+    const std::uint8_t fill[3] = {static_cast<std::uint8_t>(64 + (hash & 0xFF) % 160),
+                                  static_cast<std::uint8_t>(64 + ((hash >> 8) & 0xFF) % 160),
+                                  static_cast<std::uint8_t>(64 + ((hash >> 16) & 0xFF) % 160)};
+    const int border = std::max(2, std::min(kind.width, kind.height) / 16);
+    for (int y = 0; y < kind.height; ++y) {
+        for (int x = 0; x < kind.width; ++x) {
+            const bool edge = x < border || y < border || x >= kind.width - border || y >= kind.height - border;
+            std::uint8_t* pixel = image.at(x, y);
+            for (int c = 0; c < 3; ++c) pixel[c] = edge ? static_cast<std::uint8_t>(fill[c] / 2) : fill[c];
+            pixel[3] = 255;
+        }
+    }
+    return image;
+}
+
+std::vector<std::uint8_t> placeholderPNG(const ArtManifest& manifest, const ArtEntry& entry) {
+    std::vector<std::uint8_t> png;
+    const auto kind = manifest.kinds.find(entry.kind);
+    if (kind == manifest.kinds.end()) return png;
+    if (!platform::encodePNG(placeholderImage(entry.path, kind->second), png)) png.clear();
+    return png;
+}
+
+std::string md5Hex(const std::uint8_t* data, std::size_t size) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(data, size, digest, &length, EVP_md5(), nullptr) != 1) return {};
+    static const char* const kHex = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) {
+        text += kHex[digest[i] >> 4];
+        text += kHex[digest[i] & 0x0F];
+    }
+    return text;
+}
+
+std::map<std::string, std::string> artChecksums(const ArtManifest& manifest) {
+    std::map<std::string, std::string> sums;
+    for (const ArtEntry& entry : manifest.entries) {
+        const std::vector<std::uint8_t> png = placeholderPNG(manifest, entry);
+        sums[entry.path] = png.empty() ? std::string() : md5Hex(png.data(), png.size());
+    }
+    return sums;
+}
+
+bool writeArt(const ArtManifest& manifest, const std::filesystem::path& folder, std::string* error) {
+    for (const ArtEntry& entry : manifest.entries) {
+        const std::vector<std::uint8_t> png = placeholderPNG(manifest, entry);
+        if (png.empty()) {
+            say(error, entry.path + ": cannot encode the placeholder");
+            return false;
+        }
+        const std::filesystem::path file = folder / servedPathOf(entry.path);
+        const std::optional<std::string> old = readFile(file);
+        if (old && *old == std::string(png.begin(), png.end())) continue;
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
+        std::filesystem::path temporary = file;
+        temporary += ".part";
+        {
+            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+            if (!out.flush()) {
+                say(error, temporary.string() + ": cannot write");
+                out.close();
+                std::filesystem::remove(temporary, ec);
+                return false;
+            }
+        }
+        std::filesystem::rename(temporary, file, ec);
+        if (ec) {
+            say(error, file.string() + ": " + ec.message());
+            std::filesystem::remove(temporary, ec);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace assetgen
