@@ -58,6 +58,24 @@ struct Talent {
     std::int64_t bonusSum = 0;
 };
 
+// The record keys of a fitted thing's name, icon and icon MD5.
+struct FittingKeys {
+    const char* name;
+    const char* icon;
+    const char* iconMd5;
+};
+constexpr FittingKeys kTreasureKeys{"f_weapon_name", "f_weapon_c_img", "f_weapon_c_md5"};
+constexpr FittingKeys kFormationKeys{"f_zhenfa_name", "f_zhenfa_c_img", "f_zhenfa_c_md5"};
+constexpr FittingKeys kSkillKeys{"f_skill_name", "f_skill_c_img", "f_skill_c_md5"};
+constexpr FittingKeys kSecondSkillKeys{"f_cti_name", "f_cti_c_img", "f_cti_c_md5"};
+constexpr FittingKeys kTalentKeys{"f_talent_name", "f_talent_c_img", "f_talent_c_md5"};
+
+void addFitting(json& record, const FittingKeys& keys, const Fitting& fitting) {
+    record[keys.name] = fitting.name;
+    record[keys.icon] = fitting.icon;
+    record[keys.iconMd5] = fitting.iconMd5;
+}
+
 // An owner text of the entry: its value printed when present, else the default.
 std::string entryTextOr(const json& entry, const char* key, const char* fallback) {
     const json& value = ztJsonMember(entry, key);
@@ -153,22 +171,12 @@ json CardReader::record(const json& entry) {
 
     record["f_card_level"] = decimal(level);
     record["f_weapon_id"] = decimal(treasureId);
-    record["f_weapon_name"] = treasure.name;
-    record["f_weapon_c_img"] = treasure.icon;
-    record["f_weapon_c_md5"] = treasure.iconMd5;
+    addFitting(record, kTreasureKeys, treasure);
     record["f_zhenfa_id"] = decimal(formationId);
-    record["f_zhenfa_name"] = formation.name;
-    record["f_zhenfa_c_img"] = formation.icon;
-    record["f_zhenfa_c_md5"] = formation.iconMd5;
-    record["f_skill_name"] = skill.name;
-    record["f_skill_c_img"] = skill.icon;
-    record["f_skill_c_md5"] = skill.iconMd5;
-    record["f_cti_name"] = secondSkill.name;
-    record["f_cti_c_img"] = secondSkill.icon;
-    record["f_cti_c_md5"] = secondSkill.iconMd5;
-    record["f_talent_name"] = talentRow.fitting.name;
-    record["f_talent_c_img"] = talentRow.fitting.icon;
-    record["f_talent_c_md5"] = talentRow.fitting.iconMd5;
+    addFitting(record, kFormationKeys, formation);
+    addFitting(record, kSkillKeys, skill);
+    addFitting(record, kSecondSkillKeys, secondSkill);
+    addFitting(record, kTalentKeys, talentRow.fitting);
 
     record["f_blocks"] = entryDecimal(entry, "f_count");
     record["f_use_jingyuan"] = entryDecimal(entry, "f_use_jingyuan");
@@ -244,15 +252,9 @@ json SqlMan::getRoleCardDataByID(int cardId) {
     const Fitting skill = reader.skill(entryInt(record, "f_skill"));
     const Fitting secondSkill = reader.skill(entryInt(record, "f_cti"));
     const Talent talent = reader.talent(entryInt(record, "f_talent"));
-    record["f_skill_name"] = skill.name;
-    record["f_skill_c_img"] = skill.icon;
-    record["f_skill_c_md5"] = skill.iconMd5;
-    record["f_cti_name"] = secondSkill.name;
-    record["f_cti_c_img"] = secondSkill.icon;
-    record["f_cti_c_md5"] = secondSkill.iconMd5;
-    record["f_talent_name"] = talent.fitting.name;
-    record["f_talent_c_img"] = talent.fitting.icon;
-    record["f_talent_c_md5"] = talent.fitting.iconMd5;
+    addFitting(record, kSkillKeys, skill);
+    addFitting(record, kSecondSkillKeys, secondSkill);
+    addFitting(record, kTalentKeys, talent.fitting);
     record["card_strength"] = decimal(strengthOf(hp, ap, talent.bonusSum));
     return record;
 }

@@ -36,9 +36,11 @@ void addArt(json& record, const CipherStatement& st, int first) {
     record["f_c_md5"] = textAt(st, position);
 }
 
-// The name and star of the card that wears a thing, " " each when the entry
-// names no card, then the entry's card level.
+// The card that wears a thing: the entry's card ids, the card's name and star
+// (" " each when the entry names no card) and the entry's card level.
 void addWearer(json& record, ReusedStatement& cardSlot, const json& entry) {
+    record["f_player_card_id"] = entryDecimal(entry, "f_player_card_id");
+    record["f_system_card_id"] = entryDecimal(entry, "f_system_card_id");
     const int playerCardId = entryInt(entry, "f_player_card_id");
     const int systemCardId = entryInt(entry, "f_system_card_id");
     if (playerCardId > 0 && systemCardId > 0) {
@@ -55,21 +57,12 @@ void addWearer(json& record, ReusedStatement& cardSlot, const json& entry) {
 }
 
 json treasureRows(SqlMan& sql, const json& list, const TreasureKind& kind) {
-    json records = json::array();
     SqlMan::Query query(sql);
-    if (!query || !list.is_array()) return records;
     ReusedStatement cardSlot(query, kWearingCard);
-    ReusedStatement rowSlot(query, kind.rowSql);
-    if (!rowSlot().isReady()) return records;  // a wrong passphrase or a damaged file
-    for (const json& entry : list) {
-        CipherStatement& row = rowSlot();
-        row.bind(1, entryInt(entry, kind.systemIdKey));
-        row.step();  // no row: "" texts, "0" figures
+    return joinById(query, kind.rowSql, list, kind.systemIdKey, [&](const json& entry, const CipherStatement& row) {
         json record = json::object();
         record[kind.systemIdKey] = entryDecimal(entry, kind.systemIdKey);
         record[kind.playerIdKey] = entryDecimal(entry, kind.playerIdKey);
-        record["f_player_card_id"] = entryDecimal(entry, "f_player_card_id");
-        record["f_system_card_id"] = entryDecimal(entry, "f_system_card_id");
         record["f_name"] = textAt(row, 1);
         record["f_intro"] = textAt(row, 2);
         record["f_star"] = decimalAt(row, 3);
@@ -81,9 +74,8 @@ json treasureRows(SqlMan& sql, const json& list, const TreasureKind& kind) {
         record["f_price_base"] = decimalAt(row, 9);
         addArt(record, row, 10);
         addWearer(record, cardSlot, entry);
-        records.push_back(std::move(record));
-    }
-    return records;
+        return record;
+    });
 }
 
 // An item record from a t_items row read by position.
@@ -140,64 +132,43 @@ json SqlMan::getWeaponRows(const json& list) { return treasureRows(*this, list, 
 json SqlMan::getZhenfaRows(const json& list) { return treasureRows(*this, list, kFormation); }
 
 json SqlMan::getSkillRows(const json& list) {
-    json records = json::array();
     Query query(*this);
-    if (!query || !list.is_array()) return records;
     ReusedStatement cardSlot(query, kWearingCard);
-    ReusedStatement rowSlot(query, "SELECT * FROM t_skill WHERE f_id=?");
-    if (!rowSlot().isReady()) return records;
-    for (const json& entry : list) {
-        CipherStatement& row = rowSlot();
-        row.bind(1, entryInt(entry, "f_cti_id"));
-        row.step();
-        json record = json::object();
-        record["f_cti_id"] = entryDecimal(entry, "f_cti_id");
-        record["f_level"] = entryDecimal(entry, "f_cti_level");
-        record["f_player_card_id"] = entryDecimal(entry, "f_player_card_id");
-        record["f_system_card_id"] = entryDecimal(entry, "f_system_card_id");
-        record["f_name"] = textAt(row, 2);
-        record["f_intro"] = textAt(row, 3);
-        record["f_max_level"] = decimalAt(row, 5);
-        record["f_upgrade_odds"] = realAt(row, 6);
-        addArt(record, row, 7);
-        addWearer(record, cardSlot, entry);
-        records.push_back(std::move(record));
-    }
-    return records;
+    return joinById(query, "SELECT * FROM t_skill WHERE f_id=?", list, "f_cti_id",
+                    [&](const json& entry, const CipherStatement& row) {
+                        json record = json::object();
+                        record["f_cti_id"] = entryDecimal(entry, "f_cti_id");
+                        record["f_level"] = entryDecimal(entry, "f_cti_level");
+                        record["f_name"] = textAt(row, 2);
+                        record["f_intro"] = textAt(row, 3);
+                        record["f_max_level"] = decimalAt(row, 5);
+                        record["f_upgrade_odds"] = realAt(row, 6);
+                        addArt(record, row, 7);
+                        addWearer(record, cardSlot, entry);
+                        return record;
+                    });
 }
 
 // --- Items and suits ---
 
 json SqlMan::getItemsListRows(const json& list) {
-    json records = json::array();
     Query query(*this);
-    if (!query || !list.is_array()) return records;
-    ReusedStatement itemSlot(query, kItemById);
-    if (!itemSlot().isReady()) return records;
-    for (const json& entry : list) {
-        CipherStatement& item = itemSlot();
-        item.bind(1, entryInt(entry, "f_item_id"));
-        item.step();  // an id without a row gives "0" figures and "" texts
+    return joinById(query, kItemById, list, "f_item_id", [](const json& entry, const CipherStatement& item) {
         json record = itemRecord(item);
         record["f_count"] = entryDecimal(entry, "f_count");
         record["f_order"] = entryDecimal(entry, "f_order");
-        records.push_back(std::move(record));
-    }
-    return records;
+        return record;
+    });
 }
 
 json SqlMan::getItemsRows(const json& list, int suitID) {
-    json records = json::array();
-    if (!list.is_array()) return records;
-    Query query(*this);
-    for (const json& entry : list) {
+    return rowPerEntry(database_, list, [suitID](CipherQuery& query, const json& entry) {
         // A closed database reads an empty row: the record then holds the entry's count only.
-        json record = query.row("SELECT * FROM t_items WHERE f_suit_id=? AND f_id=?",
-                                {suitID, entryInt(entry, "f_item_id")});
+        json record =
+            query.row("SELECT * FROM t_items WHERE f_suit_id=? AND f_id=?", {suitID, entryInt(entry, "f_item_id")});
         copyEntryObject(record, entry, "f_count");
-        records.push_back(std::move(record));
-    }
-    return records;
+        return record;
+    });
 }
 
 json SqlMan::getSuitAndItemsList() {
@@ -256,16 +227,12 @@ json SqlMan::getSuitAndItemsListByData(const json& list) {
 // --- Goods ---
 
 json SqlMan::getGoodsListRows(const json& list) {
-    json records = json::array();
-    if (!list.is_array()) return records;
-    Query query(*this);
-    for (const json& entry : list) {
+    return rowPerEntry(database_, list, [](CipherQuery& query, const json& entry) {
         // A closed database reads an empty row: the record then holds the entry's figures only.
         json record = query.row("SELECT * FROM t_goods WHERE f_id=?", {entryInt(entry, "f_id")});
         for (const char* key : kGoodsOverlay) copyEntryObject(record, entry, key);
-        records.push_back(std::move(record));
-    }
-    return records;
+        return record;
+    });
 }
 
 json SqlMan::getAllGoodsListRows(const json& list) {

@@ -23,6 +23,10 @@ namespace {
 using sqlrecords::decimal;
 using sqlrecords::decimalAt;
 using sqlrecords::entryInt;
+using sqlrecords::firstInt;
+using sqlrecords::joinById;
+using sqlrecords::rowPerEntry;
+using sqlrecords::stepForId;
 using sqlrecords::textAt;
 
 // Copies the entry's own value of each key; a key the entry lacks stays absent.
@@ -33,13 +37,6 @@ void copyEntryObjects(json& record, const json& entry, std::initializer_list<con
 // Sets each key to the integer value of the entry's key, printed "%d".
 void copyEntryDecimals(json& record, const json& entry, std::initializer_list<const char*> keys) {
     for (const char* key : keys) record[key] = sqlrecords::entryDecimal(entry, key);
-}
-
-// Runs `st` for one id: rebinds, steps once (no row: every read gives 0 or "").
-void stepForId(CipherStatement& st, int id) {
-    st.reset();
-    st.bind(1, id);
-    st.step();
 }
 
 // The art of one drop type: its table and the columns read after f_id, f_type.
@@ -111,117 +108,92 @@ std::int64_t pageOffset(int page, int pageSize) {
 // --- Stages ---
 
 json SqlMan::getStageRows(const json& list, int gameMode) {
-    json records = json::array();
     Query query(*this);
-    if (!query || !list.is_array()) return records;
-    CipherStatement st = query.prepare(fmt::format("SELECT * FROM {} WHERE f_id=?", stageTable(gameMode)));
-    if (!st.isReady()) return records;
-    for (const json& entry : list) {
-        stepForId(st, entryInt(entry, "f_id"));
-        json record = json::object();
-        record["f_id"] = decimalAt(st, 0);
-        record["f_order"] = decimalAt(st, 1);
-        record["f_name"] = textAt(st, 3);
-        record["f_title_img"] = textAt(st, 4);
-        record["f_title_md5"] = textAt(st, 5);
-        copyEntryDecimals(record, entry, {"f_finished", "f_need_level"});
-        records.push_back(std::move(record));
-    }
-    return records;
+    return joinById(query, fmt::format("SELECT * FROM {} WHERE f_id=?", stageTable(gameMode)), list, "f_id",
+                    [](const json& entry, const CipherStatement& st) {
+                        json record = json::object();
+                        record["f_id"] = decimalAt(st, 0);
+                        record["f_order"] = decimalAt(st, 1);
+                        record["f_name"] = textAt(st, 3);
+                        record["f_title_img"] = textAt(st, 4);
+                        record["f_title_md5"] = textAt(st, 5);
+                        copyEntryDecimals(record, entry, {"f_finished", "f_need_level"});
+                        return record;
+                    });
 }
 
 json SqlMan::getSubStageRows(const json& list, int gameMode) {
-    json records = json::array();
     Query query(*this);
-    if (!query || !list.is_array()) return records;
     DropReader drops(query);
-    CipherStatement st =
-        query.prepare(fmt::format("SELECT f_id,f_order,f_stage_id,f_name,f_intro,f_get_exp,f_get_gold FROM {} WHERE f_id=?",
-                                  subStageTable(gameMode)));
-    if (!st.isReady()) return records;
-    for (const json& entry : list) {
-        json icons = drops.icons(entry);
-        stepForId(st, entryInt(entry, "f_id"));
-        json record = json::object();
-        record["f_id"] = decimal(st.intAt(0));
-        record["f_order"] = decimal(st.intAt(1));
-        record["f_stage_id"] = decimal(st.intAt(2));
-        record["f_name"] = st.textAt(3);
-        record["f_intro"] = st.textAt(4);
-        record["f_get_exp"] = decimal(st.intAt(5));
-        record["f_get_gold"] = decimal(st.intAt(6));
-        copyEntryObjects(record, entry, {"f_bg"});
-        record["f_drop"] = std::move(icons);
-        copyEntryObjects(record, entry, {"f_need_energy", "f_times", "f_max_times", "f_rest_time", "f_finished"});
-        records.push_back(std::move(record));
-    }
-    return records;
+    return joinById(
+        query,
+        fmt::format("SELECT f_id,f_order,f_stage_id,f_name,f_intro,f_get_exp,f_get_gold FROM {} WHERE f_id=?",
+                    subStageTable(gameMode)),
+        list, "f_id", [&drops](const json& entry, const CipherStatement& st) {
+            json record = json::object();
+            record["f_id"] = decimal(st.intAt(0));
+            record["f_order"] = decimal(st.intAt(1));
+            record["f_stage_id"] = decimal(st.intAt(2));
+            record["f_name"] = st.textAt(3);
+            record["f_intro"] = st.textAt(4);
+            record["f_get_exp"] = decimal(st.intAt(5));
+            record["f_get_gold"] = decimal(st.intAt(6));
+            copyEntryObjects(record, entry, {"f_bg"});
+            record["f_drop"] = drops.icons(entry);
+            copyEntryObjects(record, entry, {"f_need_energy", "f_times", "f_max_times", "f_rest_time", "f_finished"});
+            return record;
+        });
 }
 
 json SqlMan::getActivityStageRows(const json& list) {
-    json records = json::array();
     Query query(*this);
-    if (!query || !list.is_array()) return records;
-    CipherStatement st = query.prepare("SELECT * FROM t_activity_stage WHERE f_id=?");
-    if (!st.isReady()) return records;
-    for (const json& entry : list) {
-        stepForId(st, entryInt(entry, "f_id"));
-        json record = json::object();
-        record["f_id"] = decimalAt(st, 0);
-        record["f_camp"] = decimalAt(st, 1);
-        record["f_order"] = decimalAt(st, 2);
-        record["f_name"] = textAt(st, 5);
-        record["f_title_img"] = textAt(st, 6);
-        record["f_title_md5"] = textAt(st, 7);
-        // The row also has a level; the server's figure is the one in force.
-        copyEntryDecimals(record, entry, {"f_need_level", "f_open", "f_open_time"});
-        records.push_back(std::move(record));
-    }
-    return records;
+    return joinById(query, "SELECT * FROM t_activity_stage WHERE f_id=?", list, "f_id",
+                    [](const json& entry, const CipherStatement& st) {
+                        json record = json::object();
+                        record["f_id"] = decimalAt(st, 0);
+                        record["f_camp"] = decimalAt(st, 1);
+                        record["f_order"] = decimalAt(st, 2);
+                        record["f_name"] = textAt(st, 5);
+                        record["f_title_img"] = textAt(st, 6);
+                        record["f_title_md5"] = textAt(st, 7);
+                        // The row also has a level; the server's figure is the one in force.
+                        copyEntryDecimals(record, entry, {"f_need_level", "f_open", "f_open_time"});
+                        return record;
+                    });
 }
 
 json SqlMan::getActivitySubStageRows(const json& list) {
-    json records = json::array();
     Query query(*this);
-    if (!query || !list.is_array()) return records;
     DropReader drops(query);
-    CipherStatement st = query.prepare(
+    return joinById(
+        query,
         "SELECT f_id,f_camp,f_order,f_stage_id,f_name,f_need_level,f_get_exp,f_get_gold,f_bg FROM t_activity_stage_list "
-        "WHERE f_id=?");
-    if (!st.isReady()) return records;
-    for (const json& entry : list) {
-        json icons = drops.icons(entry);
-        stepForId(st, entryInt(entry, "f_id"));
-        json record = json::object();
-        record["f_id"] = decimal(st.intAt(0));
-        record["f_camp"] = decimal(st.intAt(1));
-        record["f_order"] = decimal(st.intAt(2));
-        record["f_stage_id"] = decimal(st.intAt(3));
-        record["f_name"] = st.textAt(4);
-        record["f_get_exp"] = decimal(st.intAt(6));
-        record["f_get_gold"] = decimal(st.intAt(7));
-        // The background and the level come from the server entry, not the row.
-        copyEntryObjects(record, entry, {"f_bg"});
-        record["f_drop"] = std::move(icons);
-        copyEntryDecimals(record, entry,
-                          {"f_need_energy", "f_need_pve_score", "f_need_level", "f_times", "f_max_times", "f_rest_time",
-                           "f_free_time"});
-        records.push_back(std::move(record));
-    }
-    return records;
+        "WHERE f_id=?",
+        list, "f_id", [&drops](const json& entry, const CipherStatement& st) {
+            json record = json::object();
+            record["f_id"] = decimal(st.intAt(0));
+            record["f_camp"] = decimal(st.intAt(1));
+            record["f_order"] = decimal(st.intAt(2));
+            record["f_stage_id"] = decimal(st.intAt(3));
+            record["f_name"] = st.textAt(4);
+            record["f_get_exp"] = decimal(st.intAt(6));
+            record["f_get_gold"] = decimal(st.intAt(7));
+            // The background and the level come from the server entry, not the row.
+            copyEntryObjects(record, entry, {"f_bg"});
+            record["f_drop"] = drops.icons(entry);
+            copyEntryDecimals(record, entry,
+                              {"f_need_energy", "f_need_pve_score", "f_need_level", "f_times", "f_max_times",
+                               "f_rest_time", "f_free_time"});
+            return record;
+        });
 }
 
 // --- Adventure ---
 
 json SqlMan::getAdventureRows(const json& list) {
-    json records = json::array();
-    if (!list.is_array()) return records;
-    Query query(*this);
-    for (const json& entry : list) {
-        records.push_back(query.row("SELECT f_id,f_menu_off,f_menu_on FROM t_adventure WHERE f_id=?",
-                                    {entryInt(entry, "f_id")}));
-    }
-    return records;
+    return rowPerEntry(database_, list, [](CipherQuery& query, const json& entry) {
+        return query.row("SELECT f_id,f_menu_off,f_menu_on FROM t_adventure WHERE f_id=?", {entryInt(entry, "f_id")});
+    });
 }
 
 json SqlMan::getAdventureRow(const json& entry) {
@@ -247,46 +219,36 @@ json SqlMan::getAdventureRow(const json& entry) {
 // --- Tasks and ladder rewards ---
 
 json SqlMan::getTaskRows(const json& list) {
-    json records = json::array();
-    Query query(*this);
-    if (!query || !list.is_array()) return records;
-    CipherStatement st = query.prepare("SELECT * FROM t_task WHERE f_id=?");
-    if (!st.isReady()) return records;
     static constexpr const char* kIntegers[] = {"f_pre_id",           "f_order",          "f_camp",
                                                 "f_award_type",       "f_award_parameter", "f_condition_type",
                                                 "f_condition_parameter"};
-    for (const json& entry : list) {
-        stepForId(st, entryInt(entry, "f_id"));
-        json record = json::object();
-        record["f_id"] = decimalAt(st, 0);
-        record["f_name"] = textAt(st, 1);
-        int position = 2;
-        for (const char* key : kIntegers) record[key] = decimalAt(st, position++);
-        record["f_condition_intro"] = textAt(st, 9);
-        record["f_img"] = textAt(st, 10);
-        copyEntryObjects(record, entry, {"f_cur", "f_need", "f_ret"});
-        records.push_back(std::move(record));
-    }
-    return records;
+    Query query(*this);
+    return joinById(query, "SELECT * FROM t_task WHERE f_id=?", list, "f_id",
+                    [](const json& entry, const CipherStatement& st) {
+                        json record = json::object();
+                        record["f_id"] = decimalAt(st, 0);
+                        record["f_name"] = textAt(st, 1);
+                        int position = 2;
+                        for (const char* key : kIntegers) record[key] = decimalAt(st, position++);
+                        record["f_condition_intro"] = textAt(st, 9);
+                        record["f_img"] = textAt(st, 10);
+                        copyEntryObjects(record, entry, {"f_cur", "f_need", "f_ret"});
+                        return record;
+                    });
 }
 
 json SqlMan::getPvpRewardRows(const json& list) {
-    json records = json::array();
     Query query(*this);
-    if (!query || !list.is_array()) return records;
-    CipherStatement st = query.prepare("SELECT * FROM t_pvp_score_reward WHERE f_id=?");
-    if (!st.isReady()) return records;
-    for (const json& entry : list) {
-        stepForId(st, entryInt(entry, "f_id"));
-        json record = json::object();
-        record["f_id"] = decimalAt(st, 0);
-        record["f_name"] = textAt(st, 1);
-        record["f_img_type"] = decimalAt(st, 4);
-        record["f_img"] = textAt(st, 5);
-        copyEntryObjects(record, entry, {"f_price", "f_count", "f_limit", "f_time"});
-        records.push_back(std::move(record));
-    }
-    return records;
+    return joinById(query, "SELECT * FROM t_pvp_score_reward WHERE f_id=?", list, "f_id",
+                    [](const json& entry, const CipherStatement& st) {
+                        json record = json::object();
+                        record["f_id"] = decimalAt(st, 0);
+                        record["f_name"] = textAt(st, 1);
+                        record["f_img_type"] = decimalAt(st, 4);
+                        record["f_img"] = textAt(st, 5);
+                        copyEntryObjects(record, entry, {"f_price", "f_count", "f_limit", "f_time"});
+                        return record;
+                    });
 }
 
 // --- Albums ---
@@ -295,13 +257,6 @@ namespace {
 
 // The albums of art: the only table names album statements are made with.
 const char* artAlbumTable(bool zhenfa) { return zhenfa ? "t_zhenfa_album" : "t_weapon_album"; }
-
-int countRows(SqlMan::Query& query, std::string_view sql, std::initializer_list<SqlValue> values) {
-    if (!query) return 0;
-    CipherStatement st = query.prepare(sql);
-    st.bindValues(values);
-    return st.step() ? st.intAt(0) : 0;
-}
 
 json artAlbumPage(SqlMan& sql, bool zhenfa, int page, int pageSize) {
     json records = json::array();
@@ -330,7 +285,7 @@ json artAlbumPage(SqlMan& sql, bool zhenfa, int page, int pageSize) {
 
 int SqlMan::countHeroAlbumByJob(int job) {
     Query query(*this);
-    return countRows(query, "SELECT COUNT(*) FROM t_hero_album WHERE f_job=?", {job});
+    return firstInt(query, "SELECT COUNT(*) FROM t_hero_album WHERE f_job=?", {job});
 }
 
 json SqlMan::getHeroAlbumLimitRowsByJob(int job, int page, int pageSize) {
@@ -353,14 +308,14 @@ json SqlMan::getHeroAlbumLimitRowsByJob(int job, int page, int pageSize) {
 
 int SqlMan::countWeaponAlbum() {
     Query query(*this);
-    return countRows(query, "SELECT COUNT(*) FROM t_weapon_album WHERE f_id<>0", {});
+    return firstInt(query, "SELECT COUNT(*) FROM t_weapon_album WHERE f_id<>0", {});
 }
 
 json SqlMan::getWeaponAlbumLimitRows(int page, int pageSize) { return artAlbumPage(*this, false, page, pageSize); }
 
 int SqlMan::countZhenfaAlbum() {
     Query query(*this);
-    return countRows(query, "SELECT COUNT(*) FROM t_zhenfa_album WHERE f_id<>0", {});
+    return firstInt(query, "SELECT COUNT(*) FROM t_zhenfa_album WHERE f_id<>0", {});
 }
 
 json SqlMan::getZhenfaAlbumLimitRows(int page, int pageSize) { return artAlbumPage(*this, true, page, pageSize); }

@@ -16,6 +16,8 @@ using nlohmann::json;
 namespace {
 
 using sqlrecords::entryInt;
+using sqlrecords::firstInt;
+using sqlrecords::stepForId;
 
 // A figure the game keeps in 32 bits: worked out in 64 bits, then the low 32
 // bits, as the device's 32-bit arithmetic leaves them.
@@ -34,13 +36,6 @@ const char* expColumn(int expType) {
         default:
             return "f_exp_1";
     }
-}
-
-int firstInt(SqlMan::Query& query, std::string_view sql, std::initializer_list<SqlValue> values) {
-    if (!query) return 0;
-    CipherStatement st = query.prepare(sql);
-    st.bindValues(values);
-    return st.step() ? st.intAt(0) : 0;
 }
 
 // The sale price of one card: the base price plus a tenth of it per level,
@@ -88,9 +83,7 @@ int SqlMan::countCardsPrice(const json& cards, int camp) {
     std::int64_t total = 0;
     for (const json& card : cards) {
         const int systemCardId = entryInt(card, "f_system_card_id");
-        st.reset();
-        st.bind(1, systemCardId);
-        st.step();  // no such card: price 0
+        stepForId(st, systemCardId);  // no such card: price 0
         total += cardPrice(st.intAt(0), st.intAt(1), systemCardId, entryInt(card, "f_card_level"), camp);
     }
     return low32(total);
@@ -100,11 +93,7 @@ int SqlMan::countLPValue(int masterPlayerCardId, int masterSystemCardId, const j
     Query query(*this);
     if (!query) return 0;
     CipherStatement st = query.prepare("SELECT f_need_lp FROM t_card WHERE f_id=?");
-    auto needLP = [&st](int systemCardId) {
-        st.reset();
-        st.bind(1, systemCardId);
-        return st.step() ? st.intAt(0) : 0;
-    };
+    auto needLP = [&st](int systemCardId) { return stepForId(st, systemCardId) ? st.intAt(0) : 0; };
     std::int64_t total = masterSystemCardId >= 1 ? needLP(masterSystemCardId) : 0;
     if (slaveCardList.is_array()) {
         for (const json& member : slaveCardList) {

@@ -41,6 +41,40 @@ std::string realAt(const CipherStatement& st, int position) {
 
 std::string decimal(int value) { return fmt::format("{}", value); }
 
+bool stepForId(CipherStatement& st, int id) {
+    st.reset();
+    st.bind(1, id);
+    return st.step();
+}
+
+int firstInt(CipherQuery& query, std::string_view sql, std::initializer_list<SqlValue> values) {
+    if (!query) return 0;
+    CipherStatement st = query.prepare(sql);
+    st.bindValues(values);
+    return st.step() ? st.intAt(0) : 0;
+}
+
+nlohmann::json joinById(CipherQuery& query, std::string_view sql, const nlohmann::json& list, std::string_view idKey,
+                        const RecordBuilder& build) {
+    nlohmann::json records = nlohmann::json::array();
+    if (!query || !list.is_array()) return records;
+    CipherStatement row = query.prepare(sql);
+    if (!row.isReady()) return records;
+    for (const nlohmann::json& entry : list) {
+        stepForId(row, entryInt(entry, idKey));
+        records.push_back(build(entry, row));
+    }
+    return records;
+}
+
+nlohmann::json rowPerEntry(CipherDatabase& database, const nlohmann::json& list, const RowReader& read) {
+    nlohmann::json records = nlohmann::json::array();
+    if (!list.is_array()) return records;
+    CipherQuery query(database);
+    for (const nlohmann::json& entry : list) records.push_back(read(query, entry));
+    return records;
+}
+
 CipherStatement& ReusedStatement::operator()() {
     if (statement_) {
         statement_->reset();

@@ -1,7 +1,8 @@
 #pragma once
 // Small pieces that the record-building queries of SqlMan share: reading the
-// figures of a server list entry, and reading the columns of a "SELECT *" row
-// by position with the typed conversions of the game database.
+// figures of a server list entry, reading the columns of a "SELECT *" row by
+// position with the typed conversions of the game database, and the loops that
+// join a server list with its static rows.
 //
 // Entry readings never throw, whatever the entry holds (a figure may come as a
 // number or as text; an absent key reads 0). Position readings are guarded: a
@@ -11,6 +12,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +45,37 @@ std::string realAt(const CipherStatement& st, int position);
 
 // "%d".
 std::string decimal(int value);
+
+// --- Queries ---
+
+// Runs `st` for one id: back to its start, the id bound to its one parameter,
+// one step. True when it holds a row (without one every read gives 0 or "").
+bool stepForId(CipherStatement& st, int id);
+
+// The first column of the first row of `sql` with `values` bound, as an
+// integer; 0 without a row or when the database is closed.
+int firstInt(CipherQuery& query, std::string_view sql, std::initializer_list<SqlValue> values);
+
+// Makes the record of one list entry while `row` holds the entry's static row.
+using RecordBuilder = std::function<nlohmann::json(const nlohmann::json& entry, const CipherStatement& row)>;
+
+// The records of a server list joined by id, one per entry in list order:
+// `sql` (one parameter) is prepared once and run for each entry's integer
+// `idKey`, and `build` makes the record from the entry and the row (an id
+// without a row reads 0 and ""). Empty when the database is closed, the list
+// is not an array or `sql` does not prepare (a wrong passphrase, a damaged
+// file, a missing table).
+nlohmann::json joinById(CipherQuery& query, std::string_view sql, const nlohmann::json& list, std::string_view idKey,
+                        const RecordBuilder& build);
+
+// Makes the record of one list entry with the query's one-row reader.
+using RowReader = std::function<nlohmann::json(CipherQuery& query, const nlohmann::json& entry)>;
+
+// One record per entry of a server list, in list order, even when the
+// database is closed (the one-row reader then answers an empty dictionary).
+// A list that is not an array answers an empty array without opening the
+// database.
+nlohmann::json rowPerEntry(CipherDatabase& database, const nlohmann::json& list, const RowReader& read);
 
 // One statement of a query that runs once per list entry: prepared at its
 // first use and reset for every later one, so that a list of n entries does

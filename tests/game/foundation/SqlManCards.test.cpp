@@ -17,44 +17,19 @@
 #include "engine/core/base/Ref.h"
 #include "game/foundation/SqlMan.h"
 #include "game/foundation/SqlRecords.h"
-#include "tests/game/foundation/DbTestFiles.h"
-#include "tests/support/TempFolder.h"
+#include "tests/game/foundation/GameDbFixture.h"
 
 using nlohmann::json;
 
 namespace {
 
-constexpr const char* kKey = "CARDKEY1";
+using dbtest::keysOf;
 
-class SqlManCards : public ::testing::Test {
+class SqlManCards : public dbtest::GameDbFixture {
 protected:
     void SetUp() override {
-        dbtest::writeCipherDb(file_, kKey, "BEGIN;" + dbtest::gameSchemaSql() + "COMMIT;");
-        sql_ = Ref<SqlMan>::adopt(SqlMan::createWithFile(file_, kKey));
-        // The rows of a test need not reach the disk one by one.
-        ASSERT_TRUE(sql_->executeSQL("PRAGMA synchronous = OFF", {}));
-    }
-
-    // One row of `table` with the given columns (the others keep their defaults).
-    void insert(const std::string& table, const std::vector<std::pair<std::string, SqlValue>>& columns) {
-        std::string names, marks;
-        for (const auto& [name, value] : columns) {
-            names += (names.empty() ? "" : ",") + name;
-            marks += marks.empty() ? "?" : ",?";
-        }
-        CipherQuery query(sql_->database());
-        ASSERT_TRUE(query);
-        CipherStatement st = query.prepare("INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")");
-        ASSERT_TRUE(st.isReady()) << table;
-        int index = 1;
-        for (const auto& [name, value] : columns) {
-            if (const int* number = std::get_if<int>(&value.value)) {
-                st.bind(index++, *number);
-            } else {
-                st.bind(index++, std::get<std::string>(value.value));
-            }
-        }
-        ASSERT_TRUE(st.execute()) << table;
+        makeGameDb();
+        skipSync();
     }
 
     // A card whose every column is set: integers from `id * 100 + position`,
@@ -98,17 +73,7 @@ protected:
     void insertFitting(const std::string& table, int id, const std::string& name) {
         insert(table, {{"f_id", id}, {"f_name", name}, {"f_c_img", name + ".png"}, {"f_c_md5", name + "-md5"}});
     }
-
-    TempFolder tmp_;
-    std::string file_ = tmp_.at("kwomb.db");
-    Ref<SqlMan> sql_;
 };
-
-std::set<std::string> keysOf(const json& record) {
-    std::set<std::string> keys;
-    for (const auto& item : record.items()) keys.insert(item.key());
-    return keys;
-}
 
 }  // namespace
 

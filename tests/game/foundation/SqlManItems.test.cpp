@@ -14,56 +14,24 @@
 
 #include "engine/core/base/Ref.h"
 #include "game/foundation/SqlMan.h"
-#include "tests/game/foundation/DbTestFiles.h"
-#include "tests/support/TempFolder.h"
+#include "tests/game/foundation/GameDbFixture.h"
 
 using nlohmann::json;
 
 namespace {
 
-constexpr const char* kKey = "ITEMKEY1";
-
 const char* const kArt[] = {"f_small_img",  "f_small_md5", "f_small_frame", "f_small_bg",
                             "f_middle_img", "f_middle_md5", "f_middle_frame", "f_middle_bg",
                             "f_big_img",    "f_big_md5",    "f_big_frame",    "f_big_bg"};
 
-std::set<std::string> keysOf(const json& record) {
-    std::set<std::string> keys;
-    for (const auto& item : record.items()) keys.insert(item.key());
-    return keys;
-}
+using dbtest::keysOf;
 
-class SqlManItems : public ::testing::Test {
+class SqlManItems : public dbtest::GameDbFixture {
 protected:
     void SetUp() override {
-        dbtest::writeCipherDb(file_, kKey, "BEGIN;" + dbtest::gameSchemaSql() + "COMMIT;");
-        sql_ = Ref<SqlMan>::adopt(SqlMan::createWithFile(file_, kKey));
-        // The rows of a test need not reach the disk one by one.
-        ASSERT_TRUE(sql_->executeSQL("PRAGMA synchronous = OFF", {}));
+        makeGameDb();
+        skipSync();
     }
-
-    // One row of `table` with the given columns (the others keep their defaults).
-    void insert(const std::string& table, const std::vector<std::pair<std::string, SqlValue>>& columns) {
-        std::string names, marks;
-        for (const auto& [name, value] : columns) {
-            names += (names.empty() ? "" : ",") + name;
-            marks += marks.empty() ? "?" : ",?";
-        }
-        CipherQuery query(sql_->database());
-        ASSERT_TRUE(query);
-        CipherStatement st = query.prepare("INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")");
-        ASSERT_TRUE(st.isReady()) << table;
-        int index = 1;
-        for (const auto& [name, value] : columns) {
-            if (const int* number = std::get_if<int>(&value.value)) {
-                st.bind(index++, *number);
-            } else {
-                st.bind(index++, std::get<std::string>(value.value));
-            }
-        }
-        ASSERT_TRUE(st.execute()) << table;
-    }
-    void run(const std::string& sql) { ASSERT_TRUE(sql_->executeSQL(sql, {})) << sql; }
 
     // A treasure or formation with every column the records read; the art
     // columns hold "<table>-<column>".
@@ -75,12 +43,8 @@ protected:
         };
         for (const char* art : kArt) columns.emplace_back(art, table + "-" + art);
         insert(table, columns);
-        run("UPDATE " + table + " SET f_upgrade_odds = 0.35, f_get_odds = 0.1 WHERE f_id = " + std::to_string(id));
+        exec("UPDATE " + table + " SET f_upgrade_odds = 0.35, f_get_odds = 0.1 WHERE f_id = " + std::to_string(id));
     }
-
-    TempFolder tmp_;
-    std::string file_ = tmp_.at("kwomb.db");
-    Ref<SqlMan> sql_;
 };
 
 }  // namespace
@@ -162,7 +126,7 @@ TEST_F(SqlManItems, SkillRecords) {
         {"f_power", 9},       {"f_max_level", 10},   {"f_c_img", "s.png"}, {"f_c_md5", "s-md5"}};
     for (const char* art : kArt) columns.emplace_back(art, std::string("skill-") + art);
     insert("t_skill", columns);
-    run("UPDATE t_skill SET f_upgrade_odds = 0.5");
+    exec("UPDATE t_skill SET f_upgrade_odds = 0.5");
     insert("t_card", {{"f_id", 7}, {"f_name", "法师"}, {"f_star", 3}});
 
     const json skills = sql_->getSkillRows(json::array({{{"f_cti_id", "4"},
@@ -208,7 +172,7 @@ TEST_F(SqlManItems, WholeRowsById) {
 TEST_F(SqlManItems, ItemListsAndSuitItems) {
     insert("t_items", {{"f_id", 101}, {"f_name", "碎片A"}, {"f_suit_id", 1}, {"f_sale_type", 2}, {"f_price", 50},
                        {"f_img", "a.png"}, {"f_img_frame", "fa"}, {"f_img_bg", "ba"}});
-    run("UPDATE t_items SET f_get_odds = 0.25 WHERE f_id = 101");
+    exec("UPDATE t_items SET f_get_odds = 0.25 WHERE f_id = 101");
     insert("t_items", {{"f_id", 102}, {"f_name", "碎片B"}, {"f_suit_id", 1}});
     insert("t_items", {{"f_id", 103}, {"f_name", "碎片C"}, {"f_suit_id", 2}});
 
@@ -296,7 +260,7 @@ TEST_F(SqlManItems, SuitsInOrderWithoutIdZero) {
 }
 
 TEST_F(SqlManItems, GoodsWithTheServersFigures) {
-    run("ALTER TABLE t_goods ADD COLUMN f_discount INTEGER NOT NULL DEFAULT 90");
+    exec("ALTER TABLE t_goods ADD COLUMN f_discount INTEGER NOT NULL DEFAULT 90");
     insert("t_goods", {{"f_id", 14}, {"f_name", "体力药"}, {"f_type", 1}, {"f_pay_order", 2}, {"f_img", "g14"},
                        {"f_price", 100}, {"f_count", 1}});
     insert("t_goods", {{"f_id", 16}, {"f_type", 1}, {"f_pay_order", 1}, {"f_price", 60}});

@@ -11,14 +11,11 @@
 
 #include "engine/core/base/Ref.h"
 #include "game/foundation/SqlMan.h"
-#include "tests/game/foundation/DbTestFiles.h"
-#include "tests/support/TempFolder.h"
+#include "tests/game/foundation/GameDbFixture.h"
 
 using nlohmann::json;
 
 namespace {
-
-constexpr const char* kKey = "k3yK3y!!";
 
 // Static rows the tests join with.
 constexpr const char* kRows = R"SQL(
@@ -42,21 +39,9 @@ INSERT INTO t_task VALUES (41, '新手', 40, 2, 1, 3, 500, 6, 10, '升到10级',
 INSERT INTO t_pvp_score_reward VALUES (51, '奖励', 2, 88, 1, '31');
 )SQL";
 
-class SqlManStages : public ::testing::Test {
+class SqlManStages : public dbtest::GameDbFixture {
 protected:
-    void SetUp() override {
-        dbtest::writeCipherDb(file_, kKey, "BEGIN;" + dbtest::gameSchemaSql() + kRows + "COMMIT;");
-        sql_ = Ref<SqlMan>::adopt(SqlMan::createWithFile(file_, kKey));
-    }
-
-    void exec(const std::string& sql) {
-        CipherQuery query(sql_->database());
-        ASSERT_TRUE(query.prepare(sql).execute()) << sql;
-    }
-
-    TempFolder tmp_;
-    std::filesystem::path file_ = tmp_.at("kwomb.db");
-    Ref<SqlMan> sql_;
+    void SetUp() override { makeGameDb(kRows); }
 };
 
 }  // namespace

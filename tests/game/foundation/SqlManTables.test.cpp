@@ -12,14 +12,11 @@
 
 #include "engine/core/base/Ref.h"
 #include "game/foundation/SqlMan.h"
-#include "tests/game/foundation/DbTestFiles.h"
-#include "tests/support/TempFolder.h"
+#include "tests/game/foundation/GameDbFixture.h"
 
 using nlohmann::json;
 
 namespace {
-
-constexpr const char* kKey = "k3yK3y!!";
 
 constexpr const char* kRows = R"SQL(
 CREATE TABLE IF NOT EXISTS t_player_levelup (f_level INTEGER PRIMARY KEY, f_exp INTEGER NOT NULL DEFAULT 0);
@@ -36,21 +33,9 @@ INSERT INTO t_card_intro VALUES (1, 'O''Neil', 'old'), (5, 'O''Neil', 'new'), (3
     (4, 'other', 'x');
 )SQL";
 
-class SqlManTables : public ::testing::Test {
+class SqlManTables : public dbtest::GameDbFixture {
 protected:
-    void SetUp() override {
-        dbtest::writeCipherDb(file_, kKey, "BEGIN;" + dbtest::gameSchemaSql() + kRows + "COMMIT;");
-        sql_ = Ref<SqlMan>::adopt(SqlMan::createWithFile(file_, kKey));
-    }
-
-    void exec(const std::string& sql) {
-        CipherQuery query(sql_->database());
-        ASSERT_TRUE(query.prepare(sql).execute()) << sql;
-    }
-
-    TempFolder tmp_;
-    std::filesystem::path file_ = tmp_.at("kwomb.db");
-    Ref<SqlMan> sql_;
+    void SetUp() override { makeGameDb(kRows); }
 };
 
 json card(const json& systemCardId, const json& level, int playerCardId = 0) {
