@@ -33,7 +33,7 @@ pids=()
 for f in "${fuzzers[@]}"; do
   name=$(basename "$f")
   mkdir -p "build/fuzz/corpus/$name"
-  "$f" -max_total_time="$FUZZ_SECONDS" -max_len=65536 -print_final_stats=0 "build/fuzz/corpus/$name" \
+  ZT_FUZZ_SEED_DIR="build/fuzz/corpus/$name" "$f" -max_total_time="$FUZZ_SECONDS" -max_len=65536 -print_final_stats=0 "build/fuzz/corpus/$name" \
     >"build/fuzz/$name.log" 2>&1 &
   pids+=($!)
 done

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "game/foundation/SqlMan.h"
+#include "tests/fuzz/FuzzSeeds.h"
 
 namespace {
 
@@ -66,6 +67,21 @@ SqlMan& gateway() {
 }
 
 }  // namespace
+
+// Server lists of the shapes the game receives.
+std::vector<FuzzSeed> fuzzSeeds() {
+    const std::string cards =
+        R"([{"f_system_card_id":1,"f_player_card_id":9,"f_card_level":12,"f_weapon":1,"f_zhenfa":1,)"
+        R"("f_pve_type":2,"f_pvp_type":1,"f_cti_level":"3","f_nick":"x","f_lock":1},{"f_system_card_id":"201"}])";
+    const char* lists[] = {
+        cards.c_str(),
+        R"([{"f_id":1,"f_finished":1,"f_need_level":3,"f_drop":[{"f_id":1,"f_type":2},{"f_id":"2","f_type":4}]}])",
+        R"([{"f_suit_id":1,"list":[{"f_item_id":1,"f_item_count":2}]},{"f_id":14,"f_price":10,"f_count":1}])",
+    };
+    std::vector<FuzzSeed> seeds;
+    for (const char* list : lists) seeds.emplace_back(list, list + std::char_traits<char>::length(list));
+    return seeds;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const nlohmann::json value = nlohmann::json::parse(data, data + size, nullptr, false);

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "engine/render/ZTPVRReader.h"
+#include "tests/engine/render/ReaderFixtures.h"
+#include "tests/fuzz/FuzzSeeds.h"
 
 namespace {
 
@@ -19,6 +21,16 @@ unsigned touchLevels(const ZTPVRInfo& info) {
 }
 
 }  // namespace
+
+// Version 2 and 3 files with levels, in a 32-bit and a 16-bit format.
+std::vector<FuzzSeed> fuzzSeeds() {
+    using fixtures::append;
+    using fixtures::pattern;
+    const FuzzSeed v2 = append(fixtures::pvrV2Header(4, 4, 0x12, 64, 0xFF), pattern(64));
+    const FuzzSeed v3 =
+        append(fixtures::pvrV3Header(4, 2, fixtures::v3Channels("rgb", {5, 6, 5}), 3, 8), pattern(16 + 4 + 2));
+    return {v2, v3};
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static volatile unsigned sink;
