@@ -29,11 +29,14 @@
 #include "engine/core/math/ZTMatrixStack.h"
 #include "engine/core/nodes/ZTLayer.h"
 #include "engine/core/nodes/ZTScene.h"
+#include "engine/render/ZTTexture2D.h"
+#include "engine/render/ZTTextureCache.h"
 #include "platform/clock/VirtualClock.h"
 #include "platform/clock/WallClock.h"
 #include "platform/device/DeviceProfile.h"
 #include "platform/gl/GLSurface.h"
 #include "platform/image/Screenshot.h"
+#include "platform/text/TextSystem.h"
 
 namespace {
 
@@ -249,6 +252,14 @@ int run(const Options& options) {
         director->setProjection(kZTDirectorProjection2D);
         director->enableRetinaDisplay(true);
         director->setDelegate(&delegate);
+
+        // Pictures with alpha keep 32 bits; PVR art is premultiplied; the
+        // texture cache drops unused textures on a memory warning; the
+        // package's fonts answer to their names.
+        ZTTexture2D::setDefaultAlphaPixelFormat(kZTPixelFormatRGBA8888);
+        ZTTexture2D::PVRImagesHavePremultipliedAlpha(true);
+        ZTTextureCache::installDirectorHooks();
+        platform::registerResourceFonts();
 
         platform::VirtualClock virtualClock;
         platform::WallClock wallClock;
