@@ -120,8 +120,8 @@ void CipherDatabase::close(bool force) {
     db_ = nullptr;
 }
 
-sqlite3_stmt* CipherDatabase::takeCachedStatement(std::string_view sql) {
-    const auto found = statementCache_.find(std::string(sql));
+sqlite3_stmt* CipherDatabase::takeCachedStatement(const std::string& sql) {
+    const auto found = statementCache_.find(sql);
     if (found == statementCache_.end()) return nullptr;
     sqlite3_stmt* stmt = found->second;
     statementCache_.erase(found);
@@ -153,7 +153,7 @@ CipherStatement::CipherStatement(CipherDatabase& database, std::string_view sql)
     if (!db || !database.isOpen()) return;
     database_ = &database;
     sql_ = std::string(sql);
-    stmt_ = database.takeCachedStatement(sql);
+    stmt_ = database.takeCachedStatement(sql_);
     if (stmt_) return;
     if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
         sqlite3_finalize(stmt_);

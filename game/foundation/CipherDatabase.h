@@ -78,7 +78,7 @@ private:
     friend class CipherStatement;
     // A cached statement of that text on the open connection, taken out of the
     // cache (null when there is none).
-    sqlite3_stmt* takeCachedStatement(std::string_view sql);
+    sqlite3_stmt* takeCachedStatement(const std::string& sql);
     // Gives a finished statement back: cached when it belongs to the open
     // connection, reset cleanly and there is room; finalised otherwise.
     void giveBackStatement(sqlite3_stmt* stmt, std::string sql);

@@ -3,17 +3,12 @@
 // any type), the record builders answer records and never crash or throw.
 // The database is made once from the game's own SQL files.
 
-#include <sqlcipher/sqlite3.h>
-
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +16,7 @@
 
 #include "game/foundation/SqlMan.h"
 #include "tests/fuzz/FuzzSeeds.h"
+#include "tests/support/GameDatabaseFiles.h"
 
 namespace {
 
@@ -30,25 +26,8 @@ std::filesystem::path makeDatabase() {
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("kwomb-fuzz-records-" + std::to_string(::getpid()) + ".db");
     std::filesystem::remove(file);
-    std::vector<std::filesystem::path> sqlFiles;
-    for (const auto& entry : std::filesystem::directory_iterator(ZT_SOURCE_DIR "/resources/gamedata/kwomb")) {
-        if (entry.path().extension() == ".sql") sqlFiles.push_back(entry.path());
-    }
-    std::sort(sqlFiles.begin(), sqlFiles.end());
-    std::string sql = "PRAGMA kdf_iter = 4000; PRAGMA cipher_page_size = 1024; PRAGMA cipher_use_hmac = ON; BEGIN;";
-    for (const auto& path : sqlFiles) {
-        std::ifstream in(path);
-        std::ostringstream text;
-        text << in.rdbuf();
-        sql += text.str();
-        sql += "\n";
-    }
-    sql += "COMMIT;";
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    sqlite3_key(db, kKey, static_cast<int>(std::string(kKey).size()));
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
-    sqlite3_close(db);
+    const std::string sql = gamedb::folderSql(ZT_SOURCE_DIR "/resources/gamedata/kwomb", false);
+    if (!gamedb::writeCipherDb(file, kKey, "BEGIN;" + sql + "COMMIT;").empty()) std::abort();
     return file;
 }
 

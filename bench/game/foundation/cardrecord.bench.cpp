@@ -6,20 +6,17 @@
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
-#include <sqlcipher/sqlite3.h>
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/base/Ref.h"
 #include "game/foundation/SqlMan.h"
+#include "tests/support/GameDatabaseFiles.h"
 
 using nlohmann::json;
 
@@ -27,24 +24,6 @@ namespace {
 
 constexpr int kCards = 1000;
 constexpr const char* kKey = "BENCHKEY";
-
-// The empty tables of the game database, from the schema files of the source tree.
-std::string schemaSql() {
-    const auto folder = std::filesystem::path(__FILE__).parent_path() / "../../../resources/gamedata/kwomb";
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().filename().string().ends_with("_schema.sql")) files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    std::string sql;
-    for (const auto& file : files) {
-        std::ifstream in(file);
-        std::ostringstream text;
-        text << in.rdbuf();
-        sql += text.str() + "\n";
-    }
-    return sql;
-}
 
 std::string fixtureRows() {
     std::string sql = "BEGIN;";
@@ -84,17 +63,10 @@ struct Fixture {
         folder = std::filesystem::temp_directory_path() / ("zt-bench-cards-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
         const auto file = folder / "kwomb.db";
-        sqlite3* db = nullptr;
-        sqlite3_open(file.c_str(), &db);
-        sqlite3_key(db, kKey, static_cast<int>(std::char_traits<char>::length(kKey)));
-        const std::string sql = "PRAGMA kdf_iter = 4000; PRAGMA cipher_page_size = 1024; PRAGMA cipher_use_hmac = ON;" +
-                                schemaSql() + fixtureRows();
-        char* message = nullptr;
-        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-            std::fprintf(stderr, "fixture database: %s\n", message ? message : "?");
-        }
-        sqlite3_free(message);
-        sqlite3_close(db);
+        // The empty tables of the game database, from the schema files of the source tree.
+        const auto schema = std::filesystem::path(__FILE__).parent_path() / "../../../resources/gamedata/kwomb";
+        const std::string problem = gamedb::writeCipherDb(file, kKey, gamedb::folderSql(schema, true) + fixtureRows());
+        if (!problem.empty()) std::fprintf(stderr, "fixture database: %s\n", problem.c_str());
         sql_ = Ref<SqlMan>::adopt(SqlMan::createWithFile(file, kKey));
         for (int id = 1; id <= kCards; ++id) {
             entries.push_back({{"f_system_card_id", id},

@@ -112,20 +112,7 @@ void main() {
 }
 )";
 
-const char* const ztPositionTextureA8Color_vert = R"(
-attribute vec4 a_position;
-attribute vec2 a_texCoord;
-attribute vec4 a_color;
-
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
-
-void main() {
-    gl_Position = ZT_MVPMatrix * a_position;
-    v_fragmentColor = a_color;
-    v_texCoord = a_texCoord;
-}
-)";
+const char* const ztPositionTextureA8Color_vert = ztPositionTextureColor_vert;
 
 const char* const ztPositionTextureA8Color_frag = R"(
 precision lowp float;

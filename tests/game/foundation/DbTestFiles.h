@@ -7,14 +7,11 @@
 
 #include <sqlcipher/sqlite3.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "game/foundation/Settings.h"
+#include "tests/support/GameDatabaseFiles.h"
 
 namespace dbtest {
 
@@ -39,21 +36,11 @@ inline std::filesystem::path copyPackaged(const std::string& name, const std::fi
     return to;
 }
 
-// The version-2 settings that follow the key.
-constexpr const char* kVersion2 =
-    "PRAGMA kdf_iter = 4000; PRAGMA cipher_page_size = 1024; PRAGMA cipher_use_hmac = ON;";
+using gamedb::kVersion2;
 
 // A new enciphered database at `path` holding what `sql` makes.
 inline void writeCipherDb(const std::filesystem::path& path, const std::string& key, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    sqlite3_key(db, key.data(), static_cast<int>(key.size()));
-    char* message = nullptr;
-    const int rc = sqlite3_exec(db, (std::string(kVersion2) + sql).c_str(), nullptr, nullptr, &message);
-    const std::string text = message ? message : "";
-    sqlite3_free(message);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << text;
+    ASSERT_EQ(gamedb::writeCipherDb(path, key, sql), "");
 }
 
 // Whether `path` reads with the key (nullptr: no key at all) and, when v2, the
@@ -76,22 +63,6 @@ inline bool opensWith(const std::filesystem::path& path, const std::string* key,
 
 // The tables of the game database with no rows: every resources/gamedata/kwomb
 // file named "*_schema.sql", in file-name order. Tests add the rows they need.
-inline std::string gameSchemaSql() {
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(ZT_SOURCE_DIR "/resources/gamedata/kwomb")) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() > 11 && name.ends_with("_schema.sql")) files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    std::string sql;
-    for (const auto& file : files) {
-        std::ifstream in(file);
-        std::ostringstream text;
-        text << in.rdbuf();
-        sql += text.str();
-        sql += "\n";
-    }
-    return sql;
-}
+inline std::string gameSchemaSql() { return gamedb::folderSql(ZT_SOURCE_DIR "/resources/gamedata/kwomb", true); }
 
 }  // namespace dbtest
