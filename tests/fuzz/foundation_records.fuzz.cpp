@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "game/foundation/SqlMan.h"
+#include "game/foundation/db/SqlMan.h"
 #include "tests/fuzz/FuzzSeeds.h"
 #include "tests/support/GameDatabaseFiles.h"
 

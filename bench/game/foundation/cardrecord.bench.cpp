@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/core/base/Ref.h"
-#include "game/foundation/SqlMan.h"
+#include "game/foundation/db/SqlMan.h"
 #include "tests/support/GameDatabaseFiles.h"
 
 using nlohmann::json;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "game/foundation/CryptMan.h"
-#include "game/foundation/Digest.h"
-#include "game/foundation/EnvelopeCipher.h"
-#include "game/foundation/Settings.h"
+#include "game/foundation/net/CryptMan.h"
+#include "game/foundation/crypto/Digest.h"
+#include "game/foundation/crypto/EnvelopeCipher.h"
+#include "game/foundation/state/Settings.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "game/foundation/Settings.h"
+#include "game/foundation/state/Settings.h"
 #include "tests/support/GameDatabaseFiles.h"
 
 namespace dbtest {

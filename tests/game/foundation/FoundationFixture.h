@@ -11,12 +11,12 @@
 #include <string>
 
 #include "engine/core/base/ZTAutoreleasePool.h"
-#include "game/foundation/EnvelopeCipher.h"
-#include "game/foundation/FoundationUI.h"
-#include "game/foundation/JsonPack.h"
-#include "game/foundation/Digest.h"
-#include "game/foundation/KWUC.h"
-#include "game/foundation/Settings.h"
+#include "game/foundation/crypto/EnvelopeCipher.h"
+#include "game/foundation/ui/FoundationUI.h"
+#include "game/foundation/json/JsonPack.h"
+#include "game/foundation/crypto/Digest.h"
+#include "game/foundation/state/KWUC.h"
+#include "game/foundation/state/Settings.h"
 
 inline Settings testSettings() {
     Settings s;

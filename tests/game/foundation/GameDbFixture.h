@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "engine/core/base/Ref.h"
-#include "game/foundation/CipherDatabase.h"
-#include "game/foundation/SqlMan.h"
+#include "game/foundation/db/CipherDatabase.h"
+#include "game/foundation/db/SqlMan.h"
 #include "tests/game/foundation/DbTestFiles.h"
 #include "tests/support/TempFolder.h"
 

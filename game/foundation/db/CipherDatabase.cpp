@@ -1,0 +1,318 @@
+#include "game/foundation/db/CipherDatabase.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+// The version-2 file format: SQLCipher 3 reads it with these settings after the key.
+constexpr const char* kVersion2Settings =
+    "PRAGMA kdf_iter = 4000; PRAGMA cipher_page_size = 1024; PRAGMA cipher_use_hmac = ON;";
+
+// Length of the valid UTF-8 sequence at s[i], or 0 when the bytes there are not one.
+std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = byte(i);
+    std::size_t length;
+    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0) low = 0xA0;   // no overlong forms
+        if (c == 0xED) high = 0x9F;  // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0) low = 0x90;
+        if (c == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (i + length > s.size()) return 0;
+    if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+    for (std::size_t k = 2; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    }
+    return length;
+}
+
+// The text as it is when it is UTF-8; else with U+FFFD for every bad byte, so
+// that a record never holds text that JSON writers refuse.
+std::string validUTF8(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const std::size_t n = utf8SequenceLength(bytes, i);
+        if (n == 0) break;
+        i += n;
+    }
+    if (i == bytes.size()) return std::string(bytes);
+    std::string out(bytes.substr(0, i));
+    while (i < bytes.size()) {
+        const std::size_t n = utf8SequenceLength(bytes, i);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(bytes.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
+
+// Column bytes read as a C string: up to the first NUL, never beyond their length.
+std::string textUpToNul(const char* bytes, int length) {
+    if (!bytes || length <= 0) return {};
+    const auto size = static_cast<std::size_t>(length);
+    const void* nul = std::memchr(bytes, 0, size);
+    return validUTF8(
+        std::string_view(bytes, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes) : size));
+}
+
+}  // namespace
+
+// --- CipherDatabase ---
+
+CipherDatabase::CipherDatabase(PathSource path, KeySource key)
+    : pathSource_(std::move(path)), keySource_(std::move(key)) {}
+
+CipherDatabase::~CipherDatabase() { close(true); }
+
+std::filesystem::path CipherDatabase::path() const { return pathSource_ ? pathSource_() : std::filesystem::path(); }
+
+bool CipherDatabase::open() {
+    if (db_) return isOpen();
+    opened_ = false;
+    const std::filesystem::path file = path();
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return false;
+    // Read-write without the create flag: a file removed since the check is not made anew.
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);  // an open that failed still hands out a handle to release
+        return false;
+    }
+    const std::string key = keySource_ ? keySource_() : std::string();
+    if (sqlite3_key(db, key.data(), static_cast<int>(key.size())) != SQLITE_OK ||
+        sqlite3_exec(db, kVersion2Settings, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return false;
+    }
+    db_ = db;
+    opened_ = true;
+    ++openCount_;
+    return true;
+}
+
+void CipherDatabase::close(bool force) {
+    if (!db_) return;
+    if (!force && sqlite3_errcode(db_) == SQLITE_OK) return;
+    finalizeCachedStatements();
+    // close_v2 lets a statement that is still alive finish first instead of failing the close.
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+sqlite3_stmt* CipherDatabase::takeCachedStatement(const std::string& sql) {
+    const auto found = statementCache_.find(sql);
+    if (found == statementCache_.end()) return nullptr;
+    sqlite3_stmt* stmt = found->second;
+    statementCache_.erase(found);
+    return stmt;
+}
+
+void CipherDatabase::giveBackStatement(sqlite3_stmt* stmt, std::string sql) {
+    // A statement whose run failed is finalised, so that the error it left on the
+    // connection stays there for close(false) to see.
+    const bool reusable = db_ && sqlite3_db_handle(stmt) == db_ && sqlite3_reset(stmt) == SQLITE_OK &&
+                          statementCache_.size() < kStatementCacheLimit && !statementCache_.contains(sql);
+    if (!reusable) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    sqlite3_clear_bindings(stmt);
+    statementCache_.emplace(std::move(sql), stmt);
+}
+
+void CipherDatabase::finalizeCachedStatements() {
+    for (auto& [sql, stmt] : statementCache_) sqlite3_finalize(stmt);
+    statementCache_.clear();
+}
+
+// --- CipherStatement ---
+
+CipherStatement::CipherStatement(CipherDatabase& database, std::string_view sql) {
+    sqlite3* db = database.handle();
+    if (!db || !database.isOpen()) return;
+    database_ = &database;
+    sql_ = std::string(sql);
+    stmt_ = database.takeCachedStatement(sql_);
+    if (stmt_) return;
+    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+    }
+}
+
+CipherStatement::~CipherStatement() { finalize(); }
+
+CipherStatement::CipherStatement(CipherStatement&& other) noexcept
+    : database_(std::exchange(other.database_, nullptr)),
+      sql_(std::move(other.sql_)),
+      stmt_(std::exchange(other.stmt_, nullptr)),
+      hasRow_(std::exchange(other.hasRow_, false)) {}
+
+CipherStatement& CipherStatement::operator=(CipherStatement&& other) noexcept {
+    if (this != &other) {
+        finalize();
+        database_ = std::exchange(other.database_, nullptr);
+        sql_ = std::move(other.sql_);
+        stmt_ = std::exchange(other.stmt_, nullptr);
+        hasRow_ = std::exchange(other.hasRow_, false);
+    }
+    return *this;
+}
+
+void CipherStatement::finalize() {
+    if (stmt_) {
+        if (database_) {
+            database_->giveBackStatement(stmt_, std::move(sql_));
+        } else {
+            sqlite3_finalize(stmt_);
+        }
+    }
+    stmt_ = nullptr;
+    database_ = nullptr;
+    hasRow_ = false;
+}
+
+CipherStatement& CipherStatement::bind(int index, int value) {
+    if (stmt_) sqlite3_bind_int(stmt_, index, value);
+    return *this;
+}
+
+CipherStatement& CipherStatement::bind(int index, std::string_view text) {
+    if (stmt_) sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+CipherStatement& CipherStatement::bindInt64(int index, std::int64_t value) {
+    if (stmt_) sqlite3_bind_int64(stmt_, index, value);
+    return *this;
+}
+
+CipherStatement& CipherStatement::bindValues(std::initializer_list<SqlValue> values) {
+    int index = 1;
+    for (const SqlValue& v : values) {
+        if (const int* i = std::get_if<int>(&v.value)) {
+            bind(index, *i);
+        } else {
+            bind(index, std::get<std::string>(v.value));
+        }
+        ++index;
+    }
+    return *this;
+}
+
+CipherStatement& CipherStatement::bindNull(int index) {
+    if (stmt_) sqlite3_bind_null(stmt_, index);
+    return *this;
+}
+
+bool CipherStatement::step() {
+    hasRow_ = stmt_ && sqlite3_step(stmt_) == SQLITE_ROW;
+    return hasRow_;
+}
+
+bool CipherStatement::execute() {
+    if (!stmt_) return false;
+    int rc;
+    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+    }
+    hasRow_ = false;
+    return rc == SQLITE_DONE;
+}
+
+void CipherStatement::reset() {
+    if (stmt_) sqlite3_reset(stmt_);
+    hasRow_ = false;
+}
+
+int CipherStatement::columnCount() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
+
+std::string CipherStatement::columnName(int column) const {
+    const char* name = stmt_ ? sqlite3_column_name(stmt_, column) : nullptr;
+    return name ? std::string(name) : std::string();
+}
+
+std::string CipherStatement::stringAt(int column) const {
+    if (!hasRow_) return {};
+    switch (sqlite3_column_type(stmt_, column)) {
+        case SQLITE_INTEGER:
+            // The low 32 bits, as the device's 32-bit reading gives them.
+            return fmt::format(
+                "{}", static_cast<std::int32_t>(static_cast<std::uint32_t>(sqlite3_column_int64(stmt_, column))));
+        case SQLITE_FLOAT:
+            return fmt::format("{:f}", static_cast<double>(static_cast<float>(sqlite3_column_double(stmt_, column))));
+        case SQLITE_TEXT:
+            return textAt(column);
+        case SQLITE_BLOB:
+            return textUpToNul(static_cast<const char*>(sqlite3_column_blob(stmt_, column)),
+                               sqlite3_column_bytes(stmt_, column));
+        default:
+            return {};
+    }
+}
+
+nlohmann::json CipherStatement::rowDictionary() const {
+    nlohmann::json row = nlohmann::json::object();
+    const int count = columnCount();
+    for (int i = 0; i < count; ++i) row[columnName(i)] = stringAt(i);
+    return row;
+}
+
+int CipherStatement::intAt(int column) const {
+    return hasRow_ ? static_cast<int>(static_cast<std::uint32_t>(sqlite3_column_int64(stmt_, column))) : 0;
+}
+
+std::int64_t CipherStatement::int64At(int column) const { return hasRow_ ? sqlite3_column_int64(stmt_, column) : 0; }
+
+std::string CipherStatement::textAt(int column) const {
+    if (!hasRow_) return {};
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return textUpToNul(text, sqlite3_column_bytes(stmt_, column));
+}
+
+std::string CipherStatement::realTextAt(int column) const {
+    return fmt::format("{:f}", hasRow_ ? sqlite3_column_double(stmt_, column) : 0.0);
+}
+
+// --- CipherQuery ---
+
+CipherQuery::CipherQuery(CipherDatabase& database) : database_(database) { database_.open(); }
+
+CipherQuery::~CipherQuery() { database_.close(false); }
+
+nlohmann::json CipherQuery::row(std::string_view sql, std::initializer_list<SqlValue> values) {
+    if (!*this) return nlohmann::json::object();
+    CipherStatement st = prepare(sql);
+    st.bindValues(values);
+    st.step();  // not inspected: without a row every column reads ""
+    return st.rowDictionary();
+}
+
+nlohmann::json CipherQuery::rows(std::string_view sql, std::initializer_list<SqlValue> values) {
+    nlohmann::json result = nlohmann::json::array();
+    if (!*this) return result;
+    CipherStatement st = prepare(sql);
+    st.bindValues(values);
+    while (st.step()) result.push_back(st.rowDictionary());
+    return result;
+}

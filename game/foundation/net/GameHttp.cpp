@@ -1,0 +1,62 @@
+#include "game/foundation/net/GameHttp.h"
+
+#include "engine/core/base/ZTTaskQueue.h"
+#include "game/foundation/state/Settings.h"
+#include "platform/http/HttpClient.h"
+
+namespace {
+
+platform::HttpClient* installed = nullptr;
+std::unique_ptr<platform::HttpClient> made;
+
+}  // namespace
+
+platform::HttpClient& GameHttp::sharedClient() {
+    if (installed) return *installed;
+    if (!made) {
+        made = std::make_unique<platform::HttpClient>(
+            [](platform::HttpClient::Task task) { ZTTaskQueue::main().post(std::move(task)); });
+        made->setHostMap(Settings::shared().hosts);
+    }
+    return *made;
+}
+
+void GameHttp::setSharedClient(platform::HttpClient* client) { installed = client; }
+
+void GameHttp::shutdown() { made.reset(); }
+
+bool GameHttp::isHostLabel(std::string_view label) {
+    if (label.empty() || label.size() > 63) return false;
+    for (const char c : label) {
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::string GameHttp::serverURL(std::string_view label, std::string_view path) {
+    if (!isHostLabel(label)) return {};
+    const Settings& settings = Settings::shared();
+    std::string url = settings.scheme;
+    url += "://";
+    url += label;
+    url += '.';
+    url += settings.gameDomain;
+    url += '/';
+    url += path;
+    return url;
+}
+
+std::shared_ptr<platform::HttpRequest> GameHttp::postEnvelope(std::string_view zone, std::string_view path,
+                                                              const std::string& action,
+                                                              const std::string& envelope,
+                                                              platform::HttpRequestDelegate* delegate) {
+    std::string url = serverURL(zone, path);
+    if (url.empty()) return nullptr;
+    auto request = platform::HttpRequest::post(std::move(url));
+    request->setUserInfo({{"action", action}});
+    request->setDelegate(delegate);
+    request->setPostValue(envelope, "d");
+    sharedClient().start(request);
+    return request;
+}

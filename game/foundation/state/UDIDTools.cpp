@@ -1,0 +1,93 @@
+#include "game/foundation/state/UDIDTools.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <openssl/rand.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "platform/fs/Folders.h"
+
+namespace {
+
+// Writes the bytes to a new owner-only file beside the target, then renames it
+// over the target, so that a reader never sees half an identifier.
+bool writeOwnerOnly(const std::string& path, const std::string& bytes) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    const std::string temporary = path + ".new";
+    ::unlink(temporary.c_str());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    const bool written = done == bytes.size() && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string UDIDTools::storePath() { return (platform::dataRoot() / "device-id").string(); }
+
+std::string UDIDTools::_UDID_iOS7() {
+    unsigned char b[16];
+    if (RAND_bytes(b, sizeof b) != 1) {
+        // The system's generator failed: fall back to the kernel's directly.
+        std::ifstream urandom("/dev/urandom", std::ios::binary);
+        urandom.read(reinterpret_cast<char*>(b), sizeof b);
+    }
+    b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
+    b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
+    char text[37];
+    std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[0],
+                  b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+    return text;
+}
+
+std::optional<std::string> UDIDTools::getUDIDFromKeyChain() {
+    std::ifstream in(storePath(), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) return std::nullopt;
+    return bytes;
+}
+
+bool UDIDTools::settUDIDToKeyChain(const std::string& udid) { return writeOwnerOnly(storePath(), udid); }
+
+bool UDIDTools::updateUDIDInKeyChain(const std::string& udid) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(storePath(), ec)) return false;
+    return writeOwnerOnly(storePath(), udid);
+}
+
+bool UDIDTools::removeUDIDFromKeyChain() {
+    std::error_code ec;
+    std::filesystem::remove(storePath(), ec);
+    return !ec;
+}
+
+std::string UDIDTools::UDID() {
+    if (std::optional<std::string> stored = getUDIDFromKeyChain()) return *stored;
+    std::string udid = _UDID_iOS7();
+    settUDIDToKeyChain(udid);
+    return udid;
+}

@@ -1,0 +1,52 @@
+#include "game/foundation/ui/FoundationUI.h"
+
+namespace {
+
+FoundationUI* installed = nullptr;
+
+RecordingFoundationUI& processRecorder() {
+    static RecordingFoundationUI recorder;
+    return recorder;
+}
+
+}  // namespace
+
+FoundationUI& FoundationUI::shared() { return installed ? *installed : processRecorder(); }
+
+void FoundationUI::setShared(FoundationUI* ui) { installed = ui; }
+
+void RecordingFoundationUI::showAlert(const std::optional<std::string>& message, ZTNode* layer,
+                                      ZTAlertCommander* commander) {
+    records_.push_back({Kind::Alert, message ? *message : std::string(kAlertDefaultText), layer, false, commander});
+}
+
+void RecordingFoundationUI::showToast(const std::string& text, ZTNode* layer) {
+    records_.push_back({Kind::Toast, text, layer, false, nullptr});
+}
+
+void RecordingFoundationUI::showLoading(ZTNode* layer, bool animated) {
+    records_.push_back({Kind::ShowLoading, {}, layer, animated, nullptr});
+}
+
+void RecordingFoundationUI::closeLoading(ZTNode* layer) {
+    records_.push_back({Kind::CloseLoading, {}, layer, false, nullptr});
+}
+
+void RecordingFoundationUI::showLoginScene() { records_.push_back({Kind::LoginScene, {}, nullptr, false, nullptr}); }
+
+std::vector<RecordingFoundationUI::Record> RecordingFoundationUI::recordsOf(Kind kind) const {
+    std::vector<Record> out;
+    for (const Record& r : records_) {
+        if (r.kind == kind) out.push_back(r);
+    }
+    return out;
+}
+
+bool RecordingFoundationUI::confirmLastAlert() {
+    for (auto it = records_.rbegin(); it != records_.rend(); ++it) {
+        if (it->kind != Kind::Alert) continue;
+        if (it->commander) it->commander->zTAClose(nullptr);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,98 @@
+#include "game/foundation/ui/Helper.h"
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/director/ZTDirector.h"
+#include "engine/core/nodes/ZTNode.h"
+#include "game/foundation/crypto/Digest.h"
+#include "game/foundation/state/Settings.h"
+#include "platform/bundle/Bundle.h"
+#include "platform/device/DeviceProfile.h"
+
+Helper* Helper::sharedHelper() {
+    static Helper* shared = ztCreateRetained<Helper>(&Helper::initWithWinSize,
+                                                     ZTDirector::sharedDirector()->winSize(),
+                                                     platform::currentDeviceProfile());
+    return shared;
+}
+
+bool Helper::initWithWinSize(CGSize winSize, const platform::DeviceProfile& device) {
+    myWinSize_ = winSize;
+    is4Inch_ = false;
+    isIOS7_ = true;
+    winSizeH_ = winSize.height * 0.5f;
+    winSizeW_ = winSize.width * 0.5f;
+    winSizeHFix_ = 1.0f;
+    winSizeWFix_ = 0;
+    if (fmt::format("{:f}", winSize.height) == "568.000000") {
+        is4Inch_ = true;
+        winSizeHFix_ = 45.0f;
+    }
+    if (std::strtof(device.systemVersion ? device.systemVersion : "", nullptr) < 7.0f) isIOS7_ = false;
+    const int w = device.preferredModeWidth;
+    const int h = device.preferredModeHeight;
+    isiPhone_ = w == 320 && h == 480;
+    isiPhoneRetina_ = w == 640 && h == 960;
+    isiPhone5_ = w == 640 && h == 1136;
+    isiPad_ = w == 768 && h == 1024;
+    isiPadRetina_ = w == 1536 && h == 2048;
+    return true;
+}
+
+const std::string& Helper::userKey() const { return Settings::shared().userKey; }
+const std::string& Helper::desKey() const { return Settings::shared().desKey; }
+const std::string& Helper::dbName() const { return Settings::shared().dbName; }
+const std::string& Helper::userBbName() const { return Settings::shared().userDbName; }
+
+CGPoint Helper::cp(float x, float y, float ox, float oy, bool fixed, bool z) const {
+    CGPoint p = z ? CGPoint{x, y} : CGPoint{winSizeW_ + x, winSizeH_ + y};
+    if (!isiPhone5_ || !fixed) return p;
+    if (y > 0) {
+        p.y += 45;
+    } else if (y < 0) {
+        p.y -= 45;
+    }
+    p.x += ox;
+    p.y += oy;
+    return p;
+}
+
+void Helper::setCS(CGSize size, ZTNode* node) const {
+    if (!node) return;
+    if (isiPhone_ || (isiPad_ && !isIOS7_)) {
+        size.width *= 0.5f;
+        size.height *= 0.5f;
+    }
+    node->setContentSize(size);
+}
+
+long long Helper::getTimestamp() const { return static_cast<long long>(std::time(nullptr)); }
+
+std::string Helper::timestampToStr(long long seconds, int type) const {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    if (!localtime_r(&t, &local)) return {};
+    char text[64];
+    const char* format = type == 1 ? "%H:%M:%S" : "%Y-%m-%d %H:%M:%S";
+    const std::size_t n = std::strftime(text, sizeof text, format, &local);
+    return std::string(text, n);
+}
+
+std::string Helper::getMd5HashWithFile(const std::string& name) const {
+    const std::string path = platform::Bundle::main().pathForResource(name, "png", "");
+    if (path.empty()) return {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ztMD5Hex(bytes.data(), bytes.size());
+}
+
+std::string Helper::getVipTitle(int level) const {
+    if (level < 1 || level > 12) return "VipTitle0";
+    return fmt::format("VipTitle{}", level);
+}
