@@ -114,8 +114,10 @@ bool parseOptions(int argc, char** argv, Options& options) {
 // The smoke scene's one moving part: a box that circles the middle of the
 // window, and jumps to a touch.
 class SmokeLayer : public ZTLayer {
+    ZT_CLASS(SmokeLayer)
+
 public:
-    static SmokeLayer* node() { return ztCreate<SmokeLayer>(&SmokeLayer::init); }
+    static SmokeLayer* node() { return ztCreate<SmokeLayer>(ZT_INIT(init)); }
 
     bool init() override {
         if (!ZTLayer::init()) return false;

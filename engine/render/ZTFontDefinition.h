@@ -16,6 +16,8 @@
 #include "engine/render/ZTTextTypes.h"
 
 class ZTFontDefinition : public ZTObject {
+    ZT_CLASS(ZTFontDefinition)
+
 public:
     // Every field zero, no font name.
     virtual bool init();

@@ -277,14 +277,14 @@ bool ZTTexture2D::initWithCGImage(const platform::Image* image, ztResolutionType
 bool ZTTexture2D::initWithPVRFile(const std::string& file) {
     ztResolutionType resolutionType = kZTResolutionUnknown;
     const std::string fullPath = ZTFileUtils::sharedFileUtils()->fullPathForFilename(file, &resolutionType);
-    ZTTexturePVR* pvr = ztCreateRetained<ZTTexturePVR>(&ZTTexturePVR::initWithContentsOfFile, fullPath);
+    Ref<ZTTexturePVR> pvr = ztMake<ZTTexturePVR>(ZT_INIT(initWithContentsOfFile, fullPath));
     if (!pvr) return false;
     adoptPVR(pvr, resolutionType);
     return true;
 }
 
 bool ZTTexture2D::initWithPVRData(const ZTPVRFile& parsed, ztResolutionType resolutionType) {
-    ZTTexturePVR* pvr = ztCreateRetained<ZTTexturePVR>(&ZTTexturePVR::initWithParsedFile, parsed);
+    Ref<ZTTexturePVR> pvr = ztMake<ZTTexturePVR>(ZT_INIT(initWithParsedFile, parsed));
     if (!pvr) return false;
     adoptPVR(pvr, resolutionType);
     return true;
@@ -301,7 +301,6 @@ void ZTTexture2D::adoptPVR(ZTTexturePVR* pvr, ztResolutionType resolutionType) {
     hasPremultipliedAlpha_ = pvr->forcePremultipliedAlpha() ? pvr->hasPremultipliedAlpha() : gPVRHaveAlphaPremultiplied;
     format_ = pvr->format();
     hasMipmaps_ = pvr->numberOfMipmaps() > 1;
-    pvr->release();
     resolutionType_ = resolutionType;
 }
 

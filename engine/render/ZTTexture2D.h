@@ -60,6 +60,8 @@ struct ztTexParams {
 };
 
 class ZTTexture2D : public ZTObject {
+    ZT_CLASS(ZTTexture2D)
+
 public:
     // ---- Creation (each answers false on failure; ztCreate gives null then) ----
 

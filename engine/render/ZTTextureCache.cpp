@@ -146,7 +146,7 @@ void decodeFile(const std::string& key, const ZTPVRCapabilities& capabilities, z
 
 ZTTextureCache* ZTTextureCache::sharedTextureCache() {
     if (!gSharedTextureCache) {
-        gSharedTextureCache = ztCreateRetained<ZTTextureCache>(&ZTTextureCache::init);
+        gSharedTextureCache = ztMake<ZTTextureCache>().detach();
         installDirectorHooks();
     }
     return gSharedTextureCache;
@@ -203,7 +203,7 @@ ZTTexture2D* ZTTextureCache::addImage(const std::string& path) {
     platform::Image image;
     if (!platform::readImage(fullPath, image)) return nullptr;
     ZTTexture2D* texture =
-        ztCreate<ZTTexture2D>(&ZTTexture2D::initWithCGImage, static_cast<const platform::Image*>(&image), resolutionType);
+        ztCreate<ZTTexture2D>(ZT_INIT(initWithCGImage, static_cast<const platform::Image*>(&image), resolutionType));
     if (texture) storeTexture(key, texture);
     return texture;
 }
@@ -211,7 +211,7 @@ ZTTexture2D* ZTTextureCache::addImage(const std::string& path) {
 ZTTexture2D* ZTTextureCache::addPVRImage(const std::string& path) {
     const std::string key = ZTFileUtils::sharedFileUtils()->standarizePath(path);
     if (ZTTexture2D* cached = textureForKey(key)) return cached;
-    ZTTexture2D* texture = ztCreate<ZTTexture2D>(&ZTTexture2D::initWithPVRFile, key);
+    ZTTexture2D* texture = ztCreate<ZTTexture2D>(ZT_INIT(initWithPVRFile, key));
     if (texture) storeTexture(key, texture);
     return texture;
 }
@@ -262,11 +262,8 @@ void ZTTextureCache::finishAsync(AsyncLoad& load) {
     const std::string key = load.isPVR ? ZTFileUtils::sharedFileUtils()->standarizePath(load.key) : load.key;
     ZTTexture2D* texture = textureForKey(key);
     if (!texture && load.decoded) {
-        texture = load.isPVR ? ztCreate<ZTTexture2D>(&ZTTexture2D::initWithPVRData,
-                                                     static_cast<const ZTPVRFile&>(load.pvr), load.resolutionType)
-                             : ztCreate<ZTTexture2D>(&ZTTexture2D::initWithCGImage,
-                                                     static_cast<const platform::Image*>(&load.image),
-                                                     load.resolutionType);
+        texture = load.isPVR ? ztCreate<ZTTexture2D>(ZT_INIT(initWithPVRData, static_cast<const ZTPVRFile&>(load.pvr), load.resolutionType))
+                             : ztCreate<ZTTexture2D>(ZT_INIT(initWithCGImage, static_cast<const platform::Image*>(&load.image), load.resolutionType));
         if (texture) storeTexture(key, texture);
     }
     // The decoded pixels are not needed any more.
@@ -279,7 +276,7 @@ ZTTexture2D* ZTTextureCache::addCGImage(const platform::Image* image, const std:
     if (key) {
         if (ZTTexture2D* cached = textureForKey(*key)) return cached;
     }
-    ZTTexture2D* texture = ztCreate<ZTTexture2D>(&ZTTexture2D::initWithCGImage, image, kZTResolutionUnknown);
+    ZTTexture2D* texture = ztCreate<ZTTexture2D>(ZT_INIT(initWithCGImage, image, kZTResolutionUnknown));
     if (texture && key) storeTexture(*key, texture);
     return texture;
 }

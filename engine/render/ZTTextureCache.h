@@ -40,6 +40,8 @@ class Image;
 }
 
 class ZTTextureCache : public ZTObject {
+    ZT_CLASS(ZTTextureCache)
+
 public:
     // The selector of an asynchronous load's target: a member taking the texture.
     using TextureSelector = ZTSelector<void(ZTTexture2D*)>;

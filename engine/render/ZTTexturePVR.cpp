@@ -49,11 +49,11 @@ bool pathOfFileURL(const std::string& url, std::string& path) {
 }  // namespace
 
 ZTTexturePVR* ZTTexturePVR::pvrTextureWithContentsOfFile(const std::string& path) {
-    return ztCreate<ZTTexturePVR>(&ZTTexturePVR::initWithContentsOfFile, path);
+    return ztCreate<ZTTexturePVR>(ZT_INIT(initWithContentsOfFile, path));
 }
 
 ZTTexturePVR* ZTTexturePVR::pvrTextureWithContentsOfURL(const std::string& url) {
-    return ztCreate<ZTTexturePVR>(&ZTTexturePVR::initWithContentsOfURL, url);
+    return ztCreate<ZTTexturePVR>(ZT_INIT(initWithContentsOfURL, url));
 }
 
 bool ZTTexturePVR::initWithContentsOfFile(const std::string& path) {

@@ -21,6 +21,8 @@
 #include "engine/render/ZTPVRReader.h"
 
 class ZTTexturePVR : public ZTObject {
+    ZT_CLASS(ZTTexturePVR)
+
 public:
     // Autoreleased; null when the file cannot be read, parsed or uploaded.
     static ZTTexturePVR* pvrTextureWithContentsOfFile(const std::string& path);

@@ -1,10 +1,11 @@
 #include "tests/support/Probe.h"
 
-Probe* Probe::make(ProbeLog& log, std::string name) {
-    auto* p = new Probe();
-    p->log_ = &log;
-    p->name_ = std::move(name);
-    return p;
+Ref<Probe> Probe::make(ProbeLog& log, std::string name) {
+    return ztMake<Probe>([&](Probe& p) {
+        p.log_ = &log;
+        p.name_ = std::move(name);
+        return true;
+    });
 }
 
 Probe::~Probe() { log_->push_back("~" + name_); }

@@ -10,9 +10,11 @@
 using ProbeLog = std::vector<std::string>;
 
 class Probe : public ZTObject {
+    ZT_CLASS(Probe)
+
 public:
-    // A new probe (one reference, owned by the caller) that logs "~name" when destroyed.
-    static Probe* make(ProbeLog& log, std::string name);
+    // A new probe, held by the answered Ref, that logs "~name" when destroyed.
+    static Ref<Probe> make(ProbeLog& log, std::string name);
 
     const std::string& name() const { return name_; }
     // Appends "name:what" to the log.

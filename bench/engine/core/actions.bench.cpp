@@ -11,6 +11,7 @@
 #include "engine/core/actions/ZTActionInstant.h"
 #include "engine/core/actions/ZTActionInterval.h"
 #include "engine/core/actions/ZTActionManager.h"
+#include "engine/core/actions/ZTActionMove.h"
 #include "engine/core/base/Ref.h"
 #include "engine/core/base/ZTAutoreleasePool.h"
 #include "engine/core/nodes/ZTNode.h"
@@ -38,7 +39,7 @@ void runMoves(benchmark::State& state, Make make) {
     const auto nodeCount = static_cast<int>(state.range(0));
     ZTAutoreleaseScope pool;
     Stage stage;
-    stage.manager = Ref<ZTActionManager>::adopt(ztCreateRetained<ZTActionManager>(&ZTActionManager::init));
+    stage.manager = ztMake<ZTActionManager>(ZT_INIT(init));
     for (int n = 0; n < nodeCount; ++n) stage.nodes.push_back(ZTNode::node());
     for (int i = 0; i < kActions; ++i) stage.manager->addAction(make(i), stage.nodes[i % nodeCount], false);
     stage.manager->update(kFrame);  // every action's first step

@@ -11,6 +11,8 @@
 namespace {
 
 class Keyed : public ZTObject {
+    ZT_CLASS(Keyed)
+
 public:
     int key = 0;
 };
@@ -24,7 +26,7 @@ int compareKeys(const void* a, const void* b) {
 std::vector<Ref<Keyed>> makeItems(int n) {
     std::vector<Ref<Keyed>> items;
     for (int i = 0; i < n; ++i) {
-        items.push_back(Ref<Keyed>::adopt(new Keyed()));
+        items.push_back(ztMake<Keyed>());
         items.back()->key = i;
     }
     return items;
@@ -33,7 +35,7 @@ std::vector<Ref<Keyed>> makeItems(int n) {
 void BM_AppendGrowingAndRemoveAll(benchmark::State& state) {
     const auto items = makeItems(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        ztArray* arr = objectArrayCreate(0);
+        ztObjectArray* arr = objectArrayCreate(0);
         for (const auto& item : items) objectArrayAppendGrowing(arr, item);
         objectArrayFree(arr);
     }
@@ -43,7 +45,7 @@ BENCHMARK(BM_AppendGrowingAndRemoveAll)->Arg(64)->Arg(4096);
 
 void BM_Enumerate(benchmark::State& state) {
     const auto items = makeItems(static_cast<int>(state.range(0)));
-    auto arr = Ref<ZTArray>::adopt(ztCreateRetained<ZTArray>(&ZTArray::init));
+    auto arr = ztMake<ZTArray>(ZT_INIT(init));
     for (const auto& item : items) arr->addObject(item);
     for (auto _ : state) {
         int sum = 0;
@@ -55,11 +57,11 @@ void BM_Enumerate(benchmark::State& state) {
 BENCHMARK(BM_Enumerate)->Arg(4096);
 
 // A child list where one item in 16 moved: the reorder a frame typically sees.
-template <void (*Sort)(ztArray*, ZTArrayComparator)>
+template <void (*Sort)(ztObjectArray*, ZTArrayComparator)>
 void BM_SortNearlySorted(benchmark::State& state) {
     const auto n = static_cast<int>(state.range(0));
     const auto items = makeItems(n);
-    ztArray* arr = objectArrayCreate(static_cast<std::uint32_t>(n));
+    ztObjectArray* arr = objectArrayCreate(static_cast<std::uint32_t>(n));
     for (const auto& item : items) objectArrayAppend(arr, item);
     for (auto _ : state) {
         state.PauseTiming();

@@ -10,13 +10,15 @@
 
 namespace {
 
-class Plain : public ZTObject {};
+class Plain : public ZTObject {
+    ZT_CLASS(Plain)
+};
 
 void BM_AutoreleaseDrain(benchmark::State& state) {
     const auto n = static_cast<int>(state.range(0));
     for (auto _ : state) {
         ZTAutoreleaseScope scope;
-        for (int i = 0; i < n; ++i) (new Plain())->autorelease();
+        for (int i = 0; i < n; ++i) ztMake<Plain>().detach()->autorelease();
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
@@ -25,17 +27,17 @@ BENCHMARK(BM_AutoreleaseDrain)->Arg(10000);
 // The same objects created and released by hand: the cost of the pool is the difference.
 void BM_CreateAndRelease(benchmark::State& state) {
     const auto n = static_cast<int>(state.range(0));
-    std::vector<Plain*> objs(static_cast<size_t>(n));
+    std::vector<Ref<Plain>> objs(static_cast<size_t>(n));
     for (auto _ : state) {
-        for (auto& o : objs) o = new Plain();
-        for (auto* o : objs) o->release();
+        for (auto& o : objs) o = ztMake<Plain>();
+        for (auto& o : objs) o.reset();
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_CreateAndRelease)->Arg(10000);
 
 void BM_RefCopy(benchmark::State& state) {
-    auto obj = Ref<Plain>::adopt(new Plain());
+    auto obj = ztMake<Plain>();
     std::vector<Ref<Plain>> refs(1000);
     for (auto _ : state) {
         for (auto& r : refs) r = obj;

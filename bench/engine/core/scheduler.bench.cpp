@@ -18,6 +18,8 @@
 namespace {
 
 class Ticker : public ZTObject, public ZTUpdateProtocol {
+    ZT_CLASS(Ticker)
+
 public:
     void update(float dt) override { sum += dt; }
     void tick(float elapsed) { sum += elapsed; }
@@ -37,10 +39,10 @@ void BM_SchedulerTimers(benchmark::State& state) {
     const auto targetCount = static_cast<int>(state.range(0));
     const int perTarget = timers / targetCount;
     ZTAutoreleaseScope pool;
-    auto sched = Ref<ZTScheduler>::adopt(ztCreateRetained<ZTScheduler>(&ZTScheduler::init));
+    auto sched = ztMake<ZTScheduler>(ZT_INIT(init));
     std::vector<Ref<Ticker>> targets;
     for (int t = 0; t < targetCount; ++t) {
-        targets.push_back(Ref<Ticker>::adopt(new Ticker()));
+        targets.push_back(ztMake<Ticker>());
         for (int i = 0; i < perTarget; ++i) {
             // Distinct keys make distinct timers on one target.
             sched->scheduleBlockForKey(std::to_string(i), targets.back(), 0.0f, ztRepeatForever, 0.0f, false,
@@ -56,10 +58,10 @@ BENCHMARK(BM_SchedulerTimers)->Arg(1000)->Arg(100);
 void BM_SchedulerSelectorTimers(benchmark::State& state) {
     const int timers = 1000;
     ZTAutoreleaseScope pool;
-    auto sched = Ref<ZTScheduler>::adopt(ztCreateRetained<ZTScheduler>(&ZTScheduler::init));
+    auto sched = ztMake<ZTScheduler>(ZT_INIT(init));
     std::vector<Ref<Ticker>> targets;
     for (int t = 0; t < timers; ++t) {
-        targets.push_back(Ref<Ticker>::adopt(new Ticker()));
+        targets.push_back(ztMake<Ticker>());
         sched->scheduleSelector(ZT_SELECTOR(Ticker, tick), targets.back(), static_cast<float>(state.range(0)) / 1000,
                                 false);
     }
@@ -72,10 +74,10 @@ BENCHMARK(BM_SchedulerSelectorTimers)->Arg(0)->Arg(500);
 void BM_SchedulerUpdates(benchmark::State& state) {
     const int updates = 1000;
     ZTAutoreleaseScope pool;
-    auto sched = Ref<ZTScheduler>::adopt(ztCreateRetained<ZTScheduler>(&ZTScheduler::init));
+    auto sched = ztMake<ZTScheduler>(ZT_INIT(init));
     std::vector<Ref<Ticker>> targets;
     for (int t = 0; t < updates; ++t) {
-        targets.push_back(Ref<Ticker>::adopt(new Ticker()));
+        targets.push_back(ztMake<Ticker>());
         sched->scheduleUpdateForTarget(targets.back(), t % 3 - 1, false);
     }
     for (auto _ : state) sched->update(kFrame);
@@ -88,9 +90,9 @@ void BM_ActionManagerStep(benchmark::State& state) {
     const int actions = 1000;
     const auto targetCount = static_cast<int>(state.range(0));
     ZTAutoreleaseScope pool;
-    auto manager = Ref<ZTActionManager>::adopt(ztCreateRetained<ZTActionManager>(&ZTActionManager::init));
+    auto manager = ztMake<ZTActionManager>(ZT_INIT(init));
     std::vector<Ref<Ticker>> targets;
-    for (int t = 0; t < targetCount; ++t) targets.push_back(Ref<Ticker>::adopt(new Ticker()));
+    for (int t = 0; t < targetCount; ++t) targets.push_back(ztMake<Ticker>());
     for (int i = 0; i < actions; ++i) {
         // Long enough never to finish during the run.
         manager->addAction(ZTActionInterval::actionWithDuration(1e9f), targets[static_cast<size_t>(i % targetCount)],

@@ -69,7 +69,7 @@ void BM_TextureFromPNGFile(benchmark::State& state) {
             break;
         }
         Ref<ZTTexture2D> texture =
-            Ref<ZTTexture2D>::adopt(ztCreateRetained<ZTTexture2D>(&ZTTexture2D::initWithCGImage, &image, 0));
+            ztMake<ZTTexture2D>(ZT_INIT(initWithCGImage, &image, 0));
         glFinish();
         benchmark::DoNotOptimize(texture->name());
     }

@@ -67,7 +67,7 @@ struct Fixture {
         const auto schema = std::filesystem::path(__FILE__).parent_path() / "../../../resources/gamedata/kwomb";
         const std::string problem = gamedb::writeCipherDb(file, kKey, gamedb::folderSql(schema, true) + fixtureRows());
         if (!problem.empty()) std::fprintf(stderr, "fixture database: %s\n", problem.c_str());
-        sql_ = Ref<SqlMan>::adopt(SqlMan::createWithFile(file, kKey));
+        sql_ = SqlMan::createWithFile(file, kKey);
         for (int id = 1; id <= kCards; ++id) {
             entries.push_back({{"f_system_card_id", id},
                                {"f_player_card_id", 100000 + id},

@@ -10,7 +10,6 @@
 
 // --- ZTAction ----------------------------------------------------------------------
 
-ZTAction* ZTAction::action() { return ztCreate<ZTAction>(&ZTAction::init); }
 
 bool ZTAction::init() {
     originalTarget_ = nullptr;
@@ -20,7 +19,7 @@ bool ZTAction::init() {
 }
 
 ZTAction* ZTAction::copy() const {
-    auto* copy = ztCreateRetained<ZTAction>(&ZTAction::init);
+    auto* copy = ztCreate<ZTAction>(ZT_INIT(init));
     copy->setTag(tag_);
     return copy;
 }
@@ -50,7 +49,7 @@ bool ZTFiniteTimeAction::init() {
 ZTFiniteTimeAction* ZTFiniteTimeAction::reverse() const { return nullptr; }
 
 ZTFiniteTimeAction* ZTFiniteTimeAction::copy() const {
-    auto* copy = ztCreateRetained<ZTFiniteTimeAction>(&ZTFiniteTimeAction::init);
+    auto* copy = ztCreate<ZTFiniteTimeAction>(ZT_INIT(init));
     copy->setDuration(duration_);
     return copy;
 }
@@ -60,7 +59,7 @@ ZTFiniteTimeAction* ZTFiniteTimeAction::copy() const {
 ZTRepeatForever::~ZTRepeatForever() = default;
 
 ZTRepeatForever* ZTRepeatForever::actionWithAction(ZTActionInterval* action) {
-    return ztCreate<ZTRepeatForever>(&ZTRepeatForever::initWithAction, action);
+    return ztCreate<ZTRepeatForever>(ZT_INIT(initWithAction, action));
 }
 
 bool ZTRepeatForever::initWithAction(ZTActionInterval* action) {
@@ -72,9 +71,9 @@ bool ZTRepeatForever::initWithAction(ZTActionInterval* action) {
 void ZTRepeatForever::setInnerAction(ZTActionInterval* action) { innerAction_ = action; }
 
 ZTRepeatForever* ZTRepeatForever::copy() const {
-    if (!innerAction_) return ztCreateRetained<ZTRepeatForever>(&ZTAction::init);
-    Ref<ZTActionInterval> inner = Ref<ZTActionInterval>::adopt(innerAction_->copy());
-    return ztCreateRetained<ZTRepeatForever>(&ZTRepeatForever::initWithAction, inner.get());
+    if (!innerAction_) return ztCreate<ZTRepeatForever>(ZT_INIT(init));
+    Ref<ZTActionInterval> inner = Ref<ZTActionInterval>(innerAction_->copy());
+    return ztCreate<ZTRepeatForever>(ZT_INIT(initWithAction, inner.get()));
 }
 
 void ZTRepeatForever::startWithTarget(ZTObject* target) {
@@ -107,7 +106,7 @@ ZTRepeatForever* ZTRepeatForever::reverse() const {
 ZTSpeed::~ZTSpeed() = default;
 
 ZTSpeed* ZTSpeed::actionWithAction(ZTActionInterval* action, float speed) {
-    return ztCreate<ZTSpeed>(&ZTSpeed::initWithAction, action, speed);
+    return ztCreate<ZTSpeed>(ZT_INIT(initWithAction, action, speed));
 }
 
 bool ZTSpeed::initWithAction(ZTActionInterval* action, float speed) {
@@ -121,12 +120,12 @@ void ZTSpeed::setInnerAction(ZTActionInterval* action) { innerAction_ = action; 
 
 ZTSpeed* ZTSpeed::copy() const {
     if (!innerAction_) {
-        auto* copy = ztCreateRetained<ZTSpeed>(&ZTAction::init);
+        auto* copy = ztCreate<ZTSpeed>(ZT_INIT(init));
         copy->setSpeed(speed_);
         return copy;
     }
-    Ref<ZTActionInterval> inner = Ref<ZTActionInterval>::adopt(innerAction_->copy());
-    return ztCreateRetained<ZTSpeed>(&ZTSpeed::initWithAction, inner.get(), speed_);
+    Ref<ZTActionInterval> inner = Ref<ZTActionInterval>(innerAction_->copy());
+    return ztCreate<ZTSpeed>(ZT_INIT(initWithAction, inner.get(), speed_));
 }
 
 void ZTSpeed::startWithTarget(ZTObject* target) {
@@ -156,15 +155,11 @@ ZTSpeed* ZTSpeed::reverse() const {
 ZTFollow::~ZTFollow() = default;
 
 ZTFollow* ZTFollow::actionWithTarget(ZTNode* followedNode) {
-    auto* follow = new ZTFollow();
-    follow->initWithTarget(followedNode);
-    return ztAutorelease(follow);
+    return ztCreate<ZTFollow>(ZT_INIT(initWithTarget, followedNode));
 }
 
 ZTFollow* ZTFollow::actionWithTarget(ZTNode* followedNode, CGRect worldBoundary) {
-    auto* follow = new ZTFollow();
-    follow->initWithTarget(followedNode, worldBoundary);
-    return ztAutorelease(follow);
+    return ztCreate<ZTFollow>(ZT_INIT(initWithTarget, followedNode, worldBoundary));
 }
 
 bool ZTFollow::initWithTarget(ZTNode* followedNode) {
@@ -194,7 +189,7 @@ bool ZTFollow::initWithTarget(ZTNode* followedNode, CGRect rect) {
 }
 
 ZTFollow* ZTFollow::copy() const {
-    auto* copy = ztCreateRetained<ZTFollow>(&ZTAction::init);
+    auto* copy = ztCreate<ZTFollow>(ZT_INIT(init));
     copy->setTag(tag_);
     copy->followedNode_ = followedNode_;
     copy->boundarySet_ = boundarySet_;

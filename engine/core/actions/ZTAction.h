@@ -26,10 +26,13 @@ class ZTNode;
 inline constexpr std::int32_t ztActionTagInvalid = -1;
 
 class ZTAction : public ZTObject {
+    ZT_CLASS(ZTAction)
+
 public:
+    // Gives this class and every subclass their own action() factory (see ZT_CLASS).
+    using ZTActionFamily = void;
+
     ZTAction() = default;
-    // A new base action (does nothing), autoreleased.
-    static ZTAction* action();
     // No target, tag -1.
     virtual bool init();
 
@@ -70,6 +73,8 @@ protected:
 
 // An action with a duration in seconds.
 class ZTFiniteTimeAction : public ZTAction {
+    ZT_CLASS(ZTFiniteTimeAction)
+
 public:
     ZTFiniteTimeAction() = default;
     // Duration 0.
@@ -92,6 +97,8 @@ protected:
 // Runs an interval action again and again; never done. The time that runs past
 // the end of one cycle is carried into the next, so cycles do not drift.
 class ZTRepeatForever : public ZTAction {
+    ZT_CLASS(ZTRepeatForever)
+
 public:
     ZTRepeatForever() = default;
     // Autoreleased; null when action is null.
@@ -101,7 +108,7 @@ public:
     ZTActionInterval* innerAction() const { return innerAction_.get(); }
     void setInnerAction(ZTActionInterval* action);
 
-    // Wraps a copy of the inner action (caller owns the result).
+    // Wraps a copy of the inner action.
     ZTRepeatForever* copy() const override;
     // Starts itself, then the inner action, on target.
     void startWithTarget(ZTObject* target) override;
@@ -122,6 +129,8 @@ private:
 // Runs an interval action with its time multiplied by a factor. The factor may
 // change while it runs and takes effect at the next step; 0 holds it still.
 class ZTSpeed : public ZTAction {
+    ZT_CLASS(ZTSpeed)
+
 public:
     ZTSpeed() = default;
     // Autoreleased; null when action is null.
@@ -159,6 +168,8 @@ private:
 // optionally limited by a world boundary given in that node's coordinate
 // space. Done once the followed node is no longer running.
 class ZTFollow : public ZTAction {
+    ZT_CLASS(ZTFollow)
+
 public:
     ZTFollow() = default;
     // Autoreleased; no boundary.

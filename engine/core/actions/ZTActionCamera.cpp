@@ -14,18 +14,16 @@ constexpr float kDegreesToRadians = 0.017453292f;
 // The float nearest pi.
 constexpr float kPi = 3.1415927410125732f;
 
-using OrbitInit = bool (ZTOrbitCamera::*)(float, float, float, float, float, float, float);
-
 }  // namespace
 
 // ---- ZTActionCamera --------------------------------------------------------------------
 
 ZTActionCamera* ZTActionCamera::actionWithDuration(float duration) {
-    return ztCreate<ZTActionCamera>(&ZTActionCamera::initWithDuration, duration);
+    return ztCreate<ZTActionCamera>(ZT_INIT(initWithDuration, duration));
 }
 
 ZTActionCamera* ZTActionCamera::copy() const {
-    return ztCreateRetained<ZTActionCamera>(&ZTActionCamera::initWithDuration, duration_);
+    return ztCreate<ZTActionCamera>(ZT_INIT(initWithDuration, duration_));
 }
 
 void ZTActionCamera::startWithTarget(ZTObject* target) {
@@ -55,8 +53,7 @@ ZTCamera* ZTActionCamera::targetCamera() const { return node_ ? node_->camera() 
 
 ZTOrbitCamera* ZTOrbitCamera::actionWithDuration(float duration, float radius, float deltaRadius, float angleZ,
                                                  float deltaAngleZ, float angleX, float deltaAngleX) {
-    return ztCreate<ZTOrbitCamera>(static_cast<OrbitInit>(&ZTOrbitCamera::initWithDuration), duration, radius,
-                                   deltaRadius, angleZ, deltaAngleZ, angleX, deltaAngleX);
+    return ztCreate<ZTOrbitCamera>(ZT_INIT(initWithDuration, duration, radius, deltaRadius, angleZ, deltaAngleZ, angleX, deltaAngleX));
 }
 
 bool ZTOrbitCamera::initWithDuration(float duration, float radius, float deltaRadius, float angleZ, float deltaAngleZ,
@@ -74,8 +71,7 @@ bool ZTOrbitCamera::initWithDuration(float duration, float radius, float deltaRa
 }
 
 ZTOrbitCamera* ZTOrbitCamera::copy() const {
-    return ztCreateRetained<ZTOrbitCamera>(static_cast<OrbitInit>(&ZTOrbitCamera::initWithDuration), duration_,
-                                           radius_, deltaRadius_, angleZ_, deltaAngleZ_, angleX_, deltaAngleX_);
+    return ztCreate<ZTOrbitCamera>(ZT_INIT(initWithDuration, duration_, radius_, deltaRadius_, angleZ_, deltaAngleZ_, angleX_, deltaAngleX_));
 }
 
 void ZTOrbitCamera::startWithTarget(ZTObject* target) {

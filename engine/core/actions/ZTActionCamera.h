@@ -15,6 +15,8 @@ class ZTCamera;
 class ZTNode;
 
 class ZTActionCamera : public ZTActionInterval {
+    ZT_CLASS(ZTActionCamera)
+
 public:
     ZTActionCamera() = default;
     // Autoreleased; does nothing but remember the camera at start.
@@ -52,6 +54,8 @@ private:
 };
 
 class ZTOrbitCamera : public ZTActionCamera {
+    ZT_CLASS(ZTOrbitCamera)
+
 public:
     ZTOrbitCamera() = default;
     // Autoreleased.

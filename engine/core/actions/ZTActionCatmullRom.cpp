@@ -16,10 +16,6 @@ constexpr std::uint32_t kDefaultCapacity = 50;
 constexpr std::uint32_t kCopyCapacity = 10;
 constexpr float kCatmullRomTension = 0.5f;
 
-using SplineInit = bool (ZTCardinalSplineTo::*)(float, ZTPointArray*, float);
-using CatmullRomToInit = bool (ZTCatmullRomTo::*)(float, ZTPointArray*);
-using CatmullRomByInit = bool (ZTCatmullRomBy::*)(float, ZTPointArray*);
-
 [[noreturn]] void refuseIndex(const char* operation, std::uint32_t index, std::size_t count) {
     throw ZTException(ZTRangeException,
                       fmt::format("ZTPointArray {}: index {} beyond bounds [0 .. {}]", operation, index,
@@ -53,7 +49,7 @@ ZTPointArray* reversedOffsets(const ZTPointArray* points) {
 // ---- ZTPointArray ---------------------------------------------------------------------
 
 ZTPointArray* ZTPointArray::arrayWithCapacity(std::uint32_t capacity) {
-    return ztCreate<ZTPointArray>(&ZTPointArray::initWithCapacity, capacity);
+    return ztCreate<ZTPointArray>(ZT_INIT(initWithCapacity, capacity));
 }
 
 bool ZTPointArray::init() { return initWithCapacity(kDefaultCapacity); }
@@ -98,7 +94,7 @@ ZTPointArray* ZTPointArray::reverse() const {
 void ZTPointArray::reverseInline() { std::reverse(controlPoints_.begin(), controlPoints_.end()); }
 
 ZTPointArray* ZTPointArray::copy() const {
-    auto* copy = ztCreateRetained<ZTPointArray>(&ZTPointArray::initWithCapacity, kCopyCapacity);
+    auto* copy = ztCreate<ZTPointArray>(ZT_INIT(initWithCapacity, kCopyCapacity));
     copy->controlPoints_ = controlPoints_;
     return copy;
 }
@@ -108,8 +104,7 @@ ZTPointArray* ZTPointArray::copy() const {
 ZTCardinalSplineTo::~ZTCardinalSplineTo() = default;
 
 ZTCardinalSplineTo* ZTCardinalSplineTo::actionWithDuration(float duration, ZTPointArray* points, float tension) {
-    return ztCreate<ZTCardinalSplineTo>(static_cast<SplineInit>(&ZTCardinalSplineTo::initWithDuration), duration,
-                                        points, tension);
+    return ztCreate<ZTCardinalSplineTo>(ZT_INIT(initWithDuration, duration, points, tension));
 }
 
 bool ZTCardinalSplineTo::initWithDuration(float duration, ZTPointArray* points, float tension) {
@@ -120,8 +115,7 @@ bool ZTCardinalSplineTo::initWithDuration(float duration, ZTPointArray* points, 
 }
 
 ZTCardinalSplineTo* ZTCardinalSplineTo::copy() const {
-    return ztCreateRetained<ZTCardinalSplineTo>(static_cast<SplineInit>(&ZTCardinalSplineTo::initWithDuration),
-                                                duration_, points_.get(), tension_);
+    return ztCreate<ZTCardinalSplineTo>(ZT_INIT(initWithDuration, duration_, points_.get(), tension_));
 }
 
 void ZTCardinalSplineTo::startWithTarget(ZTObject* target) {
@@ -193,13 +187,11 @@ ZTCardinalSplineTo* ZTCardinalSplineTo::reverse() const {
 // ---- ZTCardinalSplineBy ----------------------------------------------------------------
 
 ZTCardinalSplineBy* ZTCardinalSplineBy::actionWithDuration(float duration, ZTPointArray* points, float tension) {
-    return ztCreate<ZTCardinalSplineBy>(static_cast<SplineInit>(&ZTCardinalSplineTo::initWithDuration), duration,
-                                        points, tension);
+    return ztCreate<ZTCardinalSplineBy>(ZT_INIT(initWithDuration, duration, points, tension));
 }
 
 ZTCardinalSplineBy* ZTCardinalSplineBy::copy() const {
-    return ztCreateRetained<ZTCardinalSplineBy>(static_cast<SplineInit>(&ZTCardinalSplineTo::initWithDuration),
-                                                duration_, points_.get(), tension_);
+    return ztCreate<ZTCardinalSplineBy>(ZT_INIT(initWithDuration, duration_, points_.get(), tension_));
 }
 
 void ZTCardinalSplineBy::startWithTarget(ZTObject* target) {
@@ -220,8 +212,7 @@ ZTCardinalSplineBy* ZTCardinalSplineBy::reverse() const {
 // ---- Catmull-Rom -----------------------------------------------------------------------
 
 ZTCatmullRomTo* ZTCatmullRomTo::actionWithDuration(float duration, ZTPointArray* points) {
-    return ztCreate<ZTCatmullRomTo>(static_cast<CatmullRomToInit>(&ZTCatmullRomTo::initWithDuration), duration,
-                                    points);
+    return ztCreate<ZTCatmullRomTo>(ZT_INIT(initWithDuration, duration, points));
 }
 
 bool ZTCatmullRomTo::initWithDuration(float duration, ZTPointArray* points) {
@@ -229,18 +220,15 @@ bool ZTCatmullRomTo::initWithDuration(float duration, ZTPointArray* points) {
 }
 
 ZTCatmullRomTo* ZTCatmullRomTo::copy() const {
-    return ztCreateRetained<ZTCatmullRomTo>(static_cast<SplineInit>(&ZTCardinalSplineTo::initWithDuration), duration_,
-                                            points_.get(), tension_);
+    return ztCreate<ZTCatmullRomTo>(ZT_INIT(initWithDuration, duration_, points_.get(), tension_));
 }
 
 ZTCatmullRomTo* ZTCatmullRomTo::reverse() const {
-    return ztCreate<ZTCatmullRomTo>(static_cast<SplineInit>(&ZTCardinalSplineTo::initWithDuration), duration_,
-                                    points_ ? points_->reverse() : nullptr, tension_);
+    return ztCreate<ZTCatmullRomTo>(ZT_INIT(initWithDuration, duration_, points_ ? points_->reverse() : nullptr, tension_));
 }
 
 ZTCatmullRomBy* ZTCatmullRomBy::actionWithDuration(float duration, ZTPointArray* points) {
-    return ztCreate<ZTCatmullRomBy>(static_cast<CatmullRomByInit>(&ZTCatmullRomBy::initWithDuration), duration,
-                                    points);
+    return ztCreate<ZTCatmullRomBy>(ZT_INIT(initWithDuration, duration, points));
 }
 
 bool ZTCatmullRomBy::initWithDuration(float duration, ZTPointArray* points) {
@@ -248,11 +236,9 @@ bool ZTCatmullRomBy::initWithDuration(float duration, ZTPointArray* points) {
 }
 
 ZTCatmullRomBy* ZTCatmullRomBy::copy() const {
-    return ztCreateRetained<ZTCatmullRomBy>(static_cast<SplineInit>(&ZTCardinalSplineTo::initWithDuration), duration_,
-                                            points_.get(), tension_);
+    return ztCreate<ZTCatmullRomBy>(ZT_INIT(initWithDuration, duration_, points_.get(), tension_));
 }
 
 ZTCatmullRomBy* ZTCatmullRomBy::reverse() const {
-    return ztCreate<ZTCatmullRomBy>(static_cast<SplineInit>(&ZTCardinalSplineTo::initWithDuration), duration_,
-                                    reversedOffsets(points_.get()), tension_);
+    return ztCreate<ZTCatmullRomBy>(ZT_INIT(initWithDuration, duration_, reversedOffsets(points_.get()), tension_));
 }

@@ -27,6 +27,8 @@ class ZTNode;
 
 // An ordered list of points.
 class ZTPointArray : public ZTObject {
+    ZT_CLASS(ZTPointArray)
+
 public:
     ZTPointArray() = default;
     // An empty array with room for capacity points, autoreleased.
@@ -68,6 +70,8 @@ protected:
 
 // Moves a node along the cardinal spline through absolute points.
 class ZTCardinalSplineTo : public ZTActionInterval {
+    ZT_CLASS(ZTCardinalSplineTo)
+
 public:
     ZTCardinalSplineTo() = default;
     // Autoreleased. The action keeps the point array (shared, not copied).
@@ -111,6 +115,8 @@ protected:
 // Moves a node along the cardinal spline through points taken as offsets
 // from the node's position at start.
 class ZTCardinalSplineBy : public ZTCardinalSplineTo {
+    ZT_CLASS(ZTCardinalSplineBy)
+
 public:
     ZTCardinalSplineBy() = default;
     static ZTCardinalSplineBy* actionWithDuration(float duration, ZTPointArray* points, float tension);
@@ -130,6 +136,8 @@ protected:
 
 // The cardinal spline of tension 0.5 through absolute points.
 class ZTCatmullRomTo : public ZTCardinalSplineTo {
+    ZT_CLASS(ZTCatmullRomTo)
+
 public:
     ZTCatmullRomTo() = default;
     static ZTCatmullRomTo* actionWithDuration(float duration, ZTPointArray* points);
@@ -145,6 +153,8 @@ protected:
 
 // The cardinal spline of tension 0.5 through offsets from the start.
 class ZTCatmullRomBy : public ZTCardinalSplineBy {
+    ZT_CLASS(ZTCatmullRomBy)
+
 public:
     ZTCatmullRomBy() = default;
     static ZTCatmullRomBy* actionWithDuration(float duration, ZTPointArray* points);

@@ -21,22 +21,18 @@ constexpr float kElasticInOutPeriod = 0.45000001788139343f;
 
 constexpr std::uint32_t kDefaultPolynomialOrder = 6;
 
-using EaseInit = bool (ZTActionEase::*)(ZTActionInterval*);
-using RateInit = bool (ZTEaseRateAction::*)(ZTActionInterval*, float);
-using ElasticInit = bool (ZTEaseElastic::*)(ZTActionInterval*, float);
-
 // A new ease of class T around action (autoreleased), through its virtual initWithAction.
 template <class T>
 T* makeEase(ZTActionInterval* action) {
-    return ztCreate<T>(static_cast<EaseInit>(&ZTActionEase::initWithAction), action);
+    return ztCreate<T>(ZT_INIT(initWithAction, action));
 }
 template <class T>
 T* makeRateEase(ZTActionInterval* action, float rate) {
-    return ztCreate<T>(static_cast<RateInit>(&ZTEaseRateAction::initWithAction), action, rate);
+    return ztCreate<T>(ZT_INIT(initWithAction, action, rate));
 }
 template <class T>
 T* makeElasticEase(ZTActionInterval* action, float period) {
-    return ztCreate<T>(static_cast<ElasticInit>(&ZTEaseElastic::initWithAction), action, period);
+    return ztCreate<T>(ZT_INIT(initWithAction, action, period));
 }
 
 // The inner action's reverse, or null (then the ease has no reverse either).
@@ -44,24 +40,24 @@ ZTActionInterval* innerReverse(const ZTActionInterval* inner) { return inner ? i
 
 // A copy of the inner action, owned by the returned Ref.
 Ref<ZTActionInterval> innerCopy(const ZTActionInterval* inner) {
-    return Ref<ZTActionInterval>::adopt(inner ? inner->copy() : nullptr);
+    return Ref<ZTActionInterval>(inner ? inner->copy() : nullptr);
 }
 
-// Copies of class T that the caller owns.
+// Copies of class T, autoreleased.
 template <class T>
 T* copyEase(const ZTActionInterval* inner) {
     Ref<ZTActionInterval> copy = innerCopy(inner);
-    return ztCreateRetained<T>(static_cast<EaseInit>(&ZTActionEase::initWithAction), copy.get());
+    return ztCreate<T>(ZT_INIT(initWithAction, copy.get()));
 }
 template <class T>
 T* copyRateEase(const ZTActionInterval* inner, float rate) {
     Ref<ZTActionInterval> copy = innerCopy(inner);
-    return ztCreateRetained<T>(static_cast<RateInit>(&ZTEaseRateAction::initWithAction), copy.get(), rate);
+    return ztCreate<T>(ZT_INIT(initWithAction, copy.get(), rate));
 }
 template <class T>
 T* copyElasticEase(const ZTActionInterval* inner, float period) {
     Ref<ZTActionInterval> copy = innerCopy(inner);
-    return ztCreateRetained<T>(static_cast<ElasticInit>(&ZTEaseElastic::initWithAction), copy.get(), period);
+    return ztCreate<T>(ZT_INIT(initWithAction, copy.get(), period));
 }
 template <class T>
 T* copyPolynomialEase(const ZTActionInterval* inner, std::uint32_t order) {

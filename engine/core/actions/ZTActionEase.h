@@ -12,8 +12,8 @@
 // before its start or beyond its end.
 //
 // Class factories answer autoreleased actions and null when the inner action is
-// null. copy() answers a new action of the same class with a copy of the inner
-// action (the caller owns it); reverse() answers an autoreleased ease around
+// null. copy() answers a new autoreleased action of the same class with a copy
+// of the inner action; reverse() answers an autoreleased ease around
 // the inner action's reverse, or null when the inner action cannot run
 // backwards. A class derived from these that adds state overrides copy and
 // reverse.
@@ -25,6 +25,8 @@
 
 // The base: passes t through unchanged.
 class ZTActionEase : public ZTActionInterval {
+    ZT_CLASS(ZTActionEase)
+
 public:
     ZTActionEase() = default;
     static ZTActionEase* actionWithAction(ZTActionInterval* action);
@@ -54,6 +56,8 @@ protected:
 
 // An ease with a rate (the exponent of its curve). Callers give a non-zero rate.
 class ZTEaseRateAction : public ZTActionEase {
+    ZT_CLASS(ZTEaseRateAction)
+
 public:
     ZTEaseRateAction() = default;
     static ZTEaseRateAction* actionWithAction(ZTActionInterval* action, float rate);
@@ -75,6 +79,8 @@ protected:
 
 // powf(t, rate).
 class ZTEaseIn : public ZTEaseRateAction {
+    ZT_CLASS(ZTEaseIn)
+
 public:
     static ZTEaseIn* actionWithAction(ZTActionInterval* action, float rate);
     void update(float t) override;
@@ -88,6 +94,8 @@ protected:
 
 // powf(t, 1 / rate).
 class ZTEaseOut : public ZTEaseRateAction {
+    ZT_CLASS(ZTEaseOut)
+
 public:
     static ZTEaseOut* actionWithAction(ZTActionInterval* action, float rate);
     void update(float t) override;
@@ -101,6 +109,8 @@ protected:
 
 // The in curve on the first half, the out curve on the second.
 class ZTEaseInOut : public ZTEaseRateAction {
+    ZT_CLASS(ZTEaseInOut)
+
 public:
     static ZTEaseInOut* actionWithAction(ZTActionInterval* action, float rate);
     void update(float t) override;
@@ -115,6 +125,8 @@ protected:
 // ---- Exponential curves ------------------------------------------------------------
 
 class ZTEaseExponentialIn : public ZTActionEase {
+    ZT_CLASS(ZTEaseExponentialIn)
+
 public:
     static ZTEaseExponentialIn* actionWithAction(ZTActionInterval* action);
     void update(float t) override;
@@ -127,6 +139,8 @@ protected:
 };
 
 class ZTEaseExponentialOut : public ZTActionEase {
+    ZT_CLASS(ZTEaseExponentialOut)
+
 public:
     static ZTEaseExponentialOut* actionWithAction(ZTActionInterval* action);
     void update(float t) override;
@@ -139,6 +153,8 @@ protected:
 };
 
 class ZTEaseExponentialInOut : public ZTActionEase {
+    ZT_CLASS(ZTEaseExponentialInOut)
+
 public:
     static ZTEaseExponentialInOut* actionWithAction(ZTActionInterval* action);
     void update(float t) override;
@@ -155,6 +171,8 @@ protected:
 // inflection; the in-out curve scales t by 2 * 0.5^(1/n) on each half so that
 // the halves meet at 0.5. An order of 0 must not be set.
 class ZTEasePolynomial : public ZTActionEase {
+    ZT_CLASS(ZTEasePolynomial)
+
 public:
     ZTEasePolynomial() = default;
     static ZTEasePolynomial* actionWithAction(ZTActionInterval* action);
@@ -182,6 +200,8 @@ protected:
 
 // powf(t, n).
 class ZTEasePolynomialIn : public ZTEasePolynomial {
+    ZT_CLASS(ZTEasePolynomialIn)
+
 public:
     static ZTEasePolynomialIn* actionWithAction(ZTActionInterval* action);
     void update(float t) override;
@@ -194,6 +214,8 @@ protected:
 };
 
 class ZTEasePolynomialOut : public ZTEasePolynomial {
+    ZT_CLASS(ZTEasePolynomialOut)
+
 public:
     static ZTEasePolynomialOut* actionWithAction(ZTActionInterval* action);
     void update(float t) override;
@@ -206,6 +228,8 @@ protected:
 };
 
 class ZTEasePolynomialInOut : public ZTEasePolynomial {
+    ZT_CLASS(ZTEasePolynomialInOut)
+
 public:
     static ZTEasePolynomialInOut* actionWithAction(ZTActionInterval* action);
     void update(float t) override;
@@ -220,6 +244,8 @@ protected:
 // ---- Sine curves -------------------------------------------------------------------
 
 class ZTEaseSineIn : public ZTActionEase {
+    ZT_CLASS(ZTEaseSineIn)
+
 public:
     static ZTEaseSineIn* actionWithAction(ZTActionInterval* action);
     void update(float t) override;
@@ -232,6 +258,8 @@ protected:
 };
 
 class ZTEaseSineOut : public ZTActionEase {
+    ZT_CLASS(ZTEaseSineOut)
+
 public:
     static ZTEaseSineOut* actionWithAction(ZTActionInterval* action);
     void update(float t) override;
@@ -244,6 +272,8 @@ protected:
 };
 
 class ZTEaseSineInOut : public ZTActionEase {
+    ZT_CLASS(ZTEaseSineInOut)
+
 public:
     static ZTEaseSineInOut* actionWithAction(ZTActionInterval* action);
     void update(float t) override;
@@ -263,6 +293,8 @@ inline constexpr float ztEaseElasticDefaultPeriod = 0.3f;
 // period and must not be given 0; the in-out curve replaces a period of 0 by
 // 0.45 at its first update strictly inside 0..1.
 class ZTEaseElastic : public ZTActionEase {
+    ZT_CLASS(ZTEaseElastic)
+
 public:
     ZTEaseElastic() = default;
     static ZTEaseElastic* actionWithAction(ZTActionInterval* action);
@@ -286,6 +318,8 @@ protected:
 };
 
 class ZTEaseElasticIn : public ZTEaseElastic {
+    ZT_CLASS(ZTEaseElasticIn)
+
 public:
     static ZTEaseElasticIn* actionWithAction(ZTActionInterval* action);
     static ZTEaseElasticIn* actionWithAction(ZTActionInterval* action, float period);
@@ -299,6 +333,8 @@ protected:
 };
 
 class ZTEaseElasticOut : public ZTEaseElastic {
+    ZT_CLASS(ZTEaseElasticOut)
+
 public:
     static ZTEaseElasticOut* actionWithAction(ZTActionInterval* action);
     static ZTEaseElasticOut* actionWithAction(ZTActionInterval* action, float period);
@@ -312,6 +348,8 @@ protected:
 };
 
 class ZTEaseElasticInOut : public ZTEaseElastic {
+    ZT_CLASS(ZTEaseElasticInOut)
+
 public:
     static ZTEaseElasticInOut* actionWithAction(ZTActionInterval* action);
     static ZTEaseElasticInOut* actionWithAction(ZTActionInterval* action, float period);
@@ -329,6 +367,8 @@ protected:
 
 // The base of the bounce curves: four parabolas of falling height.
 class ZTEaseBounce : public ZTActionEase {
+    ZT_CLASS(ZTEaseBounce)
+
 public:
     ZTEaseBounce() = default;
     static ZTEaseBounce* actionWithAction(ZTActionInterval* action);
@@ -344,6 +384,8 @@ protected:
 };
 
 class ZTEaseBounceIn : public ZTEaseBounce {
+    ZT_CLASS(ZTEaseBounceIn)
+
 public:
     static ZTEaseBounceIn* actionWithAction(ZTActionInterval* action);
     void update(float t) override;
@@ -356,6 +398,8 @@ protected:
 };
 
 class ZTEaseBounceOut : public ZTEaseBounce {
+    ZT_CLASS(ZTEaseBounceOut)
+
 public:
     static ZTEaseBounceOut* actionWithAction(ZTActionInterval* action);
     void update(float t) override;
@@ -368,6 +412,8 @@ protected:
 };
 
 class ZTEaseBounceInOut : public ZTEaseBounce {
+    ZT_CLASS(ZTEaseBounceInOut)
+
 public:
     static ZTEaseBounceInOut* actionWithAction(ZTActionInterval* action);
     void update(float t) override;
@@ -381,6 +427,8 @@ protected:
 // ---- Back curves: a small overshoot ------------------------------------------------
 
 class ZTEaseBackIn : public ZTActionEase {
+    ZT_CLASS(ZTEaseBackIn)
+
 public:
     static ZTEaseBackIn* actionWithAction(ZTActionInterval* action);
     void update(float t) override;
@@ -393,6 +441,8 @@ protected:
 };
 
 class ZTEaseBackOut : public ZTActionEase {
+    ZT_CLASS(ZTEaseBackOut)
+
 public:
     static ZTEaseBackOut* actionWithAction(ZTActionInterval* action);
     void update(float t) override;
@@ -405,6 +455,8 @@ protected:
 };
 
 class ZTEaseBackInOut : public ZTActionEase {
+    ZT_CLASS(ZTEaseBackInOut)
+
 public:
     static ZTEaseBackInOut* actionWithAction(ZTActionInterval* action);
     void update(float t) override;

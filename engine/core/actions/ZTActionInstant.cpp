@@ -7,23 +7,6 @@
 #include "engine/core/nodes/ZTNode.h"
 
 namespace {
-// Two-phase creation through the init that init runs on the new object:
-// answers the object (owned by the caller), or null when init fails.
-template <class T, class Init>
-T* createRetained(Init&& init) {
-    T* obj = new T();
-    if (!init(obj)) {
-        obj->release();
-        return nullptr;
-    }
-    return obj;
-}
-
-template <class T>
-T* createPlain() {
-    return createRetained<T>([](T* a) { return a->init(); });
-}
-
 template <class Block>
 std::shared_ptr<const Block> holdBlock(Block block) {
     return std::make_shared<const Block>(std::move(block));
@@ -32,7 +15,6 @@ std::shared_ptr<const Block> holdBlock(Block block) {
 
 // --- ZTActionInstant -------------------------------------------------------------------------
 
-ZTActionInstant* ZTActionInstant::action() { return ztAutorelease(createPlain<ZTActionInstant>()); }
 
 bool ZTActionInstant::init() {
     if (!ZTFiniteTimeAction::init()) return false;
@@ -40,7 +22,7 @@ bool ZTActionInstant::init() {
     return true;
 }
 
-ZTActionInstant* ZTActionInstant::copy() const { return createPlain<ZTActionInstant>(); }
+ZTActionInstant* ZTActionInstant::copy() const { return ztCreate<ZTActionInstant>(ZT_INIT(init)); }
 
 bool ZTActionInstant::isDone() const { return true; }
 
@@ -48,7 +30,7 @@ void ZTActionInstant::step(float) { update(1.0f); }
 
 void ZTActionInstant::update(float) {}
 
-ZTActionInstant* ZTActionInstant::reverse() const { return ztAutorelease(copy()); }
+ZTActionInstant* ZTActionInstant::reverse() const { return copy(); }
 
 // --- Visibility, place ----------------------------------------------------------------------
 
@@ -58,29 +40,26 @@ void ZTNodeInstantAction::startWithTarget(ZTObject* target) {
     node_ = node;
 }
 
-ZTShow* ZTShow::action() { return ztAutorelease(createPlain<ZTShow>()); }
-ZTShow* ZTShow::copy() const { return createPlain<ZTShow>(); }
+ZTShow* ZTShow::copy() const { return ztCreate<ZTShow>(ZT_INIT(init)); }
 void ZTShow::update(float) {
-    if (ZTNode* n = node()) n->setVisible(true);
+    if (ZTNode* n = targetNode()) n->setVisible(true);
 }
 ZTActionInstant* ZTShow::reverse() const { return ZTHide::action(); }
 
-ZTHide* ZTHide::action() { return ztAutorelease(createPlain<ZTHide>()); }
-ZTHide* ZTHide::copy() const { return createPlain<ZTHide>(); }
+ZTHide* ZTHide::copy() const { return ztCreate<ZTHide>(ZT_INIT(init)); }
 void ZTHide::update(float) {
-    if (ZTNode* n = node()) n->setVisible(false);
+    if (ZTNode* n = targetNode()) n->setVisible(false);
 }
 ZTActionInstant* ZTHide::reverse() const { return ZTShow::action(); }
 
-ZTToggleVisibility* ZTToggleVisibility::action() { return ztAutorelease(createPlain<ZTToggleVisibility>()); }
-ZTToggleVisibility* ZTToggleVisibility::copy() const { return createPlain<ZTToggleVisibility>(); }
+ZTToggleVisibility* ZTToggleVisibility::copy() const { return ztCreate<ZTToggleVisibility>(ZT_INIT(init)); }
 void ZTToggleVisibility::update(float) {
-    if (ZTNode* n = node()) n->setVisible(!n->isVisible());
+    if (ZTNode* n = targetNode()) n->setVisible(!n->isVisible());
 }
-ZTToggleVisibility* ZTToggleVisibility::reverse() const { return ztAutorelease(copy()); }
+ZTToggleVisibility* ZTToggleVisibility::reverse() const { return copy(); }
 
 ZTPlace* ZTPlace::actionWithPosition(CGPoint position) {
-    return ztAutorelease(createRetained<ZTPlace>([&](ZTPlace* a) { return a->initWithPosition(position); }));
+    return ztCreate<ZTPlace>(ZT_INIT(initWithPosition, position));
 }
 
 bool ZTPlace::initWithPosition(CGPoint position) {
@@ -90,14 +69,14 @@ bool ZTPlace::initWithPosition(CGPoint position) {
 }
 
 ZTPlace* ZTPlace::copy() const {
-    return createRetained<ZTPlace>([&](ZTPlace* a) { return a->initWithPosition(position_); });
+    return ztCreate<ZTPlace>(ZT_INIT(initWithPosition, position_));
 }
 
 void ZTPlace::update(float) {
-    if (ZTNode* n = node()) n->setPosition(position_);
+    if (ZTNode* n = targetNode()) n->setPosition(position_);
 }
 
-ZTPlace* ZTPlace::reverse() const { return ztAutorelease(copy()); }
+ZTPlace* ZTPlace::reverse() const { return copy(); }
 
 // --- Flips -----------------------------------------------------------------------------------------
 
@@ -108,7 +87,7 @@ void ZTFlipInstantAction::startWithTarget(ZTObject* target) {
 }
 
 ZTFlipX* ZTFlipX::actionWithFlipX(bool x) {
-    return ztAutorelease(createRetained<ZTFlipX>([&](ZTFlipX* a) { return a->initWithFlipX(x); }));
+    return ztCreate<ZTFlipX>(ZT_INIT(initWithFlipX, x));
 }
 
 bool ZTFlipX::initWithFlipX(bool x) {
@@ -118,7 +97,7 @@ bool ZTFlipX::initWithFlipX(bool x) {
 }
 
 ZTFlipX* ZTFlipX::copy() const {
-    return createRetained<ZTFlipX>([&](ZTFlipX* a) { return a->initWithFlipX(flipX_); });
+    return ztCreate<ZTFlipX>(ZT_INIT(initWithFlipX, flipX_));
 }
 
 void ZTFlipX::update(float) {
@@ -128,7 +107,7 @@ void ZTFlipX::update(float) {
 ZTFlipX* ZTFlipX::reverse() const { return actionWithFlipX(!flipX_); }
 
 ZTFlipY* ZTFlipY::actionWithFlipY(bool y) {
-    return ztAutorelease(createRetained<ZTFlipY>([&](ZTFlipY* a) { return a->initWithFlipY(y); }));
+    return ztCreate<ZTFlipY>(ZT_INIT(initWithFlipY, y));
 }
 
 bool ZTFlipY::initWithFlipY(bool y) {
@@ -138,7 +117,7 @@ bool ZTFlipY::initWithFlipY(bool y) {
 }
 
 ZTFlipY* ZTFlipY::copy() const {
-    return createRetained<ZTFlipY>([&](ZTFlipY* a) { return a->initWithFlipY(flipY_); });
+    return ztCreate<ZTFlipY>(ZT_INIT(initWithFlipY, flipY_));
 }
 
 void ZTFlipY::update(float) {
@@ -152,8 +131,7 @@ ZTFlipY* ZTFlipY::reverse() const { return actionWithFlipY(!flipY_); }
 ZTCallFunc::~ZTCallFunc() = default;
 
 ZTCallFunc* ZTCallFunc::actionWithTarget(ZTObject* target, Selector selector) {
-    return ztAutorelease(
-        createRetained<ZTCallFunc>([&](ZTCallFunc* a) { return a->initWithTarget(target, selector); }));
+    return ztCreate<ZTCallFunc>(ZT_INIT(initWithTarget, target, selector));
 }
 
 bool ZTCallFunc::initWithTargetCallback(ZTObject* target) {
@@ -163,6 +141,7 @@ bool ZTCallFunc::initWithTargetCallback(ZTObject* target) {
 }
 
 bool ZTCallFunc::initWithTarget(ZTObject* target, Selector selector) {
+    selector.checkTarget(target, "ZTCallFunc");
     if (!initWithTargetCallback(target)) return false;
     selector_ = selector;
     return true;
@@ -175,8 +154,7 @@ void ZTCallFunc::execute() {
 }
 
 ZTCallFunc* ZTCallFunc::copy() const {
-    return createRetained<ZTCallFunc>(
-        [&](ZTCallFunc* a) { return a->initWithTarget(targetCallback_.get(), selector_); });
+    return ztCreate<ZTCallFunc>(ZT_INIT(initWithTarget, targetCallback_.get(), selector_));
 }
 
 void ZTCallFunc::update(float) {
@@ -191,11 +169,11 @@ std::string ZTCallFunc::description() const {
 }
 
 ZTCallFuncN* ZTCallFuncN::actionWithTarget(ZTObject* target, Selector selector) {
-    return ztAutorelease(
-        createRetained<ZTCallFuncN>([&](ZTCallFuncN* a) { return a->initWithTarget(target, selector); }));
+    return ztCreate<ZTCallFuncN>(ZT_INIT(initWithTarget, target, selector));
 }
 
 bool ZTCallFuncN::initWithTarget(ZTObject* target, Selector selector) {
+    selector.checkTarget(target, "ZTCallFuncN");
     if (!initWithTargetCallback(target)) return false;
     selectorN_ = selector;
     return true;
@@ -209,20 +187,19 @@ void ZTCallFuncN::startWithTarget(ZTObject* target) {
 
 void ZTCallFuncN::execute() {
     Ref<ZTObject> target = targetCallback_;
-    if (target && selectorN_) selectorN_(target.get(), node());
+    if (target && selectorN_) selectorN_(target.get(), targetNode());
 }
 
 ZTCallFuncN* ZTCallFuncN::copy() const {
-    return createRetained<ZTCallFuncN>(
-        [&](ZTCallFuncN* a) { return a->initWithTarget(targetCallback_.get(), selectorN_); });
+    return ztCreate<ZTCallFuncN>(ZT_INIT(initWithTarget, targetCallback_.get(), selectorN_));
 }
 
 ZTCallFuncND* ZTCallFuncND::actionWithTarget(ZTObject* target, Method selector, void* data) {
-    return ztAutorelease(
-        createRetained<ZTCallFuncND>([&](ZTCallFuncND* a) { return a->initWithTarget(target, selector, data); }));
+    return ztCreate<ZTCallFuncND>(ZT_INIT(initWithTarget, target, selector, data));
 }
 
 bool ZTCallFuncND::initWithTarget(ZTObject* target, Method selector, void* data) {
+    selector.checkTarget(target, "ZTCallFuncND");
     if (!initWithTargetCallback(target)) return false;
     selectorND_ = selector;
     data_ = data;
@@ -232,22 +209,21 @@ bool ZTCallFuncND::initWithTarget(ZTObject* target, Method selector, void* data)
 
 void ZTCallFuncND::execute() {
     Ref<ZTObject> target = targetCallback_;
-    if (target && callbackMethod_) callbackMethod_(target.get(), node(), data_);
+    if (target && callbackMethod_) callbackMethod_(target.get(), targetNode(), data_);
 }
 
 ZTCallFuncND* ZTCallFuncND::copy() const {
-    return createRetained<ZTCallFuncND>(
-        [&](ZTCallFuncND* a) { return a->initWithTarget(targetCallback_.get(), selectorND_, data_); });
+    return ztCreate<ZTCallFuncND>(ZT_INIT(initWithTarget, targetCallback_.get(), selectorND_, data_));
 }
 
 ZTCallFuncO::~ZTCallFuncO() = default;
 
 ZTCallFuncO* ZTCallFuncO::actionWithTarget(ZTObject* target, Selector selector, ZTObject* object) {
-    return ztAutorelease(createRetained<ZTCallFuncO>(
-        [&](ZTCallFuncO* a) { return a->initWithTarget(target, selector, object); }));
+    return ztCreate<ZTCallFuncO>(ZT_INIT(initWithTarget, target, selector, object));
 }
 
 bool ZTCallFuncO::initWithTarget(ZTObject* target, Selector selector, ZTObject* object) {
+    selector.checkTarget(target, "ZTCallFuncO");
     if (!initWithTargetCallback(target)) return false;
     selectorO_ = selector;
     object_ = object;
@@ -261,8 +237,7 @@ void ZTCallFuncO::execute() {
 }
 
 ZTCallFuncO* ZTCallFuncO::copy() const {
-    return createRetained<ZTCallFuncO>(
-        [&](ZTCallFuncO* a) { return a->initWithTarget(targetCallback_.get(), selectorO_, object_.get()); });
+    return ztCreate<ZTCallFuncO>(ZT_INIT(initWithTarget, targetCallback_.get(), selectorO_, object_.get()));
 }
 
 // --- Block actions ---------------------------------------------------------------------------------
@@ -270,8 +245,7 @@ ZTCallFuncO* ZTCallFuncO::copy() const {
 ZTCallBlock::~ZTCallBlock() = default;
 
 ZTCallBlock* ZTCallBlock::actionWithBlock(Block block) {
-    return ztAutorelease(
-        createRetained<ZTCallBlock>([&](ZTCallBlock* a) { return a->initWithBlock(std::move(block)); }));
+    return ztCreate<ZTCallBlock>(ZT_INIT(initWithBlock, std::move(block)));
 }
 
 bool ZTCallBlock::initWithBlock(Block block) {
@@ -287,7 +261,7 @@ void ZTCallBlock::execute() {
 }
 
 ZTCallBlock* ZTCallBlock::copy() const {
-    auto* copy = createPlain<ZTCallBlock>();
+    auto* copy = ztCreate<ZTCallBlock>(ZT_INIT(init));
     copy->block_ = block_;
     return copy;
 }
@@ -300,8 +274,7 @@ void ZTCallBlock::update(float) {
 ZTCallBlockN::~ZTCallBlockN() = default;
 
 ZTCallBlockN* ZTCallBlockN::actionWithBlock(Block block) {
-    return ztAutorelease(
-        createRetained<ZTCallBlockN>([&](ZTCallBlockN* a) { return a->initWithBlock(std::move(block)); }));
+    return ztCreate<ZTCallBlockN>(ZT_INIT(initWithBlock, std::move(block)));
 }
 
 bool ZTCallBlockN::initWithBlock(Block block) {
@@ -322,7 +295,7 @@ void ZTCallBlockN::execute() {
 }
 
 ZTCallBlockN* ZTCallBlockN::copy() const {
-    auto* copy = createPlain<ZTCallBlockN>();
+    auto* copy = ztCreate<ZTCallBlockN>(ZT_INIT(init));
     copy->block_ = block_;
     return copy;
 }
@@ -335,8 +308,7 @@ void ZTCallBlockN::update(float) {
 ZTCallBlockO::~ZTCallBlockO() = default;
 
 ZTCallBlockO* ZTCallBlockO::actionWithBlock(Block block, ZTObject* object) {
-    return ztAutorelease(
-        createRetained<ZTCallBlockO>([&](ZTCallBlockO* a) { return a->initWithBlock(std::move(block), object); }));
+    return ztCreate<ZTCallBlockO>(ZT_INIT(initWithBlock, std::move(block), object));
 }
 
 bool ZTCallBlockO::initWithBlock(Block block, ZTObject* object) {
@@ -353,7 +325,7 @@ void ZTCallBlockO::execute() {
 }
 
 ZTCallBlockO* ZTCallBlockO::copy() const {
-    auto* copy = createPlain<ZTCallBlockO>();
+    auto* copy = ztCreate<ZTCallBlockO>(ZT_INIT(init));
     copy->block_ = block_;
     copy->object_ = object_;
     return copy;

@@ -22,8 +22,7 @@
 // Callbacks run synchronously inside the action manager's pass, so they may
 // run, stop and remove actions and nodes freely (see ZTActionManager.h).
 //
-// Factories answer autoreleased actions; copy() answers a new action the caller
-// owns (no tag); reverse() answers an autoreleased action.
+// Factories, copy() (no tag) and reverse() answer autoreleased actions.
 
 #include <functional>
 #include <memory>
@@ -39,9 +38,10 @@ class ZTFlipProtocol;
 class ZTNode;
 
 class ZTActionInstant : public ZTFiniteTimeAction {
+    ZT_CLASS(ZTActionInstant)
+
 public:
     ZTActionInstant() = default;
-    static ZTActionInstant* action();
     // The finite init; duration 0.
     bool init() override;
 
@@ -64,6 +64,8 @@ protected:
 
 // Base of the instant actions that act on a node: checks the target at start.
 class ZTNodeInstantAction : public ZTActionInstant {
+    ZT_CLASS(ZTNodeInstantAction)
+
 public:
     // Raises ZTInvalidArgumentException when target is not a ZTNode.
     void startWithTarget(ZTObject* target) override;
@@ -71,7 +73,7 @@ public:
 protected:
     ~ZTNodeInstantAction() override = default;
     // The node the action acts on; null when not running.
-    ZTNode* node() const { return target_ ? node_ : nullptr; }
+    ZTNode* targetNode() const { return target_ ? node_ : nullptr; }
 
 private:
     // Not retained: target() as a node, set by startWithTarget.
@@ -79,9 +81,10 @@ private:
 };
 
 class ZTShow : public ZTNodeInstantAction {
+    ZT_CLASS(ZTShow)
+
 public:
     ZTShow() = default;
-    static ZTShow* action();
     ZTShow* copy() const override;
     // setVisible(true).
     void update(float t) override;
@@ -93,9 +96,10 @@ protected:
 };
 
 class ZTHide : public ZTNodeInstantAction {
+    ZT_CLASS(ZTHide)
+
 public:
     ZTHide() = default;
-    static ZTHide* action();
     ZTHide* copy() const override;
     // setVisible(false).
     void update(float t) override;
@@ -107,9 +111,10 @@ protected:
 };
 
 class ZTToggleVisibility : public ZTNodeInstantAction {
+    ZT_CLASS(ZTToggleVisibility)
+
 public:
     ZTToggleVisibility() = default;
-    static ZTToggleVisibility* action();
     ZTToggleVisibility* copy() const override;
     // setVisible(!isVisible()).
     void update(float t) override;
@@ -120,6 +125,8 @@ protected:
 };
 
 class ZTPlace : public ZTNodeInstantAction {
+    ZT_CLASS(ZTPlace)
+
 public:
     ZTPlace() = default;
     static ZTPlace* actionWithPosition(CGPoint position);
@@ -139,6 +146,8 @@ private:
 
 // Base of the flips: checks at start that the target adopts ZTFlipProtocol.
 class ZTFlipInstantAction : public ZTActionInstant {
+    ZT_CLASS(ZTFlipInstantAction)
+
 public:
     // Raises ZTInvalidArgumentException for any other target.
     void startWithTarget(ZTObject* target) override;
@@ -153,6 +162,8 @@ private:
 };
 
 class ZTFlipX : public ZTFlipInstantAction {
+    ZT_CLASS(ZTFlipX)
+
 public:
     ZTFlipX() = default;
     static ZTFlipX* actionWithFlipX(bool x);
@@ -172,6 +183,8 @@ private:
 };
 
 class ZTFlipY : public ZTFlipInstantAction {
+    ZT_CLASS(ZTFlipY)
+
 public:
     ZTFlipY() = default;
     static ZTFlipY* actionWithFlipY(bool y);
@@ -196,6 +209,8 @@ private:
 //
 //     ZTCallFunc::actionWithTarget(this, ZT_SELECTOR(BattleLayer, onHitDone))
 class ZTCallFunc : public ZTActionInstant {
+    ZT_CLASS(ZTCallFunc)
+
 public:
     using Selector = ZTSelector<void()>;
 
@@ -231,6 +246,8 @@ private:
 
 // Sends a selector with one argument, the node that runs the action.
 class ZTCallFuncN : public ZTCallFunc {
+    ZT_CLASS(ZTCallFuncN)
+
 public:
     using Selector = ZTSelector<void(ZTNode*)>;
 
@@ -247,7 +264,7 @@ public:
 protected:
     ~ZTCallFuncN() override = default;
     // The node that runs the action; null when not running.
-    ZTNode* node() const { return target_ ? node_ : nullptr; }
+    ZTNode* targetNode() const { return target_ ? node_ : nullptr; }
 
 private:
     Selector selectorN_;
@@ -258,6 +275,8 @@ private:
 // Calls callbackMethod on the callback target with the node that runs the
 // action and an untyped data pointer, which the action does not own.
 class ZTCallFuncND : public ZTCallFuncN {
+    ZT_CLASS(ZTCallFuncND)
+
 public:
     using Method = ZTSelector<void(ZTNode*, void*)>;
 
@@ -287,6 +306,8 @@ private:
 
 // Sends a selector with one argument, an object the action keeps alive.
 class ZTCallFuncO : public ZTCallFunc {
+    ZT_CLASS(ZTCallFuncO)
+
 public:
     using Selector = ZTSelector<void(ZTObject*)>;
 
@@ -312,6 +333,8 @@ private:
 
 // Calls a block with no argument.
 class ZTCallBlock : public ZTActionInstant {
+    ZT_CLASS(ZTCallBlock)
+
 public:
     using Block = std::function<void()>;
 
@@ -334,6 +357,8 @@ private:
 
 // Calls a block with the node that runs the action.
 class ZTCallBlockN : public ZTActionInstant {
+    ZT_CLASS(ZTCallBlockN)
+
 public:
     using Block = std::function<void(ZTNode*)>;
 
@@ -359,6 +384,8 @@ private:
 
 // Calls a block with an object the action keeps alive.
 class ZTCallBlockO : public ZTActionInstant {
+    ZT_CLASS(ZTCallBlockO)
+
 public:
     using Block = std::function<void(ZTObject*)>;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/actions/ZTActionInstant.h"
+#include "engine/core/actions/ZTActionTargets.h"
 #include "engine/core/base/ZTException.h"
 #include "engine/core/support/ZTArray.h"
 
@@ -46,7 +47,7 @@ std::vector<ZTFiniteTimeAction*> finiteActions(const ZTArray* array, const char*
 // --- ZTActionInterval ------------------------------------------------------------------
 
 ZTActionInterval* ZTActionInterval::actionWithDuration(float duration) {
-    return ztCreate<ZTActionInterval>(&ZTActionInterval::initWithDuration, duration);
+    return ztCreate<ZTActionInterval>(ZT_INIT(initWithDuration, duration));
 }
 
 bool ZTActionInterval::init() { return false; }
@@ -60,7 +61,7 @@ bool ZTActionInterval::initWithDuration(float d) {
 }
 
 ZTActionInterval* ZTActionInterval::copy() const {
-    return ztCreateRetained<ZTActionInterval>(&ZTActionInterval::initWithDuration, duration_);
+    return ztCreate<ZTActionInterval>(ZT_INIT(initWithDuration, duration_));
 }
 
 void ZTActionInterval::startWithTarget(ZTObject* target) {
@@ -89,7 +90,7 @@ ZTActionInterval* ZTActionInterval::reverse() const { return nullptr; }
 ZTSequence::~ZTSequence() = default;
 
 ZTSequence* ZTSequence::actionOne(ZTFiniteTimeAction* one, ZTFiniteTimeAction* two) {
-    return ztCreate<ZTSequence>(&ZTSequence::initOne, one, two);
+    return ztCreate<ZTSequence>(ZT_INIT(initOne, one, two));
 }
 
 ZTFiniteTimeAction* ZTSequence::actions(std::initializer_list<ZTFiniteTimeAction*> actions) {
@@ -114,9 +115,9 @@ bool ZTSequence::initOne(ZTFiniteTimeAction* one, ZTFiniteTimeAction* two) {
 }
 
 ZTSequence* ZTSequence::copy() const {
-    Ref<ZTFiniteTimeAction> one = Ref<ZTFiniteTimeAction>::adopt(actions_[0]->copy());
-    Ref<ZTFiniteTimeAction> two = Ref<ZTFiniteTimeAction>::adopt(actions_[1]->copy());
-    return ztCreateRetained<ZTSequence>(&ZTSequence::initOne, one.get(), two.get());
+    Ref<ZTFiniteTimeAction> one = Ref<ZTFiniteTimeAction>(actions_[0]->copy());
+    Ref<ZTFiniteTimeAction> two = Ref<ZTFiniteTimeAction>(actions_[1]->copy());
+    return ztCreate<ZTSequence>(ZT_INIT(initOne, one.get(), two.get()));
 }
 
 void ZTSequence::startWithTarget(ZTObject* target) {
@@ -176,7 +177,7 @@ ZTSequence* ZTSequence::reverse() const {
 ZTSpawn::~ZTSpawn() = default;
 
 ZTSpawn* ZTSpawn::actionOne(ZTFiniteTimeAction* one, ZTFiniteTimeAction* two) {
-    return ztCreate<ZTSpawn>(&ZTSpawn::initOne, one, two);
+    return ztCreate<ZTSpawn>(ZT_INIT(initOne, one, two));
 }
 
 ZTFiniteTimeAction* ZTSpawn::actions(std::initializer_list<ZTFiniteTimeAction*> actions) {
@@ -210,9 +211,9 @@ bool ZTSpawn::initOne(ZTFiniteTimeAction* one, ZTFiniteTimeAction* two) {
 }
 
 ZTSpawn* ZTSpawn::copy() const {
-    Ref<ZTFiniteTimeAction> one = Ref<ZTFiniteTimeAction>::adopt(one_->copy());
-    Ref<ZTFiniteTimeAction> two = Ref<ZTFiniteTimeAction>::adopt(two_->copy());
-    return ztCreateRetained<ZTSpawn>(&ZTSpawn::initOne, one.get(), two.get());
+    Ref<ZTFiniteTimeAction> one = Ref<ZTFiniteTimeAction>(one_->copy());
+    Ref<ZTFiniteTimeAction> two = Ref<ZTFiniteTimeAction>(two_->copy());
+    return ztCreate<ZTSpawn>(ZT_INIT(initOne, one.get(), two.get()));
 }
 
 void ZTSpawn::startWithTarget(ZTObject* target) {
@@ -239,7 +240,7 @@ ZTSpawn* ZTSpawn::reverse() const { return actionOne(one_->reverse(), two_->reve
 ZTRepeat::~ZTRepeat() = default;
 
 ZTRepeat* ZTRepeat::actionWithAction(ZTFiniteTimeAction* action, std::uint32_t times) {
-    return ztCreate<ZTRepeat>(&ZTRepeat::initWithAction, action, times);
+    return ztCreate<ZTRepeat>(ZT_INIT(initWithAction, action, times));
 }
 
 bool ZTRepeat::initWithAction(ZTFiniteTimeAction* action, std::uint32_t times) {
@@ -257,8 +258,8 @@ bool ZTRepeat::initWithAction(ZTFiniteTimeAction* action, std::uint32_t times) {
 }
 
 ZTRepeat* ZTRepeat::copy() const {
-    Ref<ZTFiniteTimeAction> inner = Ref<ZTFiniteTimeAction>::adopt(innerAction_->copy());
-    return ztCreateRetained<ZTRepeat>(&ZTRepeat::initWithAction, inner.get(), requestedTimes_);
+    Ref<ZTFiniteTimeAction> inner = Ref<ZTFiniteTimeAction>(innerAction_->copy());
+    return ztCreate<ZTRepeat>(ZT_INIT(initWithAction, inner.get(), requestedTimes_));
 }
 
 void ZTRepeat::startWithTarget(ZTObject* target) {
@@ -319,7 +320,7 @@ ZTRepeat* ZTRepeat::reverse() const { return actionWithAction(innerAction_->reve
 ZTReverseTime::~ZTReverseTime() = default;
 
 ZTReverseTime* ZTReverseTime::actionWithAction(ZTFiniteTimeAction* action) {
-    return ztCreate<ZTReverseTime>(&ZTReverseTime::initWithAction, action);
+    return ztCreate<ZTReverseTime>(ZT_INIT(initWithAction, action));
 }
 
 bool ZTReverseTime::initWithAction(ZTFiniteTimeAction* action) {
@@ -330,8 +331,8 @@ bool ZTReverseTime::initWithAction(ZTFiniteTimeAction* action) {
 }
 
 ZTReverseTime* ZTReverseTime::copy() const {
-    Ref<ZTFiniteTimeAction> inner = Ref<ZTFiniteTimeAction>::adopt(other_->copy());
-    return ztCreateRetained<ZTReverseTime>(&ZTReverseTime::initWithAction, inner.get());
+    Ref<ZTFiniteTimeAction> inner = Ref<ZTFiniteTimeAction>(other_->copy());
+    return ztCreate<ZTReverseTime>(ZT_INIT(initWithAction, inner.get()));
 }
 
 void ZTReverseTime::startWithTarget(ZTObject* target) {
@@ -347,7 +348,7 @@ void ZTReverseTime::stop() {
 void ZTReverseTime::update(float t) { other_->update(1.0f - t); }
 
 ZTActionInterval* ZTReverseTime::reverse() const {
-    ZTFiniteTimeAction* inner = ztAutorelease(other_->copy());
+    ZTFiniteTimeAction* inner = other_->copy();
     if (auto* interval = dynamic_cast<ZTActionInterval*>(inner)) return interval;
     return actionWithAction(inner);
 }
@@ -357,7 +358,7 @@ ZTActionInterval* ZTReverseTime::reverse() const {
 ZTTargetedAction::~ZTTargetedAction() = default;
 
 ZTTargetedAction* ZTTargetedAction::actionWithTarget(ZTObject* target, ZTFiniteTimeAction* action) {
-    return ztCreate<ZTTargetedAction>(&ZTTargetedAction::initWithTarget, target, action);
+    return ztCreate<ZTTargetedAction>(ZT_INIT(initWithTarget, target, action));
 }
 
 bool ZTTargetedAction::initWithTarget(ZTObject* target, ZTFiniteTimeAction* action) {
@@ -369,8 +370,8 @@ bool ZTTargetedAction::initWithTarget(ZTObject* target, ZTFiniteTimeAction* acti
 }
 
 ZTTargetedAction* ZTTargetedAction::copy() const {
-    Ref<ZTFiniteTimeAction> inner = Ref<ZTFiniteTimeAction>::adopt(action_->copy());
-    return ztCreateRetained<ZTTargetedAction>(&ZTTargetedAction::initWithTarget, forcedTarget_.get(), inner.get());
+    Ref<ZTFiniteTimeAction> inner = Ref<ZTFiniteTimeAction>(action_->copy());
+    return ztCreate<ZTTargetedAction>(ZT_INIT(initWithTarget, forcedTarget_.get(), inner.get()));
 }
 
 void ZTTargetedAction::startWithTarget(ZTObject* target) {
@@ -385,11 +386,19 @@ void ZTTargetedAction::update(float t) { action_->update(t); }
 // --- ZTDelayTime --------------------------------------------------------------------------------
 
 ZTDelayTime* ZTDelayTime::actionWithDuration(float duration) {
-    return ztCreate<ZTDelayTime>(&ZTDelayTime::initWithDuration, duration);
+    return ztCreate<ZTDelayTime>(ZT_INIT(initWithDuration, duration));
 }
 
 ZTDelayTime* ZTDelayTime::copy() const {
-    return ztCreateRetained<ZTDelayTime>(&ZTDelayTime::initWithDuration, duration_);
+    return ztCreate<ZTDelayTime>(ZT_INIT(initWithDuration, duration_));
 }
 
 ZTDelayTime* ZTDelayTime::reverse() const { return actionWithDuration(duration_); }
+
+// --- ZTNodeIntervalAction ------------------------------------------------------------------
+
+void ZTNodeIntervalAction::startWithTarget(ZTObject* target) {
+    ZTNode* node = ztActionNodeTarget(this, target);
+    ZTActionInterval::startWithTarget(target);
+    node_ = node;
+}

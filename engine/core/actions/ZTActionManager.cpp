@@ -11,7 +11,7 @@
 // The running actions of one target. The record retains the target; its list
 // retains the actions.
 struct ZTActionManager::Element {
-    ztArray* actionList = nullptr;
+    ztObjectArray* actionList = nullptr;
     std::int32_t stepIndex = 0;       // the action being stepped; -1 when removals moved it before the first
     bool stepActionSalvaged = false;  // stepAction was removed during its step and is held until it returns
     bool paused = false;
@@ -25,7 +25,7 @@ namespace {
 
 constexpr std::uint32_t kActionListCapacity = 4;
 
-ZTAction* actionAt(const ztArray* list, std::uint32_t index) { return static_cast<ZTAction*>(list->items[index]); }
+ZTAction* actionAt(const ztObjectArray* list, std::uint32_t index) { return static_cast<ZTAction*>(list->items[index]); }
 
 }  // namespace
 
@@ -51,7 +51,7 @@ void ZTActionManager::deleteHashElement(Element* element) {
     if (element->next) element->next->prev = element->prev;
     else tail_ = element->prev;
 
-    ztArray* list = element->actionList;
+    ztObjectArray* list = element->actionList;
     ZTObject* target = element->targetObject;
     delete element;
     objectArrayFree(list);
@@ -145,7 +145,7 @@ void ZTActionManager::removeAllActionsFromTarget(ZTObject* target) {
     // The record holds the target, so it can be held here too; it goes last.
     Ref<ZTObject> keep(target);
 
-    ztArray* list = element->actionList;
+    ztObjectArray* list = element->actionList;
     if (element->stepAction && !element->stepActionSalvaged && objectArrayContains(list, element->stepAction)) {
         element->stepAction->retain();
         element->stepActionSalvaged = true;

@@ -32,12 +32,14 @@
 #include "engine/core/scheduler/ZTUpdateProtocol.h"
 
 class ZTAction;
-struct ztArray;
+struct ztObjectArray;
 
 // A set of targets, answered by pauseAllRunningActions (retains its members).
 using ZTObjectSet = std::unordered_set<Ref<ZTObject>>;
 
 class ZTActionManager : public ZTObject, public ZTUpdateProtocol {
+    ZT_CLASS(ZTActionManager)
+
 public:
     ZTActionManager() = default;
     // No targets.

@@ -6,9 +6,6 @@
 
 namespace {
 
-using ProgressToInit = bool (ZTProgressTo::*)(float, float);
-using ProgressFromToInit = bool (ZTProgressFromTo::*)(float, float, float);
-
 // target as a progress timer; a null target passes as null (the action then
 // does nothing); anything else is refused.
 ZTProgressTimerProtocol* timerTarget(const ZTAction* action, ZTObject* target) {
@@ -28,7 +25,7 @@ ZTProgressTimerProtocol* timerTarget(const ZTAction* action, ZTObject* target) {
 // ---- ZTProgressTo ----------------------------------------------------------------------
 
 ZTProgressTo* ZTProgressTo::actionWithDuration(float duration, float percent) {
-    return ztCreate<ZTProgressTo>(static_cast<ProgressToInit>(&ZTProgressTo::initWithDuration), duration, percent);
+    return ztCreate<ZTProgressTo>(ZT_INIT(initWithDuration, duration, percent));
 }
 
 bool ZTProgressTo::initWithDuration(float duration, float percent) {
@@ -38,8 +35,7 @@ bool ZTProgressTo::initWithDuration(float duration, float percent) {
 }
 
 ZTProgressTo* ZTProgressTo::copy() const {
-    return ztCreateRetained<ZTProgressTo>(static_cast<ProgressToInit>(&ZTProgressTo::initWithDuration), duration_,
-                                          to_);
+    return ztCreate<ZTProgressTo>(ZT_INIT(initWithDuration, duration_, to_));
 }
 
 void ZTProgressTo::startWithTarget(ZTObject* target) {
@@ -63,8 +59,7 @@ void ZTProgressTo::stop() {
 // ---- ZTProgressFromTo ------------------------------------------------------------------
 
 ZTProgressFromTo* ZTProgressFromTo::actionWithDuration(float duration, float fromPercentage, float toPercentage) {
-    return ztCreate<ZTProgressFromTo>(static_cast<ProgressFromToInit>(&ZTProgressFromTo::initWithDuration), duration,
-                                      fromPercentage, toPercentage);
+    return ztCreate<ZTProgressFromTo>(ZT_INIT(initWithDuration, duration, fromPercentage, toPercentage));
 }
 
 bool ZTProgressFromTo::initWithDuration(float duration, float fromPercentage, float toPercentage) {
@@ -75,8 +70,7 @@ bool ZTProgressFromTo::initWithDuration(float duration, float fromPercentage, fl
 }
 
 ZTProgressFromTo* ZTProgressFromTo::copy() const {
-    return ztCreateRetained<ZTProgressFromTo>(static_cast<ProgressFromToInit>(&ZTProgressFromTo::initWithDuration),
-                                              duration_, from_, to_);
+    return ztCreate<ZTProgressFromTo>(ZT_INIT(initWithDuration, duration_, from_, to_));
 }
 
 void ZTProgressFromTo::startWithTarget(ZTObject* target) {

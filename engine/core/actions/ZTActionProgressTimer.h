@@ -18,6 +18,8 @@ protected:
 // Moves the percentage from where the timer stands at start to a value; a full
 // timer (exactly 100) starts again from 0.
 class ZTProgressTo : public ZTActionInterval {
+    ZT_CLASS(ZTProgressTo)
+
 public:
     ZTProgressTo() = default;
     // Autoreleased.
@@ -46,6 +48,8 @@ private:
 
 // Moves the percentage from one given value to another.
 class ZTProgressFromTo : public ZTActionInterval {
+    ZT_CLASS(ZTProgressFromTo)
+
 public:
     ZTProgressFromTo() = default;
     // Autoreleased.

@@ -59,9 +59,7 @@ Setter resolve(ZTObject* target, const std::string& key) {
 }  // namespace
 
 ZTActionTween* ZTActionTween::actionWithDuration(float duration, const std::string& key, float from, float to) {
-    return ztCreate<ZTActionTween>(
-        static_cast<bool (ZTActionTween::*)(float, const std::string&, float, float)>(&ZTActionTween::initWithDuration),
-        duration, key, from, to);
+    return ztCreate<ZTActionTween>(ZT_INIT(initWithDuration, duration, key, from, to));
 }
 
 bool ZTActionTween::initWithDuration(float duration, const std::string& key, float from, float to) {
@@ -73,9 +71,7 @@ bool ZTActionTween::initWithDuration(float duration, const std::string& key, flo
 }
 
 ZTActionTween* ZTActionTween::copy() const {
-    return ztCreateRetained<ZTActionTween>(
-        static_cast<bool (ZTActionTween::*)(float, const std::string&, float, float)>(&ZTActionTween::initWithDuration),
-        duration_, key_, from_, to_);
+    return ztCreate<ZTActionTween>(ZT_INIT(initWithDuration, duration_, key_, from_, to_));
 }
 
 void ZTActionTween::startWithTarget(ZTObject* target) {
@@ -100,7 +96,5 @@ void ZTActionTween::stop() {
 }
 
 ZTActionTween* ZTActionTween::reverse() const {
-    return ztCreate<ZTActionTween>(
-        static_cast<bool (ZTActionTween::*)(float, const std::string&, float, float)>(&ZTActionTween::initWithDuration),
-        duration_, key_, to_, from_);
+    return ztCreate<ZTActionTween>(ZT_INIT(initWithDuration, duration_, key_, to_, from_));
 }

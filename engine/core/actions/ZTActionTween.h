@@ -31,6 +31,8 @@ protected:
 };
 
 class ZTActionTween : public ZTActionInterval {
+    ZT_CLASS(ZTActionTween)
+
 public:
     ZTActionTween() = default;
     // Autoreleased.

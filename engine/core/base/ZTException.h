@@ -1,6 +1,8 @@
 #pragma once
-// Programming errors named in the engine's and the game's model raise a
-// ZTException with the model's name and reason; load failures never do.
+// Programming errors (a call that breaks an operation's contract: a bad index,
+// a null argument where one is required, a scene switch before the first
+// scene) raise a ZTException with a name and a reason that names the fix.
+// Load failures never raise: they answer null, false or empty.
 
 #include <stdexcept>
 #include <string>

@@ -3,9 +3,10 @@
 #include <algorithm>
 
 ZTString* ZTString::stringWithString(std::string text) {
-    auto* s = new ZTString();
-    s->text_ = std::move(text);
-    return ztAutorelease(s);
+    return ztCreate<ZTString>([&](ZTString& s) {
+        s.text_ = std::move(text);
+        return true;
+    });
 }
 
 bool ZTString::isEqual(const ZTObject* other) const {
@@ -14,10 +15,11 @@ bool ZTString::isEqual(const ZTObject* other) const {
 }
 
 ZTNotification* ZTNotification::notificationWithName(std::string name, ZTObject* object) {
-    auto* n = new ZTNotification();
-    n->name_ = std::move(name);
-    n->object_ = object;
-    return ztAutorelease(n);
+    return ztCreate<ZTNotification>([&](ZTNotification& n) {
+        n.name_ = std::move(name);
+        n.object_ = object;
+        return true;
+    });
 }
 
 std::string ZTNotification::objectText() const {
@@ -33,23 +35,30 @@ ZTNotificationCenter& ZTNotificationCenter::defaultCenter() {
 void ZTNotificationCenter::addObserver(ZTObject* observer, Handler selector, const std::string& name,
                                        ZTObject* object) {
     if (!observer || !selector) return;
-    entries_.push_back(Entry{observer, selector, name, object, nextSerial_++, false});
+    selector.checkTarget(observer, "addObserver");
+    entries_.push_back(Entry{ZTWeak<ZTObject>(observer), selector, name, ZTWeak<ZTObject>(object), object != nullptr,
+                             nextSerial_++, false});
 }
 
 void ZTNotificationCenter::removeObserver(ZTObject* observer) {
     for (Entry& e : entries_)
-        if (e.observer == observer) e.removed = true;
+        if (e.observer.refersTo(observer)) e.removed = true;
     compactIfIdle();
 }
 
 void ZTNotificationCenter::removeObserver(ZTObject* observer, const std::string& name, ZTObject* object) {
     for (Entry& e : entries_)
-        if (e.observer == observer && e.name == name && (!object || e.object == object)) e.removed = true;
+        if (e.observer.refersTo(observer) && e.name == name && (!object || e.object.refersTo(object)))
+            e.removed = true;
     compactIfIdle();
 }
 
 void ZTNotificationCenter::postNotificationName(const std::string& name, ZTObject* object) {
     postNotification(ZTNotification::notificationWithName(name, object));
+}
+
+bool ZTNotificationCenter::isDead(const Entry& e) {
+    return e.removed || e.observer.expired() || (e.hasObject && e.object.expired());
 }
 
 void ZTNotificationCenter::postNotification(ZTNotification* notification) {
@@ -60,22 +69,24 @@ void ZTNotificationCenter::postNotification(ZTNotification* notification) {
     ++postingDepth_;
     // Index-based: observers may add entries (growing the vector) while we walk it.
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (entries_[i].serial >= lastSerial) break;
-        if (entries_[i].removed || entries_[i].name != notification->name()) continue;
-        if (entries_[i].object && entries_[i].object != notification->object()) continue;
-        Entry e = entries_[i];
-        e.selector(e.observer, notification);
+        const Entry& entry = entries_[i];
+        if (entry.serial >= lastSerial) break;
+        if (isDead(entry) || entry.name != notification->name()) continue;
+        if (entry.hasObject && !entry.object.refersTo(notification->object())) continue;
+        // The observer lives through its call even if the call releases it.
+        Ref<ZTObject> observer = entry.observer.lock();
+        Handler selector = entry.selector;
+        selector(observer, notification);
     }
     --postingDepth_;
     compactIfIdle();
 }
 
 std::size_t ZTNotificationCenter::observerCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.removed; }));
+    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !isDead(e); }));
 }
 
 void ZTNotificationCenter::compactIfIdle() {
     if (postingDepth_ > 0) return;
-    std::erase_if(entries_, [](const Entry& e) { return e.removed; });
+    std::erase_if(entries_, [](const Entry& e) { return isDead(e); });
 }

@@ -2,10 +2,12 @@
 // The in-process notification centre: observers register a selector for a
 // notification name (and optionally one sender object); posting calls every
 // matching observer at once, on the posting thread, in registration order.
-// Observers are not retained: an observer removes itself before it is
-// destroyed. Observers removed while a notification is being delivered are
-// not called after their removal; observers added during delivery get the
-// next post.
+// Observers and senders are held weakly: an observer that is gone is never
+// called and its entries are dropped, so nothing has to be removed by hand for
+// safety (removing still stops deliveries to a live observer). An entry whose
+// sender is gone matches nothing. Observers removed while a notification is
+// being delivered are not called after their removal; observers added during
+// delivery get the next post. Main thread only.
 
 #include <cstdint>
 #include <string>
@@ -13,9 +15,12 @@
 
 #include "engine/core/base/Ref.h"
 #include "engine/core/base/ZTSelector.h"
+#include "engine/core/base/ZTWeak.h"
 
 // A text as an object, for notifications and collections whose object is a string.
 class ZTString : public ZTObject {
+    ZT_CLASS(ZTString)
+
 public:
     static ZTString* stringWithString(std::string text);
     const std::string& string() const { return text_; }
@@ -27,6 +32,8 @@ private:
 };
 
 class ZTNotification : public ZTObject {
+    ZT_CLASS(ZTNotification)
+
 public:
     static ZTNotification* notificationWithName(std::string name, ZTObject* object);
     const std::string& name() const { return name_; }
@@ -45,8 +52,16 @@ public:
 
     static ZTNotificationCenter& defaultCenter();
 
-    // object null: notifications of that name from any sender.
+    // object null: notifications of that name from any sender. Raises
+    // ZTInvalidArgumentException when the selector is not of the observer's class.
     void addObserver(ZTObject* observer, Handler selector, const std::string& name, ZTObject* object = nullptr);
+    // The same, refusing at compile time a selector of a class unrelated to the observer's.
+    template <class T, class C>
+    void addObserver(T* observer, const ZTClassSelector<C, void(ZTNotification*)>& selector, const std::string& name,
+                     ZTObject* object = nullptr) {
+        ztCheckSelectorTarget(observer, selector, "addObserver");
+        addObserver(static_cast<ZTObject*>(observer), static_cast<const Handler&>(selector), name, object);
+    }
     void removeObserver(ZTObject* observer);
     void removeObserver(ZTObject* observer, const std::string& name, ZTObject* object = nullptr);
     void postNotificationName(const std::string& name, ZTObject* object = nullptr);
@@ -56,13 +71,16 @@ public:
 
 private:
     struct Entry {
-        ZTObject* observer;
+        ZTWeak<ZTObject> observer;
         Handler selector;
         std::string name;
-        ZTObject* object;
+        ZTWeak<ZTObject> object;
+        bool hasObject;
         std::uint64_t serial;
         bool removed;
     };
+    // Removed, or its observer or sender is gone.
+    static bool isDead(const Entry& e);
     void compactIfIdle();
 
     std::vector<Entry> entries_;

@@ -85,13 +85,22 @@ void ZTDirector::addEndPurgeHook(PurgeHook hook) { endPurgeHooks().push_back(std
 
 ZTDirector* ZTDirector::sharedDirector() {
     if (!gSharedDirector) {
-        auto* director = new ZTDirector();
-        gSharedDirector = director;
-        if (!director->init()) {
+        // Shared while its init runs: what init makes may ask for the director.
+        Ref<ZTDirector> director;
+        try {
+            director = ztMake<ZTDirector>([](ZTDirector& d) {
+                gSharedDirector = &d;
+                return d.init();
+            });
+        } catch (...) {
             gSharedDirector = nullptr;
-            director->release();
+            throw;
+        }
+        if (!director) {
+            gSharedDirector = nullptr;
             throw ZTException(ZTInternalInconsistencyException, "The director could not be created");
         }
+        gSharedDirector = director.detach();  // one director per process, never released
     }
     return gSharedDirector;
 }
@@ -117,8 +126,8 @@ bool ZTDirector::init() {
     frames_ = totalFrames_ = 0;
     isPaused_ = false;
 
-    scheduler_ = Ref<ZTScheduler>::adopt(ztCreateRetained<ZTScheduler>(&ZTScheduler::init));
-    actionManager_ = Ref<ZTActionManager>::adopt(ztCreateRetained<ZTActionManager>(&ZTActionManager::init));
+    scheduler_ = ztMake<ZTScheduler>(ZT_INIT(init));
+    actionManager_ = ztMake<ZTActionManager>(ZT_INIT(init));
     if (!scheduler_ || !actionManager_) return false;
     // Actions step before every other update of the frame.
     scheduler_->scheduleUpdateForTarget(actionManager_.get(), ztPrioritySystem, false);

@@ -9,11 +9,9 @@
 // coordinates (origin top left, y down) and GL coordinates (origin bottom
 // left, y up), and holds the content scale factor (pixels per point).
 //
-// The phone's director is a chain of three classes (platform-neutral base,
-// the iOS layer with viewport, projection, content scale and touches, and the
-// display-link loop); here they are one class, with the display link standing
-// on a frame clock (platform/clock/): the wall clock in a window, a virtual
-// clock that a test steps frame by frame in headless runs (ZTFrameLoop.h).
+// Frames are driven from a frame clock (platform/clock/): the wall clock in a
+// window, a virtual clock that a test steps frame by frame in headless runs
+// (ZTFrameLoop.h).
 //
 // Scene changes (runWithScene, replaceScene, pushScene, popScene...) never
 // change the running scene at once: the switch happens at the start of the
@@ -113,6 +111,8 @@ protected:
 };
 
 class ZTDirector : public ZTObject, public ZTGLViewLayoutDelegate {
+    ZT_CLASS(ZTDirector)
+
 public:
     // The one director, made on first use; never destroyed while the process runs.
     static ZTDirector* sharedDirector();

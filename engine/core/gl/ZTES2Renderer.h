@@ -28,6 +28,8 @@ class GLSurface;
 
 // What a GL view asks of its renderer.
 class ZTESRenderer : public ZTObject {
+    ZT_CLASS(ZTESRenderer)
+
 public:
     // `context` is the surface whose context the renderer works in; it must
     // outlive the renderer. `sharegroup` must be null: a surface's context
@@ -54,6 +56,8 @@ public:
 enum class ZTMultisampleKind { None, Apple, Angle, Core };
 
 class ZTES2Renderer : public ZTESRenderer {
+    ZT_CLASS(ZTES2Renderer)
+
 public:
     // The multisample support a driver offers, from its GL_VERSION and
     // GL_EXTENSIONS strings.

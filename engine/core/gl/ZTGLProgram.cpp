@@ -119,12 +119,12 @@ void ztSetShaderTimeSource(double (*source)()) { gShaderTimeSource = source; }
 
 ZTGLProgram* ZTGLProgram::programWithVertexShaderByteArray(const char* vShaderByteArray,
                                                            const char* fShaderByteArray) {
-    return ztCreate<ZTGLProgram>(&ZTGLProgram::initWithVertexShaderByteArray, vShaderByteArray, fShaderByteArray);
+    return ztCreate<ZTGLProgram>(ZT_INIT(initWithVertexShaderByteArray, vShaderByteArray, fShaderByteArray));
 }
 
 ZTGLProgram* ZTGLProgram::programWithVertexShaderFilename(const std::string& vShaderFilename,
                                                           const std::string& fShaderFilename) {
-    return ztCreate<ZTGLProgram>(&ZTGLProgram::initWithVertexShaderFilename, vShaderFilename, fShaderFilename);
+    return ztCreate<ZTGLProgram>(ZT_INIT(initWithVertexShaderFilename, vShaderFilename, fShaderFilename));
 }
 
 bool ZTGLProgram::initWithVertexShaderFilename(const std::string& vShaderFilename,

@@ -68,6 +68,8 @@ inline constexpr const char* kZTAttributeNameTexCoord = "a_texCoord";
 void ztSetShaderTimeSource(double (*source)());
 
 class ZTGLProgram : public ZTObject {
+    ZT_CLASS(ZTGLProgram)
+
 public:
     struct Flags {
         bool usesTime = false;

@@ -10,14 +10,11 @@
 #include "platform/gl/GLSurface.h"
 
 ZTGLView* ZTGLView::viewWithFrame(CGRect frame, platform::GLSurface* surface) {
-    return ztCreate<ZTGLView>(static_cast<bool (ZTGLView::*)(CGRect, platform::GLSurface*)>(&ZTGLView::initWithFrame),
-                              frame, surface);
+    return ztCreate<ZTGLView>(ZT_INIT(initWithFrame, frame, surface));
 }
 
 ZTGLView* ZTGLView::viewWithFrame(CGRect frame, platform::GLSurface* surface, const std::string& format) {
-    return ztCreate<ZTGLView>(
-        static_cast<bool (ZTGLView::*)(CGRect, platform::GLSurface*, const std::string&)>(&ZTGLView::initWithFrame),
-        frame, surface, format);
+    return ztCreate<ZTGLView>(ZT_INIT(initWithFrame, frame, surface, format));
 }
 
 ZTGLView* ZTGLView::viewWithFrame(CGRect frame, platform::GLSurface* surface, const std::string& format,
@@ -28,10 +25,7 @@ ZTGLView* ZTGLView::viewWithFrame(CGRect frame, platform::GLSurface* surface, co
 ZTGLView* ZTGLView::viewWithFrame(CGRect frame, platform::GLSurface* surface, const std::string& format,
                                   GLenum depth, bool retained, void* sharegroup, bool multisampling,
                                   std::uint32_t samples) {
-    using Designated = bool (ZTGLView::*)(CGRect, platform::GLSurface*, const std::string&, GLenum, bool, void*, bool,
-                                          std::uint32_t);
-    return ztCreate<ZTGLView>(static_cast<Designated>(&ZTGLView::initWithFrame), frame, surface, format, depth,
-                              retained, sharegroup, multisampling, samples);
+    return ztCreate<ZTGLView>(ZT_INIT(initWithFrame, frame, surface, format, depth, retained, sharegroup, multisampling, samples));
 }
 
 ZTGLView::~ZTGLView() = default;
@@ -63,9 +57,7 @@ bool ZTGLView::setupSurfaceWithSharegroup(void* sharegroup) {
     // A GL surface has no drawable properties to set: it is always opaque, the
     // colour format goes to the renderer, and no surface can be told to retain
     // its backing (preserveBackbuffer_ only records the request).
-    renderer_ = Ref<ZTES2Renderer>::adopt(ztCreateRetained<ZTES2Renderer>(
-        &ZTES2Renderer::initWithDepthFormat, surface_, depthFormat_, convertPixelFormat(pixelformat_), sharegroup,
-        multiSampling_, requestedSamples_));
+    renderer_ = ztMake<ZTES2Renderer>(ZT_INIT(initWithDepthFormat, surface_, depthFormat_, convertPixelFormat(pixelformat_), sharegroup, multiSampling_, requestedSamples_));
     if (!renderer_) return false;
 
     context_ = renderer_->context();

@@ -46,6 +46,8 @@ protected:
 };
 
 class ZTGLView : public ZTObject {
+    ZT_CLASS(ZTGLView)
+
 public:
     // Class factories: autoreleased views, or null when the surface's context
     // cannot be made current. Unless given, the pixel format is RGB565, no depth

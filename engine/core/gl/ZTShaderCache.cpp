@@ -34,7 +34,7 @@ Ref<ZTGLProgram> buildProgram(const char* vertexSource, const char* fragmentSour
 }  // namespace
 
 ZTShaderCache* ZTShaderCache::sharedShaderCache() {
-    if (!gSharedShaderCache) gSharedShaderCache = ztCreateRetained<ZTShaderCache>(&ZTShaderCache::init);
+    if (!gSharedShaderCache) gSharedShaderCache = ztMake<ZTShaderCache>().detach();
     return gSharedShaderCache;
 }
 

@@ -16,6 +16,8 @@
 class ZTGLProgram;
 
 class ZTShaderCache : public ZTObject {
+    ZT_CLASS(ZTShaderCache)
+
 public:
     // Made (with the built-in programs) on first use.
     static ZTShaderCache* sharedShaderCache();

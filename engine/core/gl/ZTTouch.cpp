@@ -8,7 +8,7 @@ std::uint64_t gLastTouchId = 0;
 }  // namespace
 
 ZTTouch* ZTTouch::touchWithLocation(CGPoint location, double timestamp) {
-    return ztCreate<ZTTouch>(&ZTTouch::initWithLocation, location, timestamp);
+    return ztCreate<ZTTouch>(ZT_INIT(initWithLocation, location, timestamp));
 }
 
 bool ZTTouch::initWithLocation(CGPoint location, double timestamp) {
@@ -48,7 +48,7 @@ bool ZTTouchSet::containsObject(const ZTTouch* touch) const {
 ZTTouch* ZTTouchSet::anyObject() const { return touches_.empty() ? nullptr : touches_.front().get(); }
 
 ZTEvent* ZTEvent::eventWithTouches(const ZTTouchSet& allTouches, double timestamp) {
-    return ztCreate<ZTEvent>(&ZTEvent::initWithTouches, allTouches, timestamp);
+    return ztCreate<ZTEvent>(ZT_INIT(initWithTouches, allTouches, timestamp));
 }
 
 bool ZTEvent::initWithTouches(const ZTTouchSet& allTouches, double timestamp) {

@@ -26,6 +26,8 @@
 enum class ZTTouchPhase { Began, Moved, Stationary, Ended, Cancelled };
 
 class ZTTouch : public ZTObject {
+    ZT_CLASS(ZTTouch)
+
 public:
     // A new touch in phase Began at `location`, with a fresh id; autoreleased.
     static ZTTouch* touchWithLocation(CGPoint location, double timestamp);
@@ -73,6 +75,8 @@ private:
 };
 
 class ZTEvent : public ZTObject {
+    ZT_CLASS(ZTEvent)
+
 public:
     // Autoreleased.
     static ZTEvent* eventWithTouches(const ZTTouchSet& allTouches, double timestamp);

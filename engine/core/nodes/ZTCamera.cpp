@@ -6,7 +6,7 @@
 
 #include "engine/core/math/ZTMatrixStack.h"
 
-ZTCamera* ZTCamera::camera() { return ztCreate<ZTCamera>(&ZTCamera::init); }
+ZTCamera* ZTCamera::camera() { return ztCreate<ZTCamera>(ZT_INIT(init)); }
 
 bool ZTCamera::init() {
     restore();

@@ -15,6 +15,8 @@
 #include "engine/core/math/ZTMat4.h"
 
 class ZTCamera : public ZTObject {
+    ZT_CLASS(ZTCamera)
+
 public:
     ZTCamera() = default;
     // Autoreleased, restored.

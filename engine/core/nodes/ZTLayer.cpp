@@ -14,14 +14,12 @@ ZTTouchDispatcher* sharedTouchDispatcher() { return ZTDirector::sharedDirector()
 
 // ---- ZTLayer ---------------------------------------------------------------------------
 
-ZTLayer* ZTLayer::layer() { return ztCreate<ZTLayer>(&ZTLayer::init); }
 
-ZTLayer* ZTLayer::node() { return ztCreate<ZTLayer>(&ZTLayer::init); }
 
 bool ZTLayer::init() {
     if (!ZTNode::init()) return false;
-    // Stored directly, not through setAnchorPoint; setContentSize computes the anchor in points.
-    anchorPoint_ = CGPointMake(0.5f, 0.5f);
+    // Not through setAnchorPoint: a layer keeps its size on every device.
+    setAnchorPointKeepingSize(CGPointMake(0.5f, 0.5f));
     setContentSize(ZTDirector::sharedDirector()->winSize());
     setIgnoreAnchorPointForPosition(true);
     touchEnabled_ = false;
@@ -45,7 +43,7 @@ void ZTLayer::registerWithTouchDispatcher() {
 void ZTLayer::setTouchEnabled(bool enabled) {
     if (enabled == touchEnabled_) return;
     touchEnabled_ = enabled;
-    if (!isRunning_) return;
+    if (!isRunning()) return;
     if (enabled) {
         registerWithTouchDispatcher();
     } else if (ZTTouchDispatcher* dispatcher = sharedTouchDispatcher()) {
@@ -86,8 +84,8 @@ void ZTLayer::setAccelerometerEnabled(bool enabled) { accelerometerEnabled_ = en
 void ZTLayer::setAccelerometerInterval(double /*interval*/) {}
 
 void ZTLayer::setOpacity(std::uint8_t opacity) {
-    if (!children_) return;
-    const ztArray* arr = children_->data();
+    if (!children()) return;
+    const ztObjectArray* arr = children()->data();
     for (std::uint32_t i = 0; i < arr->count; ++i) {
         if (auto* child = dynamic_cast<ZTRGBAProtocol*>(static_cast<ZTNode*>(arr->items[i]))) child->setOpacity(opacity);
     }
@@ -111,9 +109,7 @@ bool ZTLayer::ztTouchBegan(ZTTouch* /*touch*/, ZTEvent* /*event*/) { return true
 
 // ---- ZTLayerRGBA -----------------------------------------------------------------------
 
-ZTLayerRGBA* ZTLayerRGBA::layer() { return ztCreate<ZTLayerRGBA>(&ZTLayerRGBA::init); }
 
-ZTLayerRGBA* ZTLayerRGBA::node() { return ztCreate<ZTLayerRGBA>(&ZTLayerRGBA::init); }
 
 bool ZTLayerRGBA::init() {
     if (!ZTLayer::init()) return false;
@@ -139,11 +135,11 @@ void ZTLayerRGBA::updateDisplayedOpacity(std::uint8_t parentOpacity) {
 // ---- ZTLayerMultiplex ------------------------------------------------------------------
 
 ZTLayerMultiplex* ZTLayerMultiplex::layerWithArray(const std::vector<ZTLayer*>& layers) {
-    return ztCreate<ZTLayerMultiplex>(&ZTLayerMultiplex::initWithArray, layers);
+    return ztCreate<ZTLayerMultiplex>(ZT_INIT(initWithArray, layers));
 }
 
 ZTLayerMultiplex* ZTLayerMultiplex::layerWithLayers(std::initializer_list<ZTLayer*> layers) {
-    return ztCreate<ZTLayerMultiplex>(&ZTLayerMultiplex::initWithLayers, layers);
+    return ztCreate<ZTLayerMultiplex>(ZT_INIT(initWithLayers, layers));
 }
 
 bool ZTLayerMultiplex::initWithArray(const std::vector<ZTLayer*>& layers) {

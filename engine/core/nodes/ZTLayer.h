@@ -32,10 +32,12 @@ inline constexpr std::int32_t kZTTouchesAllAtOnce = 0;  // a standard (all-at-on
 inline constexpr std::int32_t kZTTouchesOneByOne = 1;   // a targeted (one-by-one) registration
 
 class ZTLayer : public ZTNode, public ZTTouchOneByOneDelegate, public ZTTouchAllAtOnceDelegate {
+    ZT_CLASS(ZTLayer)
+
 public:
-    // A new layer made with init, autoreleased.
-    static ZTLayer* layer();
-    static ZTLayer* node();
+    // Gives this class and every subclass their own layer() factory (see ZT_CLASS).
+    using ZTLayerFamily = void;
+
 
     // The node's init; anchor (0.5, 0.5), the director's winSize as content
     // size, ignoreAnchorPointForPosition; touch and accelerometer off, priority
@@ -88,9 +90,9 @@ protected:
 
 // A layer with cascading colour and opacity (the rules of ZTNodeRGBA).
 class ZTLayerRGBA : public ZTLayer, public ZTRGBAProtocol {
+    ZT_CLASS(ZTLayerRGBA)
+
 public:
-    static ZTLayerRGBA* layer();
-    static ZTLayerRGBA* node();
 
     // The layer's init; opacity 255, white, both cascades off.
     bool init() override;
@@ -120,10 +122,9 @@ protected:
 // with "ShaderPositionColor". Vertices change only with the size, colours only
 // with colour and opacity, so drawing needs no buffer.
 class ZTLayerColor : public ZTLayerRGBA, public ZTBlendProtocol {
+    ZT_CLASS(ZTLayerColor)
+
 public:
-    // Transparent black, window-sized.
-    static ZTLayerColor* layer();
-    static ZTLayerColor* node();
     static ZTLayerColor* layerWithColor(ztColor4B color, float width, float height);
     // Window-sized.
     static ZTLayerColor* layerWithColor(ztColor4B color);
@@ -172,10 +173,9 @@ protected:
 // endOpacity, along vector. With compressedInterpolation the extreme corners
 // reach the full start and end colours whatever the direction.
 class ZTLayerGradient : public ZTLayerColor {
+    ZT_CLASS(ZTLayerGradient)
+
 public:
-    // Opaque black to opaque black.
-    static ZTLayerGradient* layer();
-    static ZTLayerGradient* node();
     static ZTLayerGradient* layerWithColor(ztColor4B start, ztColor4B end);
     static ZTLayerGradient* layerWithColor(ztColor4B start, ztColor4B end, CGPoint vector);
 
@@ -216,6 +216,8 @@ protected:
 // Shows one of several layers at a time: the shown layer is its only child
 // (added by the multiplex), the others wait in `layers`.
 class ZTLayerMultiplex : public ZTLayer {
+    ZT_CLASS(ZTLayerMultiplex)
+
 public:
     // Autoreleased; null when the list is empty or holds a null layer.
     static ZTLayerMultiplex* layerWithArray(const std::vector<ZTLayer*>& layers);

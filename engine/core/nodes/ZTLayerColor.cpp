@@ -12,17 +12,14 @@
 
 // ---- ZTLayerColor ----------------------------------------------------------------------
 
-ZTLayerColor* ZTLayerColor::layer() { return ztCreate<ZTLayerColor>(&ZTLayerColor::init); }
 
-ZTLayerColor* ZTLayerColor::node() { return ztCreate<ZTLayerColor>(&ZTLayerColor::init); }
 
 ZTLayerColor* ZTLayerColor::layerWithColor(ztColor4B color, float width, float height) {
-    return ztCreate<ZTLayerColor>(static_cast<bool (ZTLayerColor::*)(ztColor4B, float, float)>(&ZTLayerColor::initWithColor),
-                                  color, width, height);
+    return ztCreate<ZTLayerColor>(ZT_INIT(initWithColor, color, width, height));
 }
 
 ZTLayerColor* ZTLayerColor::layerWithColor(ztColor4B color) {
-    return ztCreate<ZTLayerColor>(static_cast<bool (ZTLayerColor::*)(ztColor4B)>(&ZTLayerColor::initWithColor), color);
+    return ztCreate<ZTLayerColor>(ZT_INIT(initWithColor, color));
 }
 
 bool ZTLayerColor::init() {
@@ -56,9 +53,9 @@ void ZTLayerColor::setContentSize(CGSize size) {
 
 void ZTLayerColor::changeWidth(float width, float height) { setContentSize(CGSizeMake(width, height)); }
 
-void ZTLayerColor::changeWidth(float width) { setContentSize(CGSizeMake(width, contentSize_.height)); }
+void ZTLayerColor::changeWidth(float width) { setContentSize(CGSizeMake(width, contentSize().height)); }
 
-void ZTLayerColor::changeHeight(float height) { setContentSize(CGSizeMake(contentSize_.width, height)); }
+void ZTLayerColor::changeHeight(float height) { setContentSize(CGSizeMake(contentSize().width, height)); }
 
 void ZTLayerColor::updateColor() {
     const ztColor4F color{rgba_.displayedColor.r / 255.0f, rgba_.displayedColor.g / 255.0f,
@@ -87,8 +84,8 @@ void ZTLayerColor::updateDisplayedOpacity(std::uint8_t parentOpacity) {
 }
 
 void ZTLayerColor::draw() {
-    glStateEnableServerState(static_cast<unsigned>(glServerState_));
-    ZTGLProgram* program = shaderProgram_.get();
+    glStateEnableServerState(static_cast<unsigned>(glServerState()));
+    ZTGLProgram* program = shaderProgram();
     if (!program) return;
     program->use();
     program->setUniformsForBuiltins();
@@ -104,19 +101,14 @@ void ZTLayerColor::draw() {
 
 // ---- ZTLayerGradient -------------------------------------------------------------------
 
-ZTLayerGradient* ZTLayerGradient::layer() { return ztCreate<ZTLayerGradient>(&ZTLayerGradient::init); }
 
-ZTLayerGradient* ZTLayerGradient::node() { return ztCreate<ZTLayerGradient>(&ZTLayerGradient::init); }
 
 ZTLayerGradient* ZTLayerGradient::layerWithColor(ztColor4B start, ztColor4B end) {
-    return ztCreate<ZTLayerGradient>(
-        static_cast<bool (ZTLayerGradient::*)(ztColor4B, ztColor4B)>(&ZTLayerGradient::initWithColor), start, end);
+    return ztCreate<ZTLayerGradient>(ZT_INIT(initWithColor, start, end));
 }
 
 ZTLayerGradient* ZTLayerGradient::layerWithColor(ztColor4B start, ztColor4B end, CGPoint vector) {
-    return ztCreate<ZTLayerGradient>(
-        static_cast<bool (ZTLayerGradient::*)(ztColor4B, ztColor4B, CGPoint)>(&ZTLayerGradient::initWithColor), start,
-        end, vector);
+    return ztCreate<ZTLayerGradient>(ZT_INIT(initWithColor, start, end, vector));
 }
 
 bool ZTLayerGradient::init() { return initWithColor(ztColor4B{0, 0, 0, 255}, ztColor4B{0, 0, 0, 255}); }

@@ -43,7 +43,7 @@ private:
 // sibling when the child is still in place, the place after it when earlier
 // siblings went away, and `index` itself when the child was removed (the
 // sibling that followed it has moved into its place).
-inline std::uint32_t indexAfter(const ztArray* arr, std::uint32_t index, const ZTNode* child) {
+inline std::uint32_t indexAfter(const ztObjectArray* arr, std::uint32_t index, const ZTNode* child) {
     if (index < arr->count && arr->items[index] == child) return index + 1;
     const std::uint32_t found = objectArrayIndexOf(arr, child);
     return found == ZTNotFound ? index : found + 1;
@@ -52,9 +52,9 @@ inline std::uint32_t indexAfter(const ztArray* arr, std::uint32_t index, const Z
 // Calls f on every child by index over the live array, re-reading its length
 // after each call; each child is held for the length of its call.
 template <class F>
-void forEachChildLive(ZTArray* children, F&& f) {
+void forEachChildLive(const ZTArray* children, F&& f) {
     if (!children) return;
-    const ztArray* arr = children->data();
+    const ztObjectArray* arr = children->data();
     for (std::uint32_t i = 0; i < arr->count;) {
         ZTNode* child = static_cast<ZTNode*>(arr->items[i]);
         {
@@ -81,7 +81,6 @@ private:
 
 // ---- Creation ------------------------------------------------------------------------
 
-ZTNode* ZTNode::node() { return ztCreate<ZTNode>(&ZTNode::init); }
 
 ZTNode::ZTNode() = default;
 
@@ -172,6 +171,12 @@ void ZTNode::setAnchorPoint(CGPoint anchorPoint) {
     isTransformDirty_ = isInverseDirty_ = true;
 }
 
+void ZTNode::setAnchorPointKeepingSize(CGPoint anchorPoint) {
+    anchorPoint_ = anchorPoint;
+    anchorPointInPoints_ = CGPointMake(contentSize_.width * anchorPoint_.x, contentSize_.height * anchorPoint_.y);
+    isTransformDirty_ = isInverseDirty_ = true;
+}
+
 void ZTNode::setContentSize(CGSize contentSize) {
     if (CGSizeEqualToSize(contentSize, contentSize_)) return;
     contentSize_ = contentSize;
@@ -191,7 +196,7 @@ void ZTNode::setShaderProgram(ZTGLProgram* program) { shaderProgram_ = program; 
 
 // ---- Children --------------------------------------------------------------------------
 
-void ZTNode::childrenAlloc() { children_ = Ref<ZTArray>::adopt(ztCreateRetained<ZTArray>(&ZTArray::initWithCapacity, 4u)); }
+void ZTNode::childrenAlloc() { children_ = ztMake<ZTArray>(ZT_INIT(initWithCapacity, 4u)); }
 
 void ZTNode::checkNotRemovingAll(const char* operation) const {
     if (isRemovingAllChildren_) {
@@ -221,7 +226,7 @@ void ZTNode::addChild(ZTNode* child, std::int32_t z, std::int32_t tag) {
     if (!children_) childrenAlloc();
     insertChild(child, z);
     child->setTag(tag);
-    child->setParent(this);
+    child->parent_ = this;
     child->setOrderOfArrival(globalOrderOfArrival++);
 
     if (isRunning_) {
@@ -276,7 +281,7 @@ void ZTNode::removeAllChildrenWithCleanup(bool cleanup) {
         // Adding and removing children of this node is refused until the loop
         // ends, so the count and the items stay valid throughout.
         FlagScope removing(isRemovingAllChildren_);
-        const ztArray* arr = children_->data();
+        const ztObjectArray* arr = children_->data();
         const std::uint32_t count = arr->count;
         for (std::uint32_t i = 0; i < count; ++i) {
             ZTNode* child = static_cast<ZTNode*>(arr->items[i]);
@@ -285,7 +290,7 @@ void ZTNode::removeAllChildrenWithCleanup(bool cleanup) {
                 child->onExit();
             }
             if (cleanup) child->cleanup();
-            child->setParent(nullptr);
+            child->parent_ = nullptr;
         }
     }
     children_->removeAllObjects();
@@ -300,7 +305,7 @@ void ZTNode::detachChild(ZTNode* child, bool cleanup) {
         child->onExit();
     }
     if (cleanup) child->cleanup();
-    child->setParent(nullptr);
+    child->parent_ = nullptr;
     children_->removeObject(child);
 }
 
@@ -358,7 +363,7 @@ void ZTNode::visit() {
 
     if (children_) {
         sortAllChildren();
-        const ztArray* arr = children_->data();
+        const ztObjectArray* arr = children_->data();
         std::uint32_t i = 0;
         // Children with negative z lie beneath this node.
         while (i < arr->count) {
@@ -405,7 +410,7 @@ void ZTNode::transform() {
 }
 
 ZTCamera* ZTNode::camera() {
-    if (!camera_) camera_ = Ref<ZTCamera>::adopt(ztCreateRetained<ZTCamera>(&ZTCamera::init));
+    if (!camera_) camera_ = ztMake<ZTCamera>(ZT_INIT(init));
     return camera_.get();
 }
 
@@ -701,7 +706,6 @@ void updateDisplayedColor(ZTNode* self, ZTRGBAState& state, ztColor3B parentColo
 
 }  // namespace ztrgba
 
-ZTNodeRGBA* ZTNodeRGBA::node() { return ztCreate<ZTNodeRGBA>(&ZTNodeRGBA::init); }
 
 bool ZTNodeRGBA::init() {
     if (!ZTNode::init()) return false;

@@ -44,11 +44,14 @@ class ZTScheduler;
 class ZTTouch;
 
 class ZTNode : public ZTObject, public ZTUpdateProtocol {
+    ZT_CLASS(ZTNode)
+
 public:
+    // Gives this class and every subclass their own node() factory (see ZT_CLASS).
+    using ZTNodeFamily = void;
+
     // ---- Creation ----------------------------------------------------------------
 
-    // A new node made with init, autoreleased. Subclasses have factories of their own.
-    static ZTNode* node();
 
     ZTNode();
     // Sets the defaults and takes the director's action manager and scheduler.
@@ -143,12 +146,14 @@ public:
 
     // ---- Children ------------------------------------------------------------------
 
-    // The children in draw order once sorted; null until the first child is added.
-    ZTArray* children() const { return children_.get(); }
+    // The children in draw order once sorted; null until the first child is
+    // added. Read-only: children change through addChild, removeChild and
+    // reorderChild, which keep the parent links, the running state and the
+    // sort in step.
+    const ZTArray* children() const { return children_.get(); }
     // The node this one is a child of. It outlives the child's membership: a
     // parent clears this pointer whenever it drops the child.
     ZTNode* parent() const { return parent_; }
-    void setParent(ZTNode* parent) { parent_ = parent; }
 
     // The shorter forms of addChild and removeChild end in the overridable
     // long ones; a subclass that overrides a long form adds
@@ -185,8 +190,6 @@ public:
     std::int32_t zOrder() const { return zOrder_; }
     // Stores the z order; an attached node is also reordered by its parent.
     void setZOrder(std::int32_t z);
-    // Stores the z order only.
-    void _setZOrder(std::int32_t z) { zOrder_ = z; }
     // Marks the children for sorting, gives the child the next arrival number
     // and stores its z order.
     virtual void reorderChild(ZTNode* child, std::int32_t z);
@@ -312,7 +315,18 @@ protected:
     // loses its parent and is removed from the children and released.
     void detachChild(ZTNode* child, bool cleanup);
 
-    // Subclasses read and write these fields directly.
+    // Stores the z order only, for containers that order their children
+    // themselves (the parent's reorderChild does it for plain nodes).
+    void _setZOrder(std::int32_t z) { zOrder_ = z; }
+    // Stores the anchor as given (no non-retina size rule) and recomputes the
+    // anchor in points: for the layers and scenes whose init centres them.
+    void setAnchorPointKeepingSize(CGPoint anchorPoint);
+    // Whether a transform setter ran since nodeToParentTransform last computed it.
+    bool isTransformDirty() const { return isTransformDirty_; }
+
+private:
+    // Changed only through the setters above, which keep the cached
+    // transforms, the anchor in points and the children's links in step.
     float rotationX_ = 0.0f;
     float rotationY_ = 0.0f;
     float scaleX_ = 1.0f;
@@ -346,7 +360,6 @@ protected:
     bool isReorderChildDirty_ = false;
     float orzScale_ = 1.0f;
 
-private:
     // Refuses a structure change while removeAllChildrenWithCleanup walks the children.
     void checkNotRemovingAll(const char* operation) const;
     bool isRemovingAllChildren_ = false;
@@ -395,8 +408,9 @@ struct ZTRGBAState {
 // A node with colour and opacity that can cascade to its children; the base of
 // the coloured nodes.
 class ZTNodeRGBA : public ZTNode, public ZTRGBAProtocol {
+    ZT_CLASS(ZTNodeRGBA)
+
 public:
-    static ZTNodeRGBA* node();
     // The node's init, then opacity 255, white, both cascades off.
     bool init() override;
 

@@ -6,10 +6,11 @@
 #include "engine/core/nodes/ZTNode.h"
 
 class ZTScene : public ZTNode {
+    ZT_CLASS(ZTScene)
+
 public:
     // A new scene made with init, autoreleased.
     static ZTScene* scene();
-    static ZTScene* node();
 
     // The node's init; then ignoreAnchorPointForPosition, anchor (0.5, 0.5) and
     // the director's winSize as the content size.

@@ -23,7 +23,7 @@ struct ZTScheduler::ListEntry {
 
 // The timers of one target. The record retains the target; its array retains the timers.
 struct ZTScheduler::TimerRecord {
-    ztArray* timers = nullptr;
+    ztObjectArray* timers = nullptr;
     ZTObject* target = nullptr;
     std::int32_t timerIndex = 0;      // the timer being stepped; -1 when removals moved it before the first
     ZTTimer* currentTimer = nullptr;  // the timer being stepped, null otherwise
@@ -37,7 +37,7 @@ namespace {
 
 constexpr std::uint32_t kTimerArrayCapacity = 10;
 
-ZTTimer* timerAt(const ztArray* timers, std::uint32_t index) { return static_cast<ZTTimer*>(timers->items[index]); }
+ZTTimer* timerAt(const ztObjectArray* timers, std::uint32_t index) { return static_cast<ZTTimer*>(timers->items[index]); }
 
 }  // namespace
 
@@ -94,16 +94,17 @@ ZTTimer* ZTScheduler::findTimer(TimerRecord* record, std::uint32_t* index, const
 }
 
 // Takes over the caller's reference to a new timer.
-void ZTScheduler::scheduleTimer(TimerRecord* record, ZTTimer* timer) {
+void ZTScheduler::scheduleTimer(TimerRecord* record, const Ref<ZTTimer>& timer) {
+    if (!timer) return;
     timer->scheduler_ = this;
     objectArrayAppendGrowing(record->timers, timer);
-    timer->release();
 }
 
 void ZTScheduler::scheduleSelector(ZTTimerSelector selector, ZTObject* target, float interval,
                                    std::uint32_t repeat, float delay, bool paused) {
     if (!target) throw ZTException(ZTInvalidArgumentException, "scheduleSelector: the target must not be null");
     if (!selector) throw ZTException(ZTInvalidArgumentException, "scheduleSelector: the selector must not be empty");
+    selector.checkTarget(target, "scheduleSelector");
 
     TimerRecord* record = timerRecordFor(target, paused);
     std::uint32_t index = 0;
@@ -111,9 +112,7 @@ void ZTScheduler::scheduleSelector(ZTTimerSelector selector, ZTObject* target, f
         existing->setInterval(interval);
         return;
     }
-    auto* timer = new ZTTimerTargetSelector();
-    timer->initWithTarget(target, selector, interval, repeat, delay);
-    scheduleTimer(record, timer);
+    scheduleTimer(record, ztMake<ZTTimerTargetSelector>(ZT_INIT(initWithTarget, target, selector, interval, repeat, delay)));
 }
 
 void ZTScheduler::scheduleSelector(ZTTimerSelector selector, ZTObject* target, float interval, bool paused) {
@@ -131,9 +130,7 @@ void ZTScheduler::scheduleBlockForKey(const std::string& key, ZTObject* target, 
         existing->setInterval(interval);
         return;
     }
-    auto* timer = new ZTTimerBlock();
-    timer->initWithTarget(target, interval, repeat, delay, key, std::move(block));
-    scheduleTimer(record, timer);
+    scheduleTimer(record, ztMake<ZTTimerBlock>(ZT_INIT(initWithTarget, target, interval, repeat, delay, key, std::move(block))));
 }
 
 void ZTScheduler::removeTimerAt(TimerRecord* record, std::uint32_t index) {
@@ -292,7 +289,7 @@ void ZTScheduler::unscheduleAllForTarget(ZTObject* target) {
     if (found != hashForTimers_.end()) {
         keep = target;
         TimerRecord* record = found->second;
-        ztArray* timers = record->timers;
+        ztObjectArray* timers = record->timers;
         if (record->currentTimer && !record->currentTimerSalvaged &&
             objectArrayContains(timers, record->currentTimer)) {
             record->currentTimer->retain();

@@ -38,7 +38,7 @@
 #include "engine/core/scheduler/ZTTimer.h"
 
 class ZTUpdateProtocol;
-struct ztArray;
+struct ztObjectArray;
 
 // The priority of the action manager's update: the lowest signed 32-bit value.
 inline constexpr std::int32_t ztPrioritySystem = INT32_MIN;
@@ -47,6 +47,8 @@ inline constexpr std::int32_t ztPrioritySystem = INT32_MIN;
 using ZTObjectSet = std::unordered_set<Ref<ZTObject>>;
 
 class ZTScheduler : public ZTObject {
+    ZT_CLASS(ZTScheduler)
+
 public:
     ZTScheduler() = default;
     // Time scale 1.0, nothing scheduled.
@@ -133,7 +135,7 @@ private:
     TimerRecord* timerRecordFor(ZTObject* target, bool paused);
     ZTTimer* findTimer(TimerRecord* record, std::uint32_t* index, ZTTimerSelector selector) const;
     ZTTimer* findTimer(TimerRecord* record, std::uint32_t* index, const std::string& key) const;
-    void scheduleTimer(TimerRecord* record, ZTTimer* timer);
+    void scheduleTimer(TimerRecord* record, const Ref<ZTTimer>& timer);
     void removeTimerAt(TimerRecord* record, std::uint32_t index);
     void removeHashElement(TimerRecord* record);
     void priorityIn(UpdateList& list, ZTObject* target, ZTUpdateProtocol* updater, std::int32_t priority,

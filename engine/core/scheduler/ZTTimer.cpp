@@ -60,9 +60,7 @@ ZTTimerTargetSelector* ZTTimerTargetSelector::timerWithTarget(ZTObject* target, 
 
 ZTTimerTargetSelector* ZTTimerTargetSelector::timerWithTarget(ZTObject* target, ZTTimerSelector selector,
                                                               float seconds) {
-    auto* timer = new ZTTimerTargetSelector();
-    timer->initWithTarget(target, selector, seconds, ztRepeatForever, 0.0f);
-    return ztAutorelease(timer);
+    return ztCreate<ZTTimerTargetSelector>(ZT_INIT(initWithTarget, target, selector, seconds, ztRepeatForever, 0.0f));
 }
 
 bool ZTTimerTargetSelector::initWithTarget(ZTObject* target, ZTTimerSelector selector) {
@@ -71,6 +69,7 @@ bool ZTTimerTargetSelector::initWithTarget(ZTObject* target, ZTTimerSelector sel
 
 bool ZTTimerTargetSelector::initWithTarget(ZTObject* target, ZTTimerSelector selector, float seconds,
                                            std::uint32_t repeat, float delay) {
+    selector.checkTarget(target, "ZTTimer");
     target_ = target;
     selector_ = selector;
     setupTimerWithInterval(seconds, repeat, delay);
@@ -94,9 +93,7 @@ std::string ZTTimerTargetSelector::description() const {
 
 ZTTimerBlock* ZTTimerBlock::timerWithTarget(ZTObject* target, float seconds, const std::string& key,
                                             ZTTimerBlockFunction block) {
-    auto* timer = new ZTTimerBlock();
-    timer->initWithTarget(target, seconds, ztRepeatForever, 0.0f, key, std::move(block));
-    return ztAutorelease(timer);
+    return ztCreate<ZTTimerBlock>(ZT_INIT(initWithTarget, target, seconds, ztRepeatForever, 0.0f, key, std::move(block)));
 }
 
 bool ZTTimerBlock::initWithTarget(ZTObject* target, float seconds, std::uint32_t repeat, float delay,

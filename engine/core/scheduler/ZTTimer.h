@@ -26,6 +26,8 @@ using ZTTimerSelector = ZTSelector<void(float)>;
 using ZTTimerBlockFunction = std::function<void(float)>;
 
 class ZTTimer : public ZTObject {
+    ZT_CLASS(ZTTimer)
+
 public:
     // elapsed := -1 (not started); useDelay := delay > 0; runForever := repeat is ztRepeatForever.
     void setupTimerWithInterval(float seconds, std::uint32_t repeat, float delay);
@@ -69,6 +71,8 @@ private:
 // Calls a member function of a target. The target is not retained: the
 // scheduler holds it for as long as the timer is scheduled.
 class ZTTimerTargetSelector : public ZTTimer {
+    ZT_CLASS(ZTTimerTargetSelector)
+
 public:
     // Interval 0 (every step), repeating forever, no delay.
     static ZTTimerTargetSelector* timerWithTarget(ZTObject* target, ZTTimerSelector selector);
@@ -100,6 +104,8 @@ private:
 // Calls a block under a key. The target only identifies the timer's owner and is
 // not retained (see ZTTimerTargetSelector).
 class ZTTimerBlock : public ZTTimer {
+    ZT_CLASS(ZTTimerBlock)
+
 public:
     // Repeating forever, no delay.
     static ZTTimerBlock* timerWithTarget(ZTObject* target, float seconds, const std::string& key,

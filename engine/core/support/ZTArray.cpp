@@ -32,24 +32,22 @@ int arraySelectorCompare(ZTObject* a, ZTObject* b, void* context) {
 
 // --- Creation ----------------------------------------------------------------
 
-ZTArray* ZTArray::array() { return ztCreate<ZTArray>(&ZTArray::init); }
+ZTArray* ZTArray::array() { return ztCreate<ZTArray>(ZT_INIT(init)); }
 
 ZTArray* ZTArray::arrayWithCapacity(std::uint32_t capacity) {
-    return ztCreate<ZTArray>(&ZTArray::initWithCapacity, capacity);
+    return ztCreate<ZTArray>(ZT_INIT(initWithCapacity, capacity));
 }
 
 ZTArray* ZTArray::arrayWithArray(const ZTArray* otherArray) {
-    return ztCreate<ZTArray>(&ZTArray::initWithArray, otherArray);
+    return ztCreate<ZTArray>(ZT_INIT(initWithArray, otherArray));
 }
 
 ZTArray* ZTArray::arrayWithNSArray(const std::vector<Ref<ZTObject>>& otherArray) {
-    return ztCreate<ZTArray>(static_cast<bool (ZTArray::*)(const std::vector<Ref<ZTObject>>&)>(&ZTArray::initWithNSArray),
-                             otherArray);
+    return ztCreate<ZTArray>(ZT_INIT(initWithNSArray, otherArray));
 }
 
 ZTArray* ZTArray::arrayWithNSArray(std::span<ZTObject* const> otherArray) {
-    return ztCreate<ZTArray>(static_cast<bool (ZTArray::*)(std::span<ZTObject* const>)>(&ZTArray::initWithNSArray),
-                             otherArray);
+    return ztCreate<ZTArray>(ZT_INIT(initWithNSArray, otherArray));
 }
 
 bool ZTArray::init() { return initWithCapacity(2); }
@@ -79,7 +77,7 @@ bool ZTArray::initWithNSArray(std::span<ZTObject* const> otherArray) {
     return true;
 }
 
-ZTArray* ZTArray::copy() const { return ztCreateRetained<ZTArray>(&ZTArray::initWithArray, this); }
+ZTArray* ZTArray::copy() const { return ztCreate<ZTArray>(ZT_INIT(initWithArray, this)); }
 
 ZTArray::~ZTArray() { objectArrayFree(data_); }
 

@@ -1,5 +1,5 @@
 #pragma once
-// ZTArray: the object face of a ztArray record. Every node's children list is
+// ZTArray: the object face of a ztObjectArray record. Every node's children list is
 // one; game code indexes and enumerates it like any array, while engine code
 // reaches the record (data()->count, data()->items) directly in its per-frame
 // loops.
@@ -61,6 +61,8 @@ private:
 };
 
 class ZTArray : public ZTObject {
+    ZT_CLASS(ZTArray)
+
 public:
     // Class factories: autoreleased arrays, or null when init fails.
     static ZTArray* array();
@@ -85,7 +87,7 @@ public:
     virtual ZTArray* copy() const;
 
     // The record, for engine loops that walk count and items directly.
-    ztArray* data() const { return data_; }
+    ztObjectArray* data() const { return data_; }
 
     std::uint32_t count() const { return data_->count; }
     std::uint32_t capacity() const { return data_->capacity; }
@@ -170,5 +172,5 @@ protected:
     ~ZTArray() override;
 
 private:
-    ztArray* data_ = nullptr;
+    ztObjectArray* data_ = nullptr;
 };

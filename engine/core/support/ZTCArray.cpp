@@ -44,7 +44,7 @@ inline void checkObject(const char* operation, const ZTObject* obj) {
 }
 
 // Resizes the buffer to capacity items; on failure the record is left as it was.
-void reallocItems(ztArray* arr, std::uint32_t capacity) {
+void reallocItems(ztObjectArray* arr, std::uint32_t capacity) {
     void* items = std::realloc(arr->items, sizeof(ZTObject*) * capacity);
     if (!items) throw std::bad_alloc();
     arr->items = static_cast<ZTObject**>(items);
@@ -55,34 +55,34 @@ void reallocItems(ztArray* arr, std::uint32_t capacity) {
 
 // --- Object array ----------------------------------------------------------
 
-ztArray* objectArrayCreate(std::uint32_t capacity) {
+ztObjectArray* objectArrayCreate(std::uint32_t capacity) {
     capacity = std::max<std::uint32_t>(capacity, 1);
     void* items = std::calloc(capacity, sizeof(ZTObject*));
     if (!items) throw std::bad_alloc();
-    return new ztArray{0, capacity, static_cast<ZTObject**>(items)};
+    return new ztObjectArray{0, capacity, static_cast<ZTObject**>(items)};
 }
 
-void objectArrayFree(ztArray* arr) {
+void objectArrayFree(ztObjectArray* arr) {
     if (!arr) return;
     objectArrayRemoveAll(arr);
     std::free(arr->items);
     delete arr;
 }
 
-void objectArrayRemoveAll(ztArray* arr) {
+void objectArrayRemoveAll(ztObjectArray* arr) {
     while (arr->count > 0) {
         --arr->count;
         arr->items[arr->count]->release();
     }
 }
 
-void objectArrayDoubleCapacity(ztArray* arr) {
+void objectArrayDoubleCapacity(ztObjectArray* arr) {
     // The capacity is a 32-bit count: doubling past 2^31 would wrap to 0.
     if (arr->capacity > UINT32_MAX / 2) throw std::bad_alloc();
     reallocItems(arr, arr->capacity * 2);
 }
 
-void objectArrayEnsureExtraCapacity(ztArray* arr, std::uint32_t extra) {
+void objectArrayEnsureExtraCapacity(ztObjectArray* arr, std::uint32_t extra) {
     const std::uint64_t needed = std::uint64_t{arr->count} + extra;
     if (needed <= arr->capacity) return;
     if (needed > UINT32_MAX) throw std::bad_alloc();
@@ -93,21 +93,21 @@ void objectArrayEnsureExtraCapacity(ztArray* arr, std::uint32_t extra) {
     reallocItems(arr, static_cast<std::uint32_t>(capacity));
 }
 
-void objectArrayShrink(ztArray* arr) {
+void objectArrayShrink(ztObjectArray* arr) {
     if (arr->capacity <= arr->count || (arr->count == 0 && arr->capacity == 1)) return;
     reallocItems(arr, std::max<std::uint32_t>(arr->count, 1));
 }
 
-std::uint32_t objectArrayIndexOf(const ztArray* arr, const ZTObject* obj) {
+std::uint32_t objectArrayIndexOf(const ztObjectArray* arr, const ZTObject* obj) {
     for (std::uint32_t i = 0; i < arr->count; ++i) {
         if (arr->items[i] == obj) return i;
     }
     return ZTNotFound;
 }
 
-bool objectArrayContains(const ztArray* arr, const ZTObject* obj) { return objectArrayIndexOf(arr, obj) != ZTNotFound; }
+bool objectArrayContains(const ztObjectArray* arr, const ZTObject* obj) { return objectArrayIndexOf(arr, obj) != ZTNotFound; }
 
-void objectArrayAppend(ztArray* arr, ZTObject* obj) {
+void objectArrayAppend(ztObjectArray* arr, ZTObject* obj) {
     checkObject("objectArrayAppend", obj);
     if (arr->count >= arr->capacity) [[unlikely]]
         raiseFull("objectArrayAppend", arr->count, arr->capacity);
@@ -115,20 +115,20 @@ void objectArrayAppend(ztArray* arr, ZTObject* obj) {
     arr->items[arr->count++] = obj;
 }
 
-void objectArrayAppendGrowing(ztArray* arr, ZTObject* obj) {
+void objectArrayAppendGrowing(ztObjectArray* arr, ZTObject* obj) {
     checkObject("objectArrayAppendGrowing", obj);
     objectArrayEnsureExtraCapacity(arr, 1);
     objectArrayAppend(arr, obj);
 }
 
-void objectArrayAppendArrayGrowing(ztArray* arr, const ztArray* plus) {
+void objectArrayAppendArrayGrowing(ztObjectArray* arr, const ztObjectArray* plus) {
     // Read once: when plus is arr its count grows below.
     const std::uint32_t n = plus->count;
     objectArrayEnsureExtraCapacity(arr, n);
     for (std::uint32_t i = 0; i < n; ++i) objectArrayAppend(arr, plus->items[i]);
 }
 
-void objectArrayInsertAt(ztArray* arr, ZTObject* obj, std::uint32_t index) {
+void objectArrayInsertAt(ztObjectArray* arr, ZTObject* obj, std::uint32_t index) {
     checkObject("objectArrayInsertAt", obj);
     checkInsertIndex("objectArrayInsertAt", index, arr->count);
     objectArrayEnsureExtraCapacity(arr, 1);
@@ -138,13 +138,13 @@ void objectArrayInsertAt(ztArray* arr, ZTObject* obj, std::uint32_t index) {
     ++arr->count;
 }
 
-void objectArraySwap(ztArray* arr, std::uint32_t index1, std::uint32_t index2) {
+void objectArraySwap(ztObjectArray* arr, std::uint32_t index1, std::uint32_t index2) {
     checkIndex("objectArraySwap", index1, arr->count);
     checkIndex("objectArraySwap", index2, arr->count);
     std::swap(arr->items[index1], arr->items[index2]);
 }
 
-void objectArrayRemoveAt(ztArray* arr, std::uint32_t index) {
+void objectArrayRemoveAt(ztObjectArray* arr, std::uint32_t index) {
     checkIndex("objectArrayRemoveAt", index, arr->count);
     // The item leaves the record before it is released, so that a destructor
     // run by the release never finds it there.
@@ -154,7 +154,7 @@ void objectArrayRemoveAt(ztArray* arr, std::uint32_t index) {
     obj->release();
 }
 
-void objectArrayFastRemoveAt(ztArray* arr, std::uint32_t index) {
+void objectArrayFastRemoveAt(ztObjectArray* arr, std::uint32_t index) {
     checkIndex("objectArrayFastRemoveAt", index, arr->count);
     ZTObject* obj = arr->items[index];
     --arr->count;
@@ -162,17 +162,17 @@ void objectArrayFastRemoveAt(ztArray* arr, std::uint32_t index) {
     obj->release();
 }
 
-void objectArrayRemoveObject(ztArray* arr, const ZTObject* obj) {
+void objectArrayRemoveObject(ztObjectArray* arr, const ZTObject* obj) {
     const std::uint32_t index = objectArrayIndexOf(arr, obj);
     if (index != ZTNotFound) objectArrayRemoveAt(arr, index);
 }
 
-void objectArrayFastRemoveObject(ztArray* arr, const ZTObject* obj) {
+void objectArrayFastRemoveObject(ztObjectArray* arr, const ZTObject* obj) {
     const std::uint32_t index = objectArrayIndexOf(arr, obj);
     if (index != ZTNotFound) objectArrayFastRemoveAt(arr, index);
 }
 
-void objectArrayRemoveArray(ztArray* arr, const ztArray* minus) {
+void objectArrayRemoveArray(ztObjectArray* arr, const ztObjectArray* minus) {
     // Walking arr while removing from it would skip every other item.
     if (minus == arr) {
         objectArrayRemoveAll(arr);
@@ -181,19 +181,19 @@ void objectArrayRemoveArray(ztArray* arr, const ztArray* minus) {
     for (std::uint32_t i = 0; i < minus->count; ++i) objectArrayRemoveObject(arr, minus->items[i]);
 }
 
-void objectArrayMakePerform(ztArray* arr, ZTSelector<void()> sel) {
+void objectArrayMakePerform(ztObjectArray* arr, ZTSelector<void()> sel) {
     for (std::uint32_t i = 0; i < arr->count; ++i) sel(arr->items[i]);
 }
 
-void objectArrayMakePerformWithObject(ztArray* arr, ZTSelector<void(ZTObject*)> sel, ZTObject* object) {
+void objectArrayMakePerformWithObject(ztObjectArray* arr, ZTSelector<void(ZTObject*)> sel, ZTObject* object) {
     for (std::uint32_t i = 0; i < arr->count; ++i) sel(arr->items[i], object);
 }
 
-void objectArrayMakeObjectPerformWithEach(ztArray* arr, ZTSelector<void(ZTObject*)> sel, ZTObject* target) {
+void objectArrayMakeObjectPerformWithEach(ztObjectArray* arr, ZTSelector<void(ZTObject*)> sel, ZTObject* target) {
     for (std::uint32_t i = 0; i < arr->count; ++i) sel(target, arr->items[i]);
 }
 
-void arrayInsertionSort(ztArray* arr, ZTArrayComparator comparator) {
+void arrayInsertionSort(ztObjectArray* arr, ZTArrayComparator comparator) {
     ZTObject** x = arr->items;
     for (std::uint32_t i = 1; i < arr->count; ++i) {
         ZTObject* moving = x[i];
@@ -228,7 +228,7 @@ void mergeSortRange(ZTObject** x, std::uint32_t n, ZTObject** scratch, ZTArrayCo
 
 }  // namespace
 
-void arrayMergeSort(ztArray* arr, ZTArrayComparator comparator) {
+void arrayMergeSort(ztObjectArray* arr, ZTArrayComparator comparator) {
     if (arr->count < 2) return;
     std::vector<ZTObject*> scratch(arr->count / 2 + 1);
     mergeSortRange(arr->items, arr->count, scratch.data(), comparator);

@@ -3,7 +3,7 @@
 // per-frame loops (node visits, scheduler and action updates) walk them
 // without dynamic dispatch.
 //
-// ztArray holds retained object references: every function retains what it
+// ztObjectArray holds retained object references: every function retains what it
 // inserts and releases what it removes, unless it says otherwise. The buffer
 // only grows by doubling and only shrinks through objectArrayShrink; capacity
 // is never below 1. ztValueArray has the same shape for plain 32-bit values,
@@ -21,7 +21,7 @@
 // The index answered when an object is not found.
 inline constexpr std::uint32_t ZTNotFound = 0x7FFFFFFF;
 
-struct ztArray {
+struct ztObjectArray {
     std::uint32_t count;     // items in use; the first count items are retained by the record
     std::uint32_t capacity;  // items the buffer holds
     ZTObject** items;        // owned buffer of capacity references; past count undefined
@@ -40,65 +40,65 @@ using ZTArrayComparator = int (*)(const void* a, const void* b);
 // --- Object array ----------------------------------------------------------
 
 // A new record with capacity max(1, capacity), count 0 and a zero-filled buffer.
-ztArray* objectArrayCreate(std::uint32_t capacity);
+ztObjectArray* objectArrayCreate(std::uint32_t capacity);
 // Releases every item, last first, then frees the buffer and the record. Null-safe.
-void objectArrayFree(ztArray* arr);
+void objectArrayFree(ztObjectArray* arr);
 // Releases every item from the last to the first, decrementing count before
 // each release (a destructor run by a release sees a consistent record).
 // The capacity is kept.
-void objectArrayRemoveAll(ztArray* arr);
+void objectArrayRemoveAll(ztObjectArray* arr);
 
 // Doubles the capacity (reallocates the buffer).
-void objectArrayDoubleCapacity(ztArray* arr);
+void objectArrayDoubleCapacity(ztObjectArray* arr);
 // Doubles the capacity until it holds count + extra items.
-void objectArrayEnsureExtraCapacity(ztArray* arr, std::uint32_t extra);
+void objectArrayEnsureExtraCapacity(ztObjectArray* arr, std::uint32_t extra);
 // Shrinks the buffer to max(count, 1) items when it is larger.
-void objectArrayShrink(ztArray* arr);
+void objectArrayShrink(ztObjectArray* arr);
 
 // Index of the first item identical to obj, or ZTNotFound.
-std::uint32_t objectArrayIndexOf(const ztArray* arr, const ZTObject* obj);
-bool objectArrayContains(const ztArray* arr, const ZTObject* obj);
+std::uint32_t objectArrayIndexOf(const ztObjectArray* arr, const ZTObject* obj);
+bool objectArrayContains(const ztObjectArray* arr, const ZTObject* obj);
 
 // Retains and appends obj without growing: the caller has made room
 // (raises ZTInternalInconsistencyException when the buffer is full).
-void objectArrayAppend(ztArray* arr, ZTObject* obj);
+void objectArrayAppend(ztObjectArray* arr, ZTObject* obj);
 // Makes room for one more item, then appends.
-void objectArrayAppendGrowing(ztArray* arr, ZTObject* obj);
+void objectArrayAppendGrowing(ztObjectArray* arr, ZTObject* obj);
 // Makes room for plus's items, then retains and appends each in order.
 // plus may be arr itself (its items are appended once).
-void objectArrayAppendArrayGrowing(ztArray* arr, const ztArray* plus);
+void objectArrayAppendArrayGrowing(ztObjectArray* arr, const ztObjectArray* plus);
 // Stores the retained obj at index (up to count), moving later items up.
-void objectArrayInsertAt(ztArray* arr, ZTObject* obj, std::uint32_t index);
+void objectArrayInsertAt(ztObjectArray* arr, ZTObject* obj, std::uint32_t index);
 // Exchanges two items; no retain or release.
-void objectArraySwap(ztArray* arr, std::uint32_t index1, std::uint32_t index2);
+void objectArraySwap(ztObjectArray* arr, std::uint32_t index1, std::uint32_t index2);
 
 // Removes the item at index, keeping the order of the others, then releases it.
-void objectArrayRemoveAt(ztArray* arr, std::uint32_t index);
+void objectArrayRemoveAt(ztObjectArray* arr, std::uint32_t index);
 // Removes the item at index by moving the last item into its place (order not
 // kept, no memory moved), then releases it.
-void objectArrayFastRemoveAt(ztArray* arr, std::uint32_t index);
+void objectArrayFastRemoveAt(ztObjectArray* arr, std::uint32_t index);
 // objectArrayRemoveAt of the first occurrence of obj; nothing when absent.
-void objectArrayRemoveObject(ztArray* arr, const ZTObject* obj);
+void objectArrayRemoveObject(ztObjectArray* arr, const ZTObject* obj);
 // objectArrayFastRemoveAt of the first occurrence of obj; nothing when absent.
-void objectArrayFastRemoveObject(ztArray* arr, const ZTObject* obj);
+void objectArrayFastRemoveObject(ztObjectArray* arr, const ZTObject* obj);
 // Removes one occurrence of each of minus's items, in minus's order.
 // minus may be arr itself, which empties arr.
-void objectArrayRemoveArray(ztArray* arr, const ztArray* minus);
+void objectArrayRemoveArray(ztObjectArray* arr, const ztObjectArray* minus);
 
 // Sends sel to each item by index from 0, re-reading count after every call.
 // Every item must be of the class the selector belongs to.
-void objectArrayMakePerform(ztArray* arr, ZTSelector<void()> sel);
+void objectArrayMakePerform(ztObjectArray* arr, ZTSelector<void()> sel);
 // The same with one argument.
-void objectArrayMakePerformWithObject(ztArray* arr, ZTSelector<void(ZTObject*)> sel, ZTObject* object);
+void objectArrayMakePerformWithObject(ztObjectArray* arr, ZTSelector<void(ZTObject*)> sel, ZTObject* object);
 // Sends sel to target once per item, the item as the argument.
-void objectArrayMakeObjectPerformWithEach(ztArray* arr, ZTSelector<void(ZTObject*)> sel, ZTObject* target);
+void objectArrayMakeObjectPerformWithEach(ztObjectArray* arr, ZTSelector<void(ZTObject*)> sel, ZTObject* target);
 
 // Stable insertion sort: an item moves towards the front while
 // comparator(previous, item) answers exactly 1. Cheap on nearly sorted arrays.
-void arrayInsertionSort(ztArray* arr, ZTArrayComparator comparator);
+void arrayInsertionSort(ztObjectArray* arr, ZTArrayComparator comparator);
 // Stable merge sort by the comparator (negative, zero or positive), through a
 // scratch buffer of count / 2 + 1 references.
-void arrayMergeSort(ztArray* arr, ZTArrayComparator comparator);
+void arrayMergeSort(ztObjectArray* arr, ZTArrayComparator comparator);
 
 // --- Value array -------------------------------------------------------------
 

@@ -25,7 +25,7 @@ constexpr const char* kShareableVAO = "GL_APPLE_vertex_array_object";
 }  // namespace
 
 ZTConfiguration* ZTConfiguration::sharedConfiguration() {
-    static ZTConfiguration* instance = ztCreateRetained<ZTConfiguration>(&ZTConfiguration::init);
+    static ZTConfiguration* instance = ztMake<ZTConfiguration>().detach();  // lives as long as the process
     return instance;
 }
 

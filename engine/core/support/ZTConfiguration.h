@@ -24,6 +24,8 @@ inline constexpr ztDevice kZTDeviceTabletRetina = 5;
 inline constexpr ztDevice kZTDeviceOther = -1;  // any other interface idiom
 
 class ZTConfiguration : public ZTObject {
+    ZT_CLASS(ZTConfiguration)
+
 public:
     // The one instance, made on first use and kept for the life of the process.
     static ZTConfiguration* sharedConfiguration();

@@ -157,7 +157,7 @@ bool ZTCacheValue::initWithFullPath(const std::string& fullpath, ztResolutionTyp
 // --- ZTFileUtils: creation ---
 
 ZTFileUtils* ZTFileUtils::sharedFileUtils() {
-    static ZTFileUtils* instance = ztCreateRetained<ZTFileUtils>(&ZTFileUtils::init);
+    static ZTFileUtils* instance = ztMake<ZTFileUtils>().detach();  // lives as long as the process
     return instance;
 }
 
@@ -209,8 +209,7 @@ std::string ZTFileUtils::fullPathForFilename(const std::string& filename, ztReso
             if (resolutionType) *resolutionType = type;
             if (!found.empty()) {
                 // Cached under the name asked for, so a renamed name is found again without the list.
-                auto value = Ref<ZTCacheValue>::adopt(
-                    ztCreateRetained<ZTCacheValue>(&ZTCacheValue::initWithFullPath, found, type));
+                auto value = ztMake<ZTCacheValue>(ZT_INIT(initWithFullPath, found, type));
                 fullPathCache_[filename] = std::move(value);
                 return found;
             }

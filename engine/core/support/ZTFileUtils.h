@@ -53,6 +53,8 @@ inline constexpr const char* kZTFileUtilsiPhone5HD = "iphone5hd";
 
 // One cached answer of the full-path search.
 class ZTCacheValue : public ZTObject {
+    ZT_CLASS(ZTCacheValue)
+
 public:
     bool initWithFullPath(const std::string& fullpath, ztResolutionType resolutionType);
 
@@ -67,6 +69,8 @@ private:
 };
 
 class ZTFileUtils : public ZTObject {
+    ZT_CLASS(ZTFileUtils)
+
 public:
     // Device key -> suffix or folder name. Enumerated in key order, which fixes
     // the type that resolutionTypeForKey() reports for a value shared by many keys.

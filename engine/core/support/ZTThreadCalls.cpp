@@ -23,7 +23,7 @@ void ZTThread::performBlock(Block block, bool waitUntilDone) {
 void ZTThread::performBlock(ZTObjectWith2Params::Block block, ZTObject* object, bool waitUntilDone) {
     // The holder is owned by the task, not by an autorelease pool: a pool of the
     // sending thread could drain it before the receiving thread has run it.
-    auto holder = Ref<ZTObjectWith2Params>::adopt(ztCreateRetained<ZTObjectWith2Params>(&ZTObjectWith2Params::init));
+    auto holder = ztMake<ZTObjectWith2Params>(ZT_INIT(init));
     holder->setBlock(std::move(block));
     holder->setParam(object);
     Block task = [holder = std::move(holder)] { executeBlock2(holder.get()); };

@@ -15,6 +15,8 @@ class ZTTaskQueue;
 
 // A block of one object argument together with its argument.
 class ZTObjectWith2Params : public ZTObject {
+    ZT_CLASS(ZTObjectWith2Params)
+
 public:
     using Block = std::function<void(ZTObject*)>;
 

@@ -50,7 +50,7 @@ void sortByPriority(std::vector<Ref<Handler>>& handlers) {
 }  // namespace
 
 ZTTouchDispatcher* ZTTouchDispatcher::dispatcher() {
-    return ztCreate<ZTTouchDispatcher>(&ZTTouchDispatcher::init);
+    return ztCreate<ZTTouchDispatcher>(ZT_INIT(init));
 }
 
 bool ZTTouchDispatcher::init() {
@@ -83,16 +83,13 @@ ZTTouchDispatcher::~ZTTouchDispatcher() {
 
 void ZTTouchDispatcher::addTargetedDelegate(ZTObject* delegate, int priority, bool swallowsTouches) {
     ZTTargetedTouchHandler::requireDelegate(delegate);
-    bool (ZTTargetedTouchHandler::*init)(ZTObject*, int, bool) = &ZTTargetedTouchHandler::initWithDelegate;
-    auto handler = Ref<ZTTargetedTouchHandler>::adopt(
-        ztCreateRetained<ZTTargetedTouchHandler>(init, delegate, priority, swallowsTouches));
+    auto handler = ztMake<ZTTargetedTouchHandler>(ZT_INIT(initWithDelegate, delegate, priority, swallowsTouches));
     addHandler(handler);
 }
 
 void ZTTouchDispatcher::addStandardDelegate(ZTObject* delegate, int priority) {
     ZTStandardTouchHandler::requireDelegate(delegate);
-    auto handler = Ref<ZTStandardTouchHandler>::adopt(
-        ztCreateRetained<ZTStandardTouchHandler>(&ZTStandardTouchHandler::initWithDelegate, delegate, priority));
+    auto handler = ztMake<ZTStandardTouchHandler>(ZT_INIT(initWithDelegate, delegate, priority));
     addHandler(handler);
 }
 

@@ -51,6 +51,8 @@ struct ztTouchHandlerHelperData {
 int touchHandlerPriorityCompare(const ZTTouchHandler* a, const ZTTouchHandler* b);
 
 class ZTTouchDispatcher : public ZTObject, public ZTTouchDelegate {
+    ZT_CLASS(ZTTouchDispatcher)
+
 public:
     // Autoreleased.
     static ZTTouchDispatcher* dispatcher();

@@ -14,7 +14,7 @@ void requireInterface(ZTObject* delegate, const char* reason) {
 }  // namespace
 
 ZTTouchHandler* ZTTouchHandler::handlerWithDelegate(ZTObject* delegate, int priority) {
-    return ztCreate<ZTTouchHandler>(&ZTTouchHandler::initWithDelegate, delegate, priority);
+    return ztCreate<ZTTouchHandler>(ZT_INIT(initWithDelegate, delegate, priority));
 }
 
 bool ZTTouchHandler::initWithDelegate(ZTObject* delegate, int priority) {
@@ -33,7 +33,7 @@ void ZTStandardTouchHandler::requireDelegate(ZTObject* delegate) {
 
 ZTStandardTouchHandler* ZTStandardTouchHandler::handlerWithDelegate(ZTObject* delegate, int priority) {
     requireDelegate(delegate);
-    return ztCreate<ZTStandardTouchHandler>(&ZTStandardTouchHandler::initWithDelegate, delegate, priority);
+    return ztCreate<ZTStandardTouchHandler>(ZT_INIT(initWithDelegate, delegate, priority));
 }
 
 bool ZTStandardTouchHandler::initWithDelegate(ZTObject* delegate, int priority) {
@@ -53,8 +53,7 @@ void ZTTargetedTouchHandler::requireDelegate(ZTObject* delegate) {
 ZTTargetedTouchHandler* ZTTargetedTouchHandler::handlerWithDelegate(ZTObject* delegate, int priority,
                                                                     bool swallowsTouches) {
     requireDelegate(delegate);
-    bool (ZTTargetedTouchHandler::*init)(ZTObject*, int, bool) = &ZTTargetedTouchHandler::initWithDelegate;
-    return ztCreate<ZTTargetedTouchHandler>(init, delegate, priority, swallowsTouches);
+    return ztCreate<ZTTargetedTouchHandler>(ZT_INIT(initWithDelegate, delegate, priority, swallowsTouches));
 }
 
 bool ZTTargetedTouchHandler::initWithDelegate(ZTObject* delegate, int priority, bool swallowsTouches) {

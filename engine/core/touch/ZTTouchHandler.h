@@ -40,6 +40,8 @@ enum ztTouchSelectorFlag : int {
 };
 
 class ZTTouchHandler : public ZTObject {
+    ZT_CLASS(ZTTouchHandler)
+
 public:
     // An autoreleased handler of the base class (no interface is required and
     // no bit is set); the dispatcher makes the two subclasses below.
@@ -67,6 +69,8 @@ private:
 
 // A registration of an all-at-once delegate.
 class ZTStandardTouchHandler : public ZTTouchHandler {
+    ZT_CLASS(ZTStandardTouchHandler)
+
 public:
     // Autoreleased; raises ZTInvalidArgumentException unless the delegate
     // implements ZTTouchAllAtOnceDelegate.
@@ -91,6 +95,8 @@ private:
 
 // A registration of a one-by-one delegate, with the touches it has claimed.
 class ZTTargetedTouchHandler : public ZTTouchHandler {
+    ZT_CLASS(ZTTargetedTouchHandler)
+
 public:
     // Autoreleased; raises ZTInvalidArgumentException unless the delegate
     // implements ZTTouchOneByOneDelegate.

@@ -30,7 +30,7 @@ void resetScene(ZTScene* scene, bool visible) {
 
 ZTTransitionScene* ZTTransitionScene::transitionWithDuration(float duration, ZTScene* scene) {
     checkIncomingScene(scene);
-    return ztCreate<ZTTransitionScene>(&ZTTransitionScene::initWithDuration, duration, scene);
+    return ztCreate<ZTTransitionScene>(ZT_INIT(initWithDuration, duration, scene));
 }
 
 void ZTTransitionScene::checkIncomingScene(const ZTScene* s) {
@@ -130,10 +130,7 @@ void ZTTransitionScene::runOnOutSceneThenFinish(ZTActionInterval* action) {
 ZTTransitionSceneOriented* ZTTransitionSceneOriented::transitionWithDuration(float duration, ZTScene* scene,
                                                                              ztTransitionOrientation orientation) {
     checkIncomingScene(scene);
-    return ztCreate<ZTTransitionSceneOriented>(
-        static_cast<bool (ZTTransitionSceneOriented::*)(float, ZTScene*, ztTransitionOrientation)>(
-            &ZTTransitionSceneOriented::initWithDuration),
-        duration, scene, orientation);
+    return ztCreate<ZTTransitionSceneOriented>(ZT_INIT(initWithDuration, duration, scene, orientation));
 }
 
 bool ZTTransitionSceneOriented::initWithDuration(float t, ZTScene* s, ztTransitionOrientation orientation) {

@@ -51,6 +51,8 @@ protected:
 };
 
 class ZTTransitionScene : public ZTScene, public ZTTransitionProtocol {
+    ZT_CLASS(ZTTransitionScene)
+
 public:
     // Autoreleased; see initWithDuration.
     static ZTTransitionScene* transitionWithDuration(float duration, ZTScene* scene);
@@ -120,6 +122,8 @@ using ztTransitionOrientation = std::int32_t;
 
 // A transition that also has a direction (the flips).
 class ZTTransitionSceneOriented : public ZTTransitionScene {
+    ZT_CLASS(ZTTransitionSceneOriented)
+
 public:
     using ZTTransitionScene::initWithDuration;
 

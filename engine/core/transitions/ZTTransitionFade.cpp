@@ -2,19 +2,17 @@
 
 #include "engine/core/actions/ZTActionInstant.h"
 #include "engine/core/actions/ZTActionInterval.h"
+#include "engine/core/actions/ZTActionLook.h"
 #include "engine/core/nodes/ZTLayer.h"
 
 ZTTransitionFade* ZTTransitionFade::transitionWithDuration(float duration, ZTScene* scene) {
     checkIncomingScene(scene);
-    return ztCreate<ZTTransitionFade>(
-        static_cast<bool (ZTTransitionFade::*)(float, ZTScene*)>(&ZTTransitionFade::initWithDuration), duration, scene);
+    return ztCreate<ZTTransitionFade>(ZT_INIT(initWithDuration, duration, scene));
 }
 
 ZTTransitionFade* ZTTransitionFade::transitionWithDuration(float duration, ZTScene* scene, ztColor3B color) {
     checkIncomingScene(scene);
-    return ztCreate<ZTTransitionFade>(
-        static_cast<bool (ZTTransitionFade::*)(float, ZTScene*, ztColor3B)>(&ZTTransitionFade::initWithDuration),
-        duration, scene, color);
+    return ztCreate<ZTTransitionFade>(ZT_INIT(initWithDuration, duration, scene, color));
 }
 
 bool ZTTransitionFade::initWithDuration(float t, ZTScene* s, ztColor3B color) {

@@ -10,6 +10,8 @@
 #include "engine/core/transitions/ZTTransition.h"
 
 class ZTTransitionFade : public ZTTransitionScene {
+    ZT_CLASS(ZTTransitionFade)
+
 public:
     // Autoreleased; see initWithDuration. Without a colour: black.
     static ZTTransitionFade* transitionWithDuration(float duration, ZTScene* scene);

@@ -2,6 +2,7 @@
 
 #include "engine/core/actions/ZTActionEase.h"
 #include "engine/core/actions/ZTActionInterval.h"
+#include "engine/core/actions/ZTActionMove.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ constexpr float kSlideGap = 0.5f;
 
 template <class T>
 T* make(float duration, ZTScene* scene) {
-    return ztCreate<T>(static_cast<bool (T::*)(float, ZTScene*)>(&T::initWithDuration), duration, scene);
+    return ztCreate<T>(ZT_INIT(initWithDuration, duration, scene));
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 
 // Enters from the left: the incoming scene starts at (-w, 0).
 class ZTTransitionMoveInL : public ZTTransitionScene, public ZTTransitionEaseScene {
+    ZT_CLASS(ZTTransitionMoveInL)
+
 public:
     static ZTTransitionMoveInL* transitionWithDuration(float duration, ZTScene* scene);
 
@@ -32,6 +34,8 @@ protected:
 
 // Enters from the right: starts at (w, 0).
 class ZTTransitionMoveInR : public ZTTransitionMoveInL {
+    ZT_CLASS(ZTTransitionMoveInR)
+
 public:
     static ZTTransitionMoveInR* transitionWithDuration(float duration, ZTScene* scene);
     void initScenes() override;
@@ -42,6 +46,8 @@ protected:
 
 // Enters from the top: starts at (0, h).
 class ZTTransitionMoveInT : public ZTTransitionMoveInL {
+    ZT_CLASS(ZTTransitionMoveInT)
+
 public:
     static ZTTransitionMoveInT* transitionWithDuration(float duration, ZTScene* scene);
     void initScenes() override;
@@ -52,6 +58,8 @@ protected:
 
 // Enters from the bottom: starts at (0, -h).
 class ZTTransitionMoveInB : public ZTTransitionMoveInL {
+    ZT_CLASS(ZTTransitionMoveInB)
+
 public:
     static ZTTransitionMoveInB* transitionWithDuration(float duration, ZTScene* scene);
     void initScenes() override;
@@ -63,6 +71,8 @@ protected:
 // Slides in from the left: the incoming scene starts at (-(w - 0.5), 0) and
 // both scenes move by (w - 0.5, 0). The outgoing scene is drawn on top.
 class ZTTransitionSlideInL : public ZTTransitionScene, public ZTTransitionEaseScene {
+    ZT_CLASS(ZTTransitionSlideInL)
+
 public:
     static ZTTransitionSlideInL* transitionWithDuration(float duration, ZTScene* scene);
 
@@ -83,6 +93,8 @@ protected:
 
 // From the right: starts at (w - 0.5, 0), moves by (-(w - 0.5), 0); incoming on top.
 class ZTTransitionSlideInR : public ZTTransitionSlideInL {
+    ZT_CLASS(ZTTransitionSlideInR)
+
 public:
     static ZTTransitionSlideInR* transitionWithDuration(float duration, ZTScene* scene);
     void sceneOrder() override;
@@ -95,6 +107,8 @@ protected:
 
 // From the top: starts at (0, h - 0.5), moves by (0, -(h - 0.5)); outgoing on top.
 class ZTTransitionSlideInT : public ZTTransitionSlideInL {
+    ZT_CLASS(ZTTransitionSlideInT)
+
 public:
     static ZTTransitionSlideInT* transitionWithDuration(float duration, ZTScene* scene);
     void sceneOrder() override;
@@ -107,6 +121,8 @@ protected:
 
 // From the bottom: starts at (0, -(h - 0.5)), moves by (0, h - 0.5); incoming on top.
 class ZTTransitionSlideInB : public ZTTransitionSlideInL {
+    ZT_CLASS(ZTTransitionSlideInB)
+
 public:
     static ZTTransitionSlideInB* transitionWithDuration(float duration, ZTScene* scene);
     void sceneOrder() override;

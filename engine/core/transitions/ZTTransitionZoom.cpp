@@ -2,12 +2,14 @@
 
 #include "engine/core/actions/ZTActionEase.h"
 #include "engine/core/actions/ZTActionInterval.h"
+#include "engine/core/actions/ZTActionMove.h"
+#include "engine/core/actions/ZTActionShape.h"
 
 namespace {
 
 template <class T>
 T* make(float duration, ZTScene* scene) {
-    return ztCreate<T>(static_cast<bool (T::*)(float, ZTScene*)>(&T::initWithDuration), duration, scene);
+    return ztCreate<T>(ZT_INIT(initWithDuration, duration, scene));
 }
 
 }  // namespace

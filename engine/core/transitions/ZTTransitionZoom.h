@@ -8,6 +8,8 @@
 // The outgoing scene shrinks to nothing while turning twice, then the incoming
 // scene grows from nothing while turning back. Both anchors (0.5, 0.5).
 class ZTTransitionRotoZoom : public ZTTransitionScene {
+    ZT_CLASS(ZTTransitionRotoZoom)
+
 public:
     static ZTTransitionRotoZoom* transitionWithDuration(float duration, ZTScene* scene);
 
@@ -24,6 +26,8 @@ protected:
 // incoming scene, at half size one window to the right, jumps in and grows
 // back. Both anchors (0.5, 0.5).
 class ZTTransitionJumpZoom : public ZTTransitionScene {
+    ZT_CLASS(ZTTransitionJumpZoom)
+
 public:
     static ZTTransitionJumpZoom* transitionWithDuration(float duration, ZTScene* scene);
 
@@ -39,6 +43,8 @@ protected:
 // The outgoing scene shrinks towards its left third while the incoming scene
 // grows from its right third, both eased (ZTEaseOut rate 2).
 class ZTTransitionShrinkGrow : public ZTTransitionScene, public ZTTransitionEaseScene {
+    ZT_CLASS(ZTTransitionShrinkGrow)
+
 public:
     static ZTTransitionShrinkGrow* transitionWithDuration(float duration, ZTScene* scene);
 

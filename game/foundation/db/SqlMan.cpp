@@ -55,12 +55,12 @@ int low32(std::int64_t value) { return static_cast<int>(static_cast<std::uint32_
 // --- Creation and connection ---
 
 SqlMan* SqlMan::sharedSqlMan() {
-    static SqlMan* shared = ztCreateRetained<SqlMan>(&SqlMan::init);
+    static SqlMan* shared = ztMake<SqlMan>().detach();  // lives as long as the process
     return shared;
 }
 
-SqlMan* SqlMan::createWithFile(std::filesystem::path file, std::string key) {
-    return ztCreateRetained<SqlMan>(&SqlMan::initWithFile, std::move(file), std::move(key));
+Ref<SqlMan> SqlMan::createWithFile(std::filesystem::path file, std::string key) {
+    return ztMake<SqlMan>(ZT_INIT(initWithFile, std::move(file), std::move(key)));
 }
 
 bool SqlMan::init() {

@@ -26,14 +26,16 @@
 #include "game/foundation/db/CipherDatabase.h"
 
 class SqlMan : public ZTObject {
+    ZT_CLASS(SqlMan)
+
 public:
     // The shared instance, made on first use and never destroyed. It opens
     // <caches folder>/<Settings dbName> with the Settings key string.
     static SqlMan* sharedSqlMan();
 
-    // A new gateway (one reference, owned by the caller) on the given file and
+    // A new gateway, held by the answered Ref, on the given file and
     // passphrase: for tests and tools that work on a file of their own.
-    static SqlMan* createWithFile(std::filesystem::path file, std::string key);
+    static Ref<SqlMan> createWithFile(std::filesystem::path file, std::string key);
 
     bool init();
     // The same on a fixed file and passphrase.

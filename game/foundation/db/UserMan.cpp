@@ -23,12 +23,12 @@ std::filesystem::path packaged(const char* name) { return platform::Bundle::main
 // --- Creation ---
 
 UserMan* UserMan::sharedUserMan() {
-    static UserMan* shared = ztCreateRetained<UserMan>(&UserMan::init);
+    static UserMan* shared = ztMake<UserMan>().detach();  // lives as long as the process
     return shared;
 }
 
-UserMan* UserMan::createWithFiles(UserManFiles files, std::string key, KWUC* state) {
-    return ztCreateRetained<UserMan>(&UserMan::initWithFiles, std::move(files), std::move(key), state);
+Ref<UserMan> UserMan::createWithFiles(UserManFiles files, std::string key, KWUC* state) {
+    return ztMake<UserMan>(ZT_INIT(initWithFiles, std::move(files), std::move(key), state));
 }
 
 bool UserMan::init() {

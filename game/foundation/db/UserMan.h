@@ -36,15 +36,17 @@ struct UserManFiles {
 };
 
 class UserMan : public ZTObject {
+    ZT_CLASS(UserMan)
+
 public:
     // The shared instance, made on first use and never destroyed: the files of
     // the caches folder and the package named by the Settings, the Settings key
     // string, and the state of KWUC::sharedKWUC().
     static UserMan* sharedUserMan();
-    // A new store (one reference, owned by the caller) on the given files and
+    // A new store, held by the answered Ref, on the given files and
     // passphrase, reading the given process state (not retained: it must
     // outlive the store; null means KWUC::sharedKWUC()).
-    static UserMan* createWithFiles(UserManFiles files, std::string key, KWUC* state);
+    static Ref<UserMan> createWithFiles(UserManFiles files, std::string key, KWUC* state);
 
     bool init();
     bool initWithFiles(UserManFiles files, std::string key, KWUC* state);

@@ -16,7 +16,7 @@ namespace {
 ZTNode* runningSceneFirstChild() {
     ZTScene* scene = ZTDirector::sharedDirector()->runningScene();
     if (!scene) return nullptr;
-    ZTArray* children = scene->children();
+    const ZTArray* children = scene->children();
     if (!children || children->count() == 0) return nullptr;
     return dynamic_cast<ZTNode*>(children->objectAtIndex(0));
 }
@@ -24,7 +24,7 @@ ZTNode* runningSceneFirstChild() {
 }  // namespace
 
 CryptMan* CryptMan::sharedCryptMan() {
-    static CryptMan* shared = ztCreateRetained<CryptMan>(&CryptMan::init);
+    static CryptMan* shared = ztMake<CryptMan>().detach();  // lives as long as the process
     return shared;
 }
 

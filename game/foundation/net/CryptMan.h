@@ -31,6 +31,8 @@
 #include "game/foundation/ui/FoundationUI.h"
 
 class CryptMan : public ZTObject, public ZTAlertCommander {
+    ZT_CLASS(CryptMan)
+
 public:
     // The alert text of an ended login.
     static constexpr const char* kExpiredLoginText = "操作已过期,请重新登录";

@@ -17,7 +17,7 @@ KWUCStore* defaultStore = nullptr;
 }  // namespace
 
 DownloadEntry* DownloadEntry::entry(ZTObject* obj, std::string str, std::string md5) {
-    DownloadEntry* e = ztCreate<DownloadEntry>(&DownloadEntry::init);
+    DownloadEntry* e = ztCreate<DownloadEntry>(ZT_INIT(init));
     e->obj = obj;
     e->str = std::move(str);
     e->md5 = std::move(md5);
@@ -25,7 +25,7 @@ DownloadEntry* DownloadEntry::entry(ZTObject* obj, std::string str, std::string 
 }
 
 KWUC* KWUC::sharedKWUC() {
-    static KWUC* shared = ztCreateRetained<KWUC>(&KWUC::initWithStore, defaultStore);
+    static KWUC* shared = ztMake<KWUC>(ZT_INIT(initWithStore, defaultStore)).detach();  // lives as long as the process
     return shared;
 }
 

@@ -45,6 +45,8 @@ using GameSubMode = int;
 // path (or the archive's address), "md5" the expected digest; stage
 // backgrounds carry "savePath" and "fileSavePath" instead of "md5".
 class DownloadEntry : public ZTObject {
+    ZT_CLASS(DownloadEntry)
+
 public:
     static DownloadEntry* entry(ZTObject* obj, std::string str, std::string md5);
     bool init() { return true; }
@@ -89,6 +91,8 @@ private:                                                 \
     Type name##_ = start;
 
 class KWUC : public ZTObject, public platform::HttpRequestDelegate {
+    ZT_CLASS(KWUC)
+
 public:
     // The one instance, made on first use with the installed store.
     static KWUC* sharedKWUC();

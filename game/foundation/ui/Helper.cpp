@@ -15,9 +15,9 @@
 #include "platform/device/DeviceProfile.h"
 
 Helper* Helper::sharedHelper() {
-    static Helper* shared = ztCreateRetained<Helper>(&Helper::initWithWinSize,
-                                                     ZTDirector::sharedDirector()->winSize(),
-                                                     platform::currentDeviceProfile());
+    static Helper* shared =  // lives as long as the process
+        ztMake<Helper>(ZT_INIT(initWithWinSize, ZTDirector::sharedDirector()->winSize(), platform::currentDeviceProfile()))
+            .detach();
     return shared;
 }
 

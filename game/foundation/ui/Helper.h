@@ -24,6 +24,8 @@ struct DeviceProfile;
 }
 
 class Helper : public ZTObject {
+    ZT_CLASS(Helper)
+
 public:
     // The one instance, made on first use from ZTDirector's window size (zero
     // without a view) and the current device profile.

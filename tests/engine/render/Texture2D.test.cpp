@@ -57,13 +57,11 @@ protected:
 };
 
 Ref<ZTTexture2D> fromImage(const Image& image, ztResolutionType resolution = kZTResolutionUnknown) {
-    return Ref<ZTTexture2D>::adopt(
-        ztCreateRetained<ZTTexture2D>(&ZTTexture2D::initWithCGImage, &image, resolution));
+    return ztMake<ZTTexture2D>(ZT_INIT(initWithCGImage, &image, resolution));
 }
 
 Ref<ZTTexture2D> fromData(const void* data, ztPixelFormat format, unsigned wide, unsigned high, CGSize size) {
-    return Ref<ZTTexture2D>::adopt(
-        ztCreateRetained<ZTTexture2D>(&ZTTexture2D::initWithData, data, format, wide, high, size));
+    return ztMake<ZTTexture2D>(ZT_INIT(initWithData, data, format, wide, high, size));
 }
 
 // A picture whose every pixel differs: colours from the position, alpha from `alpha`.
@@ -357,7 +355,7 @@ TEST_F(Texture2DTest, ImageBeyondTheLargestTextureIsRefused) {
 
 TEST_F(Texture2DTest, NullOrMalformedImageGivesNoTexture) {
     EXPECT_FALSE(fromImage(Image()));
-    EXPECT_EQ(ztCreateRetained<ZTTexture2D>(&ZTTexture2D::initWithCGImage, nullptr, kZTResolutionUnknown), nullptr);
+    EXPECT_FALSE(ztMake<ZTTexture2D>(ZT_INIT(initWithCGImage, nullptr, kZTResolutionUnknown)));
     // Fewer pixel bytes than the sides say.
     EXPECT_FALSE(fromImage(Image::colour(4, 4, ImageAlphaInfo::Last, std::vector<std::uint8_t>(4 * 4 * 4 - 1))));
 }

@@ -87,13 +87,15 @@ private:
 
 // The cache with its write path open, to put one texture under two keys.
 class OpenCache : public ZTTextureCache {
+    ZT_CLASS(OpenCache)
+
 public:
     using ZTTextureCache::storeTexture;
 };
 
 template <class Cache = ZTTextureCache>
 Ref<Cache> newCache() {
-    return Ref<Cache>::adopt(ztCreateRetained<Cache>(&Cache::init));
+    return ztMake<Cache>(ZT_INIT(init));
 }
 
 // Runs the main queue until `done` holds. The time limit only turns a lost
@@ -362,6 +364,8 @@ TEST_F(TextureCacheTest, AsyncLoadsDeliverOnTheMainThreadInSubmissionOrder) {
 
 // Receives textures through a selector.
 class TextureReceiver : public ZTObject {
+    ZT_CLASS(TextureReceiver)
+
 public:
     bool init() { return true; }
     void textureLoaded(ZTTexture2D* texture) { received.push_back(texture); }
@@ -370,7 +374,7 @@ public:
 
 TEST_F(TextureCacheTest, AsyncLoadKeepsItsTargetUntilDelivery) {
     files_.png("a.png", 2, 2);
-    auto receiver = Ref<TextureReceiver>::adopt(ztCreateRetained<TextureReceiver>(&TextureReceiver::init));
+    auto receiver = ztMake<TextureReceiver>(ZT_INIT(init));
 
     cache_->addImageAsync("a.png", receiver.get(), ZT_SELECTOR(TextureReceiver, textureLoaded));
     EXPECT_EQ(receiver->retainCount(), 2u);

@@ -123,7 +123,7 @@ protected:
 
     static Ref<ZTTexture2D> load(const std::string& path) {
         Ref<ZTTexture2D> texture =
-            Ref<ZTTexture2D>::adopt(ztCreateRetained<ZTTexture2D>(&ZTTexture2D::initWithPVRFile, path));
+            ztMake<ZTTexture2D>(ZT_INIT(initWithPVRFile, path));
         // PVR textures come without a program; sprites bring theirs.
         if (texture) {
             EXPECT_EQ(texture->shaderProgram(), nullptr);
@@ -133,7 +133,7 @@ protected:
     }
 
     static Ref<ZTTexturePVR> loadPVR(const std::string& path) {
-        return Ref<ZTTexturePVR>::adopt(ztCreateRetained<ZTTexturePVR>(&ZTTexturePVR::initWithContentsOfFile, path));
+        return ztMake<ZTTexturePVR>(ZT_INIT(initWithContentsOfFile, path));
     }
 
     static GLint minFilterOf(GLuint name) {
@@ -255,12 +255,12 @@ TEST_F(TexturePVRTest, RetainNameDecidesWhoDeletesTheGLTexture) {
     const Bytes data = fixtures::pattern(2 * 2 * 4);
     const std::string path = write("r.pvr", fixtures::append(fixtures::pvrV2Header(2, 2, 0x12, 16, 0), data));
     for (bool retain : {false, true}) {
-        ZTTexturePVR* pvr = ztCreateRetained<ZTTexturePVR>(&ZTTexturePVR::initWithContentsOfFile, path);
-        ASSERT_NE(pvr, nullptr);
+        Ref<ZTTexturePVR> pvr = ztMake<ZTTexturePVR>(ZT_INIT(initWithContentsOfFile, path));
+        ASSERT_TRUE(pvr);
         const GLuint name = pvr->name();
         ASSERT_NE(name, 0u);
         pvr->setRetainName(retain);
-        pvr->release();
+        pvr.reset();
         EXPECT_EQ(glIsTexture(name) == GL_TRUE, retain) << "retainName " << retain;
         if (retain) glStateDeleteTexture(name);
     }
@@ -332,11 +332,10 @@ TEST_F(TexturePVRTest, FileURLsReadTheirPath) {
     const std::string escaped = folder_.path() + "/u%20r.pvr";
     for (const std::string& url : {"file://" + escaped, "file://localhost" + escaped}) {
         Ref<ZTTexturePVR> pvr =
-            Ref<ZTTexturePVR>::adopt(ztCreateRetained<ZTTexturePVR>(&ZTTexturePVR::initWithContentsOfURL, url));
+            ztMake<ZTTexturePVR>(ZT_INIT(initWithContentsOfURL, url));
         EXPECT_TRUE(pvr) << url;
     }
-    EXPECT_FALSE(Ref<ZTTexturePVR>::adopt(
-        ztCreateRetained<ZTTexturePVR>(&ZTTexturePVR::initWithContentsOfURL, std::string("file:" + path))));
+    EXPECT_FALSE(ztMake<ZTTexturePVR>(ZT_INIT(initWithContentsOfURL, std::string("file:" + path))));
 }
 
 TEST_F(TexturePVRTest, PVRTCIsDecodedWhenTheGLCannotSampleIt) {

@@ -83,6 +83,8 @@ private:
 
 // A texture that keeps a copy of what it uploads.
 class CapturedTexture : public ZTTexture2D {
+    ZT_CLASS(CapturedTexture)
+
 public:
     std::vector<std::uint8_t> uploaded;
     int buffersReleased = 0;
@@ -99,38 +101,25 @@ public:
     }
 };
 
-struct Released {
-    void operator()(ZTObject* o) const { o->release(); }
-};
-using TexturePtr = std::unique_ptr<CapturedTexture, Released>;
-using DefinitionPtr = std::unique_ptr<ZTFontDefinition, Released>;
+using TexturePtr = Ref<CapturedTexture>;
+using DefinitionPtr = Ref<ZTFontDefinition>;
 
-using InitBox = bool (ZTTexture2D::*)(const char*, CGSize, ztHAlignment, ztVAlignment, ztLineBreakMode,
-                                      const platform::Font*);
-using InitNamedBox = bool (ZTTexture2D::*)(const char*, const std::string&, float, CGSize, ztHAlignment,
-                                           ztVAlignment, ztLineBreakMode);
-using InitNamed = bool (ZTTexture2D::*)(const char*, const std::string&, float);
-using InitDefinition = bool (ZTTexture2D::*)(const char*, const ZTFontDefinition*);
 
 TexturePtr textInBox(const char* text, CGSize box, ztVAlignment v = 0, ztHAlignment h = 0, ztLineBreakMode mode = 0,
                      const std::string& font = "Helvetica", float size = 20) {
-    return TexturePtr(ztCreateRetained<CapturedTexture>(static_cast<InitNamedBox>(&ZTTexture2D::initWithString), text,
-                                                        font, size, box, h, v, mode));
+    return ztMake<CapturedTexture>(ZT_INIT(initWithString, text, font, size, box, h, v, mode));
 }
 
 TexturePtr textOnItsOwn(const char* text, const std::string& font = "Helvetica", float size = 20) {
-    return TexturePtr(
-        ztCreateRetained<CapturedTexture>(static_cast<InitNamed>(&ZTTexture2D::initWithString), text, font, size));
+    return ztMake<CapturedTexture>(ZT_INIT(initWithString, text, font, size));
 }
 
 TexturePtr textWith(const char* text, const ZTFontDefinition* definition) {
-    return TexturePtr(
-        ztCreateRetained<CapturedTexture>(static_cast<InitDefinition>(&ZTTexture2D::initWithString), text, definition));
+    return ztMake<CapturedTexture>(ZT_INIT(initWithString, text, definition));
 }
 
 DefinitionPtr definition(const std::string& font = "Helvetica", int size = 20) {
-    return DefinitionPtr(
-        ztCreateRetained<ZTFontDefinition>(&ZTFontDefinition::initWithFontName, font, size));
+    return ztMake<ZTFontDefinition>(ZT_INIT(initWithFontName, font, size));
 }
 
 // The alpha byte of an AI88 pixel.
@@ -154,7 +143,7 @@ protected:
 }  // namespace
 
 TEST_F(TextureTextTest, FontDefinitionStartsEmpty) {
-    DefinitionPtr d(ztCreateRetained<ZTFontDefinition>(&ZTFontDefinition::init));
+    DefinitionPtr d = ztMake<ZTFontDefinition>();
     EXPECT_EQ(d->fontName(), "");
     EXPECT_EQ(d->fontSize(), 0);
     EXPECT_EQ(d->alignment(), kZTTextAlignmentLeft);
@@ -189,13 +178,12 @@ TEST_F(TextureTextTest, NoTextNoFontOrNoRoomMakesNoTextureOrAOnePixelOne) {
     EXPECT_EQ(textInBox("abc", CGSize{20, -4}), nullptr);
     EXPECT_EQ(textInBox("abc", CGSize{40, 20}, 0, 0, 0, "NoSuchFace"), nullptr);
     EXPECT_EQ(textOnItsOwn("abc", "NoSuchFace"), nullptr);
-    EXPECT_EQ(textWith("abc", definition("NoSuchFace").get()), nullptr);
+    DefinitionPtr noSuchFace = definition("NoSuchFace");
+    EXPECT_EQ(textWith("abc", noSuchFace), nullptr);
     EXPECT_EQ(textWith("abc", nullptr), nullptr);
     EXPECT_EQ(textInBox("abc", CGSize{1e9f, 20}), nullptr);  // larger than any bitmap
     const platform::Font* noFont = nullptr;
-    EXPECT_EQ(ztCreateRetained<CapturedTexture>(static_cast<InitBox>(&ZTTexture2D::initWithString), "abc",
-                                                CGSize{40, 20}, 0, 0, 0, noFont),
-              nullptr);
+    EXPECT_FALSE(ztMake<CapturedTexture>(ZT_INIT(initWithString, "abc", CGSize{40, 20}, 0, 0, 0, noFont)));
 }
 
 TEST_F(TextureTextTest, BoxTextureHasPowerOfTwoSidesAndWhiteGlyphsInAlpha) {

@@ -30,7 +30,7 @@ protected:
     // the gateway on it. Nothing is opened through the gateway yet.
     void makeGameDb(const std::string& rows = {}) {
         writeCipherDb(file_, kKey, "BEGIN;" + gameSchemaSql() + rows + "COMMIT;");
-        sql_ = Ref<SqlMan>::adopt(SqlMan::createWithFile(file_, kKey));
+        sql_ = SqlMan::createWithFile(file_, kKey);
     }
 
     // For tests that add many rows one by one: they need not reach the disk

@@ -17,8 +17,8 @@ namespace {
 class ActionTest : public ::testing::Test {
 protected:
     ActionTest()
-        : manager(Ref<ZTActionManager>::adopt(ztCreateRetained<ZTActionManager>(&ZTActionManager::init))),
-          target(Ref<Probe>::adopt(Probe::make(log, "t"))) {}
+        : manager(ztMake<ZTActionManager>(ZT_INIT(init))),
+          target(Probe::make(log, "t")) {}
 
     void frames(int n, float dt) {
         for (int i = 0; i < n; ++i) manager->update(dt);
@@ -42,16 +42,16 @@ TEST_F(ActionTest, BaseProtocolKeepsTheOriginalTargetAfterStop) {
     EXPECT_EQ(action->originalTarget(), target.get());
     EXPECT_NE(action->description().find("| Tag = 4>"), std::string::npos) << action->description();
 
-    // A copy is new, owned by the caller, and carries the tag but no target.
-    auto copy = Ref<ZTAction>::adopt(action->copy());
+    // A copy is new, autoreleased like a factory's, and carries the tag but no target.
+    auto copy = Ref<ZTAction>(action->copy());
     EXPECT_NE(copy.get(), action);
-    EXPECT_EQ(copy->retainCount(), 1u);
+    EXPECT_EQ(copy->retainCount(), 2u);  // the pool's and ours
     EXPECT_EQ(copy->tag(), 4);
     EXPECT_EQ(copy->originalTarget(), nullptr);
 }
 
 TEST_F(ActionTest, IntervalActionShowsTheStartStateOnItsFirstStep) {
-    EXPECT_EQ(ztCreate<ZTActionInterval>(&ZTActionInterval::init), nullptr);
+    EXPECT_EQ(ztCreate<ZTActionInterval>(ZT_INIT(init)), nullptr);
     EXPECT_FLOAT_EQ(ZTActionInterval::actionWithDuration(0.0f)->duration(), 1.1920928955078125e-07f);
 
     Ref<LogAction> a = LogAction::make(log, "a", 0.5f);
@@ -92,7 +92,7 @@ TEST_F(ActionTest, RepeatForeverCopiesAndReversesItsInnerAction) {
     ZTRepeatForever* repeat = ZTRepeatForever::actionWithAction(inner);
     repeat->setTag(3);
 
-    auto copy = Ref<ZTRepeatForever>::adopt(repeat->copy());
+    auto copy = Ref<ZTRepeatForever>(repeat->copy());
     ASSERT_NE(copy->innerAction(), nullptr);
     EXPECT_NE(copy->innerAction(), inner.get());  // deep
     EXPECT_FLOAT_EQ(copy->innerAction()->duration(), 2.0f);
@@ -152,7 +152,7 @@ TEST_F(ActionTest, SpeedCopiesAndReversesWithTheSameSpeed) {
     Ref<LogAction> inner = LogAction::make(log, "in", 2.0f);
     inner->reversible = true;
     ZTSpeed* speed = ZTSpeed::actionWithAction(inner, 1.5f);
-    auto copy = Ref<ZTSpeed>::adopt(speed->copy());
+    auto copy = Ref<ZTSpeed>(speed->copy());
     EXPECT_NE(copy->innerAction(), inner.get());
     EXPECT_FLOAT_EQ(copy->speed(), 1.5f);
     ZTSpeed* reversed = speed->reverse();

@@ -21,9 +21,9 @@ namespace {
 class ActionManagerTest : public ::testing::Test {
 protected:
     ActionManagerTest()
-        : manager(Ref<ZTActionManager>::adopt(ztCreateRetained<ZTActionManager>(&ZTActionManager::init))) {}
+        : manager(ztMake<ZTActionManager>(ZT_INIT(init))) {}
 
-    Ref<Probe> target(const std::string& name) { return Ref<Probe>::adopt(Probe::make(log, name)); }
+    Ref<Probe> target(const std::string& name) { return Probe::make(log, name); }
     // Adds a new action that only the manager holds; answers it.
     LogAction* run(const std::string& name, ZTObject* t, float duration = 1.0f, bool paused = false) {
         Ref<LogAction> a = LogAction::make(log, name, duration);
@@ -42,15 +42,18 @@ protected:
 
 // ---- Order --------------------------------------------------------------------------
 
+struct Updater : ZTObject, ZTUpdateProtocol {
+    ZT_CLASS(Updater)
+
+    ProbeLog* log;
+    std::string name;
+    void update(float) override { log->push_back(name + ":update"); }
+};
+
 TEST_F(ActionManagerTest, ActionsAreSteppedBeforeEveryOtherUpdateOfTheScheduler) {
     // Registered after an update of the next priority up: the priority alone puts it first.
-    struct Updater : ZTObject, ZTUpdateProtocol {
-        ProbeLog* log;
-        std::string name;
-        void update(float) override { log->push_back(name + ":update"); }
-    };
-    auto sched = Ref<ZTScheduler>::adopt(ztCreateRetained<ZTScheduler>(&ZTScheduler::init));
-    auto early = Ref<Updater>::adopt(new Updater());
+    auto sched = ztMake<ZTScheduler>(ZT_INIT(init));
+    auto early = ztMake<Updater>();
     early->log = &log;
     early->name = "early";
     sched->scheduleUpdateForTarget(early, ztPrioritySystem + 1, false);
@@ -99,9 +102,9 @@ TEST_F(ActionManagerTest, ActionsAddedDuringThePassAreSteppedInIt) {
 // ---- Finishing and removing -------------------------------------------------------------
 
 TEST_F(ActionManagerTest, FinishedActionIsStoppedAndReleasedAndItsTargetWithIt) {
-    Probe* t = Probe::make(log, "t");
+    Ref<Probe> t = Probe::make(log, "t");
     run("a", t, 0.25f);
-    t->release();  // the manager holds the target now
+    t.reset();  // the manager holds the target now
     log.clear();
     EXPECT_EQ(frame(), (ProbeLog{"a:step"}));  // the first step counts as zero
     EXPECT_EQ(frame(), (ProbeLog{"a:step"}));  // 0.1 s
@@ -140,15 +143,15 @@ TEST_F(ActionManagerTest, RemovingActionsDuringAStepSkipsNoneAndRepeatsNone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProbeLog l;
-        auto m = Ref<ZTActionManager>::adopt(ztCreateRetained<ZTActionManager>(&ZTActionManager::init));
-        Probe* t = Probe::make(l, "t");
+        auto m = ztMake<ZTActionManager>(ZT_INIT(init));
+        Ref<Probe> t = Probe::make(l, "t");
         std::vector<LogAction*> actions;
         for (const char* name : {"a", "b", "c"}) {
             Ref<LogAction> action = LogAction::make(l, name);
             m->addAction(action, t, false);
             actions.push_back(action.get());
         }
-        t->release();
+        t.reset();
         m->update(0.1f);
         l.clear();
 
@@ -293,21 +296,22 @@ TEST_F(ActionManagerTest, PausingTheTargetBeingSteppedTakesEffectNextFrame) {
 // ---- Ownership and misuse --------------------------------------------------------------------
 
 TEST_F(ActionManagerTest, TargetLivesWhileItHasActions) {
-    Probe* t = Probe::make(log, "t");
+    Ref<Probe> t = Probe::make(log, "t");
+    Probe* target = t;
     run("a", t);
     run("b", t);
-    t->release();
+    t.reset();
     log.clear();
-    manager->removeActionByTag(ztActionTagInvalid, t);
+    manager->removeActionByTag(ztActionTagInvalid, target);
     EXPECT_EQ(log, ProbeLog{"~a"});
     manager->removeAllActions();
     EXPECT_EQ(log, (ProbeLog{"~a", "~b", "~t"}));
 }
 
 TEST_F(ActionManagerTest, DestroyingTheManagerReleasesActionsThenTargets) {
-    Probe* t = Probe::make(log, "t");
+    Ref<Probe> t = Probe::make(log, "t");
     run("a", t);
-    t->release();
+    t.reset();
     log.clear();
     manager = nullptr;
     EXPECT_EQ(log, (ProbeLog{"~a", "~t"}));

@@ -23,10 +23,12 @@ using CallLog = std::vector<std::string>;
 // An interval action that records its protocol calls: "a:start",
 // "a:update 0.5", "a:stop".
 class Recorder : public ZTActionInterval {
+    ZT_CLASS(Recorder)
+
 public:
     // Autoreleased.
     static Recorder* make(CallLog& log, std::string name, float duration) {
-        auto* r = ztCreate<Recorder>(&Recorder::initWithDuration, duration);
+        auto* r = ztCreate<Recorder>(ZT_INIT(initWithDuration, duration));
         r->log_ = &log;
         r->name_ = std::move(name);
         return r;
@@ -41,10 +43,11 @@ public:
         ZTActionInterval::stop();
     }
     Recorder* copy() const override {
-        auto* r = ztCreateRetained<Recorder>(&Recorder::initWithDuration, duration_);
-        r->log_ = log_;
-        r->name_ = name_;
-        return r;
+        return ztCreate<Recorder>([&](Recorder& r) {
+            r.log_ = log_;
+            r.name_ = name_;
+            return r.initWithDuration(duration_);
+        });
     }
 
 protected:
@@ -59,7 +62,7 @@ private:
 class ActionFixture : public ::testing::Test {
 protected:
     ActionFixture()
-        : manager(Ref<ZTActionManager>::adopt(ztCreateRetained<ZTActionManager>(&ZTActionManager::init))),
+        : manager(ztMake<ZTActionManager>(ZT_INIT(init))),
           node(ZTNodeRGBA::node()) {}
 
     void run(ZTAction* action, ZTObject* target = nullptr) {

@@ -20,9 +20,11 @@ constexpr float kEpsilon = 1.1920929e-07f;
 
 // A node that keeps the model-view matrix in force when it is drawn.
 class MatrixProbe : public ZTNode {
+    ZT_CLASS(MatrixProbe)
+
 public:
     static MatrixProbe* make() {
-        MatrixProbe* node = ztCreate<MatrixProbe>(&MatrixProbe::init);
+        MatrixProbe* node = ztCreate<MatrixProbe>(ZT_INIT(init));
         // 100x50 at (200, 200), anchored at its centre.
         node->setContentSize(CGSizeMake(100, 50));
         node->setAnchorPoint(CGPointMake(0.5f, 0.5f));
@@ -234,7 +236,7 @@ TEST_F(CameraTest, SphericalRadiusOfARestoredCameraIsOneAlongZ) {
 
 TEST_F(CameraTest, OrbitCopiesAndReversesThroughTime) {
     ZTOrbitCamera* orbit = ZTOrbitCamera::actionWithDuration(2.0f, 1, 0, 0, 90, 0, 0);
-    Ref<ZTOrbitCamera> copy = Ref<ZTOrbitCamera>::adopt(orbit->copy());
+    Ref<ZTOrbitCamera> copy = Ref<ZTOrbitCamera>(orbit->copy());
     EXPECT_EQ(copy->duration(), 2.0f);
 
     ZTActionInterval* reversed = orbit->reverse();
@@ -254,7 +256,7 @@ TEST_F(CameraTest, OrbitCopiesAndReversesThroughTime) {
 
 TEST_F(CameraTest, CameraActionsRefuseATargetThatIsNoNode) {
     ProbeLog log;
-    Ref<Probe> probe = Ref<Probe>::adopt(Probe::make(log, "p"));
+    Ref<Probe> probe = Probe::make(log, "p");
     const std::vector<ZTActionCamera*> actions = {ZTActionCamera::actionWithDuration(1.0f),
                                                   ZTOrbitCamera::actionWithDuration(1, 1, 0, 0, 90, 0, 0)};
     for (ZTActionCamera* action : actions) {

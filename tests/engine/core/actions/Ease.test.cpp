@@ -6,6 +6,7 @@
 
 #include "engine/core/actions/ZTActionEase.h"
 #include "engine/core/actions/ZTActionManager.h"
+#include "engine/core/actions/ZTActionMove.h"
 #include "engine/core/base/Ref.h"
 #include "engine/core/base/ZTAutoreleasePool.h"
 #include "engine/core/nodes/ZTNode.h"
@@ -68,7 +69,7 @@ const EaseMaker& curve(const std::string& name) {
 
 class EaseTest : public ::testing::Test {
 protected:
-    EaseTest() : target(Ref<Probe>::adopt(Probe::make(log, "t"))) {}
+    EaseTest() : target(Probe::make(log, "t")) {}
 
     // The value the curve hands its inner action for progress t.
     float eased(const EaseMaker& make, float t) {
@@ -162,7 +163,7 @@ TEST_F(EaseTest, PolynomialOrderSetsItsInflectionAndScale) {
 
 TEST_F(EaseTest, InnerActionIsStartedUpdatedAndStoppedButNeverStepped) {
     Ref<ZTActionManager> manager =
-        Ref<ZTActionManager>::adopt(ztCreateRetained<ZTActionManager>(&ZTActionManager::init));
+        ztMake<ZTActionManager>(ZT_INIT(init));
     Ref<LogAction> inner = LogAction::make(log, "a", 2.0f);
     ZTEaseIn* ease = ZTEaseIn::actionWithAction(inner, 2.0f);
     EXPECT_EQ(ease->duration(), 2.0f);
@@ -176,7 +177,8 @@ TEST_F(EaseTest, InnerActionIsStartedUpdatedAndStoppedButNeverStepped) {
 }
 
 TEST_F(EaseTest, DurationComesFromTheInnerActionAndNullIsRefused) {
-    EXPECT_EQ(ZTActionEase::actionWithAction(LogAction::make(log, "a", 0.0f))->duration(), 1.1920928955078125e-07f);
+    Ref<LogAction> instant = LogAction::make(log, "a", 0.0f);
+    EXPECT_EQ(ZTActionEase::actionWithAction(instant)->duration(), 1.1920928955078125e-07f);
     EXPECT_EQ(ZTActionEase::actionWithAction(nullptr), nullptr);
     EXPECT_EQ(ZTEaseExponentialOut::actionWithAction(nullptr), nullptr);
     EXPECT_EQ(ZTEaseIn::actionWithAction(nullptr, 2.0f), nullptr);
@@ -185,7 +187,7 @@ TEST_F(EaseTest, DurationComesFromTheInnerActionAndNullIsRefused) {
 
 TEST_F(EaseTest, MovesANodeAlongTheCurveBeyondItsEndWhereTheCurveOvershoots) {
     Ref<ZTActionManager> manager =
-        Ref<ZTActionManager>::adopt(ztCreateRetained<ZTActionManager>(&ZTActionManager::init));
+        ztMake<ZTActionManager>(ZT_INIT(init));
     struct Case {
         const char* curve;
         float xAtHalfTime;
@@ -286,9 +288,9 @@ TEST_F(EaseTest, CopyIsTheSameCurveAroundACopyOfTheInnerAction) {
     for (const NamedEase& c : allCurves()) {
         ZTActionEase* original = c.make(inner);
         original->setTag(9);
-        Ref<ZTActionEase> copy = Ref<ZTActionEase>::adopt(original->copy());
+        Ref<ZTActionEase> copy = Ref<ZTActionEase>(original->copy());
         EXPECT_EQ(copy->className(), original->className()) << c.name;
-        EXPECT_EQ(copy->retainCount(), 1u) << c.name;
+        EXPECT_EQ(copy->retainCount(), 2u) << c.name;  // the pool's and ours
         EXPECT_EQ(copy->duration(), 3.0f) << c.name;
         EXPECT_EQ(copy->tag(), ztActionTagInvalid) << c.name;
         auto* copiedInner = dynamic_cast<LogAction*>(copy->inner());
@@ -302,12 +304,12 @@ TEST_F(EaseTest, CopyIsTheSameCurveAroundACopyOfTheInnerAction) {
 
     ZTEasePolynomialIn* poly = ZTEasePolynomialIn::actionWithAction(inner);
     poly->setPolynomialOrder(3);
-    Ref<ZTEasePolynomialIn> polyCopy = Ref<ZTEasePolynomialIn>::adopt(poly->copy());
+    Ref<ZTEasePolynomialIn> polyCopy = Ref<ZTEasePolynomialIn>(poly->copy());
     EXPECT_EQ(polyCopy->polynomialOrder(), 3u);
-    Ref<ZTEaseOut> rateCopy = Ref<ZTEaseOut>::adopt(ZTEaseOut::actionWithAction(inner, 4.0f)->copy());
+    Ref<ZTEaseOut> rateCopy = Ref<ZTEaseOut>(ZTEaseOut::actionWithAction(inner, 4.0f)->copy());
     EXPECT_EQ(rateCopy->rate(), 4.0f);
     Ref<ZTEaseElasticIn> elasticCopy =
-        Ref<ZTEaseElasticIn>::adopt(ZTEaseElasticIn::actionWithAction(inner, 0.6f)->copy());
+        Ref<ZTEaseElasticIn>(ZTEaseElasticIn::actionWithAction(inner, 0.6f)->copy());
     EXPECT_EQ(elasticCopy->period(), 0.6f);
 }
 

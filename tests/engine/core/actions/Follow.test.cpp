@@ -85,7 +85,7 @@ TEST_F(FollowTest, IsDoneOnceTheFollowedNodeLeavesTheScene) {
 TEST_F(FollowTest, CopyFollowsTheSameNodeWithinTheSameLimits) {
     ZTFollow* follow = ZTFollow::actionWithTarget(hero, CGRect{{0, 0}, {200, 1000}});
     follow->setTag(9);
-    auto copy = Ref<ZTFollow>::adopt(follow->copy());
+    auto copy = Ref<ZTFollow>(follow->copy());
     EXPECT_EQ(copy->followedNode(), hero);
     EXPECT_EQ(copy->tag(), 9);
     EXPECT_EQ(followOnce(copy, CGPoint{500, 600}), (CGPoint{60, -360}));
@@ -93,7 +93,7 @@ TEST_F(FollowTest, CopyFollowsTheSameNodeWithinTheSameLimits) {
 
 TEST_F(FollowTest, RefusesATargetThatIsNotANode) {
     ProbeLog log;
-    Ref<Probe> notANode = Ref<Probe>::adopt(Probe::make(log, "p"));
+    Ref<Probe> notANode = Probe::make(log, "p");
     ZTActionManager* manager = director_->actionManager();
     try {
         manager->addAction(ZTFollow::actionWithTarget(hero), notANode, false);

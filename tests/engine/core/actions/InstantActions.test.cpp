@@ -19,8 +19,10 @@ namespace {
 
 // A node that flips, as a sprite does.
 class FlipNode : public ZTNode, public ZTFlipProtocol {
+    ZT_CLASS(FlipNode)
+
 public:
-    static FlipNode* node() { return ztCreate<FlipNode>(&FlipNode::init); }
+    static FlipNode* node() { return ztCreate<FlipNode>(ZT_INIT(init)); }
     bool isFlipX() const override { return flipX_; }
     void setFlipX(bool flipX) override { flipX_ = flipX; }
     bool isFlipY() const override { return flipY_; }
@@ -33,8 +35,13 @@ private:
 
 // The callback target of the call actions: logs what it is called with.
 class Callee : public ZTObject {
+    ZT_CLASS(Callee)
+
 public:
-    explicit Callee(CallLog& log) : log_(&log) {}
+    bool initWithLog(CallLog& log) {
+        log_ = &log;
+        return true;
+    }
     void ping() { log_->push_back("ping"); }
     void pingNode(ZTNode* node) { log_->push_back(fmt::format("node {}", static_cast<void*>(node))); }
     void pingData(ZTNode* node, void* data) {
@@ -48,7 +55,7 @@ private:
 
 class InstantActionTest : public ActionFixture {
 protected:
-    InstantActionTest() : callee(Ref<Callee>::adopt(new Callee(log))) {}
+    InstantActionTest() : callee(ztMake<Callee>(ZT_INIT(initWithLog, log))) {}
 
     std::string nodeName(ZTNode* n) const { return fmt::format("node {}", static_cast<void*>(n)); }
 
@@ -147,7 +154,7 @@ TEST_F(InstantActionTest, CopiesCarryTheirParametersButNoTag) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.action->setTag(7);
-        Ref<ZTActionInstant> copy = Ref<ZTActionInstant>::adopt(c.action->copy());
+        Ref<ZTActionInstant> copy = Ref<ZTActionInstant>(c.action->copy());
         EXPECT_NE(copy.get(), c.action);
         EXPECT_EQ(copy->className(), c.action->className());
         EXPECT_EQ(copy->tag(), ztActionTagInvalid);
@@ -173,7 +180,7 @@ TEST_F(InstantActionTest, ToggleTwiceInASequenceLeavesTheVisibilityAsItWas) {
 
 TEST_F(InstantActionTest, CallActionsPassWhatTheyPromise) {
     int data = 42;
-    Ref<Probe> object = Ref<Probe>::adopt(Probe::make(probeLog, "obj"));
+    Ref<Probe> object = Probe::make(probeLog, "obj");
     struct Case {
         const char* name;
         ZTActionInstant* action;
@@ -204,7 +211,7 @@ TEST_F(InstantActionTest, CallActionsPassWhatTheyPromise) {
         // In a sequence after a delay: in the frame the delay ends, with the
         // sequence's target.
         log.clear();
-        Ref<ZTActionInstant> copy = Ref<ZTActionInstant>::adopt(c.action->copy());
+        Ref<ZTActionInstant> copy = Ref<ZTActionInstant>(c.action->copy());
         run(ZTSequence::actionOne(ZTDelayTime::actionWithDuration(1.0f), copy));
         frames(2, 0.5f);
         EXPECT_TRUE(log.empty());
@@ -231,7 +238,7 @@ TEST_F(InstantActionTest, CallActionsKeepTheirTargetAndObjectAliveUntilReleased)
         probeLog.clear();
         {
             ZTAutoreleaseScope inner;  // the factory's autorelease ends here
-            Ref<Probe> probe = Ref<Probe>::adopt(Probe::make(probeLog, "p"));
+            Ref<Probe> probe = Probe::make(probeLog, "p");
             ZTActionInstant* action = c.make(probe);
             // Held by a sequence that waits first, as a chain of the game does.
             run(ZTSequence::actionOne(ZTDelayTime::actionWithDuration(0.5f), action));
@@ -242,21 +249,24 @@ TEST_F(InstantActionTest, CallActionsKeepTheirTargetAndObjectAliveUntilReleased)
     }
 }
 
+class LoggedNode : public ZTNode {
+    ZT_CLASS(LoggedNode)
+
+public:
+    ProbeLog* log = nullptr;
+    void done(ZTNode*) { log->push_back("done"); }
+
+protected:
+    ~LoggedNode() override { log->push_back("~node"); }
+};
+
 TEST_F(InstantActionTest, CallFuncOnTheNodeThatRunsItKeepsTheNodeAfterItsRemoval) {
     ProbeLog nodeLog;
-    class LoggedNode : public ZTNode {
-    public:
-        ProbeLog* log = nullptr;
-        void done(ZTNode*) { log->push_back("done"); }
-
-    protected:
-        ~LoggedNode() override { log->push_back("~node"); }
-    };
     Ref<ZTSequence> chain;
     {
         ZTAutoreleaseScope inner;
         Ref<ZTNode> parent = ZTNode::node();
-        auto* child = ztCreate<LoggedNode>(&LoggedNode::init);
+        auto* child = ztCreate<LoggedNode>(ZT_INIT(init));
         child->log = &nodeLog;
         parent->addChild(child);
         chain = ZTSequence::actionOne(ZTDelayTime::actionWithDuration(1.0f),
@@ -277,7 +287,7 @@ TEST_F(InstantActionTest, CallFuncNDDoesNotOwnItsData) {
     Ref<ZTCallFuncND> action = ZTCallFuncND::actionWithTarget(callee, ZT_SELECTOR(Callee, pingData), &data);
     EXPECT_EQ(action->data(), &data);
     EXPECT_TRUE(action->callbackMethod() == ZT_SELECTOR(Callee, pingData));
-    Ref<ZTCallFuncND> copy = Ref<ZTCallFuncND>::adopt(action->copy());
+    Ref<ZTCallFuncND> copy = Ref<ZTCallFuncND>(action->copy());
     EXPECT_EQ(copy->data(), &data);
     run(copy);
     frames(1, 0.1f);
@@ -288,19 +298,20 @@ TEST_F(InstantActionTest, CopiedBlockActionsShareTheBlockAndItsObject) {
     // The captured counter is the block's own state: a copy shares it.
     std::vector<int> seen;
     ZTCallBlock* counting = ZTCallBlock::actionWithBlock([&seen, n = 0]() mutable { seen.push_back(++n); });
-    Ref<ZTCallBlock> copy = Ref<ZTCallBlock>::adopt(counting->copy());
+    Ref<ZTCallBlock> copy = Ref<ZTCallBlock>(counting->copy());
     counting->execute();
     copy->execute();
     counting->execute();
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
 
     // A block-with-object copied inside a copied sequence calls with the same object.
-    Ref<Probe> object = Ref<Probe>::adopt(Probe::make(probeLog, "obj"));
+    Ref<Probe> object = Probe::make(probeLog, "obj");
     std::vector<ZTObject*> calledWith;
     ZTFiniteTimeAction* seq = ZTSequence::actions(
         {ZTDelayTime::actionWithDuration(0.1f),
          ZTCallBlockO::actionWithBlock([&calledWith](ZTObject* o) { calledWith.push_back(o); }, object)});
-    run(Ref<ZTFiniteTimeAction>::adopt(seq->copy()));
+    Ref<ZTFiniteTimeAction> seqCopy = seq->copy();
+    run(seqCopy);
     frames(3, 0.1f);
     EXPECT_EQ(calledWith, std::vector<ZTObject*>{object.get()});
 }
@@ -315,7 +326,7 @@ TEST_F(InstantActionTest, CallFuncDescriptionNamesTheSelector) {
 }
 
 TEST_F(InstantActionTest, NodeActionsRefuseOtherTargets) {
-    Ref<Probe> probe = Ref<Probe>::adopt(Probe::make(probeLog, "p"));
+    Ref<Probe> probe = Probe::make(probeLog, "p");
     Ref<ZTNode> plain = ZTNode::node();
     struct Case {
         const char* name;
@@ -360,7 +371,7 @@ TEST_F(InstantActionSceneTest, ACallBlockOnANodeOutsideTheSceneActsOnceTheNodeEn
 
     ZTNode* node = ZTNode::node();
     {
-        Ref<Probe> held = Ref<Probe>::adopt(Probe::make(released, "held"));
+        Ref<Probe> held = Probe::make(released, "held");
         node->runAction(ZTCallBlock::actionWithBlock([&calls, held] { ++calls; }));
     }
     stepFrames(2);

@@ -6,6 +6,9 @@
 
 #include "engine/core/actions/ZTActionInstant.h"
 #include "engine/core/actions/ZTActionInterval.h"
+#include "engine/core/actions/ZTActionLook.h"
+#include "engine/core/actions/ZTActionMove.h"
+#include "engine/core/actions/ZTActionShape.h"
 #include "engine/core/base/ZTException.h"
 #include "engine/core/support/ZTArray.h"
 #include "tests/engine/core/actions/ActionTestSupport.h"
@@ -184,9 +187,11 @@ TEST_F(IntervalActionTest, RepeatForeverCarriesTheOvershootOfAMove) {
 
 // An instant action that acts when it is started (as the grid reuse action does).
 class ActsOnStart : public ZTActionInstant {
+    ZT_CLASS(ActsOnStart)
+
 public:
     static ActsOnStart* make(int& count) {
-        auto* a = ztCreate<ActsOnStart>(&ActsOnStart::init);
+        auto* a = ztCreate<ActsOnStart>(ZT_INIT(init));
         a->count_ = &count;
         return a;
     }
@@ -195,9 +200,10 @@ public:
         ++*count_;
     }
     ActsOnStart* copy() const override {
-        auto* a = ztCreateRetained<ActsOnStart>(&ActsOnStart::init);
-        a->count_ = count_;
-        return a;
+        return ztCreate<ActsOnStart>([&](ActsOnStart& a) {
+            a.count_ = count_;
+            return a.init();
+        });
     }
 
 private:
@@ -232,7 +238,7 @@ TEST_F(IntervalActionTest, RepeatOfAnInstantActionCountsOneLessAndZeroDoesNotWra
         EXPECT_FALSE(running());
 
         // A copy and a reverse carry the count that was asked for.
-        Ref<ZTRepeat> copy = Ref<ZTRepeat>::adopt(repeat->copy());
+        Ref<ZTRepeat> copy = Ref<ZTRepeat>(repeat->copy());
         EXPECT_EQ(copy->times(), repeat->times());
         EXPECT_NE(copy->innerAction(), repeat->innerAction());
         ASSERT_NE(repeat->reverse(), nullptr);
@@ -488,7 +494,7 @@ TEST_F(IntervalActionTest, TargetedActionRunsOnItsOwnTarget) {
 // ---- Targets --------------------------------------------------------------------------------------------
 
 TEST_F(IntervalActionTest, PropertyActionsRefuseTargetsWithoutTheirProperties) {
-    Ref<Probe> probe = Ref<Probe>::adopt(Probe::make(probeLog, "p"));
+    Ref<Probe> probe = Probe::make(probeLog, "p");
     Ref<ZTNode> plain = ZTNode::node();
     struct Case {
         const char* name;
@@ -693,7 +699,7 @@ TEST_F(IntervalActionTest, CopiesCarryTheirParametersAndRunIndependently) {
         run(original);
         frames(2, 0.25f);
         // Copied while it runs; both then run side by side.
-        Ref<ZTActionInterval> copy = Ref<ZTActionInterval>::adopt(original->copy());
+        Ref<ZTActionInterval> copy = Ref<ZTActionInterval>(original->copy());
         EXPECT_NE(copy.get(), original);
         EXPECT_EQ(copy->className(), original->className());
         EXPECT_EQ(copy->tag(), ztActionTagInvalid);
@@ -710,7 +716,7 @@ TEST_F(IntervalActionTest, ACopiedTargetedActionKeepsItsTarget) {
     Ref<ZTNode> other = ZTNode::node();
     ZTTargetedAction* targeted =
         ZTTargetedAction::actionWithTarget(other, ZTMoveBy::actionWithDuration(1.0f, CGPoint{10, 0}));
-    Ref<ZTTargetedAction> copy = Ref<ZTTargetedAction>::adopt(targeted->copy());
+    Ref<ZTTargetedAction> copy = Ref<ZTTargetedAction>(targeted->copy());
     EXPECT_EQ(copy->forcedTarget(), other.get());
     EXPECT_NE(copy->action(), targeted->action());
     run(targeted);

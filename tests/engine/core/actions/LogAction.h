@@ -14,13 +14,15 @@
 // "a:stop") and its end ("~a"), keeps the progress values it was updated with,
 // and runs a hook from inside its step or stop.
 class LogAction : public ZTActionInterval {
+    ZT_CLASS(LogAction)
+
 public:
     static Ref<LogAction> make(ProbeLog& log, std::string name, float duration = 1.0f) {
-        auto* a = new LogAction();
-        a->initWithDuration(duration);
-        a->log_ = &log;
-        a->name_ = std::move(name);
-        return Ref<LogAction>::adopt(a);
+        return ztMake<LogAction>([&](LogAction& a) {
+            a.log_ = &log;
+            a.name_ = std::move(name);
+            return a.initWithDuration(duration);
+        });
     }
 
     void startWithTarget(ZTObject* target) override {
@@ -39,19 +41,19 @@ public:
         if (onStop) onStop();
     }
     LogAction* copy() const override {
-        auto* a = new LogAction();
-        a->initWithDuration(duration_);
-        a->log_ = log_;
-        a->name_ = name_ + "+copy";
-        return a;
+        return ztCreate<LogAction>([&](LogAction& a) {
+            a.log_ = log_;
+            a.name_ = name_ + "+copy";
+            return a.initWithDuration(duration_);
+        });
     }
     LogAction* reverse() const override {
         if (!reversible) return nullptr;
-        auto* a = new LogAction();
-        a->initWithDuration(duration_);
-        a->log_ = log_;
-        a->name_ = name_ + "+reverse";
-        return ztAutorelease(a);
+        return ztCreate<LogAction>([&](LogAction& a) {
+            a.log_ = log_;
+            a.name_ = name_ + "+reverse";
+            return a.initWithDuration(duration_);
+        });
     }
 
     const std::string& name() const { return name_; }

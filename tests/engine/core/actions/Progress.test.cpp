@@ -15,9 +15,11 @@ namespace {
 // A stand-in for the progress timer: keeps every percentage it is given,
 // clamped to 0..100 as the timer does.
 class FakeTimer : public ZTNode, public ZTProgressTimerProtocol {
+    ZT_CLASS(FakeTimer)
+
 public:
     static FakeTimer* make(float percentage) {
-        FakeTimer* timer = ztCreate<FakeTimer>(&FakeTimer::init);
+        FakeTimer* timer = ztCreate<FakeTimer>(ZT_INIT(init));
         timer->percentage_ = percentage;
         return timer;
     }
@@ -35,7 +37,7 @@ private:
 class ProgressTest : public ::testing::Test {
 protected:
     ProgressTest()
-        : manager(Ref<ZTActionManager>::adopt(ztCreateRetained<ZTActionManager>(&ZTActionManager::init))) {}
+        : manager(ztMake<ZTActionManager>(ZT_INIT(init))) {}
 
     // Runs the action to its end in frames of dt; answers what the timer was given.
     std::vector<float> runOn(FakeTimer* timer, ZTAction* action, float dt) {
@@ -80,9 +82,9 @@ TEST_F(ProgressTest, ProgressFromToReversedRunsBack) {
 }
 
 TEST_F(ProgressTest, CopiesKeepTheirValuesAndProgressToHasNoReverse) {
-    Ref<ZTProgressTo> to = Ref<ZTProgressTo>::adopt(ZTProgressTo::actionWithDuration(3.0f, 80.0f)->copy());
+    Ref<ZTProgressTo> to = Ref<ZTProgressTo>(ZTProgressTo::actionWithDuration(3.0f, 80.0f)->copy());
     Ref<ZTProgressFromTo> fromTo =
-        Ref<ZTProgressFromTo>::adopt(ZTProgressFromTo::actionWithDuration(1.0f, 10.0f, 30.0f)->copy());
+        Ref<ZTProgressFromTo>(ZTProgressFromTo::actionWithDuration(1.0f, 10.0f, 30.0f)->copy());
     EXPECT_EQ(to->duration(), 3.0f);
     EXPECT_EQ(fromTo->duration(), 1.0f);
     EXPECT_EQ(to->reverse(), nullptr);

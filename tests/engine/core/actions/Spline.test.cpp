@@ -21,7 +21,7 @@ namespace {
     } while (0)
 
 ZTPointArray* pointsOf(std::initializer_list<CGPoint> points) {
-    ZTPointArray* array = ztCreate<ZTPointArray>(&ZTPointArray::init);
+    ZTPointArray* array = ztCreate<ZTPointArray>(ZT_INIT(init));
     for (CGPoint p : points) array->addControlPoint(p);
     return array;
 }
@@ -29,7 +29,7 @@ ZTPointArray* pointsOf(std::initializer_list<CGPoint> points) {
 class SplineTest : public ::testing::Test {
 protected:
     SplineTest()
-        : manager(Ref<ZTActionManager>::adopt(ztCreateRetained<ZTActionManager>(&ZTActionManager::init))),
+        : manager(ztMake<ZTActionManager>(ZT_INIT(init))),
           node(ZTNode::node()) {}
 
     // Runs the action on the node; the first frame shows its start.
@@ -96,7 +96,7 @@ TEST_F(SplineTest, PointArrayReversesAndCopiesIntoNewArrays) {
     EXPECT_EQ(reversed->controlPoints(), (std::vector<CGPoint>{{4, 4}, {3, 3}, {2, 2}, {1, 1}}));
     EXPECT_EQ(points->getControlPointAtIndex(0), (CGPoint{1, 1}));
 
-    Ref<ZTPointArray> copy = Ref<ZTPointArray>::adopt(points->copy());
+    Ref<ZTPointArray> copy = Ref<ZTPointArray>(points->copy());
     points->reverseInline();
     EXPECT_EQ(points->controlPoints(), reversed->controlPoints());
     EXPECT_EQ(copy->controlPoints(), (std::vector<CGPoint>{{1, 1}, {2, 2}, {3, 3}, {4, 4}}));
@@ -172,7 +172,7 @@ TEST_F(SplineTest, SplineToReversesAlongTheReversedPoints) {
 TEST_F(SplineTest, CopySharesThePointArray) {
     ZTPointArray* points = pointsOf({{0, 0}, {1, 1}});
     ZTCatmullRomBy* original = ZTCatmullRomBy::actionWithDuration(2.0f, points);
-    Ref<ZTCatmullRomBy> copy = Ref<ZTCatmullRomBy>::adopt(original->copy());
+    Ref<ZTCatmullRomBy> copy = Ref<ZTCatmullRomBy>(original->copy());
     EXPECT_EQ(copy->className(), "ZTCatmullRomBy");
     EXPECT_EQ(copy->points(), points);
     EXPECT_EQ(copy->duration(), 2.0f);
@@ -216,7 +216,7 @@ TEST_F(SplineTest, FewerThanTwoPointsLeaveTheNodeWhereItIs) {
 
 TEST_F(SplineTest, RefusesATargetThatIsNoNode) {
     ProbeLog log;
-    Ref<Probe> probe = Ref<Probe>::adopt(Probe::make(log, "p"));
+    Ref<Probe> probe = Probe::make(log, "p");
     ZTCatmullRomTo* spline = ZTCatmullRomTo::actionWithDuration(1.0f, pointsOf({{0, 0}, {1, 1}}));
     try {
         spline->startWithTarget(probe);

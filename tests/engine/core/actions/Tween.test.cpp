@@ -15,8 +15,10 @@ namespace {
 
 // A node with a float property of its own, as a scroll view has its zoom.
 class ZoomNode : public ZTNode, public ZTTweenKeyValueTarget {
+    ZT_CLASS(ZoomNode)
+
 public:
-    static ZoomNode* make() { return ztCreate<ZoomNode>(&ZoomNode::init); }
+    static ZoomNode* make() { return ztCreate<ZoomNode>(ZT_INIT(init)); }
     bool hasTweenKey(const std::string& key) const override { return key == "zoomScale"; }
     void setTweenValue(const std::string& key, float value) override {
         if (key == "zoomScale") zoomScale = value;
@@ -96,7 +98,7 @@ TEST_F(TweenTest, TargetsAnswerTheirOwnKeysFirst) {
 
 TEST_F(TweenTest, RefusesAKeyTheTargetDoesNotHaveBeforeChangingAnything) {
     ProbeLog log;
-    Ref<Probe> probe = Ref<Probe>::adopt(Probe::make(log, "p"));
+    Ref<Probe> probe = Probe::make(log, "p");
     Ref<ZTNode> node = ZTNode::node();
     struct Case {
         const char* key;
@@ -132,7 +134,7 @@ TEST_F(TweenTest, ReverseExchangesTheValuesAndCopyKeepsThem) {
     EXPECT_EQ(reversed->from(), 20.0f);
     EXPECT_EQ(reversed->to(), 10.0f);
 
-    Ref<ZTActionTween> copy = Ref<ZTActionTween>::adopt(tween->copy());
+    Ref<ZTActionTween> copy = Ref<ZTActionTween>(tween->copy());
     EXPECT_EQ(copy->duration(), 2.0f);
     EXPECT_EQ(copy->key(), "rotation");
     EXPECT_EQ(copy->from(), 10.0f);

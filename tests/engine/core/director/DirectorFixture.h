@@ -26,9 +26,11 @@ using CallLog = std::vector<std::string>;
 
 // A scene that logs its lifecycle calls ("A:onEnter") and its destruction ("~A").
 class LogScene : public ZTScene {
+    ZT_CLASS(LogScene)
+
 public:
     static LogScene* make(CallLog& log, std::string name) {
-        auto* scene = ztCreate<LogScene>(&LogScene::init);
+        auto* scene = ztCreate<LogScene>(ZT_INIT(init));
         scene->setLog(log, std::move(name));
         return scene;
     }
@@ -71,9 +73,11 @@ protected:
 
 // A scene the director treats as a transition.
 class LogTransition : public LogScene, public ZTTransitionProtocol {
+    ZT_CLASS(LogTransition)
+
 public:
     static LogTransition* make(CallLog& log, std::string name) {
-        auto* scene = ztCreate<LogTransition>(&LogTransition::init);
+        auto* scene = ztCreate<LogTransition>(ZT_INIT(init));
         scene->setLog(log, std::move(name));
         return scene;
     }

@@ -22,8 +22,10 @@ using ::testing::ElementsAre;
 
 // A node that runs a block at every scheduler step and adds draw calls when drawn.
 class HookNode : public ZTNode {
+    ZT_CLASS(HookNode)
+
 public:
-    static HookNode* make() { return ztCreate<HookNode>(&HookNode::init); }
+    static HookNode* make() { return ztCreate<HookNode>(ZT_INIT(init)); }
     void update(float dt) override {
         if (onUpdate) onUpdate(dt);
     }
@@ -63,8 +65,10 @@ TEST_F(FrameLoopTest, ATurnRunsTasksBeforeTheFrameAndDrainsThePoolAfterIt) {
 
 // A one-by-one layer that claims every touch and logs it in GL coordinates.
 class TouchLog : public ZTLayer {
+    ZT_CLASS(TouchLog)
+
 public:
-    static TouchLog* make() { return ztCreate<TouchLog>(&TouchLog::init); }
+    static TouchLog* make() { return ztCreate<TouchLog>(ZT_INIT(init)); }
     bool init() override {
         if (!ZTLayer::init()) return false;
         setTouchMode(kZTTouchesOneByOne);
@@ -117,16 +121,19 @@ TEST_F(FrameLoopTest, ScriptedTouchesReachTheDispatcherAsTouchesInGLCoordinates)
     EXPECT_EQ(loop_->activeTouchCount(), 1u);
 }
 
+struct Ids : ZTLayer {
+    ZT_CLASS(Ids)
+
+    bool ztTouchBegan(ZTTouch* touch, ZTEvent*) override {
+        ids.push_back(touch->touchId());
+        return true;
+    }
+    std::vector<std::uint64_t> ids;
+};
+
 TEST_F(FrameLoopTest, TouchIdsAreFreshForEveryFingerDown) {
-    struct Ids : ZTLayer {
-        bool ztTouchBegan(ZTTouch* touch, ZTEvent*) override {
-            ids.push_back(touch->touchId());
-            return true;
-        }
-        std::vector<std::uint64_t> ids;
-    };
     ZTScene* scene = ZTScene::scene();
-    auto* layer = ztCreate<Ids>(&Ids::init);
+    auto* layer = ztCreate<Ids>(ZT_INIT(init));
     layer->setTouchMode(kZTTouchesOneByOne);
     layer->setTouchEnabled(true);
     scene->addChild(layer);
@@ -190,6 +197,8 @@ TEST_F(FrameLoopTest, APacedLoopDrawsOnlyWhenTheDisplayLinkIsDue) {
 class FakeStatsLabels : public ZTStatsLabelFactory {
 public:
     class Label : public ZTNode {
+        ZT_CLASS(Label)
+
     public:
         void visit() override { owner->visits.push_back(name); }
         FakeStatsLabels* owner = nullptr;
@@ -210,7 +219,7 @@ public:
     }
 
     Label* make(const char* name, const char* text) {
-        auto* label = ztCreate<Label>(&Label::init);
+        auto* label = ztCreate<Label>(ZT_INIT(init));
         label->owner = this;
         label->name = name;
         texts[name] = text;

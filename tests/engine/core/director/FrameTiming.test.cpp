@@ -13,9 +13,11 @@ namespace {
 
 // Records the delta time of every scheduler step it gets.
 class DtProbe : public ZTNode {
+    ZT_CLASS(DtProbe)
+
 public:
     static DtProbe* make() {
-        auto* probe = ztCreate<DtProbe>(&DtProbe::init);
+        auto* probe = ztCreate<DtProbe>(ZT_INIT(init));
         return probe;
     }
     void update(float dt) override { seen.push_back(dt); }

@@ -349,8 +349,7 @@ TEST_F(GLProgramTest, DescriptionNamesTheGLObjects) {
 }
 
 TEST_F(GLProgramTest, ReleasingTheCurrentProgramMakesTheNextUseReachGL) {
-    auto program = Ref<ZTGLProgram>::adopt(
-        ztCreateRetained<ZTGLProgram>(&ZTGLProgram::initWithVertexShaderByteArray, kPlainVertex, kPlainFragment));
+    auto program = ztMake<ZTGLProgram>(ZT_INIT(initWithVertexShaderByteArray, kPlainVertex, kPlainFragment));
     ASSERT_TRUE(program);
     ASSERT_TRUE(program->link());
     const GLuint name = program->program();

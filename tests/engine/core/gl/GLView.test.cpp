@@ -524,7 +524,7 @@ TEST(GLViewTouch, KeepsItsIdAndItsPreviousLocationAcrossUpdates) {
     EXPECT_EQ(first->timestamp(), 2.5);
 
     // Ids are not handed out again once their touch is gone.
-    auto gone = Ref<ZTTouch>::adopt(ztCreateRetained<ZTTouch>(&ZTTouch::initWithLocation, CGPoint{0, 0}, 3.0));
+    auto gone = ztMake<ZTTouch>(ZT_INIT(initWithLocation, CGPoint{0, 0}, 3.0));
     const std::uint64_t goneId = gone->touchId();
     gone.reset();
     EXPECT_GT(ZTTouch::touchWithLocation({0, 0}, 3.5)->touchId(), goneId);

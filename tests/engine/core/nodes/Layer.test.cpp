@@ -44,8 +44,10 @@ std::string registration(ZTObject* delegate) {
 
 // An action that never ends.
 class EndlessAction : public ZTAction {
+    ZT_CLASS(EndlessAction)
+
 public:
-    static EndlessAction* make() { return ztCreate<EndlessAction>(&EndlessAction::init); }
+    static EndlessAction* make() { return ztCreate<EndlessAction>(ZT_INIT(init)); }
     bool isDone() const override { return false; }
 };
 

@@ -21,9 +21,11 @@ namespace {
 // A layer that notes the touches it is offered, in its own space (rounded to
 // whole points: the conversion from the view goes through the projection).
 class TouchLayer : public ZTLayer {
+    ZT_CLASS(TouchLayer)
+
 public:
     static TouchLayer* make(CallLog& log, std::string name) {
-        TouchLayer* layer = ztCreate<TouchLayer>(&TouchLayer::init);
+        TouchLayer* layer = ztCreate<TouchLayer>(ZT_INIT(init));
         layer->log_ = &log;
         layer->name_ = std::move(name);
         return layer;

@@ -19,8 +19,10 @@ namespace {
 
 // An action that never ends and counts its steps.
 class CountingAction : public ZTAction {
+    ZT_CLASS(CountingAction)
+
 public:
-    static CountingAction* make() { return ztCreate<CountingAction>(&CountingAction::init); }
+    static CountingAction* make() { return ztCreate<CountingAction>(ZT_INIT(init)); }
     bool isDone() const override { return false; }
     void step(float /*dt*/) override { ++steps; }
     int steps = 0;
@@ -497,10 +499,10 @@ TEST_F(NodeTest, ReplacingTheSchedulerOrActionManagerDropsTheWorkOnTheOldOne) {
     ZTScheduler* shared = ZTDirector::sharedDirector()->scheduler();
     ZTActionManager* sharedActions = ZTDirector::sharedDirector()->actionManager();
 
-    Ref<ZTScheduler> own = Ref<ZTScheduler>::adopt(ztCreateRetained<ZTScheduler>(&ZTScheduler::init));
+    Ref<ZTScheduler> own = ztMake<ZTScheduler>(ZT_INIT(init));
     node->setScheduler(own);
     Ref<ZTActionManager> ownActions =
-        Ref<ZTActionManager>::adopt(ztCreateRetained<ZTActionManager>(&ZTActionManager::init));
+        ztMake<ZTActionManager>(ZT_INIT(init));
     node->setActionManager(ownActions);
     EXPECT_EQ(node->numberOfRunningActions(), 0u);
     const int calls = node->timerCalls;

@@ -14,10 +14,12 @@
 using NodeLog = std::vector<std::string>;
 
 class LoggingNode : public ZTNode {
+    ZT_CLASS(LoggingNode)
+
 public:
     // Autoreleased, made with init, z order z (used by addChild(child)).
     static LoggingNode* make(NodeLog& log, std::string name, int z = 0) {
-        LoggingNode* node = ztCreate<LoggingNode>(&LoggingNode::init);
+        LoggingNode* node = ztCreate<LoggingNode>(ZT_INIT(init));
         node->log_ = &log;
         node->name_ = std::move(name);
         node->_setZOrder(z);

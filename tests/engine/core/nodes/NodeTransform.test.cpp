@@ -24,8 +24,10 @@ constexpr float kTolerance = 1e-3f;
 
 // A node that keeps the model-view matrix in force when it is drawn.
 class MatrixProbe : public ZTNode {
+    ZT_CLASS(MatrixProbe)
+
 public:
-    static MatrixProbe* make() { return ztCreate<MatrixProbe>(&MatrixProbe::init); }
+    static MatrixProbe* make() { return ztCreate<MatrixProbe>(ZT_INIT(init)); }
     void draw() override {
         matrixStackGet(ZT_MATRIX_MODELVIEW, atDraw);
         ++draws;

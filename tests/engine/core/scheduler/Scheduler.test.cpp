@@ -18,12 +18,15 @@ namespace {
 // A scheduling target that logs its calls ("a:update", "a:tick1") and its
 // destruction ("~a"), and can run a hook from inside each call.
 class Target : public ZTObject, public ZTUpdateProtocol {
+    ZT_CLASS(Target)
+
 public:
     static Ref<Target> make(ProbeLog& log, std::string name) {
-        auto* t = new Target();
-        t->log_ = &log;
-        t->name_ = std::move(name);
-        return Ref<Target>::adopt(t);
+        return ztMake<Target>([&](Target& t) {
+            t.log_ = &log;
+            t.name_ = std::move(name);
+            return true;
+        });
     }
 
     void update(float dt) override { call("update", dt); }
@@ -57,7 +60,7 @@ const ZTTimerSelector kTick3 = ZT_SELECTOR(Target, tick3);
 
 class SchedulerTest : public ::testing::Test {
 protected:
-    SchedulerTest() : sched(Ref<ZTScheduler>::adopt(ztCreateRetained<ZTScheduler>(&ZTScheduler::init))) {}
+    SchedulerTest() : sched(ztMake<ZTScheduler>(ZT_INIT(init))) {}
 
     // Steps n times with dt; answers the log of those steps and clears it.
     ProbeLog step(float dt, int n = 1) {
@@ -107,7 +110,7 @@ TEST_F(SchedulerTest, SchedulingAnUpdateTwiceKeepsTheFirstPriorityAndPlace) {
 }
 
 TEST_F(SchedulerTest, UpdateTargetMustImplementTheUpdateProtocol) {
-    Ref<Probe> plain = Ref<Probe>::adopt(Probe::make(log, "plain"));
+    Ref<Probe> plain = Probe::make(log, "plain");
     try {
         sched->scheduleUpdateForTarget(plain, 0, false);
         FAIL() << "expected ZTException";
@@ -173,7 +176,7 @@ TEST_F(SchedulerTest, UnscheduleAllWithMinPriorityRemovesEveryTimerAndTheUpdates
     for (const Case& c : cases) {
         SCOPED_TRACE(c.minPriority);
         ProbeLog l;  // outlives the scheduler, which logs its targets' ends
-        auto s = Ref<ZTScheduler>::adopt(ztCreateRetained<ZTScheduler>(&ZTScheduler::init));
+        auto s = ztMake<ZTScheduler>(ZT_INIT(init));
         auto sys = Target::make(l, "sys"), n = Target::make(l, "n"), z = Target::make(l, "z");
         auto p = Target::make(l, "p"), t = Target::make(l, "t");
         s->scheduleUpdateForTarget(sys, ztPrioritySystem, false);
@@ -221,7 +224,7 @@ TEST_F(SchedulerTest, TimerCallsFollowIntervalDelayAndRepeat) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (block ? " (block)" : " (selector)"));
             ProbeLog l;
-            auto s = Ref<ZTScheduler>::adopt(ztCreateRetained<ZTScheduler>(&ZTScheduler::init));
+            auto s = ztMake<ZTScheduler>(ZT_INIT(init));
             auto t = Target::make(l, "t");
             std::vector<std::pair<int, float>> calls;
             int stepNumber = 0;
@@ -370,7 +373,7 @@ TEST_F(SchedulerTest, RemovingTimersDuringThePassSkipsNoneAndRepeatsNone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProbeLog l;  // outlives the scheduler, which logs its targets' ends
-        auto s = Ref<ZTScheduler>::adopt(ztCreateRetained<ZTScheduler>(&ZTScheduler::init));
+        auto s = ztMake<ZTScheduler>(ZT_INIT(init));
         auto t = Target::make(l, "t");
         s->scheduleSelector(kTick1, t, 0.0f, false);
         s->scheduleSelector(kTick2, t, 0.0f, false);

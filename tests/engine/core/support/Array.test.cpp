@@ -26,19 +26,16 @@ using Names = std::vector<std::string>;
 class Probes {
 public:
     explicit Probes(ProbeLog& log) : log_(log) {}
-    ~Probes() {
-        for (auto& [name, probe] : probes_) probe->release();
-    }
     Probe* operator[](const std::string& name) {
         auto it = probes_.find(name);
         if (it == probes_.end()) it = probes_.emplace(name, Probe::make(log_, name)).first;
         return it->second;
     }
-    const std::map<std::string, Probe*>& all() const { return probes_; }
+    const std::map<std::string, Ref<Probe>>& all() const { return probes_; }
 
 private:
     ProbeLog& log_;
-    std::map<std::string, Probe*> probes_;
+    std::map<std::string, Ref<Probe>> probes_;
 };
 
 Names names(const ZTArray* arr) {
@@ -49,7 +46,7 @@ Names names(const ZTArray* arr) {
 
 // An array owned by the test, holding the named probes.
 Ref<ZTArray> arrayOf(Probes& probes, const Names& items) {
-    auto arr = Ref<ZTArray>::adopt(ztCreateRetained<ZTArray>(&ZTArray::init));
+    auto arr = ztMake<ZTArray>(ZT_INIT(init));
     for (const auto& n : items) arr->addObject(probes[n]);
     return arr;
 }
@@ -57,20 +54,23 @@ Ref<ZTArray> arrayOf(Probes& probes, const Names& items) {
 // Every probe is held once by the test and once per occurrence in arr.
 void expectBalancedCounts(const Probes& probes, const ZTArray* arr) {
     for (const auto& [name, probe] : probes.all()) {
-        const auto held = std::count(arr->begin(), arr->end(), probe);
+        const auto held = std::count(arr->begin(), arr->end(), probe.get());
         EXPECT_EQ(probe->retainCount(), 1u + held) << name;
     }
 }
 
 // An item with a sort key that logs its destruction and the messages it gets.
 class Card : public ZTObject {
+    ZT_CLASS(Card)
+
 public:
-    static Card* make(ProbeLog& log, std::string name, int key = 0) {
-        auto* c = new Card();
-        c->log = &log;
-        c->name = std::move(name);
-        c->key = key;
-        return c;
+    static Ref<Card> make(ProbeLog& log, std::string name, int key = 0) {
+        return ztMake<Card>([&](Card& c) {
+            c.log = &log;
+            c.name = std::move(name);
+            c.key = key;
+            return true;
+        });
     }
     void poke() {
         log->push_back(name + ":poke");
@@ -110,11 +110,10 @@ Names cardNames(const ZTArray* arr) {
 
 // An array owning new cards named by their keys and an arrival letter ("2a").
 Ref<ZTArray> cardsWithKeys(ProbeLog& log, const std::vector<int>& keys) {
-    auto arr = Ref<ZTArray>::adopt(ztCreateRetained<ZTArray>(&ZTArray::init));
+    auto arr = ztMake<ZTArray>(ZT_INIT(init));
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        Card* c = Card::make(log, fmt::format("{}{}", keys[i], static_cast<char>('a' + i % 26)), keys[i]);
+        Ref<Card> c = Card::make(log, fmt::format("{}{}", keys[i], static_cast<char>('a' + i % 26)), keys[i]);
         arr->addObject(c);
-        c->release();
     }
     return arr;
 }
@@ -168,7 +167,7 @@ TEST(ArrayCapacity, RemovalsKeepItAndReduceMemoryFootprintShrinks) {
 }
 
 TEST(ArrayCapacity, EnsureExtraCapacityDoublesUntilItFits) {
-    ztArray* arr = objectArrayCreate(3);
+    ztObjectArray* arr = objectArrayCreate(3);
     objectArrayEnsureExtraCapacity(arr, 3);
     EXPECT_EQ(arr->capacity, 3u);
     objectArrayEnsureExtraCapacity(arr, 10);
@@ -191,11 +190,11 @@ TEST(ArrayRelease, RemoveAllFreeAndDestroyReleaseLastFirst) {
     };
     for (const auto& c : cases) {
         ProbeLog log;
-        ZTArray* arr = ztCreateRetained<ZTArray>(&ZTArray::init);
+        ZTArray* arr = ztMake<ZTArray>().detach();
         for (const char* n : {"a", "b", "c"}) {
-            Probe* p = Probe::make(log, n);
+            Ref<Probe> p = Probe::make(log, n);
             arr->addObject(p);
-            p->release();
+            p.reset();
         }
         c.end(arr);
         EXPECT_EQ(log, (ProbeLog{"~c", "~b", "~a"})) << c.name;
@@ -203,11 +202,11 @@ TEST(ArrayRelease, RemoveAllFreeAndDestroyReleaseLastFirst) {
     }
 
     ProbeLog log;
-    ztArray* rec = objectArrayCreate(0);
+    ztObjectArray* rec = objectArrayCreate(0);
     for (const char* n : {"a", "b", "c"}) {
-        Probe* p = Probe::make(log, n);
+        Ref<Probe> p = Probe::make(log, n);
         objectArrayAppendGrowing(rec, p);
-        p->release();
+        p.reset();
     }
     objectArrayFree(rec);
     objectArrayFree(nullptr);
@@ -216,8 +215,16 @@ TEST(ArrayRelease, RemoveAllFreeAndDestroyReleaseLastFirst) {
 
 // An item whose destructor looks for itself in the array that released it.
 class Watcher : public ZTObject {
+    ZT_CLASS(Watcher)
+
 public:
-    Watcher(ztArray* arr, std::vector<std::uint32_t>* seen) : arr_(arr), seen_(seen) {}
+    static Ref<Watcher> make(ztObjectArray* arr, std::vector<std::uint32_t>* seen) {
+        return ztMake<Watcher>([&](Watcher& w) {
+            w.arr_ = arr;
+            w.seen_ = seen;
+            return true;
+        });
+    }
 
 protected:
     ~Watcher() override {
@@ -226,31 +233,32 @@ protected:
     }
 
 private:
-    ztArray* arr_;
+    ztObjectArray* arr_;
     std::vector<std::uint32_t>* seen_;
 };
 
 TEST(ArrayRelease, ARemovedItemHasLeftTheRecordWhenItIsDestroyed) {
     struct Case {
         const char* name;
-        std::function<void(ztArray*, ZTObject* first)> remove;
+        std::function<void(ztObjectArray*, ZTObject* first)> remove;
     };
     const std::vector<Case> cases = {
-        {"objectArrayRemoveAt", [](ztArray* a, ZTObject*) { objectArrayRemoveAt(a, 0); }},
-        {"objectArrayFastRemoveAt", [](ztArray* a, ZTObject*) { objectArrayFastRemoveAt(a, 0); }},
-        {"objectArrayRemoveObject", [](ztArray* a, ZTObject* w) { objectArrayRemoveObject(a, w); }},
-        {"objectArrayFastRemoveObject", [](ztArray* a, ZTObject* w) { objectArrayFastRemoveObject(a, w); }},
+        {"objectArrayRemoveAt", [](ztObjectArray* a, ZTObject*) { objectArrayRemoveAt(a, 0); }},
+        {"objectArrayFastRemoveAt", [](ztObjectArray* a, ZTObject*) { objectArrayFastRemoveAt(a, 0); }},
+        {"objectArrayRemoveObject", [](ztObjectArray* a, ZTObject* w) { objectArrayRemoveObject(a, w); }},
+        {"objectArrayFastRemoveObject", [](ztObjectArray* a, ZTObject* w) { objectArrayFastRemoveObject(a, w); }},
     };
     for (const auto& c : cases) {
         std::vector<std::uint32_t> seen;
-        ztArray* arr = objectArrayCreate(2);
-        ZTObject* w = new Watcher(arr, &seen);
-        ZTObject* other = new Watcher(arr, &seen);
+        ztObjectArray* arr = objectArrayCreate(2);
+        Ref<Watcher> w = Watcher::make(arr, &seen);
+        Ref<Watcher> other = Watcher::make(arr, &seen);
         objectArrayAppend(arr, w);
         objectArrayAppend(arr, other);
-        w->release();
-        other->release();
-        c.remove(arr, w);
+        ZTObject* first = w;
+        w.reset();
+        other.reset();
+        c.remove(arr, first);
         EXPECT_EQ(seen, (std::vector<std::uint32_t>{1, ZTNotFound})) << c.name;
         seen.clear();
         objectArrayFree(arr);
@@ -260,11 +268,10 @@ TEST(ArrayRelease, ARemovedItemHasLeftTheRecordWhenItIsDestroyed) {
 
 TEST(ArrayRelease, RemoveAllReleasesEachItemAfterCountingItOut) {
     std::vector<std::uint32_t> seen;
-    ztArray* arr = objectArrayCreate(3);
+    ztObjectArray* arr = objectArrayCreate(3);
     for (int i = 0; i < 3; ++i) {
-        ZTObject* w = new Watcher(arr, &seen);
+        Ref<Watcher> w = Watcher::make(arr, &seen);
         objectArrayAppend(arr, w);
-        w->release();
     }
     objectArrayRemoveAll(arr);
     EXPECT_EQ(seen, (std::vector<std::uint32_t>{2, ZTNotFound, 1, ZTNotFound, 0, ZTNotFound}));
@@ -291,10 +298,11 @@ TEST(ArrayRelease, ReplaceRetainsTheNewItemBeforeReleasingTheOld) {
     EXPECT_EQ(arr->count(), 2u);
     EXPECT_EQ(probes["b"]->retainCount(), 2u);
 
-    Probe* only = Probe::make(log, "only");
+    Ref<Probe> only = Probe::make(log, "only");
+    Probe* onlyRaw = only;
     arr->addObject(only);
-    only->release();
-    arr->replaceObjectAtIndex(2, only);
+    only.reset();
+    arr->replaceObjectAtIndex(2, onlyRaw);
     EXPECT_TRUE(log.empty());
     arr->replaceObjectAtIndex(2, probes["c"]);
     EXPECT_EQ(log, ProbeLog{"~only"});
@@ -328,7 +336,10 @@ TEST(ArrayEdits, TableOfEdits) {
         {"removeLastObject", {"a", "b", "c"}, [](ZTArray* a, Probes&) { a->removeLastObject(); }, {"a", "b"}},
         {"removeLastObject empty", {}, [](ZTArray* a, Probes&) { a->removeLastObject(); }, {}},
         {"removeObjectsInArray one each", {"a", "b", "a", "c"},
-         [](ZTArray* a, Probes& p) { a->removeObjectsInArray(arrayOf(p, {"a", "c", "z"})); }, {"b", "a"}},
+         [](ZTArray* a, Probes& p) {
+             Ref<ZTArray> other = arrayOf(p, {"a", "c", "z"});
+             a->removeObjectsInArray(other);
+         }, {"b", "a"}},
         {"removeObjectsInArray itself", {"a", "b", "c"}, [](ZTArray* a, Probes&) { a->removeObjectsInArray(a); },
          {}},
         {"removeObjectsInArray null", {"a"}, [](ZTArray* a, Probes&) { a->removeObjectsInArray(nullptr); }, {"a"}},
@@ -349,7 +360,10 @@ TEST(ArrayEdits, TableOfEdits) {
         {"exchangeObjectAtIndex", {"a", "b", "c"}, [](ZTArray* a, Probes&) { a->exchangeObjectAtIndex(2, 0); },
          {"c", "b", "a"}},
         {"addObjectsFromArray", {"a"},
-         [](ZTArray* a, Probes& p) { a->addObjectsFromArray(arrayOf(p, {"b", "c"})); }, {"a", "b", "c"}},
+         [](ZTArray* a, Probes& p) {
+             Ref<ZTArray> other = arrayOf(p, {"b", "c"});
+             a->addObjectsFromArray(other);
+         }, {"a", "b", "c"}},
         {"addObjectsFromArray itself", {"a", "b", "c"}, [](ZTArray* a, Probes&) { a->addObjectsFromArray(a); },
          {"a", "b", "c", "a", "b", "c"}},
         {"addObjectsFromNSArray", {"a"},
@@ -465,12 +479,11 @@ TEST(ArrayQueries, IsEqualToArrayComparesTheReceiversItemsOnly) {
     ProbeLog log;
     std::vector<Ref<Card>> keep;
     auto card = [&](int key) {
-        Card* c = Card::make(log, "k" + std::to_string(key), key);
-        keep.push_back(Ref<Card>::adopt(c));
-        return c;
+        keep.push_back(Card::make(log, "k" + std::to_string(key), key));
+        return keep.back().get();
     };
     auto arrayOfKeys = [&](std::vector<int> keys) {
-        auto arr = Ref<ZTArray>::adopt(ztCreateRetained<ZTArray>(&ZTArray::init));
+        auto arr = ztMake<ZTArray>(ZT_INIT(init));
         for (int k : keys) arr->addObject(card(k));  // fresh objects: equal by key, never identical
         return arr;
     };
@@ -488,7 +501,8 @@ TEST(ArrayQueries, IsEqualToArrayComparesTheReceiversItemsOnly) {
         {{}, {3}, true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(arrayOfKeys(c.receiver)->isEqualToArray(arrayOfKeys(c.other)), c.equal)
+        Ref<ZTArray> other = arrayOfKeys(c.other);
+        EXPECT_EQ(arrayOfKeys(c.receiver)->isEqualToArray(other), c.equal)
             << ::testing::PrintToString(c.receiver) << " vs " << ::testing::PrintToString(c.other);
     }
     EXPECT_TRUE(arrayOfKeys({})->isEqualToArray(nullptr));
@@ -568,7 +582,7 @@ TEST(ArrayCreation, CopyIsOwnedByTheCallerAndSharesTheItems) {
 TEST(ArrayMessages, SelectorsReachEveryItemInOrder) {
     ProbeLog log;
     auto arr = cardsWithKeys(log, {1, 2, 3});
-    Ref<Card> target = Ref<Card>::adopt(Card::make(log, "t"));
+    Ref<Card> target = Card::make(log, "t");
 
     arr->makeObjectsPerformSelector(ZT_SELECTOR(Card, poke));
     arr->makeObjectsPerformSelector(ZT_SELECTOR(Card, pokeWith), target);

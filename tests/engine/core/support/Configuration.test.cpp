@@ -34,7 +34,7 @@ platform::DeviceProfile profileLike(const char* key) {
 }
 
 Ref<ZTConfiguration> freshConfiguration() {
-    return Ref<ZTConfiguration>::adopt(ztCreateRetained<ZTConfiguration>(&ZTConfiguration::init));
+    return ztMake<ZTConfiguration>(ZT_INIT(init));
 }
 
 TEST(Configuration, ExtensionsMatchWholeWordsOnly) {

@@ -43,7 +43,7 @@ protected:
     }
 
     Ref<ZTFileUtils> freshUtils() {
-        auto utils = Ref<ZTFileUtils>::adopt(ztCreateRetained<ZTFileUtils>(&ZTFileUtils::init));
+        auto utils = ztMake<ZTFileUtils>(ZT_INIT(init));
         utils->setBundle(&bundle_);
         return utils;
     }

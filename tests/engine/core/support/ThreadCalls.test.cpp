@@ -41,7 +41,8 @@ TEST_F(ThreadCalls, WithoutWaitingRunsAtTheNextTurnOfTheQueue) {
 
 TEST_F(ThreadCalls, TheArgumentLivesUntilTheBlockHasRun) {
     ProbeLog log;
-    Probe* probe = Probe::make(log, "p");
+    Ref<Probe> probe = Probe::make(log, "p");
+    Probe* sent = probe;
     ZTObject* received = nullptr;
     main_->performBlock(
         [&](ZTObject* param) {
@@ -49,11 +50,11 @@ TEST_F(ThreadCalls, TheArgumentLivesUntilTheBlockHasRun) {
             static_cast<Probe*>(param)->note("run");
         },
         probe, false);
-    probe->release();  // the sender's own reference: the pending send keeps the probe
+    probe.reset();  // the sender's own reference: the pending send keeps the probe
     EXPECT_TRUE(log.empty());
 
     ZTTaskQueue::main().runPending();
-    EXPECT_EQ(received, probe);
+    EXPECT_EQ(received, sent);
     EXPECT_EQ(log, (ProbeLog{"p:run", "~p"}));
 }
 

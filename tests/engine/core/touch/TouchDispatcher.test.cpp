@@ -33,20 +33,24 @@ std::string labels(const ZTTouchSet& touches) {
 // Test delegates note every call ("A:began t1") through a probe they own, so
 // the probe's "~A" in the same log marks the moment the delegate itself went.
 class Noted : public ZTObject {
+    ZT_CLASS(Noted)
+
 public:
     void note(const std::string& what) { probe_->note(what); }
 
 protected:
-    void setProbe(ProbeLog& log, std::string name) { probe_ = Ref<Probe>::adopt(Probe::make(log, std::move(name))); }
+    void setProbe(ProbeLog& log, std::string name) { probe_ = Probe::make(log, std::move(name)); }
 
 private:
     Ref<Probe> probe_;
 };
 
 class OneByOne : public Noted, public ZTTouchOneByOneDelegate {
+    ZT_CLASS(OneByOne)
+
 public:
     static Ref<OneByOne> make(ProbeLog& log, std::string name) {
-        auto d = Ref<OneByOne>::adopt(new OneByOne());
+        auto d = ztMake<OneByOne>();
         d->setProbe(log, std::move(name));
         return d;
     }
@@ -71,9 +75,11 @@ public:
 };
 
 class AllAtOnce : public Noted, public ZTTouchAllAtOnceDelegate {
+    ZT_CLASS(AllAtOnce)
+
 public:
     static Ref<AllAtOnce> make(ProbeLog& log, std::string name) {
-        auto d = Ref<AllAtOnce>::adopt(new AllAtOnce());
+        auto d = ztMake<AllAtOnce>();
         d->setProbe(log, std::move(name));
         return d;
     }
@@ -86,9 +92,11 @@ public:
 
 // Implements both interfaces, as a layer does; notes only what it needs to.
 class Both : public Noted, public ZTTouchOneByOneDelegate, public ZTTouchAllAtOnceDelegate {
+    ZT_CLASS(Both)
+
 public:
     static Ref<Both> make(ProbeLog& log, std::string name) {
-        auto d = Ref<Both>::adopt(new Both());
+        auto d = ztMake<Both>();
         d->setProbe(log, std::move(name));
         return d;
     }
@@ -105,7 +113,7 @@ protected:
     ZTAutoreleaseScope pool;
     ProbeLog log;
     Ref<ZTTouchDispatcher> dispatcher =
-        Ref<ZTTouchDispatcher>::adopt(ztCreateRetained<ZTTouchDispatcher>(&ZTTouchDispatcher::init));
+        ztMake<ZTTouchDispatcher>(ZT_INIT(init));
 
     static ZTTouch* touchAt(int x) { return ZTTouch::touchWithLocation({static_cast<float>(x), 0}, 0); }
 
@@ -529,7 +537,7 @@ TEST_F(TouchDispatcherTest, HandlerFactoriesKeepTheDelegateAndMarkEveryPhase) {
 TEST_F(TouchDispatcherTest, RefusesADelegateWithoutTheInterfaceNamingIt) {
     auto oneByOne = OneByOne::make(log, "O");
     auto allAtOnce = AllAtOnce::make(log, "S");
-    auto plain = Ref<Probe>::adopt(Probe::make(log, "P"));
+    auto plain = Probe::make(log, "P");
     struct Case {
         const char* what;
         std::function<void()> add;

@@ -43,13 +43,17 @@ constexpr float kH = 480;
 // destruction ("~T") into the same log as the scenes.
 template <class Base>
 class Logged : public Base {
+    ZT_CLASS(Logged)
+
 public:
-    template <class Init, class... Args>
-    static Logged* make(CallLog& log, std::string name, Init init, Args&&... args) {
-        auto* transition = ztCreate<Logged>(init, std::forward<Args>(args)...);
-        transition->log_ = &log;
-        transition->name_ = std::move(name);
-        return transition;
+    // init: the base's initialiser, as ZT_INIT(initWith..., args) gives it.
+    template <class Init>
+    static Logged* make(CallLog& log, std::string name, Init init) {
+        return ztCreate<Logged>([&](Logged& transition) {
+            transition.log_ = &log;
+            transition.name_ = std::move(name);
+            return init(transition);
+        });
     }
 
     void onEnter() override {
@@ -86,21 +90,24 @@ private:
 };
 
 using LoggedFade = Logged<ZTTransitionFade>;
-const auto kFadeInit =
-    static_cast<bool (ZTTransitionFade::*)(float, ZTScene*, ztColor3B)>(&ZTTransitionFade::initWithDuration);
 
 // A one-by-one touch delegate that logs the phases it gets ("finger:began").
 class Finger : public ZTObject, public ZTTouchOneByOneDelegate {
+    ZT_CLASS(Finger)
+
 public:
-    explicit Finger(CallLog& log) : log_(log) {}
-    bool ztTouchBegan(ZTTouch*, ZTEvent*) override {
-        log_.push_back("finger:began");
+    bool initWithLog(CallLog& log) {
+        log_ = &log;
         return true;
     }
-    void ztTouchEnded(ZTTouch*, ZTEvent*) override { log_.push_back("finger:ended"); }
+    bool ztTouchBegan(ZTTouch*, ZTEvent*) override {
+        log_->push_back("finger:began");
+        return true;
+    }
+    void ztTouchEnded(ZTTouch*, ZTEvent*) override { log_->push_back("finger:ended"); }
 
 private:
-    CallLog& log_;
+    CallLog* log_ = nullptr;
 };
 
 using Pixel = std::array<int, 3>;
@@ -226,11 +233,11 @@ TEST_F(TransitionTest, FadeColourIsTheGivenRgbWithZeroAlphaAndBlackByDefault) {
 
 TEST_F(TransitionTest, ReplaceWithAFadeExitsTheOldSceneAroundTheNewOneAndDropsTouchesMeanwhile) {
     run(LogScene::make(log_, "A"));
-    Ref<Finger> finger = Ref<Finger>::adopt(new Finger(log_));
+    Ref<Finger> finger = ztMake<Finger>(ZT_INIT(initWithLog, log_));
     director_->touchDispatcher()->addTargetedDelegate(finger, 0, true);
 
     LogScene* b = LogScene::make(log_, "B");
-    director_->replaceScene(LoggedFade::make(log_, "T", kFadeInit, 1.0f, b, kWhite));
+    director_->replaceScene(LoggedFade::make(log_, "T", ZT_INIT(initWithDuration, 1.0f, b, kWhite)));
     ZTPoolManager::current().drainAll();
 
     // A tap in every frame: those between the transition's enter and its exit are dropped.
@@ -257,7 +264,7 @@ TEST_F(TransitionTest, PushedTransitionKeepsTheOutgoingSceneIntactOnTheStack) {
     Ref<LogScene> a = LogScene::make(log_, "A");
     run(a);
     LogScene* b = LogScene::make(log_, "B");
-    director_->pushScene(LoggedFade::make(log_, "T", kFadeInit, 0.8f, b, kWhite));
+    director_->pushScene(LoggedFade::make(log_, "T", ZT_INIT(initWithDuration, 0.8f, b, kWhite)));
     stepFrames(1);
     take();
 

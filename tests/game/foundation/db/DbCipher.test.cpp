@@ -20,7 +20,7 @@ using nlohmann::json;
 namespace {
 
 Ref<SqlMan> gatewayOn(const std::filesystem::path& file, const std::string& key) {
-    return Ref<SqlMan>::adopt(SqlMan::createWithFile(file, key));
+    return SqlMan::createWithFile(file, key);
 }
 
 }  // namespace

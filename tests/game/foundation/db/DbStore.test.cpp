@@ -21,7 +21,7 @@ TEST(DbStore, AccountRowAndLoginReplyGoThroughKWUC) {
     const std::string key = dbtest::packageKey();
     const UserManFiles files = {tmp.at("caches/user.db"), tmp.at("caches/kwomb.db"), dbtest::packaged("user.db"),
                                 dbtest::packaged("kwomb.db")};
-    Ref<UserMan> user = Ref<UserMan>::adopt(UserMan::createWithFiles(files, key, nullptr));
+    Ref<UserMan> user = UserMan::createWithFiles(files, key, nullptr);
     user->checkUser();  // first start: both seeds copied
     {
         CipherQuery query(user->database());
@@ -30,10 +30,10 @@ TEST(DbStore, AccountRowAndLoginReplyGoThroughKWUC) {
                                  "VALUES ('player@kwomb.test', 'local', 1, 0, 'session', '1700000000', 's1')")
                         .execute());
     }
-    Ref<SqlMan> game = Ref<SqlMan>::adopt(SqlMan::createWithFile(files.gameDb, key));
+    Ref<SqlMan> game = SqlMan::createWithFile(files.gameDb, key);
     DatabaseStore store(user.get(), game.get());
 
-    Ref<KWUC> state = Ref<KWUC>::adopt(ztCreateRetained<KWUC>(&KWUC::initWithStore, static_cast<KWUCStore*>(&store)));
+    Ref<KWUC> state = ztMake<KWUC>(ZT_INIT(initWithStore, static_cast<KWUCStore*>(&store)));
     EXPECT_EQ(state->userEmail(), "player@kwomb.test");
     EXPECT_EQ(state->userSessionID(), "session");
     EXPECT_EQ(state->userServerID(), "s1");

@@ -140,7 +140,7 @@ class GameFixtureDb : public ::testing::Test {
 protected:
     void SetUp() override {
         dbtest::copyPackaged("kwomb.db", file_);
-        sql_ = Ref<SqlMan>::adopt(SqlMan::createWithFile(file_, dbtest::packageKey()));
+        sql_ = SqlMan::createWithFile(file_, dbtest::packageKey());
     }
 
     json rows(const std::string& sql) { return sql_->myDBGetMoreRowsBySQL(sql); }

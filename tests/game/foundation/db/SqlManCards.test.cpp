@@ -403,8 +403,8 @@ TEST_F(SqlManCards, MissingFileOrWrongKeyGivesTheEmptyResults) {
                                {"f_cti_c_md5", ""},    {"f_talent_name", ""},  {"f_talent_c_img", ""},
                                {"f_talent_c_md5", ""}};
 
-    Ref<SqlMan> wrongKey = Ref<SqlMan>::adopt(SqlMan::createWithFile(file_, "WRONGKEY"));
-    Ref<SqlMan> missing = Ref<SqlMan>::adopt(SqlMan::createWithFile(tmp_.at("none.db"), kKey));
+    Ref<SqlMan> wrongKey = SqlMan::createWithFile(file_, "WRONGKEY");
+    Ref<SqlMan> missing = SqlMan::createWithFile(tmp_.at("none.db"), kKey);
     for (SqlMan* sql : {wrongKey.get(), missing.get()}) {
         EXPECT_EQ(sql->getRoleCardRow(entry), entry);
         EXPECT_EQ(sql->getRoleCardRows(json::array({entry})), json::array());

@@ -305,8 +305,8 @@ TEST_F(SqlManItems, MissingFileOrWrongKeyGivesTheEmptyResults) {
     insertTreasure("t_weapon", 8);
     insert("t_suit", {{"f_id", 1}});
     insert("t_goods", {{"f_id", 14}});
-    Ref<SqlMan> wrongKey = Ref<SqlMan>::adopt(SqlMan::createWithFile(file_, "WRONGKEY"));
-    Ref<SqlMan> missing = Ref<SqlMan>::adopt(SqlMan::createWithFile(tmp_.at("none.db"), kKey));
+    Ref<SqlMan> wrongKey = SqlMan::createWithFile(file_, "WRONGKEY");
+    Ref<SqlMan> missing = SqlMan::createWithFile(tmp_.at("none.db"), kKey);
     const json weapons = json::array({{{"f_system_weapon_id", 8}, {"f_player_card_id", 1}, {"f_system_card_id", 1}}});
     for (SqlMan* sql : {wrongKey.get(), missing.get()}) {
         EXPECT_EQ(sql->getWeaponDataByID(8), json::object());

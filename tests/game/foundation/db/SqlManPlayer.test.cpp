@@ -39,7 +39,7 @@ class SqlManPlayer : public ::testing::Test {
 protected:
     void SetUp() override {
         dbtest::copyPackaged("kwomb.db", file_);
-        sql_ = Ref<SqlMan>::adopt(SqlMan::createWithFile(file_, dbtest::packageKey()));
+        sql_ = SqlMan::createWithFile(file_, dbtest::packageKey());
     }
 
     // A static card with the figures the team queries read (in place of a

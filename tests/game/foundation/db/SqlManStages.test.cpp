@@ -298,7 +298,7 @@ TEST_F(SqlManStages, ShortTablesOfAReplacedFileReadAsEmpty) {
                           "INSERT INTO t_task VALUES (41, 'task');"
                           "CREATE TABLE t_adventure (f_id INTEGER);"
                           "INSERT INTO t_adventure VALUES (3);");
-    sql_ = Ref<SqlMan>::adopt(SqlMan::createWithFile(file_, kKey));
+    sql_ = SqlMan::createWithFile(file_, kKey);
     const json stage = sql_->getStageRows(json::parse(R"([{"f_id": 1}])"), 0);
     EXPECT_EQ(stage[0]["f_order"], "10");
     EXPECT_EQ(stage[0]["f_title_md5"], "");

@@ -221,7 +221,7 @@ TEST_F(SqlManTables, WithoutTheFileEveryQueryAnswersItsEmptyResult) {
 }
 
 TEST_F(SqlManTables, AWrongKeyFailsCleanlyAndTheNextQueryTriesAgain) {
-    sql_ = Ref<SqlMan>::adopt(SqlMan::createWithFile(file_, "wrong key"));
+    sql_ = SqlMan::createWithFile(file_, "wrong key");
     EXPECT_EQ(sql_->countLevelByExp(101, 1), 0);
     EXPECT_EQ(sql_->database().handle(), nullptr) << "the failed query closed the connection";
     EXPECT_EQ(sql_->getRandNickname([] { return 0u; }), json::object());

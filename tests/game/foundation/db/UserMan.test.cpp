@@ -27,7 +27,7 @@ protected:
         Settings settings = savedSettings_;
         settings.placeholderEmail = "guest@placeholder.kwomb.test";
         Settings::setShared(settings);
-        state_ = Ref<KWUC>::adopt(ztCreateRetained<KWUC>(&KWUC::initWithStore, static_cast<KWUCStore*>(nullptr)));
+        state_ = ztMake<KWUC>(ZT_INIT(initWithStore, static_cast<KWUCStore*>(nullptr)));
         state_->setUserEmail("player@kwomb.test");
     }
     void TearDown() override { Settings::setShared(savedSettings_); }
@@ -38,7 +38,7 @@ protected:
     }
     // A store on a fresh copy of the seed (checkUser makes the copy).
     Ref<UserMan> seededStore(std::string key = dbtest::packageKey()) {
-        Ref<UserMan> user = Ref<UserMan>::adopt(UserMan::createWithFiles(files(), std::move(key), state_.get()));
+        Ref<UserMan> user = UserMan::createWithFiles(files(), std::move(key), state_.get());
         user->checkUser();
         return user;
     }
@@ -220,7 +220,7 @@ TEST_F(UserManTest, FailureValuesWithoutAFileOrWithTheWrongKey) {
     const json script = {{"winner", "left"}};
     // No file and no packaged seed; then a seed read with the wrong key.
     const UserManFiles none = {tmp_.at("empty/user.db"), tmp_.at("empty/kwomb.db"), "", ""};
-    Ref<UserMan> missing = Ref<UserMan>::adopt(UserMan::createWithFiles(none, dbtest::packageKey(), state_.get()));
+    Ref<UserMan> missing = UserMan::createWithFiles(none, dbtest::packageKey(), state_.get());
     missing->checkUser();
     Ref<UserMan> wrongKey = seededStore("wrong-key");
 

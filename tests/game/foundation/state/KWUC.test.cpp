@@ -40,7 +40,7 @@ public:
 };
 
 Ref<KWUC> makeState(KWUCStore* store = nullptr) {
-    return Ref<KWUC>::adopt(ztCreateRetained<KWUC>(&KWUC::initWithStore, store));
+    return ztMake<KWUC>(ZT_INIT(initWithStore, store));
 }
 
 // One field: how to dirty it, how to read it, its start value, and whether
@@ -323,9 +323,11 @@ TEST_F(KWUCTest, UpdateBaseStoresTeamsThenIdThenPlayer) {
 
 // A node that waits for a download and logs the relay.
 class Waiter : public ZTNode, public DownloadCallBackReceiver {
+    ZT_CLASS(Waiter)
+
 public:
     static Waiter* make(std::vector<std::string>& log, std::string name, std::function<void()> extra = {}) {
-        auto* w = ztCreate<Waiter>(&Waiter::init);
+        auto* w = ztCreate<Waiter>(ZT_INIT(init));
         w->log_ = &log;
         w->name_ = std::move(name);
         w->extra_ = std::move(extra);

@@ -18,7 +18,7 @@ namespace {
 Ref<Helper> helperFor(const char* profileKey, CGSize winSize) {
     const platform::DeviceProfile* profile = platform::findDeviceProfile(profileKey);
     EXPECT_NE(profile, nullptr) << profileKey;
-    return Ref<Helper>::adopt(ztCreateRetained<Helper>(&Helper::initWithWinSize, winSize, *profile));
+    return ztMake<Helper>(ZT_INIT(initWithWinSize, winSize, *profile));
 }
 
 Ref<Helper> helperFor(int modeWidth, int modeHeight, const char* systemVersion, CGSize winSize) {
@@ -26,7 +26,7 @@ Ref<Helper> helperFor(int modeWidth, int modeHeight, const char* systemVersion, 
     profile.preferredModeWidth = modeWidth;
     profile.preferredModeHeight = modeHeight;
     profile.systemVersion = systemVersion;
-    return Ref<Helper>::adopt(ztCreateRetained<Helper>(&Helper::initWithWinSize, winSize, profile));
+    return ztMake<Helper>(ZT_INIT(initWithWinSize, winSize, profile));
 }
 
 TEST(Helper, DeviceFactsFromTheScreenMode) {
