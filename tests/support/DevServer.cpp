@@ -253,8 +253,12 @@ nlohmann::json DevServer::settings() const {
 }
 
 std::string DevServer::seal(const nlohmann::json& value, const std::string& keyString) {
+    return sealText(value.dump(2), keyString);
+}
+
+std::string DevServer::sealText(const std::string& text, const std::string& keyString) {
     bool ok = false;
-    return base64(cipher(value.dump(2), keyString, true, &ok));
+    return base64(cipher(text, keyString, true, &ok));
 }
 
 nlohmann::json DevServer::open(const std::string& text, const std::string& keyString) {

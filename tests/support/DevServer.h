@@ -67,6 +67,8 @@ public:
     // The test side of the envelope: base64(AES-256-CBC, zero IV, PKCS#7,
     // key SHA-256(keyString)) of the JSON text; open answers null when any step fails.
     static std::string seal(const nlohmann::json& value, const std::string& keyString);
+    // The same for a text as it stands (for texts no JSON value can hold).
+    static std::string sealText(const std::string& text, const std::string& keyString);
     static nlohmann::json open(const std::string& text, const std::string& keyString);
     static std::string md5Hex(const std::string& bytes);
 

@@ -1,5 +1,7 @@
 #include "tools/devserver/Crypto.h"
 
+#include "tools/devserver/Input.h"
+
 #include <openssl/evp.h>
 
 #include <memory>
@@ -133,9 +135,7 @@ std::optional<nlohmann::json> open(const std::string& text, const std::string& k
     if (!cipher) return std::nullopt;
     const auto plain = aesDecrypt(*cipher, keyString);
     if (!plain) return std::nullopt;
-    nlohmann::json value = nlohmann::json::parse(*plain, nullptr, false);
-    if (value.is_discarded()) return std::nullopt;
-    return value;
+    return parseJson(*plain);
 }
 
 std::string textOf(const nlohmann::json& value) {

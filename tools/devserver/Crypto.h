@@ -24,7 +24,8 @@ std::string aesEncrypt(const std::string& plain, const std::string& keyString);
 // Nothing when the bytes are not a whole number of blocks or the padding is wrong.
 std::optional<std::string> aesDecrypt(const std::string& cipher, const std::string& keyString);
 
-// base64(AES(json text)) and back (nothing when any step fails or the text is not JSON).
+// base64(AES(json text)) and back (nothing when any step fails or the text is
+// not JSON, or nests too deeply: see parseJson).
 std::string seal(const nlohmann::json& value, const std::string& keyString);
 std::optional<nlohmann::json> open(const std::string& text, const std::string& keyString);
 

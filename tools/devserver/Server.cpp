@@ -1,6 +1,7 @@
 #include "tools/devserver/Server.h"
 
 #include "tools/devserver/Crypto.h"
+#include "tools/devserver/Input.h"
 
 #include <httplib.h>
 #include <openssl/rand.h>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 
 namespace devserver {
 
@@ -109,6 +111,55 @@ void rawReply(const nlohmann::json& spec, httplib::Response& response) {
     response.set_content(body, spec.value("contentType", std::string("text/plain")));
 }
 
+// Text for one line of stdout: printable ASCII as it is, any other byte (a
+// line break, a byte that is not UTF-8) as %XX, so a request can neither
+// break the line nor garble the output.
+std::string printable(const std::string& text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7f && c != '%') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out += {'%', hex[c >> 4], hex[c & 15]};
+        }
+    }
+    return out;
+}
+
+// Why a rule cannot be kept, or nothing. Numbers are whole and in range (a
+// 1e30 or a -1 would not fit where it is used), texts are texts.
+std::string ruleProblem(const nlohmann::json& spec) {
+    static const struct {
+        const char* name;
+        long long least;
+        long long most;
+    } numbers[] = {{"count", 1, 1000000}, {"ms", 0, 600000}, {"bytes", 0, 1000000000}, {"status", 100, 599}};
+    for (const auto& field : numbers) {
+        if (!spec.contains(field.name)) continue;
+        const nlohmann::json& value = spec[field.name];
+        bool fits = false;
+        if (value.is_number_unsigned()) {
+            const auto number = value.get<unsigned long long>();
+            fits = number <= static_cast<unsigned long long>(field.most) && static_cast<long long>(number) >= field.least;
+        } else if (value.is_number_integer()) {
+            const auto number = value.get<long long>();
+            fits = number >= field.least && number <= field.most;
+        }
+        if (!fits) {
+            return std::string("\"") + field.name + "\" must be a whole number from " + std::to_string(field.least) +
+                   " to " + std::to_string(field.most) + ", not " + value.dump();
+        }
+    }
+    for (const char* name : {"path", "host", "mode", "c", "body", "bodyBase64", "contentType", "location"}) {
+        if (spec.contains(name) && !spec[name].is_string()) return std::string("\"") + name + "\" must be text";
+    }
+    for (const char* name : {"merge", "headers"}) {
+        if (spec.contains(name) && !spec[name].is_object()) return std::string("\"") + name + "\" must be an object";
+    }
+    return {};
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -120,7 +171,7 @@ std::optional<Settings> Settings::load(const std::string& path, std::string* err
         if (error) *error = "cannot read " + path;
         return std::nullopt;
     }
-    nlohmann::json json = nlohmann::json::parse(*text, nullptr, false);
+    const nlohmann::json json = parseJson(*text).value_or(nullptr);
     if (!json.is_object()) {
         if (error) *error = path + " is not a JSON object";
         return std::nullopt;
@@ -160,13 +211,12 @@ struct Server::Call {
 };
 
 Server::Server(Settings settings, std::string root, std::vector<std::string> contentFolders, bool quiet,
-               const std::string& tlsCertificate, const std::string& tlsKey)
+               const std::string& tlsCertificate, const std::string& tlsKey, const ConnectionLimits& limits)
     : settings_(std::move(settings)),
       root_(std::move(root)),
       contentFolders_(std::move(contentFolders)),
       quiet_(quiet),
-      http_(tlsCertificate.empty() ? std::make_unique<httplib::Server>()
-                                   : std::make_unique<httplib::SSLServer>(tlsCertificate.c_str(), tlsKey.c_str())) {
+      http_(makeServer(limits, tlsCertificate, tlsKey)) {
     httplib::Server& http = *http_;
     // Byte ranges are answered by the content handler itself, exactly as asked.
     http.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
@@ -187,7 +237,9 @@ Server::Server(Settings settings, std::string root, std::vector<std::string> con
 
     http.Get("/__log", [this](const httplib::Request&, httplib::Response& response) {
         std::lock_guard<std::mutex> lock(mutex_);
-        response.set_content(log_.dump(), "application/json; charset=utf-8");
+        // Paths and headers may hold any bytes; invalid UTF-8 is replaced rather than thrown on.
+        response.set_content(log_.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                             "application/json; charset=utf-8");
     });
     http.Post("/__reset", [this](const httplib::Request&, httplib::Response& response) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -198,12 +250,12 @@ Server::Server(Settings settings, std::string root, std::vector<std::string> con
     http.Post("/__control", [this](const httplib::Request& request, httplib::Response& response) {
         static const std::vector<std::string> modes = {"ok",     "delay",      "error", "sys0001",  "badsig", "uppersig",
                                                        "nosig",  "badpayload", "raw",   "redirect", "drop"};
-        const nlohmann::json spec = nlohmann::json::parse(request.body, nullptr, false);
+        const nlohmann::json spec = parseJson(request.body).value_or(nullptr);
         Rule rule;
         std::string problem;
         if (!spec.is_object()) {
-            problem = "the rule is not a JSON object";
-        } else {
+            problem = "the rule is not a JSON object (of at most " + std::to_string(kMaxJsonDepth) + " levels)";
+        } else if (problem = ruleProblem(spec); problem.empty()) {
             rule.spec = spec;
             rule.path = spec.value("path", std::string("*"));
             if (!rule.path.empty() && rule.path.front() == '/') rule.path.erase(0, 1);
@@ -211,7 +263,6 @@ Server::Server(Settings settings, std::string root, std::vector<std::string> con
             rule.mode = spec.value("mode", std::string("ok"));
             rule.count = spec.value("count", 1);
             if (std::find(modes.begin(), modes.end(), rule.mode) == modes.end()) problem = "unknown mode " + rule.mode;
-            if (rule.count < 1) problem = "count must be 1 or more";
         }
         if (!problem.empty()) {
             response.status = 400;
@@ -278,7 +329,8 @@ void Server::record(const Call& call, int status) {
     }
     if (!quiet_) {
         // Method, host and path only: parameters and the form field stay out of the output.
-        std::cout << call.method << " " << call.host << " /" << call.path << " " << status << std::endl;
+        std::cout << printable(call.method) << " " << printable(call.host) << " /" << printable(call.path) << " "
+                  << status << std::endl;
     }
 }
 
@@ -303,21 +355,30 @@ void Server::handle(const httplib::Request& request, httplib::Response& response
     }
 }
 
+// ---------------------------------------------------------------------------
+// Fixtures: the reply of a game path is one file, fixtures/<path>.json (or
+// fixtures/zones/<zone>/<path>.json for one zone), so a new call needs only
+// its file; nothing here lists the paths. Files are looked up only inside the
+// fixtures folder (see resolveInside).
+
 std::optional<nlohmann::json> Server::fixture(const std::string& zone, const std::string& path) const {
     const std::filesystem::path base = std::filesystem::path(root_) / "fixtures";
-    std::string candidate = path;
+    // A path refused as a whole is not shortened into one that is not ("a/../.." to "a").
+    std::string candidate = normalPath(path).value_or("");
     for (;;) {
-        if (candidate.empty() || candidate.find("..") != std::string::npos) return std::nullopt;
-        std::vector<std::filesystem::path> files;
-        if (!zone.empty() && zone.find('/') == std::string::npos && zone.find("..") == std::string::npos) {
-            files.push_back(base / "zones" / zone / (candidate + ".json"));
+        if (candidate.empty()) return std::nullopt;
+        std::vector<std::string> names;
+        if (!zone.empty() && zone.find('/') == std::string::npos) {
+            names.push_back("zones/" + zone + "/" + candidate + ".json");
         }
-        files.push_back(base / (candidate + ".json"));
-        for (const auto& file : files) {
-            if (auto text = readFile(file)) {
-                nlohmann::json value = nlohmann::json::parse(*text, nullptr, false);
-                if (value.is_discarded()) throw std::runtime_error("fixture " + file.string() + " is not JSON");
-                return substitute(value);
+        names.push_back(candidate + ".json");
+        for (const std::string& name : names) {
+            const std::optional<std::filesystem::path> file = resolveInside(base, name);
+            if (!file) continue;
+            if (auto text = readFile(*file)) {
+                const std::optional<nlohmann::json> value = parseJson(*text);
+                if (!value) throw std::runtime_error("fixture " + file->string() + " is not JSON");
+                return substitute(*value);
             }
         }
         const auto slash = candidate.rfind('/');
@@ -476,19 +537,11 @@ void Server::handleContent(Call& call, httplib::Response& response) {
         return;
     }
 
-    // Only plain relative paths inside a content folder.
-    const std::filesystem::path relative(call.path);
-    bool safe = !call.path.empty() && relative.is_relative();
-    for (const auto& part : relative) {
-        if (part == ".." || part == ".") safe = false;
-    }
+    // Only files inside a content folder.
     std::optional<std::string> bytes;
-    if (safe) {
-        for (const std::string& folder : contentFolders_) {
-            const std::filesystem::path file = std::filesystem::path(folder) / relative;
-            std::error_code ec;
-            if (std::filesystem::is_regular_file(file, ec) && (bytes = readFile(file))) break;
-        }
+    for (const std::string& folder : contentFolders_) {
+        const std::optional<std::filesystem::path> file = resolveInside(folder, call.path);
+        if (file && (bytes = readFile(*file))) break;
     }
     if (!bytes) {
         response.status = 404;

@@ -21,11 +21,19 @@
 // seconds. A path may also have a handler of its own (qr/login makes new
 // login keys).
 //
+// Every path that names a file (fixture or content) is resolved inside its
+// folder before anything is opened: absolute paths, "..", NUL bytes,
+// backslashes and symbolic links out of the folder are answered 404. Every
+// JSON text from outside (the envelope's parameters, a rule) nesting deeper
+// than 64 levels is refused as not JSON. Slow clients are cut off (see
+// Connection.h).
+//
 // Test endpoints on every host:
 //  - GET /__log: the request log as JSON: [{"seq","method","host","zone",
 //    "path","params" (the deciphered parameters or null),"envelope" ("none",
 //    "ok", "bad"),"headers" (user-agent, content-type, accept-encoding,
-//    range, cookie),"status"}];
+//    range, cookie),"status"}]; bytes that are not UTF-8 (a path may hold
+//    any) are printed as U+FFFD;
 //  - POST /__reset: forgets the log and every rule;
 //  - POST /__control with a rule as JSON: the next "count" (1) requests to
 //    "path" ("*" for any; "host" narrows it) are answered as "mode" says:
@@ -42,9 +50,14 @@
 //      "drop"       the connection closes after the headers and "bytes" (0)
 //                   bytes of the body
 //    and any mode waits "ms" milliseconds first ("delay" is "ok" with a wait).
+//    A rule whose values have the wrong type or lie out of range ("count"
+//    1..1000000, "ms" 0..600000, "bytes" 0..1000000000, "status" 100..599,
+//    whole numbers) is refused with 400 {"ok":false,"error":<why>}.
 // With --tls-cert and --tls-key it speaks https (for the client's certificate
 // checks). Nothing secret goes to stdout: one line per request with method, host,
 // path and status.
+
+#include "tools/devserver/Connection.h"
 
 #include <nlohmann/json.hpp>
 
@@ -89,7 +102,8 @@ public:
     // root: the folder with fixtures/. With a certificate and key (PEM files)
     // it speaks https only.
     Server(Settings settings, std::string root, std::vector<std::string> contentFolders, bool quiet,
-           const std::string& tlsCertificate = {}, const std::string& tlsKey = {});
+           const std::string& tlsCertificate = {}, const std::string& tlsKey = {},
+           const ConnectionLimits& limits = {});
     ~Server();
 
     // Binds 127.0.0.1:port (0 picks one); answers the port, or -1 (also when

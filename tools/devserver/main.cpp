@@ -2,6 +2,7 @@
 //
 //   kwomb-devserver [--port N] [--root DIR] [--settings FILE] [--content DIR]... [--quiet]
 //                   [--exit-with-parent] [--tls-cert PEM --tls-key PEM]
+//                   [--read-timeout-ms N] [--request-timeout-ms N] [--threads N]
 //
 // --port 0 (the default) picks a free port. The first line on stdout is
 // "listening on 127.0.0.1:PORT". --root is the folder with settings.json and
@@ -10,7 +11,9 @@
 // content files (default <root>/content). SIGINT or SIGTERM stops it, and so
 // does the end of the process that started it with --exit-with-parent (tests
 // that crash leave no server behind). With a certificate and key it speaks
-// https only.
+// https only. The limits on slow clients (see Connection.h): a read waits at
+// most --read-timeout-ms (2000) for bytes, a request must arrive whole within
+// --request-timeout-ms (5000); --threads sets the number of worker threads.
 
 #include "tools/devserver/Server.h"
 
@@ -21,9 +24,11 @@
 #include <condition_variable>
 #include <mutex>
 #include <chrono>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,8 +49,19 @@ std::string findRoot() {
 
 int usage() {
     std::cerr << "usage: kwomb-devserver [--port N] [--root DIR] [--settings FILE] [--content DIR]... [--quiet]"
-                 " [--exit-with-parent] [--tls-cert PEM --tls-key PEM]\n";
+                 " [--exit-with-parent] [--tls-cert PEM --tls-key PEM]"
+                 " [--read-timeout-ms N] [--request-timeout-ms N] [--threads N]\n";
     return 2;
+}
+
+// A whole decimal number from least to most, or nothing.
+std::optional<int> number(const char* text, int least, int most) {
+    if (!text) return std::nullopt;
+    const char* end = text + std::char_traits<char>::length(text);
+    int value = 0;
+    const auto [stop, error] = std::from_chars(text, end, value);
+    if (error != std::errc() || stop != end || value < least || value > most) return std::nullopt;
+    return value;
 }
 
 }  // namespace
@@ -59,14 +75,23 @@ int main(int argc, char** argv) {
     bool watchParent = false;
     std::string tlsCert;
     std::string tlsKey;
+    devserver::ConnectionLimits limits;
     const pid_t parent = getppid();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (arg == "--port") {
-            const char* v = value();
+            const std::optional<int> v = number(value(), 0, 65535);
             if (!v) return usage();
-            port = std::atoi(v);
+            port = *v;
+        } else if (arg == "--read-timeout-ms" || arg == "--request-timeout-ms") {
+            const std::optional<int> v = number(value(), 1, 3600000);
+            if (!v) return usage();
+            (arg == "--read-timeout-ms" ? limits.readTimeout : limits.requestTimeout) = std::chrono::milliseconds(*v);
+        } else if (arg == "--threads") {
+            const std::optional<int> v = number(value(), 1, 1024);
+            if (!v) return usage();
+            limits.threads = *v;
         } else if (arg == "--root") {
             const char* v = value();
             if (!v) return usage();
@@ -95,7 +120,7 @@ int main(int argc, char** argv) {
             return usage();
         }
     }
-    if (port < 0 || port > 65535 || tlsCert.empty() != tlsKey.empty()) return usage();
+    if (tlsCert.empty() != tlsKey.empty()) return usage();
     if (root.empty()) root = findRoot();
     if (settingsPath.empty()) settingsPath = (std::filesystem::path(root) / "settings.json").string();
     if (content.empty()) content.push_back((std::filesystem::path(root) / "content").string());
@@ -116,7 +141,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    devserver::Server server(std::move(*settings), root, content, quiet, tlsCert, tlsKey);
+    devserver::Server server(std::move(*settings), root, content, quiet, tlsCert, tlsKey, limits);
     const int bound = server.bind(port);
     if (bound < 0) {
         std::cerr << "kwomb-devserver: cannot listen on 127.0.0.1:" << port

@@ -1,0 +1,246 @@
+// The stand-in server under bad input: it answers with a clean error and keeps
+// serving, opens no file outside its folders, keeps its log readable, refuses
+// control values it cannot keep, and does not let slow clients hold its
+// workers. Requests that a client library would tidy up on the way are sent as
+// raw bytes on a socket.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/DevServer.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+const std::string kZoneHost = "s1.game.kwomb.test";
+const std::string kContentHost = "content.kwomb.test";
+
+// A client on a raw socket to 127.0.0.1.
+class RawClient {
+public:
+    explicit RawClient(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawClient() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    bool send(const std::string& bytes) {
+        return connected_ && ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    // What the server sends until it closes the connection (closed() is then
+    // true) or `limit` passes.
+    std::string readUntilClosed(std::chrono::milliseconds limit) {
+        std::string out;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (connected_ && !closed_) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                    std::chrono::steady_clock::now());
+            pollfd ready{fd_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
+            char buffer[4096];
+            const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (got <= 0) closed_ = true;
+            if (got > 0) out.append(buffer, static_cast<std::size_t>(got));
+        }
+        return out;
+    }
+    bool closed() const { return closed_; }
+
+private:
+    int fd_;
+    bool connected_ = false;
+    bool closed_ = false;
+};
+
+// The status of one request sent as it stands ("GET <target>"), or 0 when no reply came.
+int rawStatus(int port, const std::string& host, const std::string& target) {
+    RawClient client(port);
+    client.send("GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n");
+    const std::string reply = client.readUntilClosed(std::chrono::seconds(5));
+    return reply.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(reply.c_str() + 9) : 0;
+}
+
+void write(const std::string& file, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// A reply's JSON; an empty object when it is not JSON.
+nlohmann::json parsed(const std::string& text) {
+    nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
+    return value.is_discarded() ? nlohmann::json::object() : value;
+}
+
+TEST(DevServerBadInput, DeeplyNestedJsonIsRefusedAndTheServerKeepsServing) {
+    DevServer server;
+    ASSERT_TRUE(server.isRunning());
+    const std::string arrays = std::string(100000, '[') + std::string(100000, ']');
+
+    // Sent as plain text: the server reads the form field from any body, and
+    // a form body this long would be refused before it is read (413).
+    std::string field;
+    for (const char c : DevServer::sealText(arrays, server.settings()["desKey"])) {
+        field += c == '+' ? "%2B" : c == '/' ? "%2F" : c == '=' ? "%3D" : std::string(1, c);
+    }
+    const DevServer::Reply envelope =
+        server.request("POST", kZoneHost, "base/playerbase", "d=" + field, {"Content-Type: text/plain"});
+    EXPECT_EQ(envelope.status, 400) << envelope.error;
+    EXPECT_EQ(parsed(envelope.body)["c"], "BAD_REQUEST") << envelope.body;
+
+    const DevServer::Reply rule = server.request("POST", "", "/__control", R"({"path": "x", "merge": )" + arrays + "}",
+                                                 {"Content-Type: application/json"});
+    EXPECT_EQ(rule.status, 400) << rule.error;
+    EXPECT_EQ(parsed(rule.body)["ok"], false) << rule.body;
+
+    // Nesting the game's calls use still opens.
+    const nlohmann::json params = {{"uid", "1"}, {"s", "s1"}, {"list", parsed(R"([[{"a": [1, [2]]}]])")}};
+    EXPECT_EQ(server.call(kZoneHost, "base/playerbase", params).status, 200);
+    const nlohmann::json log = server.log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0]["envelope"], "bad");
+    EXPECT_EQ(log[1]["params"], params);
+}
+
+TEST(DevServerBadInput, PathsResolveOnlyToFilesInsideTheirFolder) {
+    TempFolder root;
+    TempFolder content;
+    std::filesystem::copy_file(DevServer::defaultRoot() + "/settings.json", root.at("settings.json"));
+    write(root.at("fixtures/a.json"), R"({"from": "a"})");
+    std::filesystem::create_symlink(root.at("settings.json"), root.at("fixtures/leak.json"));
+    write(content.at("card/i_1-hd.png"), "png bytes");
+    std::filesystem::create_symlink(root.at("settings.json"), content.at("leak.png"));
+    std::filesystem::create_symlink(content.at("card/i_1-hd.png"), content.at("same.png"));
+    DevServer server(DevServer::defaultProgram(), root.path(), {content.path()});
+    ASSERT_TRUE(server.isRunning());
+    const std::string rootName = std::filesystem::path(root.path()).filename().string();
+
+    const struct {
+        const std::string& host;
+        std::string target;
+        int status;
+    } cases[] = {
+        {kZoneHost, "/a", 200},
+        {kZoneHost, "/" + root.path() + "/settings", 404},  // "//tmp/...": an absolute path
+        {kZoneHost, "/leak", 404},                          // a link out of the folder
+        {kZoneHost, "/a.json%00", 404},                     // would open "a.json" once cut at the NUL
+        {kZoneHost, "/a%5c..%5c..%5csettings", 404},
+        {kZoneHost, "/a/../../settings", 404},
+        {kContentHost, "/card/i_1-hd.png", 200},
+        {kContentHost, "/same.png", 200},  // a link that stays inside
+        {kContentHost, "/card/i_1-hd.png%00.txt", 404},
+        {kContentHost, "/leak.png", 404},
+        {kContentHost, "/" + root.path() + "/settings.json", 404},
+        {kContentHost, "/card/../../" + rootName + "/settings.json", 404},
+        {kContentHost, "/card%5c..%5ci_1-hd.png", 404},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rawStatus(server.port(), c.host, c.target), c.status) << c.host << " " << c.target;
+    }
+}
+
+TEST(DevServerBadInput, TheLogStaysReadableAfterPathsThatAreNotUtf8) {
+    DevServer server;
+    ASSERT_TRUE(server.isRunning());
+    EXPECT_EQ(server.request("GET", kZoneHost, "bad%FF%09path").status, 404);
+
+    const DevServer::Reply log = server.request("GET", "", "/__log");
+    ASSERT_EQ(log.status, 200) << log.body;
+    const nlohmann::json entries = parsed(log.body);
+    ASSERT_TRUE(entries.is_array()) << log.body;
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]["path"], "bad\xEF\xBF\xBD\tpath");  // the stray byte as U+FFFD
+    // One line of stdout per request, whatever bytes the path holds.
+    EXPECT_NE(server.output().find("GET s1.game.kwomb.test /bad%FF%09path 404\n"), std::string::npos)
+        << server.output();
+}
+
+TEST(DevServerBadInput, ControlValuesOutOfRangeAreRefusedWithAReason) {
+    DevServer server;
+    ASSERT_TRUE(server.isRunning());
+    const struct {
+        const char* field;
+        nlohmann::json value;
+    } bad[] = {
+        {"count", 1e30}, {"count", -1},  {"count", 2.5},    {"count", "3"}, {"ms", 1e30},
+        {"ms", -5},      {"bytes", -1},  {"bytes", 1e30},   {"status", 1e30}, {"status", 42},
+        {"path", 5},     {"mode", true}, {"merge", {1, 2}},
+    };
+    for (const auto& rule : bad) {
+        nlohmann::json spec = {{"path", "base/playerbase"}};
+        spec[rule.field] = rule.value;
+        const DevServer::Reply reply = server.request("POST", "", "/__control", spec.dump());
+        EXPECT_EQ(reply.status, 400) << spec.dump();
+        EXPECT_NE(parsed(reply.body).value("error", std::string()).find(rule.field), std::string::npos)
+            << spec.dump() << " " << reply.body;
+    }
+    EXPECT_TRUE(server.control(
+        {{"path", "x"}, {"mode", "raw"}, {"count", 1000000}, {"ms", 0}, {"bytes", 0}, {"status", 599}}));
+}
+
+TEST(DevServerBadInput, SlowClientsAreCutOffSoOthersAreServed) {
+    const struct {
+        const char* name;
+        std::vector<std::string> limits;
+        bool drip;  // a header line every 100 ms, faster than the read timeout
+    } cases[] = {
+        {"dripping clients: the bound on the whole request",
+         {"--read-timeout-ms", "300", "--request-timeout-ms", "600"},
+         true},
+        {"silent clients: the read timeout", {"--read-timeout-ms", "300", "--request-timeout-ms", "30000"}, false},
+    };
+    const int threads = 4;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = c.limits;
+        arguments.insert(arguments.end(), {"--threads", std::to_string(threads)});
+        DevServer server(DevServer::defaultProgram(), DevServer::defaultRoot(), {}, arguments);
+        ASSERT_TRUE(server.isRunning());
+
+        // Declared before the slow clients, so that on failure they are closed
+        // first and the other request ends.
+        std::future<DevServer::Reply> other;
+        std::vector<std::unique_ptr<RawClient>> slow;
+        for (int i = 0; i < threads; ++i) {
+            slow.push_back(std::make_unique<RawClient>(server.port()));
+            ASSERT_TRUE(slow.back()->send("GET /system/getdbversion HTTP/1.1\r\nHost: " + kZoneHost + "\r\n"));
+        }
+        other = std::async(std::launch::async, [&server] {
+            return server.request("GET", "qrkw.game.kwomb.test", "system/getdbversion");
+        });
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (other.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready &&
+               std::chrono::steady_clock::now() < giveUp) {
+            if (c.drip) {
+                for (auto& client : slow) client->send("X-Slow: 1\r\n");
+            }
+        }
+        ASSERT_EQ(other.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "the other client waits";
+        EXPECT_EQ(other.get().status, 200);
+        for (auto& client : slow) {
+            client->readUntilClosed(std::chrono::seconds(2));
+            EXPECT_TRUE(client->closed());
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+#include "tools/devserver/Connection.h"
+
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+namespace devserver {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Stopping = std::function<bool()>;
+
+// Waits until the socket is ready for `events`: false when `until` passes, the
+// server stops (checked every 50 ms) or poll fails. A closed or broken
+// connection counts as ready; the next read or write reports it.
+bool waitFor(int sock, short events, Clock::time_point until, const Stopping& stopping) {
+    constexpr Clock::duration kStep = std::chrono::milliseconds(50);
+    for (;;) {
+        if (stopping()) return false;
+        const Clock::time_point now = Clock::now();
+        if (now >= until) return false;
+        const auto step = std::chrono::ceil<std::chrono::milliseconds>(std::min(until - now, kStep));
+        pollfd ready{sock, events, 0};
+        const int got = ::poll(&ready, 1, static_cast<int>(step.count()));
+        if (got > 0) return true;
+        if (got < 0 && errno != EINTR) return false;
+    }
+}
+
+void describe(const sockaddr_storage& address, std::string& ip, int& port) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET) {
+        const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
+        if (inet_ntop(AF_INET, &v4.sin_addr, text, sizeof text)) ip = text;
+        port = ntohs(v4.sin_port);
+    } else if (address.ss_family == AF_INET6) {
+        const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
+        if (inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text)) ip = text;
+        port = ntohs(v6.sin6_port);
+    }
+}
+
+// One connection on a non-blocking socket, read through a buffer under the limits.
+class LimitedStream final : public httplib::Stream {
+public:
+    LimitedStream(int sock, const ConnectionLimits& limits, Clock::duration writeTimeout, const Stopping& stopping)
+        : sock_(sock), limits_(limits), writeTimeout_(writeTimeout), stopping_(stopping) {}
+
+    // Waits, no longer than the request timeout, for the first bytes of the
+    // next request; from then on that request must arrive whole within the
+    // request timeout.
+    bool awaitRequest() {
+        if (!buffered() && !waitFor(sock_, POLLIN, Clock::now() + limits_.requestTimeout, stopping_)) return false;
+        requestDeadline_ = Clock::now() + limits_.requestTimeout;
+        return true;
+    }
+    // A read missed a limit: the request is cut and the connection must end.
+    bool timedOut() const { return timedOut_; }
+
+    bool is_readable() const override { return buffered() || waitFor(sock_, POLLIN, readUntil(), stopping_); }
+    bool is_writable() const override { return waitFor(sock_, POLLOUT, Clock::now() + writeTimeout_, stopping_); }
+
+    ssize_t read(char* ptr, size_t size) override {
+        if (begin_ == end_) {
+            const ssize_t got = receive();
+            if (got <= 0) return got;
+            begin_ = 0;
+            end_ = static_cast<std::size_t>(got);
+        }
+        const std::size_t count = std::min(size, end_ - begin_);
+        std::memcpy(ptr, buffer_ + begin_, count);
+        begin_ += count;
+        return static_cast<ssize_t>(count);
+    }
+
+    ssize_t write(const char* ptr, size_t size) override {
+        if (size == 0) return 0;
+        const Clock::time_point until = Clock::now() + writeTimeout_;
+        for (;;) {
+            const ssize_t sent = ::send(sock_, ptr, size, MSG_NOSIGNAL);
+            if (sent >= 0) return sent;
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+            if (!waitFor(sock_, POLLOUT, until, stopping_)) return -1;
+        }
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        if (::getpeername(sock_, reinterpret_cast<sockaddr*>(&address), &length) == 0) describe(address, ip, port);
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        if (::getsockname(sock_, reinterpret_cast<sockaddr*>(&address), &length) == 0) describe(address, ip, port);
+    }
+    socket_t socket() const override { return sock_; }
+
+private:
+    bool buffered() const { return begin_ < end_; }
+    // The next bytes must come within the read timeout, and before the request's deadline.
+    Clock::time_point readUntil() const { return std::min(Clock::now() + limits_.readTimeout, requestDeadline_); }
+
+    // Fills the buffer from the socket: the byte count, 0 at the end of the
+    // connection, -1 on an error or a missed limit.
+    ssize_t receive() {
+        for (;;) {
+            const ssize_t got = ::recv(sock_, buffer_, sizeof buffer_, 0);
+            if (got >= 0) return got;
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+            if (!waitFor(sock_, POLLIN, readUntil(), stopping_)) {
+                timedOut_ = true;
+                return -1;
+            }
+        }
+    }
+
+    int sock_;
+    ConnectionLimits limits_;
+    Clock::duration writeTimeout_;
+    const Stopping& stopping_;
+    Clock::time_point requestDeadline_ = Clock::now();
+    bool timedOut_ = false;
+    char buffer_[4096];
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+};
+
+// The library's plain server with every accepted connection served here under
+// the limits; the library still parses requests and routes them.
+class LimitedServer final : public httplib::Server {
+public:
+    explicit LimitedServer(const ConnectionLimits& limits) : limits_(limits) {}
+
+private:
+    // The library hands each accepted connection to a worker thread here and forgets it.
+    bool process_and_close_socket(socket_t sock) override {
+        const bool ok = serve(sock);
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+        return ok;
+    }
+
+    bool serve(int sock) {
+        const int flags = ::fcntl(sock, F_GETFL);
+        if (flags < 0 || ::fcntl(sock, F_SETFL, flags | O_NONBLOCK) < 0) return false;
+        const Stopping stopping = [this] { return svr_sock_ == INVALID_SOCKET; };
+        const Clock::duration writeTimeout =
+            std::chrono::seconds(write_timeout_sec_) + std::chrono::microseconds(write_timeout_usec_);
+        LimitedStream stream(sock, limits_, writeTimeout, stopping);
+        bool ok = false;
+        for (std::size_t left = keep_alive_max_count_; left > 0 && stream.awaitRequest(); --left) {
+            bool closed = false;
+            ok = process_request(stream, left == 1, closed, nullptr);
+            if (!ok || closed || stream.timedOut()) break;
+        }
+        return ok;
+    }
+
+    ConnectionLimits limits_;
+};
+
+}  // namespace
+
+std::unique_ptr<httplib::Server> makeServer(const ConnectionLimits& limits, const std::string& tlsCertificate,
+                                            const std::string& tlsKey) {
+    std::unique_ptr<httplib::Server> server;
+    if (tlsCertificate.empty()) {
+        server = std::make_unique<LimitedServer>(limits);
+    } else {
+        server = std::make_unique<httplib::SSLServer>(tlsCertificate.c_str(), tlsKey.c_str());
+    }
+    server->set_read_timeout(limits.readTimeout);
+    server->set_keep_alive_timeout(
+        std::max<time_t>(1, std::chrono::duration_cast<std::chrono::seconds>(limits.requestTimeout).count()));
+    if (limits.threads > 0) {
+        const auto threads = static_cast<std::size_t>(limits.threads);
+        server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    }
+    return server;
+}
+
+}  // namespace devserver

@@ -1,0 +1,37 @@
+#pragma once
+// The connections of the stand-in server. Each connection is served by one
+// worker thread of a fixed pool, so a client that sends its request slowly, or
+// not at all, must not keep its worker: no read waits longer than the read
+// timeout for the next bytes, a request must arrive whole (headers and body)
+// within the request timeout of its first byte, and an idle connection is
+// closed after the request timeout. A connection that misses a limit is closed,
+// and the worker serves the next one.
+//
+// With a certificate and key it speaks https through the library's own TLS
+// connections, which keep the read timeout and the idle timeout but not the
+// bound on a whole request: that needs TLS calls of our own, and this program
+// does not link the TLS library itself. Only the certificate tests use https.
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace httplib {
+class Server;
+}
+
+namespace devserver {
+
+struct ConnectionLimits {
+    std::chrono::milliseconds readTimeout{2000};
+    std::chrono::milliseconds requestTimeout{5000};
+    int threads = 0;  // worker threads; 0: the library's default (the processor count, at least 8)
+};
+
+// An http server (https only with a certificate and key, PEM files) whose
+// connections keep the limits as said above. Its is_valid() is false when the
+// certificate or key cannot be read.
+std::unique_ptr<httplib::Server> makeServer(const ConnectionLimits& limits, const std::string& tlsCertificate,
+                                            const std::string& tlsKey);
+
+}  // namespace devserver
