@@ -131,64 +131,81 @@ bool validUtf8(const std::string& bytes) {
     return true;
 }
 
-void latin1ToUtf8(const std::string& bytes, std::string& out) {
-    out.clear();
-    out.reserve(bytes.size() + bytes.size() / 4);
+// Latin-1 takes one byte per character below 0x80 and two above.
+bool latin1ToUtf8(const std::string& bytes, std::string& out, std::uint64_t maxSize) {
+    const std::size_t high = static_cast<std::size_t>(
+        std::count_if(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+    if (bytes.size() + high > maxSize) return false;
+    std::string result;
+    result.reserve(bytes.size() + high);
     for (unsigned char c : bytes) {
         if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
+            result.push_back(static_cast<char>(c));
         } else {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+            result.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            result.push_back(static_cast<char>(0x80 | (c & 0x3F)));
         }
     }
+    out = std::move(result);
+    return true;
+}
+
+// Through iconv, a block at a time, so that a text that outgrows maxSize is
+// refused once it gets there instead of after a guess of its whole size.
+Decoded iconvToUtf8(const std::string& bytes, const std::string& charset, std::string& out,
+                    std::uint64_t maxSize) {
+    iconv_t cd = iconv_open("UTF-8", charset.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return Decoded::Invalid;
+    std::string result;
+    result.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size() + bytes.size() / 2, maxSize)));
+    char block[16384];
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    Decoded outcome = Decoded::Ok;
+    bool flushing = false;  // all input taken: the converter's final state is written
+    for (;;) {
+        char* outPtr = block;
+        std::size_t outLeft = sizeof block;
+        const std::size_t done = flushing ? iconv(cd, nullptr, nullptr, &outPtr, &outLeft)
+                                          : iconv(cd, &in, &inLeft, &outPtr, &outLeft);
+        const bool blockFull = done == static_cast<std::size_t>(-1) && errno == E2BIG;
+        if (done == static_cast<std::size_t>(-1) && !blockFull) {
+            outcome = Decoded::Invalid;
+            break;
+        }
+        const std::size_t produced = static_cast<std::size_t>(outPtr - block);
+        if (result.size() + produced > maxSize) {
+            outcome = Decoded::TooLarge;
+            break;
+        }
+        result.append(block, produced);
+        if (blockFull) continue;
+        if (flushing) break;
+        flushing = true;
+    }
+    iconv_close(cd);
+    if (outcome == Decoded::Ok) out = std::move(result);
+    return outcome;
 }
 
 }  // namespace
 
-bool decodeToUtf8(const std::string& bytes, const std::string& charset, std::string& out) {
+Decoded decodeToUtf8(const std::string& bytes, const std::string& charset, std::string& out, std::uint64_t maxSize) {
     const std::string name = lowerCase(charset);
     if (name.empty() || name == "iso-8859-1" || name == "latin1" || name == "latin-1" || name == "iso8859-1") {
-        latin1ToUtf8(bytes, out);
-        return true;
+        return latin1ToUtf8(bytes, out, maxSize) ? Decoded::Ok : Decoded::TooLarge;
     }
     if (name == "utf-8" || name == "utf8" || name == "us-ascii" || name == "ascii") {
-        if (!validUtf8(bytes)) return false;
+        if (!validUtf8(bytes)) return Decoded::Invalid;
         if ((name == "us-ascii" || name == "ascii") &&
             std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-            return false;
+            return Decoded::Invalid;
         }
+        if (bytes.size() > maxSize) return Decoded::TooLarge;
         out = bytes;
-        return true;
+        return Decoded::Ok;
     }
-    iconv_t cd = iconv_open("UTF-8", name.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-    std::string result;
-    result.resize(bytes.size() * 4 + 16);
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    char* outPtr = result.data();
-    std::size_t outLeft = result.size();
-    bool ok = true;
-    while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) {
-            if (errno == E2BIG) {
-                const std::size_t used = result.size() - outLeft;
-                result.resize(result.size() * 2);
-                outPtr = result.data() + used;
-                outLeft = result.size() - used;
-                continue;
-            }
-            ok = false;
-            break;
-        }
-    }
-    if (ok && iconv(cd, nullptr, nullptr, &outPtr, &outLeft) == static_cast<std::size_t>(-1)) ok = false;
-    iconv_close(cd);
-    if (!ok) return false;
-    result.resize(result.size() - outLeft);
-    out = std::move(result);
-    return true;
+    return iconvToUtf8(bytes, name, out, maxSize);
 }
 
 }  // namespace http
@@ -215,6 +232,7 @@ struct JobSpec {
     std::string temporaryPath;
     bool allowResume = true;
     bool fromQueue = false;
+    std::uint64_t maxBodySize = HttpClient::kDefaultMaxBodySize;  // bodies held in memory
 };
 
 // What the main thread applies to the request when it is delivered.
@@ -495,6 +513,12 @@ struct HttpEngine {
         const std::size_t n = size * count;
         j.lastActivity = SteadyClock::now();
         if (j.spec.destinationPath.empty()) {
+            // Checked before appending: an inflating body stops at the cap.
+            j.result.received = j.result.body.size() + n;
+            if (j.result.received > j.spec.maxBodySize) {
+                j.failure = HttpClient::kBodyTooLargeError;
+                return 0;
+            }
             j.result.body.append(data, n);
             return n;
         }
@@ -629,7 +653,22 @@ struct HttpEngine {
             }
         }
         if (!download && ok) {
-            if (!http::decodeToUtf8(j.result.body, charset, j.result.bodyText)) j.result.bodyText.clear();
+            switch (http::decodeToUtf8(j.result.body, charset, j.result.bodyText, j.spec.maxBodySize)) {
+                case http::Decoded::Ok:
+                    break;
+                case http::Decoded::Invalid:
+                    j.result.bodyText.clear();
+                    break;
+                case http::Decoded::TooLarge:
+                    ok = false;
+                    error = HttpClient::kBodyTooLargeError;
+                    break;
+            }
+        }
+        if (!download && !ok) {
+            // Nothing half-read reaches the caller.
+            std::string().swap(j.result.body);
+            std::string().swap(j.result.bodyText);
         }
         j.result.ok = ok;
         j.result.error = std::move(error);
@@ -909,6 +948,7 @@ const std::shared_ptr<HttpRequest>& HttpClient::start(const std::shared_ptr<Http
     spec.temporaryPath = request->temporaryPath_;
     spec.allowResume = request->allowResume_;
     spec.fromQueue = request->queue_ != nullptr;
+    spec.maxBodySize = request->maxBodySize_.value_or(maxBodySize_);
     const std::string host = lowerCase(hostOf(request->url_));
     const std::string address = host.empty() ? std::string() : mappedAddress(host);
     if (!address.empty()) {

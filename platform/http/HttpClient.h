@@ -28,10 +28,18 @@
 // declares, from Latin-1 when it declares none; the raw bytes stay readable.
 // Any HTTP status is a finished request (the caller reads the body); only
 // transport failures (no connection, time-out, dropped connection, bad
-// certificate) fail. Downloads are stricter: a status outside 2xx fails and
-// leaves both the destination and the partial file untouched (but for 416: a
-// partial file that no longer fits the server's file is dropped, so that the
-// next attempt starts over).
+// certificate, a body past the size cap) fail, and a failed request other
+// than a download carries no body. Downloads are stricter: a status outside
+// 2xx fails and leaves both the destination and the partial file untouched
+// (but for 416: a partial file that no longer fits the server's file is
+// dropped, so that the next attempt starts over).
+//
+// Reply bodies are held in memory, so they are capped: a body that inflates
+// (gzip) to more than the cap, or whose UTF-8 text would be longer than the
+// cap, stops being read at that point and fails with kBodyTooLargeError. The
+// cap is the client's (setMaxBodySize, kDefaultMaxBodySize unless set) or the
+// request's own. Downloads stream to their file and are not capped; the error
+// page of a failed download is kept up to 64 KB.
 //
 // Host names go through a host map (setHostMap): "host" or "*.domain" (any
 // sub-domain) or "*" (everything) to "address:port". The request keeps its
@@ -56,6 +64,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -116,6 +125,12 @@ public:
     // The url-encoded body that the fields make.
     std::string postBody() const;
 
+    // This request's cap on its reply body in bytes, in place of the client's
+    // (see HttpClient::setMaxBodySize); nothing (the default) takes the
+    // client's. Read when the request starts.
+    const std::optional<std::uint64_t>& maxBodySize() const { return maxBodySize_; }
+    void setMaxBodySize(std::optional<std::uint64_t> bytes) { maxBodySize_ = bytes; }
+
     // Downloads: the body is written to the temporary file and renamed over the
     // destination once complete (folders are created). With resume allowed (the
     // default), a temporary file left by an earlier attempt of N bytes is
@@ -146,6 +161,8 @@ public:
     const std::map<std::string, std::string>& responseHeaders() const { return headers_; }
     // Bytes of the body received so far including a resumed part, and the whole
     // size when known (0 when not); updated on the main thread as progress arrives.
+    // For other requests, once delivered: the bytes of the (inflated) body that
+    // were read, counting the chunk that went past the cap when that ended it.
     std::uint64_t receivedBytes() const { return received_; }
     std::uint64_t expectedBytes() const { return expected_; }
 
@@ -159,6 +176,7 @@ private:
     nlohmann::json userInfo_ = nlohmann::json::object();
     HttpRequestDelegate* delegate_ = nullptr;
     std::vector<std::pair<std::string, std::string>> postValues_;
+    std::optional<std::uint64_t> maxBodySize_;
     std::string destinationPath_;
     std::string temporaryPath_;
     bool allowResume_ = true;
@@ -255,6 +273,16 @@ public:
     // A file of trusted certificates for https (the system's store when empty).
     void setCertificateFile(std::string path) { caFile_ = std::move(path); }
 
+    // The cap on reply bodies of requests started afterwards (downloads aside),
+    // in bytes, after inflating and after decoding to UTF-8. A few megabytes by
+    // default: room for any reply of an API call, and far below what a gzip
+    // bomb inflates to.
+    static constexpr std::uint64_t kDefaultMaxBodySize = 4 * 1024 * 1024;
+    // The failure text of a request whose body went past its cap.
+    static constexpr const char* kBodyTooLargeError = "The reply body is larger than the allowed size";
+    void setMaxBodySize(std::uint64_t bytes) { maxBodySize_ = bytes; }
+    std::uint64_t maxBodySize() const { return maxBodySize_; }
+
     // Starts a Ready request. Answers it for chaining.
     const std::shared_ptr<HttpRequest>& start(const std::shared_ptr<HttpRequest>& request);
     // Cancels every running or waiting request whose delegate this is (and
@@ -275,6 +303,7 @@ private:
     std::chrono::milliseconds timeout_{10000};
     std::map<std::string, std::string> hostMap_;
     std::string caFile_;
+    std::uint64_t maxBodySize_ = kDefaultMaxBodySize;
 };
 
 // Helpers that the client uses, public for the callers and the tests.
@@ -286,8 +315,13 @@ std::string formBody(const std::vector<std::pair<std::string, std::string>>& fie
 // The charset parameter of a Content-Type value, lower case ("" when none).
 std::string charsetOf(const std::string& contentType);
 // The bytes decoded from the charset into UTF-8 (Latin-1 when the charset is
-// empty); false when the charset is unknown or the bytes are not valid in it.
-bool decodeToUtf8(const std::string& bytes, const std::string& charset, std::string& out);
+// empty) into out. Invalid when the charset is unknown or the bytes are not
+// valid in it; TooLarge, as soon as it shows, when the text would be longer
+// than maxSize bytes (memory stays within a small multiple of maxSize).
+// out is only written on Ok.
+enum class Decoded { Ok, Invalid, TooLarge };
+Decoded decodeToUtf8(const std::string& bytes, const std::string& charset, std::string& out,
+                     std::uint64_t maxSize = UINT64_MAX);
 }  // namespace http
 
 }  // namespace platform

@@ -10,11 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
 
 #include "game/foundation/db/SqlMan.h"
+#include "game/foundation/json/JsonPack.h"
 #include "tests/fuzz/FuzzSeeds.h"
 #include "tests/support/GameDatabaseFiles.h"
 
@@ -63,8 +65,9 @@ std::vector<FuzzSeed> fuzzSeeds() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const nlohmann::json value = nlohmann::json::parse(data, data + size, nullptr, false);
-    if (value.is_discarded()) return 0;
+    // Parsed as every reply is: nesting past the limit never reaches the builders.
+    const nlohmann::json value = ztParseJSON(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (value.is_null()) return 0;
     SqlMan& sql = gateway();
     const nlohmann::json entry = value.is_array() && !value.empty() ? value[0] : value;
 

@@ -28,6 +28,16 @@ nlohmann::json decodeArrayWithJSON(std::string_view base64);
 // per line) that the envelope and the packing above write. Text that is not
 // valid UTF-8 is written with U+FFFD in place of the bad bytes.
 std::string ztPrettyJSON(const nlohmann::json& value);
-// Parses UTF-8 JSON text; a null value (is_null()) when the text is not JSON.
-// A text "null" also answers null: callers treat both as "nothing".
+// How deep arrays and objects may nest in parsed text (the outermost one is
+// level 1). Copying, comparing and printing a value recurse once per level, so
+// a reply nested thousands deep (a few bytes a level) would overflow the
+// stack in whatever reads it next. The game's replies and packed records nest
+// a handful of levels (reply, payload, list, entry, a list inside it); 64
+// leaves ample room above that and costs a few kilobytes of stack at most.
+inline constexpr int kZtJsonMaxDepth = 64;
+
+// Parses UTF-8 JSON text; a null value (is_null()) when the text is not JSON
+// or nests deeper than kZtJsonMaxDepth. A text "null" also answers null:
+// callers treat all three as "nothing". Every text from outside (replies, the
+// payloads they carry, packed records) is parsed here.
 nlohmann::json ztParseJSON(std::string_view text);

@@ -17,6 +17,7 @@ platform::HttpClient& GameHttp::sharedClient() {
         made = std::make_unique<platform::HttpClient>(
             [](platform::HttpClient::Task task) { ZTTaskQueue::main().post(std::move(task)); });
         made->setHostMap(Settings::shared().hosts);
+        made->setMaxBodySize(Settings::shared().maxReplyBytes);
     }
     return *made;
 }
@@ -57,6 +58,8 @@ std::shared_ptr<platform::HttpRequest> GameHttp::postEnvelope(std::string_view z
     request->setUserInfo({{"action", action}});
     request->setDelegate(delegate);
     request->setPostValue(envelope, "d");
+    // The game's cap, whichever client carries the call.
+    request->setMaxBodySize(Settings::shared().maxReplyBytes);
     sharedClient().start(request);
     return request;
 }

@@ -21,8 +21,8 @@ class HttpRequestDelegate;
 class GameHttp {
 public:
     // The process's client, made on first use (main thread): replies are
-    // delivered through ZTTaskQueue::main() between frames, and the host map of
-    // Settings::shared() is applied.
+    // delivered through ZTTaskQueue::main() between frames, and the host map
+    // and reply cap (maxReplyBytes) of Settings::shared() are applied.
     static platform::HttpClient& sharedClient();
     // Uses client (not owned; it must outlive every request sent through it)
     // in place of the one made here; null goes back to it.
@@ -38,7 +38,8 @@ public:
 
     // Starts a form POST of the envelope in the field "d" to the path on the
     // zone's server, with user information {"action": action} and the delegate
-    // (not retained). Answers the request, or null (nothing sent, the delegate
+    // (not retained), its reply capped at Settings' maxReplyBytes (a longer
+    // one fails). Answers the request, or null (nothing sent, the delegate
     // never called) when the zone is not a DNS label.
     static std::shared_ptr<platform::HttpRequest> postEnvelope(std::string_view zone, std::string_view path,
                                                                const std::string& action,

@@ -50,6 +50,13 @@ std::optional<Settings> Settings::fromText(const std::string& text, std::string*
     for (const auto& [key, field] : strings) {
         if (!readString(object, key, *field, error)) return std::nullopt;
     }
+    if (const auto it = object.find("maxReplyBytes"); it != object.end()) {
+        if (!it->is_number_unsigned() || it->get<std::uint64_t>() == 0) {
+            if (error) *error = "settings member \"maxReplyBytes\" is not a whole number from 1 up";
+            return std::nullopt;
+        }
+        s.maxReplyBytes = it->get<std::uint64_t>();
+    }
     if (const auto it = object.find("hosts"); it != object.end()) {
         if (!it->is_object()) {
             if (error) *error = "settings member \"hosts\" is not an object";

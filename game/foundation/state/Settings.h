@@ -2,9 +2,9 @@
 // The game's build settings, read once at start from one JSON file: the key
 // string and the signature salt shared with the game server, the servers'
 // domains and addresses, the channel code, the database file names, the client
-// version, the account placeholders, and a host-to-address map that points
-// server names at another machine (tests and the stand-in server point every
-// name at 127.0.0.1).
+// version, the account placeholders, the largest reply a game call accepts,
+// and a host-to-address map that points server names at another machine
+// (tests and the stand-in server point every name at 127.0.0.1).
 //
 // The file (members absent from it keep the defaults below; others are ignored):
 //   {"desKey": "8 chars", "userKey": "8 chars", "scheme": "http",
@@ -12,11 +12,13 @@
 //    "accountHost": "account.example.test", "channel": "qrkw",
 //    "dbName": "kwomb.db", "userDbName": "user.db", "clientVersion": "1.0.0",
 //    "localPassword": "...", "placeholderEmail": "guest@example.test",
-//    "emailDomain": "auto.example.test", "hosts": {"*.example.test": "127.0.0.1:8080"}}
+//    "emailDomain": "auto.example.test", "maxReplyBytes": 4194304,
+//    "hosts": {"*.example.test": "127.0.0.1:8080"}}
 // The stand-in server reads the same file (resources/devserver/settings.json).
 //
 // desKey and userKey are secrets: nothing here prints them, and no caller may.
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -35,12 +37,18 @@ struct Settings {
     std::string localPassword;  // the fixed local password of channel accounts
     std::string placeholderEmail;  // the e-mail of automatically registered accounts
     std::string emailDomain;  // "<uid>@<uid>.<emailDomain>" is a generated address
+    // The cap on a game call's reply body, in bytes, once inflated and once
+    // decoded to text (the HTTP client's body cap); downloads are not capped.
+    // The game's replies are tens of kilobytes; a few megabytes leave room and
+    // keep a compressed bomb from taking the memory.
+    std::uint64_t maxReplyBytes = 4 * 1024 * 1024;
     // Host name, "*.domain" or "*" -> "address:port" (the HTTP client's host map).
     std::map<std::string, std::string> hosts;
 
     // Reads a settings file. Answers nothing, and says why in *error (without
     // any value of the file), when the file cannot be read, is not a JSON
-    // object, or has a member of the wrong type.
+    // object, or has a member of the wrong type (maxReplyBytes: a whole number
+    // from 1 up).
     static std::optional<Settings> loadFile(const std::string& path, std::string* error = nullptr);
     // The same from the text of a settings file.
     static std::optional<Settings> fromText(const std::string& text, std::string* error = nullptr);

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/http/HttpClient.h"
+#include "tests/platform/http/GzipOfZeros.h"
 #include "tests/platform/http/MainPump.h"
 #include "tests/support/DevServer.h"
 #include "tests/support/TempFolder.h"
@@ -226,6 +228,72 @@ TEST_F(HttpClientTest, TheBodyIsDecodedInTheCharsetItDeclares) {
         EXPECT_EQ(report.text, c.text);
         EXPECT_EQ(request->responseData(), c.bytes);
     }
+}
+
+TEST_F(HttpClientTest, AReplyBodyPastItsCapFailsCleanlyAndIsNotReadOn) {
+    constexpr std::uint64_t kCap = 256 * 1024;
+    client.setMaxBodySize(kCap);
+    std::string utf16le;  // 90000 × 中: 180000 bytes that make 270000 of UTF-8
+    for (int i = 0; i < 90000; ++i) utf16le += std::string("\x2d\x4e", 2);
+    struct Case {
+        const char* name;
+        std::string body;
+        bool gzip;
+        const char* contentType;
+        std::optional<std::uint64_t> requestCap;
+        enum { Finished, BodyOverCap, TextOverCap } outcome;
+    };
+    const Case cases[] = {
+        {"gzip bomb: 100 KB that inflate to 16 MiB", gzipOfZeros(16 << 20), true, "application/json; charset=utf-16",
+         std::nullopt, Case::BodyOverCap},
+        {"one byte past the cap", std::string(kCap + 1, 'a'), false, "application/octet-stream", std::nullopt,
+         Case::BodyOverCap},
+        {"exactly the cap", std::string(kCap, 'a'), false, "application/octet-stream", std::nullopt, Case::Finished},
+        {"exactly the cap, inflated", gzipOfZeros(kCap), true, "application/octet-stream", std::nullopt,
+         Case::Finished},
+        {"UTF-16 under the cap whose UTF-8 is over it", utf16le, false, "application/json; charset=utf-16le",
+         std::nullopt, Case::TextOverCap},
+        {"the request's own cap above the client's", std::string(kCap + 1, 'a'), false, "application/octet-stream",
+         kCap + 1, Case::Finished},
+        {"the request's own cap below the client's", std::string(1001, 'a'), false, "application/octet-stream",
+         1000, Case::BodyOverCap},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json rule = {
+            {"path", "raw"}, {"mode", "raw"}, {"contentType", c.contentType}, {"bodyBase64", base64(c.body)}};
+        if (c.gzip) rule["headers"] = {{"Content-Encoding", "gzip"}};
+        ASSERT_TRUE(server.control(rule));
+        auto request = HttpRequest::get(kZoneUrl + "raw");
+        request->setMaxBodySize(c.requestCap);
+        const Recorder::Report report = run(request);
+        EXPECT_EQ(report.finished, c.outcome == Case::Finished) << report.error;
+        const std::uint64_t cap = c.requestCap.value_or(kCap);
+        if (c.outcome == Case::Finished) {
+            EXPECT_LE(request->responseData().size(), cap);
+            EXPECT_FALSE(request->responseString().empty());
+            continue;
+        }
+        EXPECT_EQ(report.error, HttpClient::kBodyTooLargeError);
+        // Nothing half-read is delivered, and reading stopped at the chunk that
+        // went past the cap (libcurl hands over at most 16 KiB at a time).
+        EXPECT_TRUE(request->responseData().empty());
+        EXPECT_TRUE(request->responseString().empty());
+        if (c.outcome == Case::BodyOverCap) {
+            EXPECT_GT(request->receivedBytes(), cap);
+            EXPECT_LE(request->receivedBytes(), cap + 16384);
+        } else {
+            EXPECT_EQ(request->receivedBytes(), c.body.size());
+        }
+    }
+
+    // A download streams to its file whatever the cap.
+    const std::string bytes = randomBytes(kCap * 2);
+    putContent("big.bin", bytes);
+    const Recorder::Report download =
+        run(HttpRequest::download(kContentUrl + "big.bin", data.at("big.bin"), data.at("temp/big.bin")));
+    EXPECT_TRUE(download.finished) << download.error;
+    EXPECT_TRUE(readFile(data.at("big.bin")) == bytes);
 }
 
 TEST_F(HttpClientTest, RedirectsAreFollowedAndCookiesKept) {

@@ -31,11 +31,49 @@ TEST(HttpHelpers, CharsetIsReadFromTheContentType) {
     for (const auto& [type, charset] : cases) EXPECT_EQ(http::charsetOf(type), charset) << type;
 
     std::string out;
-    EXPECT_FALSE(http::decodeToUtf8("abc", "no-such-charset", out));
-    EXPECT_FALSE(http::decodeToUtf8("\xc0\xaf", "utf-8", out));  // overlong
-    EXPECT_FALSE(http::decodeToUtf8("\xe7\xb3", "utf-8", out));  // cut short
-    EXPECT_TRUE(http::decodeToUtf8("", "utf-8", out));
+    EXPECT_EQ(http::decodeToUtf8("abc", "no-such-charset", out), http::Decoded::Invalid);
+    EXPECT_EQ(http::decodeToUtf8("\xc0\xaf", "utf-8", out), http::Decoded::Invalid);  // overlong
+    EXPECT_EQ(http::decodeToUtf8("\xe7\xb3", "utf-8", out), http::Decoded::Invalid);  // cut short
+    EXPECT_EQ(http::decodeToUtf8("", "utf-8", out), http::Decoded::Ok);
     EXPECT_EQ(out, "");
+}
+
+TEST(HttpHelpers, DecodedTextNeverOutgrowsItsCap) {
+    // Every charset's text measured against a cap of 12 bytes: at the cap it
+    // decodes, one byte past it is refused, and out is left alone.
+    const std::string utf16le = std::string("\x2d\x4e", 2);  // 中: 2 bytes in, 3 out
+    struct Case {
+        const char* charset;
+        std::string bytes;
+        http::Decoded outcome;
+    };
+    const Case cases[] = {
+        {"", std::string(6, '\xe9'), http::Decoded::Ok},  // Latin-1: 12 bytes of UTF-8
+        {"", std::string(6, '\xe9') + "a", http::Decoded::TooLarge},
+        {"utf-8", std::string(12, 'a'), http::Decoded::Ok},
+        {"utf-8", std::string(13, 'a'), http::Decoded::TooLarge},
+        {"utf-16le", utf16le + utf16le + utf16le + utf16le, http::Decoded::Ok},
+        {"utf-16le", utf16le + utf16le + utf16le + utf16le + std::string("a\0", 2), http::Decoded::TooLarge},
+        {"gbk", "\xcf\xb5\xcd\xb3\xcf\xb5\xcd\xb3\xcf", http::Decoded::Invalid},  // cut short
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.charset) + " " + std::to_string(c.bytes.size()));
+        std::string out = "untouched";
+        EXPECT_EQ(http::decodeToUtf8(c.bytes, c.charset, out, 12), c.outcome);
+        if (c.outcome == http::Decoded::Ok) {
+            EXPECT_EQ(out.size(), 12u);
+        } else {
+            EXPECT_EQ(out, "untouched");
+        }
+    }
+    // A text of many conversion blocks: whole when it fits, refused when its last byte does not.
+    std::string wide;
+    for (int i = 0; i < 30000; ++i) wide += utf16le;
+    std::string text;
+    EXPECT_EQ(http::decodeToUtf8(wide, "UTF-16LE", text, 90000), http::Decoded::Ok);
+    EXPECT_EQ(text.size(), 90000u);
+    EXPECT_EQ(text.substr(text.size() - 3), "中");
+    EXPECT_EQ(http::decodeToUtf8(wide, "UTF-16LE", text, 89999), http::Decoded::TooLarge);
 }
 
 TEST(HttpHelpers, HostMapPrefersExactThenLongestWildcardThenAny) {

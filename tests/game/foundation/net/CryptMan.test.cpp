@@ -59,6 +59,11 @@ TEST_F(CryptManTest, VerifyingReaderOutcomes) {
     numeric["t"] = 1700000000;  // a number signs in its decimal form
     json unsalted = good;
     unsalted["k"] = stringWithMD5("10011700000000s1");
+    // A list nested 10,000 deep (20 KB) in a signed payload, and beside "d" in
+    // the reply itself: built as text, since a value that deep cannot even be copied.
+    const std::string deep = std::string(10000, '[') + std::string(10000, ']');
+    const std::string deepPayload = "{\"cards\": " + deep + ", " + good.dump().substr(1);
+    const std::string deepReply = "{\"r\": 1, \"x\": " + deep + ", \"d\": \"" + sealed(good) + "\"}";
 
     struct Case {
         const char* name;
@@ -89,6 +94,9 @@ TEST_F(CryptManTest, VerifyingReaderOutcomes) {
         {"bare value", "5", false, kBusy, false},
         {"empty body", "", false, kBusy, false},
         {"deeply nested", std::string(200000, '[') + std::string(200000, ']'), false, kBusy, false},
+        {"payload nested too deep", json{{"r", 1}, {"d", EnvelopeCipher("TEST-KEY").seal(deepPayload)}}.dump(), false,
+         kExpired, true},
+        {"reply nested too deep", deepReply, false, kBusy, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

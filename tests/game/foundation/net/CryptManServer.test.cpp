@@ -226,6 +226,18 @@ TEST_F(CryptManServerTest, ADroppedConnectionReachesRequestFailed) {
     EXPECT_EQ(KWUC::sharedKWUC()->userLevel(), 9);
 }
 
+TEST_F(CryptManServerTest, AReplyPastTheGamesCapFailsLikeADroppedConnection) {
+    Settings settings = Settings::shared();
+    settings.maxReplyBytes = 64;  // the sealed reply of base/playerbase is a few hundred bytes
+    Settings::setShared(settings);
+    Screen screen = call(nullptr);
+    EXPECT_TRUE(screen.failed);
+    EXPECT_TRUE(screen.body.empty());
+    EXPECT_EQ(screen.action, "getBase");
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(KWUC::sharedKWUC()->userLevel(), 9);
+}
+
 TEST_F(CryptManServerTest, ClosingCallsReachTheServerAndTheirFailureIsSilent) {
     KWUC* state = KWUC::sharedKWUC();
     server_.reset();

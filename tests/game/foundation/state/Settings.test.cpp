@@ -9,7 +9,7 @@ TEST(Settings, ReadsEveryMemberAndKeepsDefaultsForAbsentOnes) {
     const auto s = Settings::fromText(R"({"desKey": "K-------", "userKey": "S-------", "gameDomain": "g.test",
         "contentHost": "c.test", "accountHost": "a.test", "channel": "qrkx", "comment": "ignored",
         "clientVersion": "2.0", "localPassword": "lp", "placeholderEmail": "p@x", "emailDomain": "x.test",
-        "hosts": {"*.g.test": "127.0.0.1:8080"}})",
+        "maxReplyBytes": 65536, "hosts": {"*.g.test": "127.0.0.1:8080"}})",
                                       &error);
     ASSERT_TRUE(s) << error;
     EXPECT_EQ(s->desKey, "K-------");
@@ -23,14 +23,17 @@ TEST(Settings, ReadsEveryMemberAndKeepsDefaultsForAbsentOnes) {
     EXPECT_EQ(s->placeholderEmail, "p@x");
     EXPECT_EQ(s->emailDomain, "x.test");
     EXPECT_EQ(s->hosts.at("*.g.test"), "127.0.0.1:8080");
+    EXPECT_EQ(s->maxReplyBytes, 65536u);
     EXPECT_EQ(s->scheme, "http");
     EXPECT_EQ(s->dbName, "kwomb.db");
     EXPECT_EQ(s->userDbName, "user.db");
+    EXPECT_EQ(Settings::fromText("{}")->maxReplyBytes, 4u * 1024 * 1024);
 }
 
 TEST(Settings, RefusesBadFilesWithoutQuotingThem) {
     const char* bad[] = {"", "[1]", "{\"desKey\": 12345678}", "{\"hosts\": [\"a\"]}", "{\"hosts\": {\"a\": 1}}",
-                         "{\"desKey\": \"SECRET12\", \"userKey\": 5}"};
+                         "{\"desKey\": \"SECRET12\", \"userKey\": 5}", "{\"maxReplyBytes\": 0}",
+                         "{\"maxReplyBytes\": -1}", "{\"maxReplyBytes\": 1.5}", "{\"maxReplyBytes\": \"4096\"}"};
     for (const char* text : bad) {
         std::string error;
         EXPECT_FALSE(Settings::fromText(text, &error)) << text;
