@@ -315,7 +315,9 @@ TEST_F(TextureCacheTest, DumpLogsEveryTextureAndTheTotalAtInfoLevel) {
     ZTTexture2D* small = cache_->addImage("small.png");
     ASSERT_TRUE(big && small);
     ZTPoolManager::current().drainAll();
-    const auto bpp = [](ZTTexture2D* t) { return fmt::format("{} ({} bpp)", t->stringForFormat(), t->bitsPerPixelForFormat()); };
+    const auto bpp = [](ZTTexture2D* t) {
+        return fmt::format("{} ({} bpp)", t->stringForFormat(), t->bitsPerPixelForFormat());
+    };
     ASSERT_EQ(bpp(big.get()), "RGBA8888 (32 bpp)");
     ASSERT_EQ(bpp(small), "RGBA8888 (32 bpp)");
 
@@ -333,9 +335,11 @@ TEST_F(TextureCacheTest, DumpLogsEveryTextureAndTheTotalAtInfoLevel) {
         lines.push_back(line.text);
     }
     EXPECT_EQ(lines, (std::vector<std::string>{
-                         fmt::format("ZTTextureCache: \"big.png\" retained 2 GL name {} 128 x 64 RGBA8888 (32 bpp) 32 KB",
+                         fmt::format("ZTTextureCache: \"big.png\" retained 2 GL name {} 128 x 64 "
+                                     "RGBA8888 (32 bpp) 32 KB",
                                      big->name()),
-                         fmt::format("ZTTextureCache: \"small.png\" retained 1 GL name {} 64 x 32 RGBA8888 (32 bpp) 8 KB",
+                         fmt::format("ZTTextureCache: \"small.png\" retained 1 GL name {} 64 x 32 "
+                                     "RGBA8888 (32 bpp) 8 KB",
                                      small->name()),
                          "ZTTextureCache: 2 textures, 40 KB (0.04 MB)",
                      }));
