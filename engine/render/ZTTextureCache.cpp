@@ -16,6 +16,7 @@
 #include "engine/render/ZTPVRReader.h"
 #include "engine/render/ZTTexture2D.h"
 #include "platform/image/Image.h"
+#include "platform/log/Log.h"
 
 namespace {
 
@@ -355,11 +356,19 @@ std::string ZTTextureCache::description() const {
 }
 
 void ZTTextureCache::dumpCachedTextureInfo() const {
+    using platform::log::engineLog;
     std::lock_guard<std::mutex> lock(dictMutex_);
     std::uint64_t totalBytes = 0;
     for (const auto& entry : textures_) {
         const ZTTexture2D* texture = entry.second.get();
-        totalBytes += std::uint64_t(texture->bitsPerPixelForFormat()) * texture->pixelsWide() * texture->pixelsHigh() / 8;
+        const std::uint64_t bytes =
+            std::uint64_t(texture->bitsPerPixelForFormat()) * texture->pixelsWide() * texture->pixelsHigh() / 8;
+        totalBytes += bytes;
+        const char* format = texture->stringForFormat();
+        engineLog.info("ZTTextureCache: \"{}\" retained {} GL name {} {} x {} {} ({} bpp) {} KB", entry.first,
+                       texture->retainCount(), texture->name(), texture->pixelsWide(), texture->pixelsHigh(),
+                       format ? format : "?", texture->bitsPerPixelForFormat(), bytes / 1024);
     }
-    static_cast<void>(totalBytes);
+    engineLog.info("ZTTextureCache: {} textures, {} KB ({:.2f} MB)", textures_.size(), totalBytes / 1024,
+                   static_cast<double>(totalBytes) / (1024.0 * 1024.0));
 }

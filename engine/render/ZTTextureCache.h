@@ -98,8 +98,8 @@ public:
 
     // "<ZTTextureCache = 0x... | num of textures =  2 | keys: (\n    a.png,\n    b.png\n)>"
     std::string description() const override;
-    // Walks the entries (sizes and memory), with nothing to show for it here:
-    // there is no log in this build.
+    // Logs one line per texture (key, retain count, GL name, size, format,
+    // memory) and then the total, at info level of the engine's logger.
     void dumpCachedTextureInfo() const;
 
 protected:

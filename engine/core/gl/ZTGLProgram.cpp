@@ -3,7 +3,6 @@
 #include <uthash.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -19,6 +18,7 @@
 #include "engine/core/math/ZTMat4.h"
 #include "engine/core/math/ZTMatrixStack.h"
 #include "engine/core/support/ZTFileUtils.h"
+#include "platform/log/Log.h"
 
 // Last value uploaded to one uniform location of a program.
 struct ZTUniformEntry {
@@ -193,8 +193,8 @@ bool ZTGLProgram::compileShader(GLuint* shader, GLenum type, const char* source)
     glGetShaderiv(*shader, GL_COMPILE_STATUS, &status);
     if (status != GL_TRUE) {
         const std::string log = logForOpenGLObject(*shader, glGetShaderiv, glGetShaderInfoLog);
-        std::fprintf(stderr, "ZTGLProgram: the %s shader does not compile: %s\n",
-                     type == GL_VERTEX_SHADER ? "vertex" : "fragment", oneLine(log).c_str());
+        platform::log::engineLog.error("ZTGLProgram: the {} shader does not compile: {}",
+                                       type == GL_VERTEX_SHADER ? "vertex" : "fragment", oneLine(log));
         glDeleteShader(*shader);
         *shader = 0;
         return false;
@@ -217,8 +217,7 @@ bool ZTGLProgram::link() {
     GLint status = GL_FALSE;
     glGetProgramiv(program_, GL_LINK_STATUS, &status);
     if (status != GL_TRUE) {
-        std::fprintf(stderr, "ZTGLProgram: program %u does not link: %s\n", program_,
-                     oneLine(programLog()).c_str());
+        platform::log::engineLog.error("ZTGLProgram: program {} does not link: {}", program_, oneLine(programLog()));
         return false;
     }
     return true;

@@ -5,9 +5,15 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <cstring>
 #include <system_error>
 #include <utility>
+#include <vector>
+
+#include "platform/log/Log.h"
+
+using platform::log::gameLog;
 
 namespace {
 
@@ -76,6 +82,69 @@ std::string textUpToNul(const char* bytes, int length) {
         std::string_view(bytes, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes) : size));
 }
 
+bool isWord(std::string_view word, std::string_view upper) {
+    if (word.size() != upper.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (std::toupper(static_cast<unsigned char>(word[i])) != upper[i]) return false;
+    }
+    return true;
+}
+
+// A short name of a statement for the log: its words up to its first table
+// ("SELECT f_exp FROM t_book_exp", "UPDATE t_user", "INSERT INTO t_player"),
+// a long column list shortened to "…". Nothing from the first quote on is
+// kept, so that a value written into the text as a literal never reaches the
+// log; values bound as parameters are not in the text at all.
+std::string statementName(std::string_view sql) {
+    constexpr std::size_t kLongest = 64;
+    sql = sql.substr(0, sql.find_first_of("'\"`"));
+    std::vector<std::string_view> words;
+    for (std::size_t i = 0; i < sql.size();) {
+        std::size_t end = i;
+        while (end < sql.size() && !std::isspace(static_cast<unsigned char>(sql[end]))) ++end;
+        if (end > i) words.push_back(sql.substr(i, end - i));
+        i = end + 1;
+    }
+    const auto join = [&](std::size_t from, std::size_t to) {
+        std::string text;
+        for (std::size_t i = from; i < to; ++i) text += (text.empty() ? "" : " ") + std::string(words[i]);
+        return text;
+    };
+    // The table: the word after the first FROM, INTO, UPDATE or TABLE (IF NOT EXISTS skipped).
+    std::size_t keyword = 0;
+    while (keyword < words.size() && !isWord(words[keyword], "FROM") && !isWord(words[keyword], "INTO") &&
+           !isWord(words[keyword], "UPDATE") && !isWord(words[keyword], "TABLE")) {
+        ++keyword;
+    }
+    std::size_t table = keyword + 1;
+    while (table < words.size() &&
+           (isWord(words[table], "IF") || isWord(words[table], "NOT") || isWord(words[table], "EXISTS"))) {
+        ++table;
+    }
+    std::string name;
+    if (table < words.size()) {
+        words[table] = words[table].substr(0, words[table].find('('));
+        name = join(0, table + 1);
+        if (name.size() > kLongest && keyword > 0) name = std::string(words[0]) + " … " + join(keyword, table + 1);
+    } else {
+        name = join(0, words.size());
+    }
+    if (name.size() <= kLongest) return name;
+    // Whole characters only: the cut goes before a UTF-8 continuation byte.
+    std::size_t cut = kLongest;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    return name.substr(0, cut) + "…";
+}
+
+// A failed call on the connection, in the log: the file, the statement's name
+// and SQLCipher's own words. Called right after the failure, before anything
+// else runs on the connection and replaces its error.
+void logFailure(const CipherDatabase& database, std::string_view sql, const char* what) {
+    sqlite3* db = database.handle();
+    gameLog.error("{}: {} {}: {} (code {})", database.path().string(), statementName(sql), what,
+                  db ? sqlite3_errmsg(db) : "no connection", db ? sqlite3_extended_errcode(db) : 0);
+}
+
 }  // namespace
 
 // --- CipherDatabase ---
@@ -92,28 +161,39 @@ bool CipherDatabase::open() {
     opened_ = false;
     const std::filesystem::path file = path();
     std::error_code ec;
-    if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return false;
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec)) {
+        gameLog.debug("{}: no database file", file.string());
+        return false;
+    }
     // Read-write without the create flag: a file removed since the check is not made anew.
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        gameLog.error("{}: does not open: {} (code {})", file.string(), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc),
+                      db ? sqlite3_extended_errcode(db) : rc);
         sqlite3_close_v2(db);  // an open that failed still hands out a handle to release
         return false;
     }
+    // The key itself is never logged: only SQLCipher's words when it is refused.
     const std::string key = keySource_ ? keySource_() : std::string();
     if (sqlite3_key(db, key.data(), static_cast<int>(key.size())) != SQLITE_OK ||
         sqlite3_exec(db, kVersion2Settings, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        gameLog.error("{}: the cipher settings are refused: {} (code {})", file.string(), sqlite3_errmsg(db),
+                      sqlite3_extended_errcode(db));
         sqlite3_close_v2(db);
         return false;
     }
     db_ = db;
     opened_ = true;
     ++openCount_;
+    gameLog.debug("{}: opened (open {})", file.string(), openCount_);
     return true;
 }
 
 void CipherDatabase::close(bool force) {
     if (!db_) return;
     if (!force && sqlite3_errcode(db_) == SQLITE_OK) return;
+    if (!force) gameLog.debug("{}: closed after a failed call", path().string());
     finalizeCachedStatements();
     // close_v2 lets a statement that is still alive finish first instead of failing the close.
     sqlite3_close_v2(db_);
@@ -156,6 +236,7 @@ CipherStatement::CipherStatement(CipherDatabase& database, std::string_view sql)
     stmt_ = database.takeCachedStatement(sql_);
     if (stmt_) return;
     if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
+        logFailure(database, sql, "does not prepare");
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
     }
@@ -227,7 +308,9 @@ CipherStatement& CipherStatement::bindNull(int index) {
 }
 
 bool CipherStatement::step() {
-    hasRow_ = stmt_ && sqlite3_step(stmt_) == SQLITE_ROW;
+    const int rc = stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE;
+    if (stmt_ && database_ && rc != SQLITE_ROW && rc != SQLITE_DONE) logFailure(*database_, sql_, "failed");
+    hasRow_ = rc == SQLITE_ROW;
     return hasRow_;
 }
 
@@ -237,6 +320,7 @@ bool CipherStatement::execute() {
     while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
     }
     hasRow_ = false;
+    if (database_ && rc != SQLITE_DONE) logFailure(*database_, sql_, "failed");
     return rc == SQLITE_DONE;
 }
 

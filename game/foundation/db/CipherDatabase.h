@@ -14,6 +14,12 @@
 // A wrong passphrase or a file that is not a database opens without complaint
 // and shows up at the first statement, which fails to prepare.
 //
+// Every failure is logged (the game logger, error level) with the file's path,
+// a short name of the statement (its words up to its table) and SQLCipher's
+// error text, so that a damaged file ("file is encrypted or is not a
+// database", "database disk image is malformed") can be told from an empty
+// one. Neither the passphrase nor any bound value is ever logged.
+//
 // CipherStatement runs one statement on the connection: prepared from fixed
 // text, values bound as parameters, rows read either with the generic string
 // conversion (rowDictionary, stringAt) or typed (intAt, textAt, realTextAt).

@@ -21,6 +21,7 @@
 #include "platform/image/Image.h"
 #include "platform/image/PngCodec.h"
 #include "platform/image/RGBAImage.h"
+#include "platform/log/Log.h"
 
 #include "tests/engine/core/director/DirectorFixture.h"
 #include "tests/engine/render/ReaderFixtures.h"
@@ -307,6 +308,43 @@ TEST_F(TextureCacheTest, DescriptionListsCountAndKeys) {
                           cache_->className(), static_cast<void*>(cache_.get())));
     cache_->dumpCachedTextureInfo();
     EXPECT_EQ(keysOf(cache_), "(\n    a.png,\n    b.png,\n    \"my \\\"odd\\\" key\"\n)>");
+}
+
+TEST_F(TextureCacheTest, DumpLogsEveryTextureAndTheTotalAtInfoLevel) {
+    files_.png("big.png", 128, 64);
+    files_.png("small.png", 64, 32);
+    Ref<ZTTexture2D> big = cache_->addImage("big.png");
+    ZTTexture2D* small = cache_->addImage("small.png");
+    ASSERT_TRUE(big && small);
+    ZTPoolManager::current().drainAll();
+    const auto bpp = [](ZTTexture2D* t) {
+        return fmt::format("{} ({} bpp)", t->stringForFormat(), t->bitsPerPixelForFormat());
+    };
+    ASSERT_EQ(bpp(big.get()), "RGBA8888 (32 bpp)");
+    ASSERT_EQ(bpp(small), "RGBA8888 (32 bpp)");
+
+    {
+        platform::log::Capture quiet(platform::log::Level::Warn);
+        cache_->dumpCachedTextureInfo();
+        EXPECT_TRUE(quiet.lines().empty()) << "the dump is not a warning";
+    }
+    platform::log::Capture capture(platform::log::Level::Info);
+    cache_->dumpCachedTextureInfo();
+    std::vector<std::string> lines;
+    for (const auto& line : capture.lines()) {
+        EXPECT_EQ(line.logger, "engine");
+        EXPECT_EQ(line.level, platform::log::Level::Info);
+        lines.push_back(line.text);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         fmt::format("ZTTextureCache: \"big.png\" retained 2 GL name {} 128 x 64 "
+                                     "RGBA8888 (32 bpp) 32 KB",
+                                     big->name()),
+                         fmt::format("ZTTextureCache: \"small.png\" retained 1 GL name {} 64 x 32 "
+                                     "RGBA8888 (32 bpp) 8 KB",
+                                     small->name()),
+                         "ZTTextureCache: 2 textures, 40 KB (0.04 MB)",
+                     }));
 }
 
 // ---- Asynchronous loading ---------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "game/foundation/state/Settings.h"
@@ -59,6 +60,34 @@ inline bool opensWith(const std::filesystem::path& path, const std::string* key,
     sqlite3_finalize(st);
     sqlite3_close(db);
     return ok;
+}
+
+// Zeroes the page that holds the table's root (its rows, for a small table)
+// in the enciphered file at `path`, as a damaged disk would: the rest of the
+// file, the schema included, still reads. Answers the page number (0 when the
+// table was not found).
+inline int zeroTablePage(const std::filesystem::path& path, const std::string& key, const std::string& table) {
+    constexpr int kPageSize = 1024;  // cipher_page_size of the version-2 settings
+    sqlite3* db = nullptr;
+    int page = 0;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_key(db, key.data(), static_cast<int>(key.size()));
+        sqlite3_exec(db, kVersion2, nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE type='table' AND name=?", -1, &st,
+                               nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW) page = sqlite3_column_int(st, 0);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    if (page < 2) return 0;  // page 1 holds the schema and the file's salt
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(page - 1) * kPageSize);
+    const std::string zeros(kPageSize, '\0');
+    file.write(zeros.data(), kPageSize);
+    return file ? page : 0;
 }
 
 // The tables of the game database with no rows: every resources/gamedata/kwomb

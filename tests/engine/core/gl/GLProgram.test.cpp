@@ -18,6 +18,7 @@
 #include "engine/core/gl/ZTGLStateCache.h"
 #include "engine/core/math/ZTMat4.h"
 #include "engine/core/math/ZTMatrixStack.h"
+#include "platform/log/Log.h"
 #include "tests/engine/core/gl/GLCallLog.h"
 #include "tests/support/HeadlessGL.h"
 
@@ -281,13 +282,17 @@ TEST_F(GLProgramTest, ACompileFailureIsReportedNotFatal) {
          "ZTGLProgram: the fragment shader does not compile: "},
     };
     for (const Case& c : cases) {
-        testing::internal::CaptureStderr();
+        platform::log::Capture capture;
         ZTGLProgram* program = ZTGLProgram::programWithVertexShaderByteArray(c.vertex, c.fragment);
-        const std::string err = testing::internal::GetCapturedStderr();
+        const auto lines = capture.lines();
         EXPECT_EQ(program, nullptr) << c.name;
+        ASSERT_EQ(lines.size(), 1u) << c.name;
+        const std::string& err = lines[0].text;
+        EXPECT_EQ(lines[0].logger, "engine");
+        EXPECT_EQ(lines[0].level, platform::log::Level::Error);
         EXPECT_TRUE(err.starts_with(c.reported)) << err;
         EXPECT_GT(err.size(), std::string(c.reported).size() + 1) << "the shader log is missing: " << err;
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 0) << err;
     }
 }
 
@@ -303,9 +308,10 @@ varying vec4 v_value;
 void main() { gl_FragColor = v_value; }
 )");
     ASSERT_TRUE(program);
-    testing::internal::CaptureStderr();
+    platform::log::Capture capture;
     EXPECT_FALSE(program->link());
-    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(capture.lines().size(), 1u);
+    const std::string err = capture.lines()[0].text;
     EXPECT_TRUE(err.starts_with("ZTGLProgram: program " + std::to_string(program->program()) + " does not link: "))
         << err;
     EXPECT_FALSE(program->programLog().empty());
