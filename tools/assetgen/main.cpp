@@ -10,6 +10,10 @@
 //       writes the placeholder image of every manifest entry into the folder,
 //       under the name the content server serves ("card/i_1-hd.png").
 //
+//   kwomb-assetgen sheets --manifest <sheets.json> --out <folder>
+//       writes the placeholder sprite sheets (property list and image), animation
+//       lists and character maps of a sheet manifest into the folder.
+//
 // Exit status 0 on success; 1 with a message on stderr otherwise; 2 for a
 // wrong command line. Nothing it prints holds the key.
 
@@ -21,12 +25,15 @@
 
 #include "tools/assetgen/ArtManifest.h"
 #include "tools/assetgen/DatabaseBuilder.h"
+#include "tools/assetgen/SheetGenerator.h"
+#include "tools/assetgen/SheetManifest.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: kwomb-assetgen database --settings <settings.json> --sql <folder> --out <file.db> [--art <manifest.json>]\n"
-    "       kwomb-assetgen art --manifest <manifest.json> --out <folder>\n";
+    "       kwomb-assetgen art --manifest <manifest.json> --out <folder>\n"
+    "       kwomb-assetgen sheets --manifest <sheets.json> --out <folder>\n";
 
 // "--name value" pairs after the command; false when one lacks its value or repeats.
 bool readOptions(int argc, char** argv, int first, std::map<std::string, std::string>& options) {
@@ -64,10 +71,15 @@ int databaseCommand(int argc, char** argv) {
     return 0;
 }
 
+// "--manifest <file> --out <folder>", the options of the art and sheets commands.
+bool manifestAndOut(int argc, char** argv, std::map<std::string, std::string>& options) {
+    return readOptions(argc, argv, 2, options) && options.size() == 2 && options.count("manifest") &&
+           options.count("out");
+}
+
 int artCommand(int argc, char** argv) {
     std::map<std::string, std::string> options;
-    if (!readOptions(argc, argv, 2, options) || options.size() != 2 || !options.count("manifest") ||
-        !options.count("out")) {
+    if (!manifestAndOut(argc, argv, options)) {
         std::fputs(kUsage, stderr);
         return 2;
     }
@@ -80,11 +92,28 @@ int artCommand(int argc, char** argv) {
     return 0;
 }
 
+int sheetsCommand(int argc, char** argv) {
+    std::map<std::string, std::string> options;
+    if (!manifestAndOut(argc, argv, options)) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    std::string error;
+    const std::optional<assetgen::SheetManifest> manifest =
+        assetgen::SheetManifest::load(options["manifest"], &error);
+    if (!manifest || !assetgen::writeSheets(*manifest, options["out"], &error)) {
+        std::fprintf(stderr, "kwomb-assetgen: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string_view(argv[1]) == "database") return databaseCommand(argc, argv);
     if (argc >= 2 && std::string_view(argv[1]) == "art") return artCommand(argc, argv);
+    if (argc >= 2 && std::string_view(argv[1]) == "sheets") return sheetsCommand(argc, argv);
     std::fputs(kUsage, stderr);
     return 2;
 }
