@@ -98,9 +98,16 @@ public:
             case kReal: return (low == 2 || low == 3) && room >= (std::size_t(1) << low);
             case kDate: return low == 3 && room >= 8;
             case kUid: return (low == 0 || low == 1 || low == 3 || low == 7) && room >= std::size_t(low) + 1;
-            case kData:
-            case kAsciiString: return count <= room;
-            case kUtf16String: return count <= room / 2;
+            case kData: return count <= room;
+            // No NUL inside a string: libplist asserts that a key's length is
+            // that of a terminated string, and aborts the process otherwise.
+            case kAsciiString: return count <= room && !std::memchr(data_ + p, 0, count);
+            case kUtf16String:
+                if (count > room / 2) return false;
+                for (std::uint64_t i = 0; i < count; ++i) {
+                    if (data_[p + 2 * i] == 0 && data_[p + 2 * i + 1] == 0) return false;
+                }
+                return true;
             case kArray:
             case kSet:
                 if (count > room / refSize_) return false;
@@ -244,6 +251,8 @@ bool binaryPlistIsSafe(const std::uint8_t* data, std::size_t size) {
 
 bool xmlPlistIsSafe(const std::uint8_t* data, std::size_t size) {
     if (!data || size > kMaxPlistBytes) return false;
+    // A NUL byte is no XML character (and would reach libplist's string asserts).
+    if (std::memchr(data, 0, size)) return false;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::vector<const ElementName*> open;
     int depth = 0;

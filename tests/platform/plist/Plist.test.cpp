@@ -206,6 +206,10 @@ TEST(Plist, BadInputIsRefused) {
     const std::size_t longTop = longCount.raw({0x5F, 0x13, 0, 0, 0, 0, 0, 0, 0x10, 0, 'a'});
     BinaryPlistBuilder badText;
     const std::size_t badTextTop = badText.ascii("\xff\xfe");
+    BinaryPlistBuilder nulKey;  // libplist would abort the process on reading the key
+    const std::size_t nulKeyTop = nulKey.dict({{nulKey.ascii(std::string("a\0b", 3)), nulKey.boolean(true)}});
+    BinaryPlistBuilder nulUtf16;
+    const std::size_t nulUtf16Top = nulUtf16.dict({{nulUtf16.utf16({'a', 0, 'b'}), nulUtf16.boolean(true)}});
     BinaryPlistBuilder nullObject;
     const std::size_t nullTop = nullObject.raw({0x00});
 
@@ -242,6 +246,9 @@ TEST(Plist, BadInputIsRefused) {
         {"string longer than the list", longCount.build(longTop)},
         {"binary bytes that are not UTF-8", badText.build(badTextTop)},
         {"null object", nullObject.build(nullTop)},
+        {"dict key holding a NUL", nulKey.build(nulKeyTop)},
+        {"UTF-16 dict key holding a NUL", nulUtf16.build(nulUtf16Top)},
+        {"XML key holding a NUL byte", xmlList(std::string("<dict><key>a\0b</key><true/></dict>", 34))},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(platform::readPlist(c.bytes).is_discarded()) << c.what;
