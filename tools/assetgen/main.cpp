@@ -18,6 +18,7 @@
 // wrong command line. Nothing it prints holds the key.
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -71,37 +72,20 @@ int databaseCommand(int argc, char** argv) {
     return 0;
 }
 
-// "--manifest <file> --out <folder>", the options of the art and sheets commands.
-bool manifestAndOut(int argc, char** argv, std::map<std::string, std::string>& options) {
-    return readOptions(argc, argv, 2, options) && options.size() == 2 && options.count("manifest") &&
-           options.count("out");
-}
-
-int artCommand(int argc, char** argv) {
+// The art and sheets commands: "--manifest <file> --out <folder>"; loads the
+// manifest and writes what it lists into the folder.
+template <typename Manifest>
+int writeCommand(int argc, char** argv,
+                 bool (*write)(const Manifest&, const std::filesystem::path&, std::string*)) {
     std::map<std::string, std::string> options;
-    if (!manifestAndOut(argc, argv, options)) {
+    if (!readOptions(argc, argv, 2, options) || options.size() != 2 || !options.count("manifest") ||
+        !options.count("out")) {
         std::fputs(kUsage, stderr);
         return 2;
     }
     std::string error;
-    const std::optional<assetgen::ArtManifest> manifest = assetgen::ArtManifest::load(options["manifest"], &error);
-    if (!manifest || !assetgen::writeArt(*manifest, options["out"], &error)) {
-        std::fprintf(stderr, "kwomb-assetgen: %s\n", error.c_str());
-        return 1;
-    }
-    return 0;
-}
-
-int sheetsCommand(int argc, char** argv) {
-    std::map<std::string, std::string> options;
-    if (!manifestAndOut(argc, argv, options)) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-    std::string error;
-    const std::optional<assetgen::SheetManifest> manifest =
-        assetgen::SheetManifest::load(options["manifest"], &error);
-    if (!manifest || !assetgen::writeSheets(*manifest, options["out"], &error)) {
+    const std::optional<Manifest> manifest = Manifest::load(options["manifest"], &error);
+    if (!manifest || !write(*manifest, options["out"], &error)) {
         std::fprintf(stderr, "kwomb-assetgen: %s\n", error.c_str());
         return 1;
     }
@@ -112,8 +96,12 @@ int sheetsCommand(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string_view(argv[1]) == "database") return databaseCommand(argc, argv);
-    if (argc >= 2 && std::string_view(argv[1]) == "art") return artCommand(argc, argv);
-    if (argc >= 2 && std::string_view(argv[1]) == "sheets") return sheetsCommand(argc, argv);
+    if (argc >= 2 && std::string_view(argv[1]) == "art") {
+        return writeCommand<assetgen::ArtManifest>(argc, argv, assetgen::writeArt);
+    }
+    if (argc >= 2 && std::string_view(argv[1]) == "sheets") {
+        return writeCommand<assetgen::SheetManifest>(argc, argv, assetgen::writeSheets);
+    }
     std::fputs(kUsage, stderr);
     return 2;
 }
