@@ -4,12 +4,11 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <fstream>
 #include <set>
-#include <sstream>
-#include <system_error>
 
 #include "platform/image/PngCodec.h"
+#include "tools/assetgen/GeneratorFiles.h"
+#include "tools/assetgen/Placeholder.h"
 
 namespace assetgen {
 
@@ -21,24 +20,6 @@ void say(std::string* error, std::string text) {
 
 bool isNameChar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'; }
 bool isExtensionChar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
-
-std::optional<std::string> readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return buffer.str();
-}
-
-std::uint32_t fnv1a(const std::string& text) {
-    std::uint32_t hash = 2166136261u;
-    for (unsigned char c : text) {
-        hash ^= c;
-        hash *= 16777619u;
-    }
-    return hash;
-}
 
 }  // namespace
 
@@ -128,7 +109,7 @@ std::optional<ArtManifest> ArtManifest::parse(const std::string& text, std::stri
 }
 
 std::optional<ArtManifest> ArtManifest::load(const std::filesystem::path& file, std::string* error) {
-    const std::optional<std::string> text = readFile(file);
+    const std::optional<std::string> text = readTextFile(file);
     if (!text) {
         say(error, file.string() + ": cannot read the manifest");
         return std::nullopt;
@@ -141,20 +122,8 @@ std::optional<ArtManifest> ArtManifest::load(const std::filesystem::path& file, 
 
 platform::RGBAImage placeholderImage(const std::string& path, const ArtKind& kind) {
     platform::RGBAImage image(kind.width, kind.height);
-    const std::uint32_t hash = fnv1a(path);
-    // Mid-range colours, so that the darker border always shows.
-    const std::uint8_t fill[3] = {static_cast<std::uint8_t>(64 + (hash & 0xFF) % 160),
-                                  static_cast<std::uint8_t>(64 + ((hash >> 8) & 0xFF) % 160),
-                                  static_cast<std::uint8_t>(64 + ((hash >> 16) & 0xFF) % 160)};
     const int border = std::max(2, std::min(kind.width, kind.height) / 16);
-    for (int y = 0; y < kind.height; ++y) {
-        for (int x = 0; x < kind.width; ++x) {
-            const bool edge = x < border || y < border || x >= kind.width - border || y >= kind.height - border;
-            std::uint8_t* pixel = image.at(x, y);
-            for (int c = 0; c < 3; ++c) pixel[c] = edge ? static_cast<std::uint8_t>(fill[c] / 2) : fill[c];
-            pixel[3] = 255;
-        }
-    }
+    drawFramedBox(image, 0, 0, kind.width, kind.height, placeholderColour(path), border);
     return image;
 }
 
@@ -195,29 +164,7 @@ bool writeArt(const ArtManifest& manifest, const std::filesystem::path& folder, 
             say(error, entry.path + ": cannot encode the placeholder");
             return false;
         }
-        const std::filesystem::path file = folder / servedPathOf(entry.path);
-        const std::optional<std::string> old = readFile(file);
-        if (old && *old == std::string(png.begin(), png.end())) continue;
-        std::error_code ec;
-        std::filesystem::create_directories(file.parent_path(), ec);
-        std::filesystem::path temporary = file;
-        temporary += ".part";
-        {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-            if (!out.flush()) {
-                say(error, temporary.string() + ": cannot write");
-                out.close();
-                std::filesystem::remove(temporary, ec);
-                return false;
-            }
-        }
-        std::filesystem::rename(temporary, file, ec);
-        if (ec) {
-            say(error, file.string() + ": " + ec.message());
-            std::filesystem::remove(temporary, ec);
-            return false;
-        }
+        if (!writeFileIfChanged(folder / servedPathOf(entry.path), png, error)) return false;
     }
     return true;
 }

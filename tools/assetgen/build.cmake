@@ -6,7 +6,9 @@
 # into ${PROJECT_BINARY_DIR}/resources/content (a content folder of the
 # stand-in server: "card/i_1.png" is served as "card/i_1-hd.png"). The game
 # database's image checksums come from the same manifest, so they match the
-# served files. Nothing binary is kept in the repository.
+# served files. The placeholder sprite sheets, animation lists and character
+# maps of resources/gamedata/art/sheets.json are written into the package
+# itself. Nothing binary is kept in the repository.
 
 set(ZT_SETTINGS_FILE "${PROJECT_SOURCE_DIR}/resources/devserver/settings.json"
     CACHE FILEPATH "Settings file whose key string enciphers the packaged databases")
@@ -14,6 +16,7 @@ set(ZT_SETTINGS_FILE "${PROJECT_SOURCE_DIR}/resources/devserver/settings.json"
 set(ZT_PACKAGE_DIR ${PROJECT_BINARY_DIR}/resources)
 set(ZT_CONTENT_DIR ${ZT_PACKAGE_DIR}/content)
 set(ZT_ART_MANIFEST ${PROJECT_SOURCE_DIR}/resources/gamedata/art/manifest.json)
+set(ZT_SHEET_MANIFEST ${PROJECT_SOURCE_DIR}/resources/gamedata/art/sheets.json)
 set(zt_generated_databases)
 
 # zt_generated_database(name [ART]): ART fills the image checksums from the manifest.
@@ -64,4 +67,22 @@ if(TARGET kwomb-assetgen)
     endif()
   endfunction()
   cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL zt_assetgen_wire_tests)
+
+  # Sprite sheets, animation lists and character maps, into the package root.
+  set(zt_sheets_stamp ${PROJECT_BINARY_DIR}/assetgen/sheets.stamp)
+  add_custom_command(
+    OUTPUT ${zt_sheets_stamp}
+    COMMAND $<TARGET_FILE:kwomb-assetgen> sheets --manifest ${ZT_SHEET_MANIFEST} --out ${ZT_PACKAGE_DIR}
+    COMMAND ${CMAKE_COMMAND} -E touch ${zt_sheets_stamp}
+    DEPENDS kwomb-assetgen ${ZT_SHEET_MANIFEST}
+    COMMENT "Generating the placeholder sprite sheets"
+    VERBATIM)
+  add_custom_target(zt_sheet_resources DEPENDS ${zt_sheets_stamp})
+  add_dependencies(zt_resources zt_sheet_resources)
+  function(zt_assetgen_wire_sheet_tests)
+    if(TARGET tools_tests)
+      target_compile_definitions(tools_tests PRIVATE ZT_SHEET_MANIFEST="${ZT_SHEET_MANIFEST}")
+    endif()
+  endfunction()
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL zt_assetgen_wire_sheet_tests)
 endif()

@@ -10,10 +10,15 @@
 //       writes the placeholder image of every manifest entry into the folder,
 //       under the name the content server serves ("card/i_1-hd.png").
 //
+//   kwomb-assetgen sheets --manifest <sheets.json> --out <folder>
+//       writes the placeholder sprite sheets (property list and image), animation
+//       lists and character maps of a sheet manifest into the folder.
+//
 // Exit status 0 on success; 1 with a message on stderr otherwise; 2 for a
 // wrong command line. Nothing it prints holds the key.
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,12 +26,15 @@
 
 #include "tools/assetgen/ArtManifest.h"
 #include "tools/assetgen/DatabaseBuilder.h"
+#include "tools/assetgen/SheetGenerator.h"
+#include "tools/assetgen/SheetManifest.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: kwomb-assetgen database --settings <settings.json> --sql <folder> --out <file.db> [--art <manifest.json>]\n"
-    "       kwomb-assetgen art --manifest <manifest.json> --out <folder>\n";
+    "       kwomb-assetgen art --manifest <manifest.json> --out <folder>\n"
+    "       kwomb-assetgen sheets --manifest <sheets.json> --out <folder>\n";
 
 // "--name value" pairs after the command; false when one lacks its value or repeats.
 bool readOptions(int argc, char** argv, int first, std::map<std::string, std::string>& options) {
@@ -64,7 +72,11 @@ int databaseCommand(int argc, char** argv) {
     return 0;
 }
 
-int artCommand(int argc, char** argv) {
+// The art and sheets commands: "--manifest <file> --out <folder>"; loads the
+// manifest and writes what it lists into the folder.
+template <typename Manifest>
+int writeCommand(int argc, char** argv,
+                 bool (*write)(const Manifest&, const std::filesystem::path&, std::string*)) {
     std::map<std::string, std::string> options;
     if (!readOptions(argc, argv, 2, options) || options.size() != 2 || !options.count("manifest") ||
         !options.count("out")) {
@@ -72,8 +84,8 @@ int artCommand(int argc, char** argv) {
         return 2;
     }
     std::string error;
-    const std::optional<assetgen::ArtManifest> manifest = assetgen::ArtManifest::load(options["manifest"], &error);
-    if (!manifest || !assetgen::writeArt(*manifest, options["out"], &error)) {
+    const std::optional<Manifest> manifest = Manifest::load(options["manifest"], &error);
+    if (!manifest || !write(*manifest, options["out"], &error)) {
         std::fprintf(stderr, "kwomb-assetgen: %s\n", error.c_str());
         return 1;
     }
@@ -84,7 +96,12 @@ int artCommand(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string_view(argv[1]) == "database") return databaseCommand(argc, argv);
-    if (argc >= 2 && std::string_view(argv[1]) == "art") return artCommand(argc, argv);
+    if (argc >= 2 && std::string_view(argv[1]) == "art") {
+        return writeCommand<assetgen::ArtManifest>(argc, argv, assetgen::writeArt);
+    }
+    if (argc >= 2 && std::string_view(argv[1]) == "sheets") {
+        return writeCommand<assetgen::SheetManifest>(argc, argv, assetgen::writeSheets);
+    }
     std::fputs(kUsage, stderr);
     return 2;
 }

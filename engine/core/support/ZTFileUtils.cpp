@@ -10,6 +10,7 @@
 #include "engine/core/base/ZTText.h"
 #include "engine/core/support/ZTConfiguration.h"
 #include "platform/bundle/Bundle.h"
+#include "platform/plist/Plist.h"
 
 namespace {
 
@@ -440,11 +441,11 @@ void ZTFileUtils::purgeCachedEntries() {
 }
 
 void ZTFileUtils::loadFilenameLookupDictionaryFromFile(const std::string& filename) {
-    std::string fullpath = fullPathForFilenameIgnoringResolutions(filename);
+    const std::string fullpath = fullPathForFilenameIgnoringResolutions(filename);
     if (fullpath.empty()) return;
-    // The file is a property list. No property-list reader is linked into the
-    // engine yet, so the list is left as it is; loadFilenameLookupDictionary()
-    // takes the contents once they can be read.
+    // A property list, XML or binary; one that cannot be read is not a dictionary
+    // and leaves the list as it was.
+    loadFilenameLookupDictionary(platform::readPlistFile(fullpath));
 }
 
 bool ZTFileUtils::loadFilenameLookupDictionary(const nlohmann::json& contents) {

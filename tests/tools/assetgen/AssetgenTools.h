@@ -77,7 +77,7 @@ inline Outcome sqlcipherQuery(const TempFolder& tmp, const std::filesystem::path
     return r;
 }
 
-// The generator's two commands.
+// The generator's commands.
 inline Outcome generateDatabase(const std::string& settings, const std::string& sqlFolder, const std::string& out,
                                 const std::string& manifest = {}) {
     std::string line = shellQuoted(ZT_ASSETGEN_PATH) + " database --settings " + shellQuoted(settings) + " --sql " +
@@ -88,6 +88,11 @@ inline Outcome generateDatabase(const std::string& settings, const std::string& 
 
 inline Outcome generateArt(const std::string& manifest, const std::string& out) {
     return runCommand(shellQuoted(ZT_ASSETGEN_PATH) + " art --manifest " + shellQuoted(manifest) + " --out " +
+                      shellQuoted(out));
+}
+
+inline Outcome generateSheets(const std::string& manifest, const std::string& out) {
+    return runCommand(shellQuoted(ZT_ASSETGEN_PATH) + " sheets --manifest " + shellQuoted(manifest) + " --out " +
                       shellQuoted(out));
 }
 

@@ -15,6 +15,8 @@
 #include "engine/core/support/ZTFileUtils.h"
 #include "platform/bundle/Bundle.h"
 #include "platform/device/DeviceProfile.h"
+#include "platform/fs/FileBytes.h"
+#include "platform/plist/Plist.h"
 
 #include "tests/support/TempFolder.h"
 
@@ -405,6 +407,36 @@ TEST_F(FileUtils, LookupListNeedsVersionOne) {
     utils_->setFilenameLookup(before);
     utils_->loadFilenameLookupDictionaryFromFile("missing.plist");
     EXPECT_EQ(utils_->filenameLookup(), before);
+}
+
+TEST_F(FileUtils, LookupListIsReadFromAPropertyListFile) {
+    using nlohmann::json;
+    const json list = {{"metadata", {{"version", 1}}}, {"filenames", {{"old.png", "ui/new.png"}}}};
+    const json otherVersion = {{"metadata", {{"version", 2}}}, {"filenames", {{"old.png", "ui/new.png"}}}};
+    const auto bytes = [](const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> file;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"XML", platform::writePlist(list, platform::PlistFormat::XML), true},
+        {"binary", platform::writePlist(list, platform::PlistFormat::Binary), true},
+        {"version 2", platform::writePlist(otherVersion, platform::PlistFormat::XML), false},
+        {"not a dictionary", platform::writePlist(json::array({list}), platform::PlistFormat::XML), false},
+        {"damaged", bytes("<plist version=\"1.0\"><dict><key>metadata</key>"), false},
+    };
+    root_.touch("ui/new.png");
+    for (const Case& c : cases) {
+        ASSERT_TRUE(platform::writeFileBytes(root_.at("lookup.plist"), c.file)) << c.what;
+        utils_->setFilenameLookup({{"keep.png", "kept.png"}});
+        utils_->purgeCachedEntries();
+        utils_->loadFilenameLookupDictionaryFromFile("lookup.plist");
+        EXPECT_EQ(utils_->filenameLookup().count("old.png"), c.taken ? 1u : 0u) << c.what;
+        EXPECT_EQ(utils_->filenameLookup().count("keep.png"), c.taken ? 0u : 1u) << c.what;
+        // A mapped name is searched under its new name.
+        EXPECT_EQ(utils_->fullPathForFilename("old.png"), c.taken ? root_.at("ui/new.png") : "") << c.what;
+    }
 }
 
 }  // namespace
