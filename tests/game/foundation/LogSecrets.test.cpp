@@ -109,12 +109,12 @@ TEST_F(LogSecretsTest, NoLineHoldsASecretAtTheMostVerboseLevel) {
     for (const auto& [name, dbKey, works] : {std::tuple{"good.db", settings.desKey, true},
                                              std::tuple{"wrong-key.db", wrongKey, false},
                                              std::tuple{"text.db", settings.desKey, false}}) {
-        Ref<UserMan> user = Ref<UserMan>::adopt(UserMan::createWithFiles(userDb(name), dbKey, state));
+        Ref<UserMan> user = UserMan::createWithFiles(userDb(name), dbKey, state);
         EXPECT_EQ(user->userLogin(), works) << name;
     }
     const std::filesystem::path gameDb = dbtest::copyPackaged("kwomb.db", tmp.at("kwomb.db"));
     ASSERT_GT(dbtest::zeroTablePage(gameDb, settings.desKey, "t_system"), 1);
-    Ref<SqlMan> game = Ref<SqlMan>::adopt(SqlMan::createWithFile(gameDb, settings.desKey));
+    Ref<SqlMan> game = SqlMan::createWithFile(gameDb, settings.desKey);
     EXPECT_EQ(game->getDBVersion(), 0);
 
     const std::vector<Capture::Line> lines = capture.lines();

@@ -46,7 +46,7 @@ TEST(DbLog, AnUnreadableFileIsLoggedWithTheReasonAndAnEmptyDatabaseLogsNothing) 
         SCOPED_TRACE(c.name);
         const std::filesystem::path file = tmp.at(std::string(c.name) + ".db");
         c.make(file);
-        Ref<SqlMan> sql = Ref<SqlMan>::adopt(SqlMan::createWithFile(file, c.key));
+        Ref<SqlMan> sql = SqlMan::createWithFile(file, c.key);
 
         Capture capture(Level::Warn);  // the default level
         EXPECT_EQ(sql->getDBVersion(), 0);
@@ -68,7 +68,7 @@ TEST(DbLog, AZeroedPageFailsItsOwnReadersOnlyAndEachFailureIsLogged) {
     TempFolder tmp;
     const std::string key = dbtest::packageKey();
     const std::filesystem::path file = dbtest::copyPackaged("kwomb.db", tmp.at("kwomb.db"));
-    Ref<SqlMan> sql = Ref<SqlMan>::adopt(SqlMan::createWithFile(file, key));
+    Ref<SqlMan> sql = SqlMan::createWithFile(file, key);
     const nlohmann::json cards = sql->myDBGetMoreRowsBySQL("SELECT * FROM t_card");
     ASSERT_FALSE(cards.empty());
     ASSERT_GT(dbtest::zeroTablePage(file, key, "t_system"), 1);
