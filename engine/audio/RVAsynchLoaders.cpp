@@ -12,6 +12,8 @@ namespace {
 // Runs the worker's main on a new thread, then releases it on the main thread.
 template <class Worker>
 void runDetached(Worker* worker) {
+    // The worker reports to the main task queue, which belongs to this thread.
+    ZTTaskQueue::main();
     std::thread([worker] {
         worker->main();
         ZTTaskQueue::main().post([worker] { worker->release(); });

@@ -17,6 +17,8 @@ constexpr auto kServicePeriod = std::chrono::milliseconds(20);
 }  // namespace
 
 std::unique_ptr<RVAudioPlayer> RVAudioPlayer::playerWithContentsOfFile(const std::string& path) {
+    // The finished call-backs go to the main task queue: it belongs to this thread.
+    ZTTaskQueue::main();
     RVOpenALContext* context = RVOpenALContext::current();
     if (!context) return nullptr;
     std::unique_ptr<RVAudioDecoder> decoder = RVAudioDecoder::openFile(path);
@@ -291,4 +293,7 @@ void RVAudioPlayer::setNumberOfLoops(int loops) {
     std::lock_guard<std::mutex> lock(mutex_);
     numberOfLoops_ = loops;
     loopsLeft_ = loops;
+    // The queue may already hold the end of the file (prepared before the
+    // loops were set): the decoder goes on from the start after it.
+    if (ended_ && !decodeError_ && loops != 0) ended_ = false;
 }
