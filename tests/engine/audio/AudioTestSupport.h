@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -102,3 +103,17 @@ private:
 };
 
 }  // namespace audiotest
+
+// Where OpenAL has no output device: the cases run again under
+// ALSOFT_DRIVERS=none (a CTest of their own); in the other runs a device
+// opener that finds none stands in.
+class WithoutDevice : public ::testing::Test {
+protected:
+    WithoutDevice() {
+        const char* drivers = std::getenv("ALSOFT_DRIVERS");
+        if (!drivers || std::string(drivers) != "none") {
+            RVOpenALContext::setDeviceOpener([](std::vector<ALCint>&) -> ALCdevice* { return nullptr; });
+        }
+    }
+    ~WithoutDevice() override { RVOpenALContext::setDeviceOpener(nullptr); }
+};

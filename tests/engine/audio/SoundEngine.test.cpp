@@ -5,7 +5,6 @@
 
 #include <AL/al.h>
 
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -281,21 +280,8 @@ TEST_F(SoundEngineTest, APlayWithoutACurrentContextReportsTheBadContext) {
 
 // ---- Without a device --------------------------------------------------------------
 
-// Runs where OpenAL has no output device: the whole suite again under
-// ALSOFT_DRIVERS=none (a CTest of its own), else with a device opener that finds none.
-class WithoutDevice : public ::testing::Test {
-protected:
-    WithoutDevice() {
-        const char* drivers = std::getenv("ALSOFT_DRIVERS");
-        if (!drivers || std::string(drivers) != "none") {
-            RVOpenALContext::setDeviceOpener([](std::vector<ALCint>&) -> ALCdevice* { return nullptr; });
-        }
-    }
-    ~WithoutDevice() override { RVOpenALContext::setDeviceOpener(nullptr); }
-    ZTAutoreleaseScope pool;
-};
-
 TEST_F(WithoutDevice, TheEngineIsSilentAndNothingFails) {
+    ZTAutoreleaseScope pool;
     auto engine = Ref<RVSoundEngine>::adopt(ztCreateRetained<RVSoundEngine>(&RVSoundEngine::init));
     ASSERT_TRUE(engine);
     EXPECT_FALSE(engine->functioning());
