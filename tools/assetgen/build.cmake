@@ -6,7 +6,9 @@
 # into ${PROJECT_BINARY_DIR}/resources/content (a content folder of the
 # stand-in server: "card/i_1.png" is served as "card/i_1-hd.png"). The game
 # database's image checksums come from the same manifest, so they match the
-# served files. Nothing binary is kept in the repository.
+# served files. And the game's sound files of resources/gamedata/sound/manifest.json,
+# MP3 tones written into ${PROJECT_BINARY_DIR}/resources itself, where the client
+# looks them up by name. Nothing binary is kept in the repository.
 
 set(ZT_SETTINGS_FILE "${PROJECT_SOURCE_DIR}/resources/devserver/settings.json"
     CACHE FILEPATH "Settings file whose key string enciphers the packaged databases")
@@ -14,6 +16,7 @@ set(ZT_SETTINGS_FILE "${PROJECT_SOURCE_DIR}/resources/devserver/settings.json"
 set(ZT_PACKAGE_DIR ${PROJECT_BINARY_DIR}/resources)
 set(ZT_CONTENT_DIR ${ZT_PACKAGE_DIR}/content)
 set(ZT_ART_MANIFEST ${PROJECT_SOURCE_DIR}/resources/gamedata/art/manifest.json)
+set(ZT_SOUND_MANIFEST ${PROJECT_SOURCE_DIR}/resources/gamedata/sound/manifest.json)
 set(zt_generated_databases)
 
 # zt_generated_database(name [ART]): ART fills the image checksums from the manifest.
@@ -50,7 +53,18 @@ if(TARGET kwomb-assetgen)
     COMMENT "Generating the placeholder art"
     VERBATIM)
 
-  add_custom_target(zt_resources ALL DEPENDS ${zt_generated_databases} ${zt_art_stamp})
+  # The sound writer encodes MP3 through libsndfile (LAME).
+  target_link_libraries(kwomb-assetgen PRIVATE PkgConfig::SNDFILE)
+  set(zt_sound_stamp ${PROJECT_BINARY_DIR}/assetgen/sound.stamp)
+  add_custom_command(
+    OUTPUT ${zt_sound_stamp}
+    COMMAND $<TARGET_FILE:kwomb-assetgen> sound --manifest ${ZT_SOUND_MANIFEST} --out ${ZT_PACKAGE_DIR}
+    COMMAND ${CMAKE_COMMAND} -E touch ${zt_sound_stamp}
+    DEPENDS kwomb-assetgen ${ZT_SOUND_MANIFEST}
+    COMMENT "Generating the sound files"
+    VERBATIM)
+
+  add_custom_target(zt_resources ALL DEPENDS ${zt_generated_databases} ${zt_art_stamp} ${zt_sound_stamp})
   # Everything that runs the game (the client, every test program) links the
   # engine core, so the package is complete before any of them is built.
   add_dependencies(zt_engine_core zt_resources)
@@ -60,7 +74,8 @@ if(TARGET kwomb-assetgen)
     if(TARGET tools_tests)
       add_dependencies(tools_tests kwomb-assetgen)
       target_compile_definitions(tools_tests PRIVATE ZT_ASSETGEN_PATH="$<TARGET_FILE:kwomb-assetgen>"
-                                                     ZT_ART_MANIFEST="${ZT_ART_MANIFEST}")
+                                                     ZT_ART_MANIFEST="${ZT_ART_MANIFEST}"
+                                                     ZT_SOUND_MANIFEST="${ZT_SOUND_MANIFEST}")
     endif()
   endfunction()
   cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL zt_assetgen_wire_tests)

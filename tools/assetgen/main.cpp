@@ -10,6 +10,10 @@
 //       writes the placeholder image of every manifest entry into the folder,
 //       under the name the content server serves ("card/i_1-hd.png").
 //
+//   kwomb-assetgen sound --manifest <manifest.json> --out <folder>
+//       writes every sound file of the manifest into the folder, as an MP3
+//       tone of its own pitch.
+//
 // Exit status 0 on success; 1 with a message on stderr otherwise; 2 for a
 // wrong command line. Nothing it prints holds the key.
 
@@ -21,12 +25,14 @@
 
 #include "tools/assetgen/ArtManifest.h"
 #include "tools/assetgen/DatabaseBuilder.h"
+#include "tools/assetgen/SoundWriter.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: kwomb-assetgen database --settings <settings.json> --sql <folder> --out <file.db> [--art <manifest.json>]\n"
-    "       kwomb-assetgen art --manifest <manifest.json> --out <folder>\n";
+    "       kwomb-assetgen art --manifest <manifest.json> --out <folder>\n"
+    "       kwomb-assetgen sound --manifest <manifest.json> --out <folder>\n";
 
 // "--name value" pairs after the command; false when one lacks its value or repeats.
 bool readOptions(int argc, char** argv, int first, std::map<std::string, std::string>& options) {
@@ -80,11 +86,28 @@ int artCommand(int argc, char** argv) {
     return 0;
 }
 
+int soundCommand(int argc, char** argv) {
+    std::map<std::string, std::string> options;
+    if (!readOptions(argc, argv, 2, options) || options.size() != 2 || !options.count("manifest") ||
+        !options.count("out")) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    std::string error;
+    const std::optional<assetgen::SoundManifest> manifest = assetgen::SoundManifest::load(options["manifest"], &error);
+    if (!manifest || !assetgen::writeSounds(*manifest, options["out"], &error)) {
+        std::fprintf(stderr, "kwomb-assetgen: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string_view(argv[1]) == "database") return databaseCommand(argc, argv);
     if (argc >= 2 && std::string_view(argv[1]) == "art") return artCommand(argc, argv);
+    if (argc >= 2 && std::string_view(argv[1]) == "sound") return soundCommand(argc, argv);
     std::fputs(kUsage, stderr);
     return 2;
 }
