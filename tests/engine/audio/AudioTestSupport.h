@@ -51,6 +51,23 @@ inline std::string writeSound(const std::string& path, const std::vector<std::in
     return path;
 }
 
+// The pitch of a tone in Hz, from its zero crossings (silence before and after
+// it is left out).
+template <class Sample>
+double pitchOf(const Sample* samples, std::size_t count, int rate = kRate) {
+    std::size_t first = count, last = 0;
+    int crossings = 0;
+    for (std::size_t i = 1; i < count; ++i) {
+        if (samples[i] != 0) {
+            first = std::min(first, i);
+            last = i;
+        }
+        if ((samples[i - 1] < 0) != (samples[i] < 0)) ++crossings;
+    }
+    if (last <= first) return 0.0;
+    return crossings / 2.0 / (double(last - first + 1) / rate);
+}
+
 inline float largest(const std::vector<float>& samples) {
     float peak = 0.0f;
     for (const float s : samples) peak = std::max(peak, std::fabs(s));

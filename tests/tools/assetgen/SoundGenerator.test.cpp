@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/audio/RVAudioFile.h"
+#include "tests/engine/audio/AudioTestSupport.h"
 #include "tests/support/TempFolder.h"
 #include "tests/tools/assetgen/AssetgenTools.h"
 
@@ -45,14 +46,9 @@ Heard listen(const std::string& path) {
     heard.mpeg = decoder->container() == SF_FORMAT_MPEG;
     const std::optional<RVAudioData> pcm = rvReadConverted(*decoder);
     if (!pcm) return heard;
-    const auto* samples = reinterpret_cast<const std::int16_t*>(pcm->data.data());
     heard.frames = std::int64_t(pcm->data.size() / 2);
     heard.rate = pcm->frequency;
-    int crossings = 0;
-    for (std::int64_t i = 1; i < heard.frames; ++i) {
-        if ((samples[i - 1] < 0) != (samples[i] < 0)) ++crossings;
-    }
-    heard.hz = crossings / 2.0 / (double(heard.frames) / heard.rate);
+    heard.hz = audiotest::pitchOf(reinterpret_cast<const std::int16_t*>(pcm->data.data()), pcm->data.size() / 2);
     return heard;
 }
 
