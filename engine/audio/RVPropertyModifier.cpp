@@ -2,10 +2,6 @@
 
 #include <cmath>
 
-#include "engine/audio/RVLongAudioSource.h"
-#include "engine/audio/RVSoundEngine.h"
-#include "engine/audio/RVSoundSource.h"
-
 // ---- Interpolator ------------------------------------------------------------------
 
 bool RVFloatInterpolator::init(int type, float startVal, float endVal) {
@@ -74,69 +70,3 @@ void RVPropertyModifier::setEndValue(float value) {
 void RVPropertyModifier::setTargetProperty(float) {}
 float RVPropertyModifier::getTargetProperty() { return 0.0f; }
 void RVPropertyModifier::stopTarget() {}
-
-// ---- The five kinds ----------------------------------------------------------------
-
-namespace {
-
-// The target as the kind a class is meant for; null (nothing happens) otherwise.
-RVSoundSource* soundSource(ZTObject* target) { return dynamic_cast<RVSoundSource*>(target); }
-RVSoundEngine* soundEngine(ZTObject* target) { return dynamic_cast<RVSoundEngine*>(target); }
-RVLongAudioSource* longAudioSource(ZTObject* target) { return dynamic_cast<RVLongAudioSource*>(target); }
-
-}  // namespace
-
-void RVSoundSourceFader::setTargetProperty(float value) {
-    if (auto* source = soundSource(target_)) source->setGain(value);
-}
-float RVSoundSourceFader::getTargetProperty() {
-    auto* source = soundSource(target_);
-    return source ? source->gain() : 0.0f;
-}
-void RVSoundSourceFader::stopTarget() {
-    if (auto* source = soundSource(target_)) source->stop();
-}
-
-void RVSoundSourcePanner::setTargetProperty(float value) {
-    if (auto* source = soundSource(target_)) source->setPan(value);
-}
-float RVSoundSourcePanner::getTargetProperty() {
-    auto* source = soundSource(target_);
-    return source ? source->pan() : 0.0f;
-}
-void RVSoundSourcePanner::stopTarget() {
-    if (auto* source = soundSource(target_)) source->stop();
-}
-
-void RVSoundSourcePitchBender::setTargetProperty(float value) {
-    if (auto* source = soundSource(target_)) source->setPitch(value);
-}
-float RVSoundSourcePitchBender::getTargetProperty() {
-    auto* source = soundSource(target_);
-    return source ? source->pitch() : 0.0f;
-}
-void RVSoundSourcePitchBender::stopTarget() {
-    if (auto* source = soundSource(target_)) source->stop();
-}
-
-void RVSoundEngineFader::setTargetProperty(float value) {
-    if (auto* engine = soundEngine(target_)) engine->setMasterGain(value);
-}
-float RVSoundEngineFader::getTargetProperty() {
-    auto* engine = soundEngine(target_);
-    return engine ? engine->masterGain() : 0.0f;
-}
-void RVSoundEngineFader::stopTarget() {
-    if (auto* engine = soundEngine(target_)) engine->stopAllSounds();
-}
-
-void RVLongAudioSourceFader::setTargetProperty(float value) {
-    if (auto* source = longAudioSource(target_)) source->setVolume(value);
-}
-float RVLongAudioSourceFader::getTargetProperty() {
-    auto* source = longAudioSource(target_);
-    return source ? source->volume() : 0.0f;
-}
-void RVLongAudioSourceFader::stopTarget() {
-    if (auto* source = longAudioSource(target_)) source->pause();
-}

@@ -14,10 +14,14 @@
 //   RVSoundEngineFader        RVSoundEngine      master gain   stopAllSounds
 //   RVLongAudioSourceFader    RVLongAudioSource  volume        pause
 //
-// The base class reads 0 and does nothing on writing and on stop.
+// The base class reads 0 and does nothing on writing and on stop; a modifier
+// aimed at a target of another kind does the same.
 
 #include <string>
 
+#include "engine/audio/RVLongAudioSource.h"
+#include "engine/audio/RVSoundEngine.h"
+#include "engine/audio/RVSoundSource.h"
 #include "engine/core/base/Ref.h"
 #include "engine/core/base/ZTObject.h"
 
@@ -83,55 +87,66 @@ protected:
     bool stopTargetWhenComplete_ = false;
 };
 
-class RVSoundSourceFader : public RVPropertyModifier {
+// A modifier of one float property of a Target, read with Get, written with
+// Set, stopped with Stop; a target of another kind is left alone (reads 0).
+template <class Target, auto Get, auto Set, auto Stop>
+class RVTargetPropertyModifier : public RVPropertyModifier {
 public:
-    void setTargetProperty(float value) override;
-    float getTargetProperty() override;
-    void stopTarget() override;
+    void setTargetProperty(float value) override {
+        if (Target* target = dynamic_cast<Target*>(target_.get())) (target->*Set)(value);
+    }
+    float getTargetProperty() override {
+        Target* target = dynamic_cast<Target*>(target_.get());
+        return target ? (target->*Get)() : 0.0f;
+    }
+    void stopTarget() override {
+        if (Target* target = dynamic_cast<Target*>(target_.get())) (target->*Stop)();
+    }
+
+protected:
+    ~RVTargetPropertyModifier() override = default;
+};
+
+class RVSoundSourceFader
+    : public RVTargetPropertyModifier<RVSoundSource, &RVSoundSource::gain, &RVSoundSource::setGain, &RVSoundSource::stop> {
+public:
     std::string allowableType() const override { return "RVSoundSource"; }
 
 protected:
     ~RVSoundSourceFader() override = default;
 };
 
-class RVSoundSourcePanner : public RVPropertyModifier {
+class RVSoundSourcePanner
+    : public RVTargetPropertyModifier<RVSoundSource, &RVSoundSource::pan, &RVSoundSource::setPan, &RVSoundSource::stop> {
 public:
-    void setTargetProperty(float value) override;
-    float getTargetProperty() override;
-    void stopTarget() override;
     std::string allowableType() const override { return "RVSoundSource"; }
 
 protected:
     ~RVSoundSourcePanner() override = default;
 };
 
-class RVSoundSourcePitchBender : public RVPropertyModifier {
+class RVSoundSourcePitchBender : public RVTargetPropertyModifier<RVSoundSource, &RVSoundSource::pitch,
+                                                                 &RVSoundSource::setPitch, &RVSoundSource::stop> {
 public:
-    void setTargetProperty(float value) override;
-    float getTargetProperty() override;
-    void stopTarget() override;
     std::string allowableType() const override { return "RVSoundSource"; }
 
 protected:
     ~RVSoundSourcePitchBender() override = default;
 };
 
-class RVSoundEngineFader : public RVPropertyModifier {
+class RVSoundEngineFader : public RVTargetPropertyModifier<RVSoundEngine, &RVSoundEngine::masterGain,
+                                                           &RVSoundEngine::setMasterGain, &RVSoundEngine::stopAllSounds> {
 public:
-    void setTargetProperty(float value) override;
-    float getTargetProperty() override;
-    void stopTarget() override;
     std::string allowableType() const override { return "RVSoundEngine"; }
 
 protected:
     ~RVSoundEngineFader() override = default;
 };
 
-class RVLongAudioSourceFader : public RVPropertyModifier {
+class RVLongAudioSourceFader
+    : public RVTargetPropertyModifier<RVLongAudioSource, &RVLongAudioSource::volume, &RVLongAudioSource::setVolume,
+                                      &RVLongAudioSource::pause> {
 public:
-    void setTargetProperty(float value) override;
-    float getTargetProperty() override;
-    void stopTarget() override;
     std::string allowableType() const override { return "RVLongAudioSource"; }
 
 protected:

@@ -44,27 +44,26 @@ if(TARGET kwomb-assetgen)
   zt_generated_database(kwomb ART)
   zt_generated_database(user)
 
-  set(zt_art_stamp ${PROJECT_BINARY_DIR}/assetgen/art.stamp)
-  add_custom_command(
-    OUTPUT ${zt_art_stamp}
-    COMMAND $<TARGET_FILE:kwomb-assetgen> art --manifest ${ZT_ART_MANIFEST} --out ${ZT_CONTENT_DIR}
-    COMMAND ${CMAKE_COMMAND} -E touch ${zt_art_stamp}
-    DEPENDS kwomb-assetgen ${ZT_ART_MANIFEST}
-    COMMENT "Generating the placeholder art"
-    VERBATIM)
-
+  # zt_generated_files(kind manifest folder comment): `kwomb-assetgen <kind>`
+  # writes the manifest's files into the folder; a stamp file marks it done.
+  set(zt_generated_stamps)
+  function(zt_generated_files kind manifest folder comment)
+    set(stamp ${PROJECT_BINARY_DIR}/assetgen/${kind}.stamp)
+    add_custom_command(
+      OUTPUT ${stamp}
+      COMMAND $<TARGET_FILE:kwomb-assetgen> ${kind} --manifest ${manifest} --out ${folder}
+      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+      DEPENDS kwomb-assetgen ${manifest}
+      COMMENT ${comment}
+      VERBATIM)
+    set(zt_generated_stamps ${zt_generated_stamps} ${stamp} PARENT_SCOPE)
+  endfunction()
+  zt_generated_files(art ${ZT_ART_MANIFEST} ${ZT_CONTENT_DIR} "Generating the placeholder art")
   # The sound writer encodes MP3 through libsndfile (LAME).
   target_link_libraries(kwomb-assetgen PRIVATE PkgConfig::SNDFILE)
-  set(zt_sound_stamp ${PROJECT_BINARY_DIR}/assetgen/sound.stamp)
-  add_custom_command(
-    OUTPUT ${zt_sound_stamp}
-    COMMAND $<TARGET_FILE:kwomb-assetgen> sound --manifest ${ZT_SOUND_MANIFEST} --out ${ZT_PACKAGE_DIR}
-    COMMAND ${CMAKE_COMMAND} -E touch ${zt_sound_stamp}
-    DEPENDS kwomb-assetgen ${ZT_SOUND_MANIFEST}
-    COMMENT "Generating the sound files"
-    VERBATIM)
+  zt_generated_files(sound ${ZT_SOUND_MANIFEST} ${ZT_PACKAGE_DIR} "Generating the sound files")
 
-  add_custom_target(zt_resources ALL DEPENDS ${zt_generated_databases} ${zt_art_stamp} ${zt_sound_stamp})
+  add_custom_target(zt_resources ALL DEPENDS ${zt_generated_databases} ${zt_generated_stamps})
   # Everything that runs the game (the client, every test program) links the
   # engine core, so the package is complete before any of them is built.
   add_dependencies(zt_engine_core zt_resources)

@@ -70,7 +70,10 @@ int databaseCommand(int argc, char** argv) {
     return 0;
 }
 
-int artCommand(int argc, char** argv) {
+// The commands that read a manifest and write into a folder: "--manifest" and
+// "--out", then `write`, which answers false with *error on failure.
+int manifestCommand(int argc, char** argv,
+                    bool (*write)(const std::string& manifest, const std::string& out, std::string* error)) {
     std::map<std::string, std::string> options;
     if (!readOptions(argc, argv, 2, options) || options.size() != 2 || !options.count("manifest") ||
         !options.count("out")) {
@@ -78,36 +81,29 @@ int artCommand(int argc, char** argv) {
         return 2;
     }
     std::string error;
-    const std::optional<assetgen::ArtManifest> manifest = assetgen::ArtManifest::load(options["manifest"], &error);
-    if (!manifest || !assetgen::writeArt(*manifest, options["out"], &error)) {
+    if (!write(options["manifest"], options["out"], &error)) {
         std::fprintf(stderr, "kwomb-assetgen: %s\n", error.c_str());
         return 1;
     }
     return 0;
 }
 
-int soundCommand(int argc, char** argv) {
-    std::map<std::string, std::string> options;
-    if (!readOptions(argc, argv, 2, options) || options.size() != 2 || !options.count("manifest") ||
-        !options.count("out")) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-    std::string error;
-    const std::optional<assetgen::SoundManifest> manifest = assetgen::SoundManifest::load(options["manifest"], &error);
-    if (!manifest || !assetgen::writeSounds(*manifest, options["out"], &error)) {
-        std::fprintf(stderr, "kwomb-assetgen: %s\n", error.c_str());
-        return 1;
-    }
-    return 0;
+bool writeArtFromManifest(const std::string& manifestFile, const std::string& out, std::string* error) {
+    const std::optional<assetgen::ArtManifest> manifest = assetgen::ArtManifest::load(manifestFile, error);
+    return manifest && assetgen::writeArt(*manifest, out, error);
+}
+
+bool writeSoundsFromManifest(const std::string& manifestFile, const std::string& out, std::string* error) {
+    const std::optional<assetgen::SoundManifest> manifest = assetgen::SoundManifest::load(manifestFile, error);
+    return manifest && assetgen::writeSounds(*manifest, out, error);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string_view(argv[1]) == "database") return databaseCommand(argc, argv);
-    if (argc >= 2 && std::string_view(argv[1]) == "art") return artCommand(argc, argv);
-    if (argc >= 2 && std::string_view(argv[1]) == "sound") return soundCommand(argc, argv);
+    if (argc >= 2 && std::string_view(argv[1]) == "art") return manifestCommand(argc, argv, writeArtFromManifest);
+    if (argc >= 2 && std::string_view(argv[1]) == "sound") return manifestCommand(argc, argv, writeSoundsFromManifest);
     std::fputs(kUsage, stderr);
     return 2;
 }
