@@ -4,7 +4,9 @@
 // round-robin search skips its source; releasing it gives the source back.
 //
 // It keeps its engine alive (the engine's device and sources must outlive the
-// handle). Every call records the OpenAL error it caused in lastError().
+// handle). Every call records the OpenAL error it caused in lastError(); while
+// another engine's context is current (this one's engine has been let go and
+// a new one made), calls touch nothing and record AL_INVALID_OPERATION.
 // Muting keeps the source playing at gain 0 and restores its gain on unmute;
 // a disabled source stops and refuses to play until enabled again.
 
@@ -63,6 +65,8 @@ private:
     friend class RVSoundEngine;
     // Records and answers the OpenAL error of the last calls.
     bool checkError();
+    // Whether the engine's context is current; else records the error.
+    bool inContext();
 
     ALuint sourceId_ = 0;
     int sourceIndex_ = -1;

@@ -140,6 +140,24 @@ TEST_F(SimpleAudioTest, MusicGoesThroughTheManagersChannel) {
     EXPECT_EQ(audio->soundSourceForFile(at("missing.wav")), nullptr);
 }
 
+TEST_F(SimpleAudioTest, AReservedSourceKeptPastTheEndOfTheFacadeStaysSafeToUse) {
+    Ref<RVSoundSource> kept = audio->soundSourceForFile(at("a.wav"));
+    ASSERT_TRUE(kept);
+    const ALuint name = kept->sourceId();
+    RVSimpleAudio::end();
+    audio = RVSimpleAudio::sharedEngine();
+    ASSERT_EQ(RVSimpleAudio::soundEngine()->sourceIdAtIndex(0), name) << "the new engine's sources reuse the names";
+
+    kept->setGain(0.25f);
+    EXPECT_EQ(kept->lastError(), AL_INVALID_OPERATION);
+    EXPECT_FALSE(kept->play());
+    float gain = 0.0f;
+    alGetSourcef(name, AL_GAIN, &gain);
+    EXPECT_FLOAT_EQ(gain, 1.0f) << "the new engine's source of the same name is left alone";
+    kept = nullptr;  // lets the old engine go, safely
+    EXPECT_NE(audio->playEffect(at("b.wav")), kRVMute) << "the new engine plays on";
+}
+
 // An engine that records every progress value it is given.
 class ProgressProbe : public RVSoundEngine {
 public:
