@@ -20,6 +20,8 @@ PACKAGES=(
   libpango1.0-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei
   # HTTP client, digests and ciphers, encrypted databases, the stand-in server's HTTP library
   libcurl4-openssl-dev libssl-dev libsqlcipher-dev sqlcipher libcpp-httplib-dev
+  # audio: OpenAL Soft, and libsndfile for WAV, CAF and MP3 (decoding through mpg123, encoding through LAME)
+  libopenal-dev libsndfile1-dev
 )
 
 missing=()

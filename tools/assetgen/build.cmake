@@ -7,8 +7,10 @@
 # stand-in server: "card/i_1.png" is served as "card/i_1-hd.png"). The game
 # database's image checksums come from the same manifest, so they match the
 # served files. The placeholder sprite sheets, animation lists and character
-# maps of resources/gamedata/art/sheets.json are written into the package
-# itself. Nothing binary is kept in the repository.
+# maps of resources/gamedata/art/sheets.json, and the game's sound files of
+# resources/gamedata/sound/manifest.json (MP3 tones the client looks up by
+# name), are written into the package itself. Nothing binary is kept in the
+# repository.
 
 set(ZT_SETTINGS_FILE "${PROJECT_SOURCE_DIR}/resources/devserver/settings.json"
     CACHE FILEPATH "Settings file whose key string enciphers the packaged databases")
@@ -17,6 +19,7 @@ set(ZT_PACKAGE_DIR ${PROJECT_BINARY_DIR}/resources)
 set(ZT_CONTENT_DIR ${ZT_PACKAGE_DIR}/content)
 set(ZT_ART_MANIFEST ${PROJECT_SOURCE_DIR}/resources/gamedata/art/manifest.json)
 set(ZT_SHEET_MANIFEST ${PROJECT_SOURCE_DIR}/resources/gamedata/art/sheets.json)
+set(ZT_SOUND_MANIFEST ${PROJECT_SOURCE_DIR}/resources/gamedata/sound/manifest.json)
 set(zt_generated_databases)
 
 # zt_generated_database(name [ART]): ART fills the image checksums from the manifest.
@@ -44,16 +47,28 @@ if(TARGET kwomb-assetgen)
   zt_generated_database(kwomb ART)
   zt_generated_database(user)
 
-  set(zt_art_stamp ${PROJECT_BINARY_DIR}/assetgen/art.stamp)
-  add_custom_command(
-    OUTPUT ${zt_art_stamp}
-    COMMAND $<TARGET_FILE:kwomb-assetgen> art --manifest ${ZT_ART_MANIFEST} --out ${ZT_CONTENT_DIR}
-    COMMAND ${CMAKE_COMMAND} -E touch ${zt_art_stamp}
-    DEPENDS kwomb-assetgen ${ZT_ART_MANIFEST}
-    COMMENT "Generating the placeholder art"
-    VERBATIM)
+  # zt_generated_files(kind manifest folder comment): `kwomb-assetgen <kind>`
+  # writes the manifest's files into the folder; a stamp file marks it done.
+  set(zt_generated_stamps)
+  function(zt_generated_files kind manifest folder comment)
+    set(stamp ${PROJECT_BINARY_DIR}/assetgen/${kind}.stamp)
+    add_custom_command(
+      OUTPUT ${stamp}
+      COMMAND $<TARGET_FILE:kwomb-assetgen> ${kind} --manifest ${manifest} --out ${folder}
+      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+      DEPENDS kwomb-assetgen ${manifest}
+      COMMENT ${comment}
+      VERBATIM)
+    set(zt_generated_stamps ${zt_generated_stamps} ${stamp} PARENT_SCOPE)
+  endfunction()
+  zt_generated_files(art ${ZT_ART_MANIFEST} ${ZT_CONTENT_DIR} "Generating the placeholder art")
+  # The sound writer encodes MP3 through libsndfile (LAME).
+  target_link_libraries(kwomb-assetgen PRIVATE PkgConfig::SNDFILE)
+  zt_generated_files(sound ${ZT_SOUND_MANIFEST} ${ZT_PACKAGE_DIR} "Generating the sound files")
+  # Sprite sheets, animation lists and character maps, into the package root.
+  zt_generated_files(sheets ${ZT_SHEET_MANIFEST} ${ZT_PACKAGE_DIR} "Generating the placeholder sprite sheets")
 
-  add_custom_target(zt_resources ALL DEPENDS ${zt_generated_databases} ${zt_art_stamp})
+  add_custom_target(zt_resources ALL DEPENDS ${zt_generated_databases} ${zt_generated_stamps})
   # Everything that runs the game (the client, every test program) links the
   # engine core, so the package is complete before any of them is built.
   add_dependencies(zt_engine_core zt_resources)
@@ -63,26 +78,10 @@ if(TARGET kwomb-assetgen)
     if(TARGET tools_tests)
       add_dependencies(tools_tests kwomb-assetgen)
       target_compile_definitions(tools_tests PRIVATE ZT_ASSETGEN_PATH="$<TARGET_FILE:kwomb-assetgen>"
-                                                     ZT_ART_MANIFEST="${ZT_ART_MANIFEST}")
+                                                     ZT_ART_MANIFEST="${ZT_ART_MANIFEST}"
+                                                     ZT_SOUND_MANIFEST="${ZT_SOUND_MANIFEST}"
+                                                     ZT_SHEET_MANIFEST="${ZT_SHEET_MANIFEST}")
     endif()
   endfunction()
   cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL zt_assetgen_wire_tests)
-
-  # Sprite sheets, animation lists and character maps, into the package root.
-  set(zt_sheets_stamp ${PROJECT_BINARY_DIR}/assetgen/sheets.stamp)
-  add_custom_command(
-    OUTPUT ${zt_sheets_stamp}
-    COMMAND $<TARGET_FILE:kwomb-assetgen> sheets --manifest ${ZT_SHEET_MANIFEST} --out ${ZT_PACKAGE_DIR}
-    COMMAND ${CMAKE_COMMAND} -E touch ${zt_sheets_stamp}
-    DEPENDS kwomb-assetgen ${ZT_SHEET_MANIFEST}
-    COMMENT "Generating the placeholder sprite sheets"
-    VERBATIM)
-  add_custom_target(zt_sheet_resources DEPENDS ${zt_sheets_stamp})
-  add_dependencies(zt_resources zt_sheet_resources)
-  function(zt_assetgen_wire_sheet_tests)
-    if(TARGET tools_tests)
-      target_compile_definitions(tools_tests PRIVATE ZT_SHEET_MANIFEST="${ZT_SHEET_MANIFEST}")
-    endif()
-  endfunction()
-  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL zt_assetgen_wire_sheet_tests)
 endif()

@@ -13,6 +13,9 @@
 //   kwomb-assetgen sheets --manifest <sheets.json> --out <folder>
 //       writes the placeholder sprite sheets (property list and image), animation
 //       lists and character maps of a sheet manifest into the folder.
+//   kwomb-assetgen sound --manifest <manifest.json> --out <folder>
+//       writes every sound file of the manifest into the folder, as an MP3
+//       tone of its own pitch.
 //
 // Exit status 0 on success; 1 with a message on stderr otherwise; 2 for a
 // wrong command line. Nothing it prints holds the key.
@@ -28,13 +31,15 @@
 #include "tools/assetgen/DatabaseBuilder.h"
 #include "tools/assetgen/SheetGenerator.h"
 #include "tools/assetgen/SheetManifest.h"
+#include "tools/assetgen/SoundWriter.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: kwomb-assetgen database --settings <settings.json> --sql <folder> --out <file.db> [--art <manifest.json>]\n"
     "       kwomb-assetgen art --manifest <manifest.json> --out <folder>\n"
-    "       kwomb-assetgen sheets --manifest <sheets.json> --out <folder>\n";
+    "       kwomb-assetgen sheets --manifest <sheets.json> --out <folder>\n"
+    "       kwomb-assetgen sound --manifest <manifest.json> --out <folder>\n";
 
 // "--name value" pairs after the command; false when one lacks its value or repeats.
 bool readOptions(int argc, char** argv, int first, std::map<std::string, std::string>& options) {
@@ -72,7 +77,7 @@ int databaseCommand(int argc, char** argv) {
     return 0;
 }
 
-// The art and sheets commands: "--manifest <file> --out <folder>"; loads the
+// The art, sheets and sound commands: "--manifest <file> --out <folder>"; loads the
 // manifest and writes what it lists into the folder.
 template <typename Manifest>
 int writeCommand(int argc, char** argv,
@@ -101,6 +106,9 @@ int main(int argc, char** argv) {
     }
     if (argc >= 2 && std::string_view(argv[1]) == "sheets") {
         return writeCommand<assetgen::SheetManifest>(argc, argv, assetgen::writeSheets);
+    }
+    if (argc >= 2 && std::string_view(argv[1]) == "sound") {
+        return writeCommand<assetgen::SoundManifest>(argc, argv, assetgen::writeSounds);
     }
     std::fputs(kUsage, stderr);
     return 2;
