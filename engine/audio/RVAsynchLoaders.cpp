@@ -11,9 +11,13 @@ namespace {
 
 // Runs the worker's main on a new thread, then releases it on the main thread.
 template <class Worker>
-void runDetached(Worker* worker) {
+void runDetached(Ref<Worker> held) {
+    if (!held) return;
     // The worker reports to the main task queue, which belongs to this thread.
     ZTTaskQueue::main();
+    // The thread owns the worker's reference and hands it back to the main
+    // thread, where objects are released.
+    Worker* worker = held.detach();
     std::thread([worker] {
         worker->main();
         ZTTaskQueue::main().post([worker] { worker->release(); });
@@ -23,7 +27,7 @@ void runDetached(Worker* worker) {
 }  // namespace
 
 RVBufferLoadRequest* RVBufferLoadRequest::requestWithSoundId(int soundId, const std::string& filePath) {
-    return ztCreate<RVBufferLoadRequest>(&RVBufferLoadRequest::init, soundId, filePath);
+    return ztCreate<RVBufferLoadRequest>(ZT_INIT(init, soundId, filePath));
 }
 
 bool RVBufferLoadRequest::init(int soundId, const std::string& filePath) {
@@ -34,7 +38,7 @@ bool RVBufferLoadRequest::init(int soundId, const std::string& filePath) {
 
 void RVAsynchBufferLoader::start(const std::vector<Ref<RVBufferLoadRequest>>& loadRequests,
                                  RVSoundEngine* soundEngine) {
-    runDetached(ztCreateRetained<RVAsynchBufferLoader>(&RVAsynchBufferLoader::init, loadRequests, soundEngine));
+    runDetached(ztMake<RVAsynchBufferLoader>(ZT_INIT(init, loadRequests, soundEngine)));
 }
 
 bool RVAsynchBufferLoader::init(const std::vector<Ref<RVBufferLoadRequest>>& loadRequests,
@@ -57,6 +61,6 @@ void RVAsynchBufferLoader::main() {
     RVUtilities::postOnMainThread(kRVN_AsynchLoadComplete);
 }
 
-void RVAsynchInitialiser::start() { runDetached(ztCreateRetained<RVAsynchInitialiser>(&RVAsynchInitialiser::init)); }
+void RVAsynchInitialiser::start() { runDetached(ztMake<RVAsynchInitialiser>()); }
 
 void RVAsynchInitialiser::main() { RVAudioManager::sharedManager(); }

@@ -20,6 +20,8 @@ class RVSoundEngine;
 
 // One file to load into one sound id.
 class RVBufferLoadRequest : public ZTObject {
+    ZT_CLASS(RVBufferLoadRequest)
+
 public:
     // Autoreleased.
     static RVBufferLoadRequest* requestWithSoundId(int soundId, const std::string& filePath);
@@ -37,6 +39,8 @@ private:
 };
 
 class RVAsynchBufferLoader : public ZTObject {
+    ZT_CLASS(RVAsynchBufferLoader)
+
 public:
     // Makes a loader of the requests into the engine and runs it on a new thread.
     static void start(const std::vector<Ref<RVBufferLoadRequest>>& loadRequests, RVSoundEngine* soundEngine);
@@ -56,6 +60,8 @@ private:
 };
 
 class RVAsynchInitialiser : public ZTObject {
+    ZT_CLASS(RVAsynchInitialiser)
+
 public:
     // Runs a new initialiser on a new thread.
     static void start();

@@ -10,6 +10,8 @@
 #include "engine/core/base/ZTObject.h"
 
 class RVAudioInterruptTargetGroup : public ZTObject, public RVAudioInterruptProtocol {
+    ZT_CLASS(RVAudioInterruptTargetGroup)
+
 public:
     bool init();
 

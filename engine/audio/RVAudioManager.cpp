@@ -40,7 +40,7 @@ RVAudioManager* RVAudioManager::sharedManager() {
         std::lock_guard<std::recursive_mutex> lock(gClassMutex);
         if (gShared) return gShared;
         if (!gConfigured) gConfiguredMode = kRVModeMusicUnlessOtherAudio;
-        gShared = ztCreateRetained<RVAudioManager>(&RVAudioManager::init, gConfiguredMode);
+        gShared = ztMake<RVAudioManager>(ZT_INIT(init, gConfiguredMode)).detach();  // released by end()
         gState = kRVManagerInitialised;
         made = gShared;
     }
@@ -80,10 +80,10 @@ bool RVAudioManager::init(int mode) {
     audioSessionActive_ = false;
     mode_ = mode;
     setMode(mode);
-    soundEngine_ = Ref<RVSoundEngine>::adopt(ztCreateRetained<RVSoundEngine>(&RVSoundEngine::init));
+    soundEngine_ = ztMake<RVSoundEngine>(ZT_INIT(init));
     for (int i = 0; i < kChannels; ++i) {
         audioSourceChannels_[i] =
-            Ref<RVLongAudioSource>::adopt(ztCreateRetained<RVLongAudioSource>(&RVLongAudioSource::init));
+            ztMake<RVLongAudioSource>(ZT_INIT(init));
         audioSourceChannels_[i]->setBackgroundMusic(i == 0);
     }
     backgroundMusic_ = audioSourceChannels_[0];

@@ -47,6 +47,8 @@ enum RVResignBehavior : int { kRVResignDoNothing = 0, kRVResignPauseAndResume = 
 enum RVAudioManagerState : int { kRVManagerUninitialised = 0, kRVManagerInitialising = 1, kRVManagerInitialised = 2 };
 
 class RVAudioManager : public ZTObject, public RVAudioInterruptProtocol, public RVLongAudioSourceFinishDelegate {
+    ZT_CLASS(RVAudioManager)
+
 public:
     using CompletionSelector = ZTSelector<void()>;
     static constexpr int kChannels = 2;

@@ -15,6 +15,8 @@
 class RVSoundEngine;
 
 class RVBufferManager : public ZTObject {
+    ZT_CLASS(RVBufferManager)
+
 public:
     // The engine is not retained: it must outlive the manager.
     bool initWithEngine(RVSoundEngine* soundEngine);

@@ -38,6 +38,8 @@ protected:
 };
 
 class RVLongAudioSource : public ZTObject, public RVAudioInterruptProtocol, public RVAudioPlayerDelegate {
+    ZT_CLASS(RVLongAudioSource)
+
 public:
     // Nothing loaded, volume 1, no loops, enabled, not muted.
     bool init();

@@ -21,6 +21,8 @@
 #include "engine/core/base/ZTObject.h"
 
 class RVOpenALContext : public ZTObject {
+    ZT_CLASS(RVOpenALContext)
+
 public:
     // Opens a device for contexts made afterwards and may add context
     // attributes (a loopback device needs its sample format); the list holds

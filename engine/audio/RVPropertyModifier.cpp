@@ -43,8 +43,7 @@ bool RVPropertyModifier::init(ZTObject* target, int interpolationType, float sta
     target_ = target;
     startValue_ = startVal;
     endValue_ = endVal;
-    interpolator_ = Ref<RVFloatInterpolator>::adopt(
-        ztCreateRetained<RVFloatInterpolator>(&RVFloatInterpolator::init, interpolationType, startVal, endVal));
+    interpolator_ = ztMake<RVFloatInterpolator>(ZT_INIT(init, interpolationType, startVal, endVal));
     return true;
 }
 

@@ -28,6 +28,8 @@
 enum RVInterpolationType : int { kRVInterpolationLinear = 0, kRVInterpolationSCurve = 1, kRVInterpolationExponential = 2 };
 
 class RVFloatInterpolator : public ZTObject {
+    ZT_CLASS(RVFloatInterpolator)
+
 public:
     bool init(int type, float startVal, float endVal);
 
@@ -52,6 +54,8 @@ private:
 };
 
 class RVPropertyModifier : public ZTObject {
+    ZT_CLASS(RVPropertyModifier)
+
 public:
     // Keeps the target and makes the interpolator.
     bool init(ZTObject* target, int interpolationType, float startVal, float endVal);
@@ -91,6 +95,8 @@ protected:
 // Set, stopped with Stop; a target of another kind is left alone (reads 0).
 template <class Target, auto Get, auto Set, auto Stop>
 class RVTargetPropertyModifier : public RVPropertyModifier {
+    ZT_CLASS(RVTargetPropertyModifier)
+
 public:
     void setTargetProperty(float value) override {
         if (Target* target = dynamic_cast<Target*>(target_.get())) (target->*Set)(value);
@@ -109,6 +115,8 @@ protected:
 
 class RVSoundSourceFader
     : public RVTargetPropertyModifier<RVSoundSource, &RVSoundSource::gain, &RVSoundSource::setGain, &RVSoundSource::stop> {
+    ZT_CLASS(RVSoundSourceFader)
+
 public:
     std::string allowableType() const override { return "RVSoundSource"; }
 
@@ -118,6 +126,8 @@ protected:
 
 class RVSoundSourcePanner
     : public RVTargetPropertyModifier<RVSoundSource, &RVSoundSource::pan, &RVSoundSource::setPan, &RVSoundSource::stop> {
+    ZT_CLASS(RVSoundSourcePanner)
+
 public:
     std::string allowableType() const override { return "RVSoundSource"; }
 
@@ -127,6 +137,8 @@ protected:
 
 class RVSoundSourcePitchBender : public RVTargetPropertyModifier<RVSoundSource, &RVSoundSource::pitch,
                                                                  &RVSoundSource::setPitch, &RVSoundSource::stop> {
+    ZT_CLASS(RVSoundSourcePitchBender)
+
 public:
     std::string allowableType() const override { return "RVSoundSource"; }
 
@@ -136,6 +148,8 @@ protected:
 
 class RVSoundEngineFader : public RVTargetPropertyModifier<RVSoundEngine, &RVSoundEngine::masterGain,
                                                            &RVSoundEngine::setMasterGain, &RVSoundEngine::stopAllSounds> {
+    ZT_CLASS(RVSoundEngineFader)
+
 public:
     std::string allowableType() const override { return "RVSoundEngine"; }
 
@@ -146,6 +160,8 @@ protected:
 class RVLongAudioSourceFader
     : public RVTargetPropertyModifier<RVLongAudioSource, &RVLongAudioSource::volume, &RVLongAudioSource::setVolume,
                                       &RVLongAudioSource::pause> {
+    ZT_CLASS(RVLongAudioSourceFader)
+
 public:
     std::string allowableType() const override { return "RVLongAudioSource"; }
 

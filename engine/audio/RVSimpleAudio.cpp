@@ -22,7 +22,7 @@ RVBufferManager* gBufferManager = nullptr;
 
 RVSimpleAudio* RVSimpleAudio::sharedEngine() {
     std::lock_guard<std::mutex> lock(gClassMutex);
-    if (!gShared) gShared = ztCreateRetained<RVSimpleAudio>(&RVSimpleAudio::init);
+    if (!gShared) gShared = ztMake<RVSimpleAudio>().detach();  // released by end()
     return gShared;
 }
 
@@ -40,7 +40,7 @@ void RVSimpleAudio::end() {
 bool RVSimpleAudio::init() {
     gManager = RVAudioManager::sharedManager();
     gEngine = gManager->soundEngine();
-    gBufferManager = ztCreateRetained<RVBufferManager>(&RVBufferManager::initWithEngine, gEngine);
+    gBufferManager = ztMake<RVBufferManager>(ZT_INIT(initWithEngine, gEngine)).detach();
     mute_ = false;
     enabled_ = true;
     return true;

@@ -19,6 +19,8 @@ class RVSoundEngine;
 class RVSoundSource;
 
 class RVSimpleAudio : public ZTObject {
+    ZT_CLASS(RVSimpleAudio)
+
 public:
     // The shared instance; the first call makes the shared audio manager too.
     static RVSimpleAudio* sharedEngine();

@@ -36,8 +36,7 @@ void RVSoundEngine::initOpenAL() {
         rate = 44100.0f;
         gMixerSampleRate = rate;
     }
-    context_ = Ref<RVOpenALContext>::adopt(
-        ztCreateRetained<RVOpenALContext>(&RVOpenALContext::initWithFrequency, int(rate)));
+    context_ = ztMake<RVOpenALContext>(ZT_INIT(initWithFrequency, int(rate)));
     if (context_) {
         std::lock_guard<std::mutex> lock(mutexBufferLoad_);
         generateBuffers(0, kInitialBufferTotal - 1);
@@ -414,8 +413,7 @@ RVSoundSource* RVSoundEngine::soundSourceForSound(int soundId, int sourceGroupId
         if (sourceIndex < 0) return nullptr;
         lockSource(sourceIndex, true);
     }
-    auto source = Ref<RVSoundSource>::adopt(ztCreateRetained<RVSoundSource>(
-        &RVSoundSource::init, sources_[sourceIndex].sourceId, sourceIndex, this));
+    auto source = ztMake<RVSoundSource>(ZT_INIT(init, sources_[sourceIndex].sourceId, sourceIndex, this));
     // Releasing the new object (on a failed attach) unlocks the source again.
     if (soundSourceAttachToBuffer(source, soundId) != AL_NO_ERROR) return nullptr;
     source->setPitch(1.0f);

@@ -78,6 +78,8 @@ struct RVSourceGroup {
 };
 
 class RVSoundEngine : public ZTObject, public RVAudioInterruptProtocol {
+    ZT_CLASS(RVSoundEngine)
+
 public:
     static constexpr int kMaxSources = 32;
     static constexpr int kInitialBufferTotal = 64;

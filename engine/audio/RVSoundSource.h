@@ -19,6 +19,8 @@
 class RVSoundEngine;
 
 class RVSoundSource : public ZTObject, public RVAudioInterruptProtocol, public RVAudioTransportProtocol {
+    ZT_CLASS(RVSoundSource)
+
 public:
     // The source's OpenAL name and its index in the engine's source table.
     bool init(ALuint sourceId, int sourceIndex, RVSoundEngine* soundEngine);

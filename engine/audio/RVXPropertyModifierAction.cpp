@@ -14,8 +14,7 @@ using Init = bool (RVXPropertyModifierAction::*)(float, RVPropertyModifier*);
 }  // namespace
 
 RVXPropertyModifierAction* RVXPropertyModifierAction::actionWithDuration(float duration, RVPropertyModifier* modifier) {
-    return ztCreate<RVXPropertyModifierAction>(static_cast<Init>(&RVXPropertyModifierAction::initWithDuration),
-                                               duration, modifier);
+    return ztCreate<RVXPropertyModifierAction>(ZT_INIT(initWithDuration, duration, modifier));
 }
 
 bool RVXPropertyModifierAction::initWithDuration(float duration, RVPropertyModifier* modifier) {
@@ -25,8 +24,7 @@ bool RVXPropertyModifierAction::initWithDuration(float duration, RVPropertyModif
 }
 
 RVXPropertyModifierAction* RVXPropertyModifierAction::copy() const {
-    return ztCreateRetained<RVXPropertyModifierAction>(static_cast<Init>(&RVXPropertyModifierAction::initWithDuration),
-                                                       duration_, modifier_.get());
+    return ztCreate<RVXPropertyModifierAction>(ZT_INIT(initWithDuration, duration_, modifier_.get()));
 }
 
 void RVXPropertyModifierAction::startWithTarget(ZTObject* target) {
@@ -55,8 +53,7 @@ RVXPropertyModifierAction* RVXPropertyModifierAction::run(float duration, RVProp
 RVXPropertyModifierAction* RVXPropertyModifierAction::fadeSoundEffects(float duration, float finalVolume,
                                                                        int curveType, bool shouldStop) {
     RVSoundEngine* engine = RVAudioManager::sharedManager()->soundEngine();
-    auto modifier = Ref<RVSoundEngineFader>::adopt(ztCreateRetained<RVSoundEngineFader>(
-        &RVSoundEngineFader::init, engine, curveType, engine->masterGain(), finalVolume));
+    auto modifier = ztMake<RVSoundEngineFader>(ZT_INIT(init, engine, curveType, engine->masterGain(), finalVolume));
     return run(duration, modifier, shouldStop);
 }
 
@@ -64,15 +61,13 @@ RVXPropertyModifierAction* RVXPropertyModifierAction::fadeSoundEffect(float dura
                                                                       int curveType, bool shouldStop,
                                                                       RVSoundSource* effect) {
     if (!effect) return nullptr;
-    auto modifier = Ref<RVSoundSourceFader>::adopt(ztCreateRetained<RVSoundSourceFader>(
-        &RVSoundSourceFader::init, effect, curveType, effect->gain(), finalVolume));
+    auto modifier = ztMake<RVSoundSourceFader>(ZT_INIT(init, effect, curveType, effect->gain(), finalVolume));
     return run(duration, modifier, shouldStop);
 }
 
 RVXPropertyModifierAction* RVXPropertyModifierAction::fadeBackgroundMusic(float duration, float finalVolume,
                                                                           int curveType, bool shouldStop) {
     RVLongAudioSource* music = RVAudioManager::sharedManager()->backgroundMusic();
-    auto modifier = Ref<RVLongAudioSourceFader>::adopt(ztCreateRetained<RVLongAudioSourceFader>(
-        &RVLongAudioSourceFader::init, music, curveType, music->volume(), finalVolume));
+    auto modifier = ztMake<RVLongAudioSourceFader>(ZT_INIT(init, music, curveType, music->volume(), finalVolume));
     return run(duration, modifier, shouldStop);
 }

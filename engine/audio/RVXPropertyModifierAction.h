@@ -18,6 +18,8 @@
 class RVSoundSource;
 
 class RVXPropertyModifierAction : public ZTActionInterval {
+    ZT_CLASS(RVXPropertyModifierAction)
+
 public:
     // Autoreleased.
     static RVXPropertyModifierAction* actionWithDuration(float duration, RVPropertyModifier* modifier);

@@ -157,31 +157,6 @@ std::map<std::string, std::string> artChecksums(const ArtManifest& manifest) {
     return sums;
 }
 
-bool writeFileIfChanged(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes, std::string* error) {
-    const std::optional<std::string> old = readFile(file);
-    if (old && *old == std::string(bytes.begin(), bytes.end())) return true;
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    std::filesystem::path temporary = file;
-    temporary += ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            say(error, temporary.string() + ": cannot write");
-            out.close();
-            std::filesystem::remove(temporary, ec);
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, file, ec);
-    if (ec) {
-        say(error, file.string() + ": " + ec.message());
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    return true;
-}
 
 bool writeArt(const ArtManifest& manifest, const std::filesystem::path& folder, std::string* error) {
     for (const ArtEntry& entry : manifest.entries) {

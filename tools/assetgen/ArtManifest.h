@@ -71,11 +71,6 @@ std::string md5Hex(const std::uint8_t* data, std::size_t size);
 // Relative path -> MD5 of its served file, for every entry.
 std::map<std::string, std::string> artChecksums(const ArtManifest& manifest);
 
-// Writes the bytes to the file (its folders made as needed), unless it already
-// holds exactly them; through a temporary file, so a reader never sees half a
-// file. False (and *error) on failure.
-bool writeFileIfChanged(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes, std::string* error);
-
 // Writes the served file of every entry under `folder` (sub-folders made as
 // needed). A file that already holds the same bytes is left alone; others are
 // replaced through a temporary file. False (and *error) on the first failure.

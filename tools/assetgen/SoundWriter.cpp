@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "tools/assetgen/ArtManifest.h"
+#include "tools/assetgen/GeneratorFiles.h"
 
 namespace assetgen {
 

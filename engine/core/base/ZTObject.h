@@ -79,6 +79,14 @@ public:                                                                         
         return ::ztCreate<ZTSelfT>([](ZTSelfT& o) { return o.init(); });                     \
     }
 
+// ZT_LOCAL_CLASS(Class): the same for a class defined inside a function (a
+// test's probe), which cannot have the member templates of the factories.
+#define ZT_LOCAL_CLASS(Class)              \
+    friend struct ::ztdetail::Access;      \
+                                           \
+public:                                    \
+    using ZTSelf [[maybe_unused]] = Class;
+
 // An init member call for the creation helpers, overloads resolved as in any
 // call: ztCreate<ZTSequence>(ZT_INIT(initOne, a, b)).
 #define ZT_INIT(member, ...) [&](auto& ztObject_) -> bool { return ztObject_.member(__VA_ARGS__); }

@@ -18,7 +18,7 @@ RVSimpleAudio* audio() { return RVSimpleAudio::sharedEngine(); }
 }  // namespace
 
 SoundController* SoundController::sharedSoundController() {
-    static SoundController* shared = ztCreateRetained<SoundController>(&SoundController::init);
+    static SoundController* shared = ztMake<SoundController>().detach();  // lives as long as the process
     return shared;
 }
 

@@ -21,6 +21,8 @@
 #include "engine/core/base/ZTObject.h"
 
 class SoundController : public ZTObject {
+    ZT_CLASS(SoundController)
+
 public:
     // The one instance, made on first use (safe against concurrent first calls).
     static SoundController* sharedSoundController();

@@ -26,6 +26,8 @@ namespace {
 
 // Counts a notification as it reaches the main thread.
 struct Counter : ZTObject {
+    ZT_CLASS(Counter)
+
     int heard = 0;
     void note(ZTNotification*) { ++heard; }
     void finished() { ++heard; }
@@ -79,7 +81,7 @@ TEST_F(AudioManagerTest, ModesChooseTheCategoryAndWhetherMusicPlays) {
 
 TEST_F(AudioManagerTest, UnconfiguredTheManagerOnlyLoadsMusicWhileAnotherApplicationPlays) {
     RVAudioSession::sharedInstance().setOtherAudioPlaying(true);
-    auto counter = Ref<Counter>::adopt(new Counter());
+    auto counter = ztMake<Counter>();
     ZTNotificationCenter::defaultCenter().addObserver(counter, ZT_SELECTOR(Counter, note),
                                                       kRVN_AudioManagerInitialised);
     EXPECT_EQ(manager()->mode(), kRVModeMusicUnlessOtherAudio);
@@ -144,7 +146,7 @@ TEST_F(AudioManagerTest, MuteReachesTheEngineAndBothChannelsAndMutedMusicDoesNot
 }
 
 TEST_F(AudioManagerTest, TheMusicsEndCallsTheCompletionListenerOnTheMainThread) {
-    auto counter = Ref<Counter>::adopt(new Counter());
+    auto counter = ztMake<Counter>();
     manager()->setBackgroundMusicCompletionListener(counter, ZT_SELECTOR(Counter, finished));
     manager()->playBackgroundMusic(at("a.wav"), false);
     output.render(6000 + 2048, {musicPlayer()});
@@ -201,7 +203,7 @@ TEST_F(AudioManagerTest, MadeInTheBackgroundOnceAndToldOnTheMainThread) {
     if (RVAudioManager::sharedManagerState() != kRVManagerUninitialised) {
         GTEST_SKIP() << "a manager was made earlier in this process (CTest runs each case alone)";
     }
-    auto counter = Ref<Counter>::adopt(new Counter());
+    auto counter = ztMake<Counter>();
     ZTNotificationCenter::defaultCenter().addObserver(counter, ZT_SELECTOR(Counter, note),
                                                       kRVN_AudioManagerInitialised);
     RVAudioManager::initAsynchronously(kRVModeEffectsOnly);

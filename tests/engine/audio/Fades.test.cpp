@@ -54,12 +54,10 @@ TEST(FloatInterpolator, Curves) {
         {7, 0.3f, 0.9f, 1.0f, 0.9f},
     };
     for (const Case& c : cases) {
-        auto curve = Ref<RVFloatInterpolator>::adopt(
-            ztCreateRetained<RVFloatInterpolator>(&RVFloatInterpolator::init, c.type, c.start, c.end));
+        auto curve = ztMake<RVFloatInterpolator>(ZT_INIT(init, c.type, c.start, c.end));
         EXPECT_FLOAT_EQ(curve->interpolate(c.t), c.value) << c.type << " " << c.start << "->" << c.end << " at " << c.t;
     }
-    auto exact = Ref<RVFloatInterpolator>::adopt(ztCreateRetained<RVFloatInterpolator>(
-        &RVFloatInterpolator::init, int(kRVInterpolationSCurve), 0.0f, 1.0f));
+    auto exact = ztMake<RVFloatInterpolator>(ZT_INIT(init, int(kRVInterpolationSCurve), 0.0f, 1.0f));
     EXPECT_EQ(exact->interpolate(0.5f), 0.5f) << "exactly half way";
     EXPECT_NEAR(1.0f - std::pow(2.0f, -5.0f), 0.969f, 0.001f);
     EXPECT_NEAR(std::pow(2.0f, -5.0f) - 0.001f, 0.030f, 0.001f);
@@ -156,7 +154,7 @@ TEST_F(FadeTest, OneEffectFadesOnItsOwnSource) {
     RVXPropertyModifierAction* fade =
         RVXPropertyModifierAction::fadeSoundEffect(1.0f, 0.2f, kRVInterpolationSCurve, false, effect);
     ASSERT_TRUE(fade);
-    auto copy = Ref<RVXPropertyModifierAction>::adopt(fade->copy());
+    auto copy = Ref<RVXPropertyModifierAction>(fade->copy());
     EXPECT_EQ(copy->modifier(), fade->modifier());
     EXPECT_FLOAT_EQ(copy->duration(), 1.0f);
     frame(1.0f / 60);
@@ -172,9 +170,8 @@ TEST_F(FadeTest, OneEffectFadesOnItsOwnSource) {
 TEST(PropertyModifier, EndValueStartValueAndTheStopAtTheEnd) {
     ZTAutoreleaseScope pool;
     LoopbackOutput output;
-    auto engine = Ref<RVSoundEngine>::adopt(ztCreateRetained<RVSoundEngine>(&RVSoundEngine::init));
-    auto fader = Ref<RVSoundEngineFader>::adopt(
-        ztCreateRetained<RVSoundEngineFader>(&RVSoundEngineFader::init, engine.get(), 0, 1.0f, 0.0f));
+    auto engine = ztMake<RVSoundEngine>(ZT_INIT(init));
+    auto fader = ztMake<RVSoundEngineFader>(ZT_INIT(init, engine.get(), 0, 1.0f, 0.0f));
     EXPECT_EQ(fader->allowableType(), "RVSoundEngine");
     fader->setEndValue(0.4f);
     EXPECT_FLOAT_EQ(fader->endValue(), 0.4f);
@@ -192,8 +189,7 @@ TEST(PropertyModifier, EndValueStartValueAndTheStopAtTheEnd) {
     EXPECT_EQ(state, AL_STOPPED);
 
     // Aimed at the wrong kind of target, a modifier does nothing.
-    auto wrong = Ref<RVLongAudioSourceFader>::adopt(
-        ztCreateRetained<RVLongAudioSourceFader>(&RVLongAudioSourceFader::init, engine.get(), 0, 1.0f, 0.0f));
+    auto wrong = ztMake<RVLongAudioSourceFader>(ZT_INIT(init, engine.get(), 0, 1.0f, 0.0f));
     wrong->modify(0.5f);
     EXPECT_FLOAT_EQ(wrong->getTargetProperty(), 0.0f);
     EXPECT_FLOAT_EQ(engine->masterGain(), 0.4f);

@@ -26,7 +26,7 @@ class Heard : public ::testing::Test {
 protected:
     void SetUp() override {
         ZTTaskQueue::main().runPending();
-        engine = Ref<RVSoundEngine>::adopt(ztCreateRetained<RVSoundEngine>(&RVSoundEngine::init));
+        engine = ztMake<RVSoundEngine>(ZT_INIT(init));
         ASSERT_TRUE(engine->functioning());
         ASSERT_TRUE(engine->loadBufferFromData(0, effect.data(), AL_FORMAT_MONO16, ALsizei(effect.size() * 2), kRate));
     }
@@ -102,7 +102,7 @@ protected:
     void SetUp() override {
         Heard::SetUp();
         writeSound(folder.at("music.wav"), music);
-        channel = Ref<RVLongAudioSource>::adopt(ztCreateRetained<RVLongAudioSource>(&RVLongAudioSource::init));
+        channel = ztMake<RVLongAudioSource>(ZT_INIT(init));
         channel->load(folder.at("music.wav"));
         ASSERT_TRUE(channel->audioSourcePlayer());
     }
@@ -129,10 +129,12 @@ TEST_F(HeardMusic, LoopingMusicStartsAgainSeamlesslyAtItsEnd) {
 
 TEST_F(HeardMusic, MusicPlayedOnceEndsInSilenceAndTellsItsDelegateOnTheMainThread) {
     struct Delegate : ZTObject, RVLongAudioSourceFinishDelegate {
+        ZT_LOCAL_CLASS(Delegate)
+
         int finished = 0;
         void rvAudioSourceDidFinishPlaying(RVLongAudioSource*) override { ++finished; }
     };
-    auto delegate = Ref<Delegate>::adopt(new Delegate());
+    auto delegate = ztMake<Delegate>();
     channel->setDelegate(delegate);
     channel->setNumberOfLoops(1);
     channel->play();

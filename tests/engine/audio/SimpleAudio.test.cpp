@@ -160,6 +160,8 @@ TEST_F(SimpleAudioTest, AReservedSourceKeptPastTheEndOfTheFacadeStaysSafeToUse) 
 
 // An engine that records every progress value it is given.
 class ProgressProbe : public RVSoundEngine {
+    ZT_CLASS(ProgressProbe)
+
 public:
     std::vector<float> progress;
     void setAsynchLoadProgress(float value) override {
@@ -169,15 +171,14 @@ public:
 };
 
 TEST_F(SimpleAudioTest, ABackgroundLoadReportsItsProgressAfterEveryFile) {
-    auto engine = Ref<ProgressProbe>::adopt(ztCreateRetained<ProgressProbe>(&ProgressProbe::init));
+    auto engine = ztMake<ProgressProbe>(ZT_INIT(init));
     const std::vector<Ref<RVBufferLoadRequest>> requests{
         RVBufferLoadRequest::requestWithSoundId(0, at("a.wav")),
         RVBufferLoadRequest::requestWithSoundId(1, at("missing.wav")),
         RVBufferLoadRequest::requestWithSoundId(2, at("b.wav")),
         RVBufferLoadRequest::requestWithSoundId(70, at("c.wav")),
     };
-    auto loader = Ref<RVAsynchBufferLoader>::adopt(
-        ztCreateRetained<RVAsynchBufferLoader>(&RVAsynchBufferLoader::init, requests, engine.get()));
+    auto loader = ztMake<RVAsynchBufferLoader>(ZT_INIT(init, requests, engine.get()));
     loader->main();
     EXPECT_EQ(engine->progress, (std::vector<float>{0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.0f}))
         << "a failed load advances the progress too";
@@ -187,10 +188,12 @@ TEST_F(SimpleAudioTest, ABackgroundLoadReportsItsProgressAfterEveryFile) {
 
 TEST_F(SimpleAudioTest, ABackgroundLoadFillsTheBuffersOnAWorkerAndReportsOnTheMainThread) {
     struct Listener : ZTObject {
+        ZT_LOCAL_CLASS(Listener)
+
         int heard = 0;
         void complete(ZTNotification*) { ++heard; }
     };
-    auto listener = Ref<Listener>::adopt(new Listener());
+    auto listener = ztMake<Listener>();
     ZTNotificationCenter::defaultCenter().addObserver(listener, ZT_SELECTOR(Listener, complete),
                                                       kRVN_AsynchLoadComplete);
     RVSoundEngine* engine = RVSimpleAudio::soundEngine();

@@ -25,7 +25,7 @@ namespace {
 class SoundEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine = Ref<RVSoundEngine>::adopt(ztCreateRetained<RVSoundEngine>(&RVSoundEngine::init));
+        engine = ztMake<RVSoundEngine>(ZT_INIT(init));
         ASSERT_TRUE(engine->functioning());
         const std::vector<std::int16_t> a = tone(4410, 440.0);
         const std::vector<std::int16_t> b = tone(4410, 660.0);
@@ -237,8 +237,7 @@ TEST_F(SoundEngineTest, ASourceHandleMutesRestoresAndRefusesToPlayWhileDisabled)
 }
 
 TEST_F(SoundEngineTest, AnInterruptGroupPassesMuteAndEnabledToEveryMember) {
-    auto group = Ref<RVAudioInterruptTargetGroup>::adopt(
-        ztCreateRetained<RVAudioInterruptTargetGroup>(&RVAudioInterruptTargetGroup::init));
+    auto group = ztMake<RVAudioInterruptTargetGroup>(ZT_INIT(init));
     Ref<RVSoundSource> a = engine->soundSourceForSound(0, 0);
     Ref<RVSoundSource> b = engine->soundSourceForSound(1, 0);
     group->addAudioInterruptTarget(a);
@@ -260,16 +259,18 @@ TEST_F(SoundEngineTest, AnInterruptGroupPassesMuteAndEnabledToEveryMember) {
     group->setEnabled(true);
     EXPECT_FALSE(a->enabled()) << "a member taken out hears no more";
     EXPECT_TRUE(b->enabled());
-    auto plain = Ref<ZTObject>::adopt(new ZTObject());
+    auto plain = ztMake<ZTObject>();
     EXPECT_THROW(group->addAudioInterruptTarget(plain), ZTException) << "it takes no mute setting";
 }
 
 TEST_F(SoundEngineTest, APlayWithoutACurrentContextReportsTheBadContext) {
     struct Listener : ZTObject {
+        ZT_LOCAL_CLASS(Listener)
+
         int heard = 0;
         void bad(ZTNotification*) { ++heard; }
     };
-    auto listener = Ref<Listener>::adopt(new Listener());
+    auto listener = ztMake<Listener>();
     ZTNotificationCenter::defaultCenter().addObserver(listener, ZT_SELECTOR(Listener, bad), kRVN_BadAlContext);
     alcMakeContextCurrent(nullptr);
     EXPECT_EQ(engine->playSound(0, 0, 1.0f, 0.0f, 1.0f, false), kRVNoSource);
@@ -282,7 +283,7 @@ TEST_F(SoundEngineTest, APlayWithoutACurrentContextReportsTheBadContext) {
 
 TEST_F(WithoutDevice, TheEngineIsSilentAndNothingFails) {
     ZTAutoreleaseScope pool;
-    auto engine = Ref<RVSoundEngine>::adopt(ztCreateRetained<RVSoundEngine>(&RVSoundEngine::init));
+    auto engine = ztMake<RVSoundEngine>(ZT_INIT(init));
     ASSERT_TRUE(engine);
     EXPECT_FALSE(engine->functioning());
     EXPECT_EQ(engine->openALContext(), nullptr);

@@ -46,7 +46,7 @@ protected:
     void SetUp() override {
         ZTTaskQueue::main().runPending();
         setSwitches(0, 0);
-        controller = Ref<SoundController>::adopt(ztCreateRetained<SoundController>(&SoundController::init));
+        controller = ztMake<SoundController>(ZT_INIT(init));
     }
     void TearDown() override {
         controller = nullptr;
