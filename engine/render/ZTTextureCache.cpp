@@ -180,11 +180,9 @@ ZTTextureCache::~ZTTextureCache() {
     // Every load holds the cache until it has delivered, so the loading
     // thread is idle here; joining it is quick.
     loadingQueue_.reset();
+    // Released after the map is empty: a texture's destructor never finds it half torn down.
     std::map<std::string, Ref<ZTTexture2D>> textures;
-    {
-        std::lock_guard<std::mutex> lock(dictMutex_);
-        textures.swap(textures_);
-    }
+    textures.swap(textures_);
 }
 
 // ---- Loading ----------------------------------------------------------------------------------
@@ -286,7 +284,6 @@ ZTTexture2D* ZTTextureCache::addCGImage(const platform::Image* image, const std:
 
 void ZTTextureCache::storeTexture(const std::string& key, ZTTexture2D* texture) {
     Ref<ZTTexture2D> replaced;
-    std::lock_guard<std::mutex> lock(dictMutex_);
     Ref<ZTTexture2D>& entry = textures_[key];
     // The entry it replaces is released after the lock (declared before it).
     replaced = std::move(entry);
@@ -294,7 +291,6 @@ void ZTTextureCache::storeTexture(const std::string& key, ZTTexture2D* texture) 
 }
 
 ZTTexture2D* ZTTextureCache::textureForKey(const std::string& key) const {
-    std::lock_guard<std::mutex> lock(dictMutex_);
     auto found = textures_.find(key);
     return found == textures_.end() ? nullptr : found->second.get();
 }
@@ -303,7 +299,6 @@ void ZTTextureCache::removeTexture(ZTTexture2D* texture) {
     if (!texture) return;
     // Textures that go are released after the lock, declared before it.
     std::vector<Ref<ZTTexture2D>> removed;
-    std::lock_guard<std::mutex> lock(dictMutex_);
     for (auto entry = textures_.begin(); entry != textures_.end();) {
         if (entry->second.get() == texture) {
             removed.push_back(std::move(entry->second));
@@ -316,7 +311,6 @@ void ZTTextureCache::removeTexture(ZTTexture2D* texture) {
 
 void ZTTextureCache::removeTextureForKey(const std::string& key) {
     Ref<ZTTexture2D> removed;
-    std::lock_guard<std::mutex> lock(dictMutex_);
     auto found = textures_.find(key);
     if (found == textures_.end()) return;
     removed = std::move(found->second);
@@ -325,13 +319,11 @@ void ZTTextureCache::removeTextureForKey(const std::string& key) {
 
 void ZTTextureCache::removeAllTextures() {
     std::map<std::string, Ref<ZTTexture2D>> removed;
-    std::lock_guard<std::mutex> lock(dictMutex_);
     removed.swap(textures_);
 }
 
 void ZTTextureCache::removeUnusedTextures() {
     std::vector<Ref<ZTTexture2D>> removed;
-    std::lock_guard<std::mutex> lock(dictMutex_);
     for (auto entry = textures_.begin(); entry != textures_.end();) {
         if (entry->second->retainCount() == 1) {
             removed.push_back(std::move(entry->second));
@@ -347,7 +339,6 @@ void ZTTextureCache::removeUnusedTextures() {
 std::string ZTTextureCache::description() const {
     std::vector<std::string> keys;
     {
-        std::lock_guard<std::mutex> lock(dictMutex_);
         keys.reserve(textures_.size());
         for (const auto& entry : textures_) keys.push_back(entry.first);
     }
@@ -357,7 +348,6 @@ std::string ZTTextureCache::description() const {
 
 void ZTTextureCache::dumpCachedTextureInfo() const {
     using platform::log::engineLog;
-    std::lock_guard<std::mutex> lock(dictMutex_);
     std::uint64_t totalBytes = 0;
     for (const auto& entry : textures_) {
         const ZTTexture2D* texture = entry.second.get();

@@ -20,12 +20,13 @@
 // current. Asynchronous loads decode on the cache's one loading thread (files
 // in submission order, no GL there) and come back to the main thread's task
 // queue (ZTTaskQueue::main()) to be uploaded, stored and delivered; the frame
-// loop runs that queue between frames. The dictionary is guarded by one lock.
+// loop runs that queue between frames. The loading thread reads only the file
+// lookup (which has a lock of its own) and the files; it never touches the
+// dictionary, which is therefore main-thread only and unlocked.
 
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -118,7 +119,6 @@ private:
     // was cached meanwhile), stores it and delivers it.
     void finishAsync(AsyncLoad& load);
 
-    mutable std::mutex dictMutex_;
     std::map<std::string, Ref<ZTTexture2D>> textures_;
     // Started by the first asynchronous load that misses.
     std::unique_ptr<LoadingQueue> loadingQueue_;

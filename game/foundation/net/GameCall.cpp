@@ -1,0 +1,133 @@
+#include "game/foundation/net/GameCall.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "engine/core/base/Ref.h"
+#include "engine/core/base/ZTWeak.h"
+#include "engine/core/nodes/ZTNode.h"
+#include "game/foundation/net/CryptMan.h"
+#include "game/foundation/net/GameHttp.h"
+#include "game/foundation/state/KWUC.h"
+#include "game/foundation/ui/FoundationUI.h"
+#include "platform/http/HttpClient.h"
+#include "platform/log/Log.h"
+
+namespace {
+
+using platform::log::gameLog;
+
+// One call in flight: the request's delegate, kept alive by the list below
+// until its outcome is delivered or dropped.
+class GameCallRequest : public ZTObject, public platform::HttpRequestDelegate {
+    ZT_CLASS(GameCallRequest)
+
+public:
+    bool initWithLayer(ZTNode* layer, std::string path, GameCallOptions options, GameCall::OnReply onReply,
+                       GameCall::OnFailure onFailure) {
+        layer_ = layer;
+        path_ = std::move(path);
+        options_ = std::move(options);
+        onReply_ = std::move(onReply);
+        onFailure_ = std::move(onFailure);
+        return layer != nullptr;
+    }
+
+    void requestFinished(platform::HttpRequest& request) override;
+    void requestFailed(platform::HttpRequest& request) override;
+
+    const std::string& path() const { return path_; }
+
+private:
+    ZTWeak<ZTNode> layer_;
+    std::string path_;
+    GameCallOptions options_;
+    GameCall::OnReply onReply_;
+    GameCall::OnFailure onFailure_;
+};
+
+std::vector<Ref<GameCallRequest>>& inFlight() {
+    static std::vector<Ref<GameCallRequest>> calls;
+    return calls;
+}
+
+// Takes the call out of the list; the answered Ref keeps it for the delivery.
+Ref<GameCallRequest> takeOut(GameCallRequest* call) {
+    auto& calls = inFlight();
+    auto it = std::find_if(calls.begin(), calls.end(), [&](const Ref<GameCallRequest>& c) { return c == call; });
+    if (it == calls.end()) return nullptr;
+    Ref<GameCallRequest> held = std::move(*it);
+    calls.erase(it);
+    return held;
+}
+
+}  // namespace
+
+void GameCallRequest::requestFinished(platform::HttpRequest& request) {
+    Ref<GameCallRequest> self = takeOut(this);
+    Ref<ZTNode> layer = layer_.lock();
+    gameLog.debug("call {}: status {}{}", path_, request.responseStatusCode(), layer ? "" : ", screen gone");
+    if (!layer) return;
+    CryptMan* crypt = CryptMan::sharedCryptMan();
+    const nlohmann::json payload = options_.verified ? crypt->decryptWithDict(request.responseString(), layer)
+                                                     : crypt->decryptWithDictNotCheck(request.responseString(), layer);
+    if (payload.is_null()) return;
+    if (onReply_) onReply_(payload);
+}
+
+void GameCallRequest::requestFailed(platform::HttpRequest& request) {
+    Ref<GameCallRequest> self = takeOut(this);
+    Ref<ZTNode> layer = layer_.lock();
+    gameLog.debug("call {}: failed ({}){}", path_, request.error(), layer ? "" : ", screen gone");
+    if (!layer) return;
+    FoundationUI& ui = FoundationUI::shared();
+    ui.closeLoading(layer);
+    if (options_.failureAlert) ui.showAlert(*options_.failureAlert, layer, nullptr);
+    if (onFailure_) onFailure_();
+}
+
+nlohmann::json GameCall::requestParams(const nlohmann::json& params) {
+    KWUC* state = KWUC::sharedKWUC();
+    nlohmann::json all = {{"u", state->userSessionID()},
+                          {"t", state->loginTime()},
+                          {"s", state->userServerID()},
+                          {"k", state->md5Key()}};
+    if (params.is_object()) {
+        for (auto it = params.begin(); it != params.end(); ++it) all[it.key()] = it.value();
+    }
+    return all;
+}
+
+bool GameCall::send(ZTNode* layer, std::string_view path, const nlohmann::json& params, OnReply onReply,
+                    const GameCallOptions& options, OnFailure onFailure) {
+    Ref<GameCallRequest> call =
+        ztMake<GameCallRequest>(ZT_INIT(initWithLayer, layer, std::string(path), options, std::move(onReply),
+                                        std::move(onFailure)));
+    if (!call) return false;
+
+    CryptMan* crypt = CryptMan::sharedCryptMan();
+    const nlohmann::json all = requestParams(params);
+    std::string envelope;
+    switch (options.loading) {
+        case GameCallOptions::Loading::Animated: envelope = crypt->encryptWithDict(all, layer); break;
+        case GameCallOptions::Loading::Still: envelope = crypt->encryptWithDictNoAni(all, layer); break;
+        case GameCallOptions::Loading::None: envelope = crypt->encryptWithDictNoLoading(all); break;
+    }
+    const std::string action = options.action.empty() ? std::string(path) : options.action;
+    inFlight().push_back(call);
+    const auto request =
+        GameHttp::postEnvelope(KWUC::sharedKWUC()->userServerID(), path, action, envelope, call.get());
+    if (!request) {
+        takeOut(call);
+        if (options.loading != GameCallOptions::Loading::None) FoundationUI::shared().closeLoading(layer);
+        gameLog.warn("call {}: not sent, the zone is not a host name", path);
+        return false;
+    }
+    gameLog.debug("call {}: sent", path);
+    return true;
+}
+
+std::size_t GameCall::inFlightCount() { return inFlight().size(); }
+
+void GameCall::dropAll() { inFlight().clear(); }
