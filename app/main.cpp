@@ -117,8 +117,6 @@ class SmokeLayer : public ZTLayer {
     ZT_CLASS(SmokeLayer)
 
 public:
-    static SmokeLayer* node() { return ztCreate<SmokeLayer>(ZT_INIT(init)); }
-
     bool init() override {
         if (!ZTLayer::init()) return false;
         const CGSize size = ZTDirector::sharedDirector()->winSize();

@@ -56,7 +56,7 @@ public:
     // Reverses this array in place.
     void reverseInline();
 
-    // A new array of the same points (the caller owns it).
+    // A new array of the same points, autoreleased.
     virtual ZTPointArray* copy() const;
 
     const std::vector<CGPoint>& controlPoints() const { return controlPoints_; }

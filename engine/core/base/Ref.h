@@ -63,8 +63,12 @@ public:
 
     T* get() const& { return ptr_; }
     T* get() const&& = delete;  // the temporary's object may be gone after the statement
-    T* operator->() const { return ptr_; }
-    T& operator*() const { return *ptr_; }
+    T* operator->() const& { return ptr_; }
+    T& operator*() const& { return *ptr_; }
+    // A temporary's object would outlive it only in the pool: ztMake<T>()->autorelease()
+    // would hand the pool the reference the temporary releases. Name it first.
+    T* operator->() const&& = delete;
+    T& operator*() const&& = delete;
     explicit operator bool() const { return ptr_ != nullptr; }
     operator T*() const& { return ptr_; }  // NOLINT: lets a Ref stand where an object is passed
     operator T*() const&& = delete;        // keep a temporary Ref in a named one first

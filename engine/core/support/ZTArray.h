@@ -82,8 +82,7 @@ public:
     virtual bool initWithNSArray(std::span<ZTObject* const> otherArray);
 
     // A new array of the receiver's class sharing its items (each retained once
-    // more). The caller owns the one reference. Subclasses override it to copy
-    // as their own class.
+    // more), autoreleased. Subclasses override it to copy as their own class.
     virtual ZTArray* copy() const;
 
     // The record, for engine loops that walk count and items directly.

@@ -55,7 +55,7 @@ TEST_F(FrameLoopTest, ATurnRunsTasksBeforeTheFrameAndDrainsThePoolAfterIt) {
     HookNode* hook = runHookScene(director_);
     hook->onUpdate = [&](float) {
         log.push_back("frame");
-        Probe::make(log, "temp")->autorelease();  // made during the frame
+        Probe::make(log, "temp").detach()->autorelease();  // made during the frame
     };
     ZTTaskQueue::main().post([&] { log.push_back("task"); });
 

@@ -501,12 +501,15 @@ TEST(ArrayQueries, IsEqualToArrayComparesTheReceiversItemsOnly) {
         {{}, {3}, true},
     };
     for (const auto& c : cases) {
+        Ref<ZTArray> receiver = arrayOfKeys(c.receiver);
         Ref<ZTArray> other = arrayOfKeys(c.other);
-        EXPECT_EQ(arrayOfKeys(c.receiver)->isEqualToArray(other), c.equal)
+        EXPECT_EQ(receiver->isEqualToArray(other), c.equal)
             << ::testing::PrintToString(c.receiver) << " vs " << ::testing::PrintToString(c.other);
     }
-    EXPECT_TRUE(arrayOfKeys({})->isEqualToArray(nullptr));
-    EXPECT_FALSE(arrayOfKeys({1})->isEqualToArray(nullptr));
+    Ref<ZTArray> empty = arrayOfKeys({});
+    Ref<ZTArray> one = arrayOfKeys({1});
+    EXPECT_TRUE(empty->isEqualToArray(nullptr));
+    EXPECT_FALSE(one->isEqualToArray(nullptr));
 }
 
 TEST(ArrayQueries, Description) {
@@ -562,18 +565,20 @@ TEST(ArrayCreation, FactoriesAnswerAutoreleasedArraysThatShareTheirItems) {
     EXPECT_EQ(log.size(), 3u);
 }
 
-TEST(ArrayCreation, CopyIsOwnedByTheCallerAndSharesTheItems) {
+TEST(ArrayCreation, CopyIsAutoreleasedAndSharesTheItems) {
     ProbeLog log;
     Probes probes(log);
     auto arr = arrayOf(probes, {"a", "b"});
-    ZTArray* copy = arr->copy();
-    EXPECT_EQ(copy->retainCount(), 1u);
+    ZTAutoreleaseScope scope;
+    Ref<ZTArray> copy = arr->copy();
+    EXPECT_EQ(copy->retainCount(), 2u);  // the pool's and ours
     EXPECT_NE(copy, arr.get());
     EXPECT_EQ(names(copy), (Names{"a", "b"}));
     EXPECT_EQ(probes["a"]->retainCount(), 3u);
     copy->removeLastObject();
     EXPECT_EQ(names(arr), (Names{"a", "b"}));
-    copy->release();
+    copy.reset();
+    ZTPoolManager::current().drainAll();
     expectBalancedCounts(probes, arr);
 }
 

@@ -80,7 +80,8 @@ TEST(Configuration, OSVersionComesFromTheDeviceProfile) {
     platform::DeviceProfile device = profileLike("iphone4");
     device.systemVersion = "7.0.4";
     platform::setCurrentDeviceProfile(device);
-    EXPECT_EQ(freshConfiguration()->OSVersion(), (7u << 24) + (4u << 8));
+    Ref<ZTConfiguration> configuration = freshConfiguration();
+    EXPECT_EQ(configuration->OSVersion(), (7u << 24) + (4u << 8));
 }
 
 TEST(Configuration, RunningDeviceFollowsIdiomScreenModeAndContentScale) {

@@ -115,7 +115,8 @@ TEST(Helper, ContentSizeHalvedOnlyOnLowResolutionScreens) {
         h->setCS({100, 40}, node);
         EXPECT_EQ(node->contentSize(), c.want) << c.w << "x" << c.h << " " << c.version;
     }
-    helperFor("iphone4", {320, 480})->setCS({1, 1}, nullptr);  // no node: nothing happens
+    Ref<Helper> helper = helperFor("iphone4", {320, 480});
+    helper->setCS({1, 1}, nullptr);  // no node: nothing happens
     ZTPoolManager::current().drainAll();
 }
 
