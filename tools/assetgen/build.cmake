@@ -27,8 +27,10 @@ function(zt_generated_database name)
     set(art_args --art ${ZT_ART_MANIFEST})
     set(art_depends ${ZT_ART_MANIFEST})
   endif()
+  # Every command makes its output's folder first: Ninja makes it by itself, Makefiles do not.
   add_custom_command(
     OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZT_PACKAGE_DIR}
     COMMAND $<TARGET_FILE:kwomb-assetgen> database --settings ${ZT_SETTINGS_FILE} --sql ${sql_dir} --out ${output}
             ${art_args}
     DEPENDS kwomb-assetgen ${sql_files} ${ZT_SETTINGS_FILE} ${art_depends}
@@ -44,6 +46,7 @@ if(TARGET kwomb-assetgen)
   set(zt_art_stamp ${PROJECT_BINARY_DIR}/assetgen/art.stamp)
   add_custom_command(
     OUTPUT ${zt_art_stamp}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZT_CONTENT_DIR} ${PROJECT_BINARY_DIR}/assetgen
     COMMAND $<TARGET_FILE:kwomb-assetgen> art --manifest ${ZT_ART_MANIFEST} --out ${ZT_CONTENT_DIR}
     COMMAND ${CMAKE_COMMAND} -E touch ${zt_art_stamp}
     DEPENDS kwomb-assetgen ${ZT_ART_MANIFEST}
@@ -51,17 +54,31 @@ if(TARGET kwomb-assetgen)
     VERBATIM)
 
   add_custom_target(zt_resources ALL DEPENDS ${zt_generated_databases} ${zt_art_stamp})
-  # Everything that runs the game (the client, every test program) links the
-  # engine core, so the package is complete before any of them is built.
-  add_dependencies(zt_engine_core zt_resources)
 
-  # The tools' tests run the generator itself; wired once the test programs exist.
-  function(zt_assetgen_wire_tests)
+  # Every program that runs the game (the client, the test programs, the
+  # benchmarks) gets the package before it is built. The libraries do not wait
+  # for it: they compile while the generator is built, and the fuzz targets,
+  # which need no package, do not build it at all.
+  function(zt_assetgen_wire)
+    get_property(subdirs DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
+    foreach(dir ${subdirs})
+      if(NOT dir MATCHES "^${PROJECT_SOURCE_DIR}/(app|tests|bench)$")
+        continue()
+      endif()
+      get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+      foreach(t ${targets})
+        get_target_property(type ${t} TYPE)
+        if(type STREQUAL "EXECUTABLE")
+          add_dependencies(${t} zt_resources)
+        endif()
+      endforeach()
+    endforeach()
+    # The tools' tests run the generator itself.
     if(TARGET tools_tests)
       add_dependencies(tools_tests kwomb-assetgen)
       target_compile_definitions(tools_tests PRIVATE ZT_ASSETGEN_PATH="$<TARGET_FILE:kwomb-assetgen>"
                                                      ZT_ART_MANIFEST="${ZT_ART_MANIFEST}")
     endif()
   endfunction()
-  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL zt_assetgen_wire_tests)
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL zt_assetgen_wire)
 endif()
