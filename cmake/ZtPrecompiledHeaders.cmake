@@ -29,6 +29,11 @@ set(ZT_PCH_TESTS ${ZT_PCH_STD} <fmt/format.h> <gtest/gtest.h> <gmock/gmock.h>)
 # The test programs whose files nearly all read or write JSON (the game foundation's, the tools').
 set(ZT_PCH_TESTS_JSON ${ZT_PCH_TESTS} <filesystem> <fstream> <nlohmann/json.hpp>)
 
+# g++ quietly ignores a precompiled header made with other definitions than the
+# file's (a definition the file lacks, say): the build would only be slower.
+# Make that an error, so a family that stops sharing its header is noticed.
+add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Werror=invalid-pch>)
+
 # zt_precompile(target HEADERS...): target gets its own precompiled header.
 function(zt_precompile target)
   if(TARGET ${target})
