@@ -33,8 +33,10 @@ function(zt_generated_database name)
     set(art_args --art ${ZT_ART_MANIFEST})
     set(art_depends ${ZT_ART_MANIFEST})
   endif()
+  # Every command makes its output's folder first: Ninja makes it by itself, Makefiles do not.
   add_custom_command(
     OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZT_PACKAGE_DIR}
     COMMAND $<TARGET_FILE:kwomb-assetgen> database --settings ${ZT_SETTINGS_FILE} --sql ${sql_dir} --out ${output}
             ${art_args}
     DEPENDS kwomb-assetgen ${sql_files} ${ZT_SETTINGS_FILE} ${art_depends}
@@ -54,6 +56,7 @@ if(TARGET kwomb-assetgen)
     set(stamp ${PROJECT_BINARY_DIR}/assetgen/${kind}.stamp)
     add_custom_command(
       OUTPUT ${stamp}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${folder} ${PROJECT_BINARY_DIR}/assetgen
       COMMAND $<TARGET_FILE:kwomb-assetgen> ${kind} --manifest ${manifest} --out ${folder}
       COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
       DEPENDS kwomb-assetgen ${manifest}
@@ -69,12 +72,25 @@ if(TARGET kwomb-assetgen)
   zt_generated_files(sheets ${ZT_SHEET_MANIFEST} ${ZT_PACKAGE_DIR} "Generating the placeholder sprite sheets")
 
   add_custom_target(zt_resources ALL DEPENDS ${zt_generated_databases} ${zt_generated_stamps})
-  # Everything that runs the game (the client, every test program) links the
-  # engine core, so the package is complete before any of them is built.
-  add_dependencies(zt_engine_core zt_resources)
-
-  # The tools' tests run the generator itself; wired once the test programs exist.
-  function(zt_assetgen_wire_tests)
+  # Every program that runs the game (the client, the test programs, the
+  # benchmarks) gets the package before it is built. The libraries do not wait
+  # for it: they compile while the generator is built, and the fuzz targets,
+  # which need no package, do not build it at all.
+  function(zt_assetgen_wire)
+    get_property(subdirs DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
+    foreach(dir ${subdirs})
+      if(NOT dir MATCHES "^${PROJECT_SOURCE_DIR}/(app|tests|bench)$")
+        continue()
+      endif()
+      get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+      foreach(t ${targets})
+        get_target_property(type ${t} TYPE)
+        if(type STREQUAL "EXECUTABLE")
+          add_dependencies(${t} zt_resources)
+        endif()
+      endforeach()
+    endforeach()
+    # The tools' tests run the generator itself.
     if(TARGET tools_tests)
       add_dependencies(tools_tests kwomb-assetgen)
       target_compile_definitions(tools_tests PRIVATE ZT_ASSETGEN_PATH="$<TARGET_FILE:kwomb-assetgen>"
@@ -83,5 +99,5 @@ if(TARGET kwomb-assetgen)
                                                      ZT_SHEET_MANIFEST="${ZT_SHEET_MANIFEST}")
     endif()
   endfunction()
-  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL zt_assetgen_wire_tests)
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL zt_assetgen_wire)
 endif()

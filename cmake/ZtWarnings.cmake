@@ -1,0 +1,39 @@
+# ZT_STRICT_WARNINGS: stricter warnings on our code (every target of this
+# project; outside headers are system headers and stay quiet), each of them an
+# error. Off by default until the code is clean under them.
+#
+# Each flag below catches faults that g++ 12 and clang 14 both report (a few are
+# known to one compiler only and are added for it alone).
+
+set(ZT_STRICT_WARNING_FLAGS
+  -Wshadow                     # a name that hides another (a member, a parameter, an outer local)
+  -Wpedantic                   # what standard C++ does not allow
+  -Wcast-qual                  # a cast that drops const or volatile
+  -Wnull-dereference           # a path that dereferences a null pointer
+  -Wimplicit-fallthrough       # a switch case that runs into the next without [[fallthrough]]
+  -Wformat=2                   # printf-style formats not made of literals, or that do not match
+  -Wundef                      # #if on a name that is not a macro (a misspelt one reads as 0)
+  -Wmissing-declarations       # a global function with no declaration before it (should it be static?)
+)
+set(zt_strict_cxx_flags
+  -Wnon-virtual-dtor           # a class with virtual functions whose destructor is not virtual
+  -Woverloaded-virtual         # a function that hides a virtual one of the base instead of overriding it
+  -Wsuggest-override           # an override not marked `override` (it silently stops overriding when the base changes)
+  -Wextra-semi                 # stray semicolons after function bodies and in classes
+  -Wdeprecated-copy-dtor       # copying a class that has a user-declared destructor (rule of three)
+)
+list(TRANSFORM zt_strict_cxx_flags PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
+list(TRANSFORM zt_strict_cxx_flags APPEND ">")
+list(APPEND ZT_STRICT_WARNING_FLAGS ${zt_strict_cxx_flags})
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND ZT_STRICT_WARNING_FLAGS
+    -Wduplicated-cond          # the same condition twice in an if / else-if chain
+    -Wduplicated-branches      # if and else that do the same thing
+    -Wlogical-op               # suspicious uses of && and || (x == a && x == b)
+  )
+endif()
+
+if(ZT_STRICT_WARNINGS)
+  add_compile_options(${ZT_STRICT_WARNING_FLAGS})
+  set(CMAKE_COMPILE_WARNING_AS_ERROR ON)
+endif()
