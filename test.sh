@@ -1,17 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks that the generated resources build with
-# CMake's default generator, builds everything (the client, the tools, the
-# benchmarks and the tests) under AddressSanitizer + UndefinedBehaviorSanitizer
-# and runs every test there, then builds the fuzz targets with clang and runs
-# each for a while.
+# Installs what is missing and runs two builds:
 #
-# One build runs the tests: a plain (optimised) build of the same tests would
-# cost as much again and find little more, since the sanitizer build runs the
-# same code with its checks. The benchmarks and the client are built here too,
-# so they cannot rot.
+# 1. g++ with CMake's default generator (Makefiles), optimised, warnings as
+#    errors: the libraries, the client, the tools, the generated resources and
+#    the benchmarks, the way a developer builds them. No tests here: they run
+#    in the second build, and building them twice would double the time.
+# 2. clang with AddressSanitizer + UndefinedBehaviorSanitizer and libFuzzer's
+#    coverage: every test runs here, then each fuzz target runs for a while
+#    (ZT_FUZZ_SECONDS, 60 by default) from the same objects.
 #
-# ZT_STRICT_WARNINGS=ON ./test.sh turns on the stricter warnings, each an
-# error (off until the code is clean under them). CMAKE_CXX_COMPILER_LAUNCHER=ccache
+# Two compilers, so that neither's warnings creep in. CMAKE_CXX_COMPILER_LAUNCHER=ccache
 # (and CMAKE_C_COMPILER_LAUNCHER) in the environment builds through ccache.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -19,49 +17,45 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 
 JOBS=$(nproc)
-STRICT=${ZT_STRICT_WARNINGS:-OFF}
 
-echo "== generated resources with the default generator (Makefiles) =="
-# Ninja makes the folders of a custom command's outputs by itself, Makefiles do
-# not: build the resources alone this way (unoptimised, no debug information:
-# only the generator is compiled) so a command that forgets to cannot come back.
-cmake -S . -B build/make -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
-  -DCMAKE_C_FLAGS_DEBUG=-O0 -DZT_BUILD_TESTS=OFF -DZT_BUILD_BENCH=OFF >/dev/null
-if ! cmake --build build/make -j "$JOBS" --target zt_resources >build/make/build.log 2>&1; then
-  tail -40 build/make/build.log
+echo "== g++ build: libraries, client, tools, resources, benchmarks =="
+CC=gcc CXX=g++ cmake -S . -B build/gcc -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZT_BUILD_TESTS=OFF -DZT_BUILD_BENCH=ON >/dev/null
+if ! cmake --build build/gcc -j "$JOBS" >build/gcc/build.log 2>&1; then
+  grep -E -B2 -A12 "error|Error" build/gcc/build.log | head -80
   exit 1
 fi
 
-echo "== build and tests (ASan + UBSan) =="
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+echo "== clang build: tests under ASan + UBSan =="
+# intercept_tls_get_addr=0: the runtime's record of dynamically loaded TLS (the
+# GL driver's) goes stale under load and crashes LeakSanitizer's thread tracer.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_SANITIZE=ON -DZT_BUILD_BENCH=ON \
-  -DZT_STRICT_WARNINGS="$STRICT" >/dev/null
-cmake --build build/asan -j "$JOBS"
-ctest --test-dir build/asan --output-on-failure -j "$JOBS" --timeout 300
+CC=clang CXX=clang++ cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_SANITIZE=ON -DZT_FUZZ=ON \
+  -DZT_BUILD_BENCH=OFF >/dev/null
+cmake --build build/ci -j "$JOBS"
+ctest --test-dir build/ci --output-on-failure -j "$JOBS" --timeout 300
 
-echo "== fuzzing (clang libFuzzer with ASan + UBSan) =="
+echo "== fuzzing (libFuzzer, same build) =="
 FUZZ_SECONDS=${ZT_FUZZ_SECONDS:-60}
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_SANITIZE=ON -DZT_FUZZ=ON \
-  -DZT_BUILD_TESTS=OFF -DZT_BUILD_BENCH=OFF -DZT_STRICT_WARNINGS="$STRICT" >/dev/null
-cmake --build build/fuzz -j "$JOBS" --target zt_fuzzers
-fuzzers=(build/fuzz/tests/fuzz/fuzz_*)
+fuzzers=(build/ci/tests/fuzz/fuzz_*)
 pids=()
 for f in "${fuzzers[@]}"; do
   name=$(basename "$f")
-  mkdir -p "build/fuzz/corpus/$name"
-  ZT_FUZZ_SEED_DIR="build/fuzz/corpus/$name" "$f" -max_total_time="$FUZZ_SECONDS" -max_len=65536 -print_final_stats=0 "build/fuzz/corpus/$name" \
-    >"build/fuzz/$name.log" 2>&1 &
+  mkdir -p "build/ci/corpus/$name"
+  ZT_FUZZ_SEED_DIR="build/ci/corpus/$name" "$f" -max_total_time="$FUZZ_SECONDS" -max_len=65536 -print_final_stats=0 "build/ci/corpus/$name" \
+    >"build/ci/$name.log" 2>&1 &
   pids+=($!)
 done
 failed=0
 for i in "${!pids[@]}"; do
+  name=$(basename "${fuzzers[$i]}")
   if ! wait "${pids[$i]}"; then
-    echo "fuzz: $(basename "${fuzzers[$i]}") found a fault:"; tail -40 "build/fuzz/$(basename "${fuzzers[$i]}").log"
+    echo "fuzz: $name found a fault:"; tail -40 "build/ci/$name.log"
     failed=1
   else
-    echo "fuzz: $(basename "${fuzzers[$i]}") ran ${FUZZ_SECONDS}s: $(grep -o 'Done [0-9]* runs' "build/fuzz/$(basename "${fuzzers[$i]}").log" | tail -1)"
+    echo "fuzz: $name ran ${FUZZ_SECONDS}s: $(grep -o 'Done [0-9]* runs' "build/ci/$name.log" | tail -1)"
   fi
 done
 [ "$failed" -eq 0 ]

@@ -79,6 +79,9 @@ struct HttpEngine;
 // Receives the outcome of a request, on the main thread.
 class HttpRequestDelegate {
 public:
+    HttpRequestDelegate() = default;
+    HttpRequestDelegate(const HttpRequestDelegate&) = default;
+    HttpRequestDelegate& operator=(const HttpRequestDelegate&) = default;
     virtual ~HttpRequestDelegate() = default;
     // A reply arrived (any HTTP status); for a download, the file is in place.
     virtual void requestFinished(HttpRequest& request) = 0;

@@ -1,4 +1,4 @@
-// expect: use of deleted function
+// expect: deleted function
 // A raw pointer taken from a temporary Ref would dangle at the end of the statement.
 #include "engine/core/base/Ref.h"
 

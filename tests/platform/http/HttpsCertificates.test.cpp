@@ -23,7 +23,8 @@ namespace {
 
 // A self-signed certificate for `host` (and its key), written as PEM files.
 bool makeCertificate(const std::string& host, const std::string& certPath, const std::string& keyPath) {
-    EVP_PKEY* key = EVP_EC_gen("P-256");
+    char curve[] = "P-256";
+    EVP_PKEY* key = EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", curve);
     X509* cert = X509_new();
     bool ok = key && cert;
     if (ok) {
