@@ -21,7 +21,7 @@ namespace platform {
 class Image;
 }
 
-class ZTStatsLabels : public ZTStatsLabelFactory {
+class ZTStatsLabels final : public ZTStatsLabelFactory {
 public:
     // The process's factory; it lives as long as the process.
     static ZTStatsLabels& shared();

@@ -31,8 +31,9 @@ class LogSprite : public ZTSprite {
 public:
     void setDisplayFrame(ZTSpriteFrame* frame) override {
         std::string name = "?";
-        for (const auto& [n, f] : *names)
-            if (f == frame) name = n;
+        if (names)
+            for (const auto& [n, f] : *names)
+                if (f == frame) name = n;
         if (!frame) name = "none";
         log.push_back(name);
         ZTSprite::setDisplayFrame(frame);
@@ -65,6 +66,7 @@ protected:
             names_.emplace_back(n, frames_->spriteFrameByName(n));
         sprite_ = ztMake<LogSprite>(ZT_INIT(initWithSpriteFrame, names_[3].second));
         sprite_->names = &names_;
+        sprite_->log.clear();
     }
     void TearDown() override {
         sprite_ = nullptr;

@@ -133,6 +133,7 @@ TEST_F(SpriteTest, VertexColoursArePremultipliedByTheOpacityForPremultipliedText
 TEST_F(SpriteTest, NonRetinaFactoriesHalveTheScale) {
     struct ScaledSprite : ZTSprite {
         ZT_LOCAL_CLASS(ScaledSprite)
+        using ZTSprite::initWithTexture;
         bool initWithTexture(ZTTexture2D* t, CGRect r, bool rotated) override {
             if (!ZTSprite::initWithTexture(t, r, rotated)) return false;
             setScale(2);
