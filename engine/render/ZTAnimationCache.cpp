@@ -11,6 +11,7 @@
 #include "engine/render/ZTAnimation.h"
 #include "engine/render/ZTSpriteFrame.h"
 #include "engine/render/ZTSpriteFrameCache.h"
+#include "engine/render/ZTSharedCache.h"
 
 namespace {
 
@@ -29,16 +30,7 @@ ZTSpriteFrame* frameNamed(const nlohmann::json& name) {
 }  // namespace
 
 ZTAnimationCache* ZTAnimationCache::sharedAnimationCache() {
-    Ref<ZTAnimationCache>& cache = sharedCache();
-    if (!cache) {
-        cache = ztMake<ZTAnimationCache>(ZT_INIT(init));
-        static bool hooked = false;
-        if (!hooked) {
-            hooked = true;
-            ZTDirector::addEndPurgeHook([] { purgeSharedAnimationCache(); });
-        }
-    }
-    return cache.get();
+    return ztSharedCache(sharedCache());
 }
 
 void ZTAnimationCache::purgeSharedAnimationCache() { sharedCache() = nullptr; }

@@ -11,6 +11,7 @@
 #include "engine/core/support/ZTPropertyList.h"
 #include "engine/render/ZTSpriteFrame.h"
 #include "engine/render/ZTSpriteSheet.h"
+#include "engine/render/ZTSharedCache.h"
 
 namespace {
 
@@ -34,16 +35,7 @@ constexpr const char* kFallbackFrame = "XianYuan";
 }  // namespace
 
 ZTSpriteFrameCache* ZTSpriteFrameCache::sharedSpriteFrameCache() {
-    Ref<ZTSpriteFrameCache>& cache = sharedCache();
-    if (!cache) {
-        cache = ztMake<ZTSpriteFrameCache>(ZT_INIT(init));
-        static bool hooked = false;
-        if (!hooked) {
-            hooked = true;
-            ZTDirector::addEndPurgeHook([] { purgeSharedSpriteFrameCache(); });
-        }
-    }
-    return cache.get();
+    return ztSharedCache(sharedCache());
 }
 
 void ZTSpriteFrameCache::purgeSharedSpriteFrameCache() { sharedCache() = nullptr; }
