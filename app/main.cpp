@@ -243,6 +243,7 @@ bool writeScreenshot(ZTDirector* director, ZTGLView* view, const std::string& pa
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     matrixStackPush();
     if (ZTScene* scene = director->runningScene()) scene->visit();
+    director->showStats();
     matrixStackPop();
 
     std::string error;
