@@ -1,7 +1,9 @@
 // The client's entry point. Until the game's screens exist it starts the
 // engine as the game does and runs the engine's smoke scene: a gradient
 // background, a few colour layers and a box that circles under a scheduled
-// update and jumps to where it is touched (the mouse in a window).
+// update and jumps to where it is touched (the mouse in a window), sprites of
+// the common sheet (one batched, one alone), the loading animation running
+// for ever, and the director's statistics in the bottom-left corner.
 //
 // Headless it runs on a virtual clock for a fixed number of frames; in a
 // window it runs on the wall clock until the window is closed (or --frames).
@@ -27,8 +29,18 @@
 #include "engine/core/director/ZTFrameLoop.h"
 #include "engine/core/gl/ZTGLView.h"
 #include "engine/core/math/ZTMatrixStack.h"
+#include "engine/core/actions/ZTAction.h"
+#include "engine/core/actions/ZTActionShape.h"
 #include "engine/core/nodes/ZTLayer.h"
 #include "engine/core/nodes/ZTScene.h"
+#include "engine/render/ZTAnimate.h"
+#include "engine/render/ZTAnimation.h"
+#include "engine/render/ZTAnimationCache.h"
+#include "engine/render/ZTSprite.h"
+#include "engine/render/ZTSpriteBatchNode.h"
+#include "engine/render/ZTSpriteFrame.h"
+#include "engine/render/ZTSpriteFrameCache.h"
+#include "engine/render/ZTStatsLabels.h"
 #include "engine/render/ZTTexture2D.h"
 #include "engine/render/ZTTextureCache.h"
 #include "platform/clock/VirtualClock.h"
@@ -141,6 +153,8 @@ public:
         box_ = ZTLayerColor::layerWithColor(ztColor4B{255, 255, 255, 255}, 32, 32);
         addChild(box_, 2);
 
+        addSheetSprites(size);
+
         setTouchMode(kZTTouchesOneByOne);
         setTouchEnabled(true);
         scheduleUpdate();
@@ -165,6 +179,34 @@ protected:
     ~SmokeLayer() override = default;
 
 private:
+    // The common sheet's pictures: the horn in a batch node with a flipped
+    // copy, the coin standing alone; the loading animation above them.
+    void addSheetSprites(CGSize size) {
+        ZTSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile("Common_Sheet.plist");
+        if (ZTSpriteFrame* horn = ZTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("MainHorn")) {
+            ZTSpriteBatchNode* batch = ZTSpriteBatchNode::batchNodeWithTexture(horn->texture());
+            for (int i = 0; i < 2; ++i) {
+                ZTSprite* sprite = ZTSprite::spriteWithSpriteFrame(horn);
+                sprite->setPosition(CGPointMake(size.width / 2 + float(i * 2 - 1) * 70, size.height - 40));
+                sprite->setFlipX(i == 1);
+                batch->addChild(sprite);
+            }
+            addChild(batch, 3);
+        }
+        if (ZTSprite* coin = ZTSprite::spriteWithSpriteFrameName("XianYuan")) {
+            coin->setPosition(CGPointMake(size.width - 40, size.height - 40));
+            coin->runAction(ZTRepeatForever::actionWithAction(ZTRotateBy::actionWithDuration(4, 360)));
+            addChild(coin, 3);
+        }
+        ZTAnimationCache::sharedAnimationCache()->addAnimationsWithFile("LoadingZ.plist");
+        if (ZTAnimation* loading = ZTAnimationCache::sharedAnimationCache()->animationByName("LoadingZ")) {
+            ZTSprite* sprite = ZTSprite::spriteWithSpriteFrame(loading->frames().front()->spriteFrame());
+            sprite->setPosition(CGPointMake(size.width / 2, size.height / 2));
+            sprite->runAction(ZTRepeatForever::actionWithAction(ZTAnimate::actionWithAnimation(loading)));
+            addChild(sprite, 3);
+        }
+    }
+
     // The circle's centre follows the finger.
     void moveTo(ZTTouch* touch) {
         const CGPoint gl = ZTDirector::sharedDirector()->convertToGL(touch->locationInView());
@@ -201,6 +243,7 @@ bool writeScreenshot(ZTDirector* director, ZTGLView* view, const std::string& pa
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     matrixStackPush();
     if (ZTScene* scene = director->runningScene()) scene->visit();
+    director->showStats();
     matrixStackPop();
 
     std::string error;
@@ -246,7 +289,8 @@ int run(const Options& options) {
 
         ZTDirector* director = ZTDirector::sharedDirector();
         AppDelegate delegate;
-        director->setDisplayStats(false);
+        director->setStatsLabelFactory(&ZTStatsLabels::shared());
+        director->setDisplayStats(true);
         director->setAnimationInterval(1.0 / 60);
         director->setView(view);
         director->setProjection(kZTDirectorProjection2D);

@@ -1,5 +1,8 @@
 #include "tests/support/OffscreenTarget.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "engine/core/gl/ZTGLStateCache.h"
 #include "engine/core/math/ZTMat4.h"
 #include "engine/core/math/ZTMatrixStack.h"
@@ -34,4 +37,16 @@ OffscreenTarget::~OffscreenTarget() {
     glDeleteFramebuffers(1, &framebuffer_);
     glDeleteTextures(1, &texture_);
     glStateInvalidate();
+}
+
+std::vector<std::uint8_t> OffscreenTarget::read(int x, int y, int width, int height) {
+    std::vector<std::uint8_t> bottomUp(std::size_t(width) * std::size_t(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<std::uint8_t> topDown(bottomUp.size());
+    const std::size_t row = std::size_t(width) * 4;
+    for (int r = 0; r < height; ++r)
+        std::copy_n(bottomUp.begin() + std::ptrdiff_t(row * std::size_t(r)), row,
+                    topDown.begin() + std::ptrdiff_t(row * std::size_t(height - 1 - r)));
+    return topDown;
 }

@@ -7,6 +7,9 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstdint>
+#include <vector>
+
 class OffscreenTarget {
 public:
     explicit OffscreenTarget(int size);
@@ -15,6 +18,10 @@ public:
     OffscreenTarget& operator=(const OffscreenTarget&) = delete;
 
     bool isComplete() const { return complete_; }
+
+    // The RGBA pixels of the bound framebuffer's rectangle (x, y, width,
+    // height), GL coordinates, as rows top-down.
+    static std::vector<std::uint8_t> read(int x, int y, int width, int height);
     int size() const { return size_; }
 
 private:

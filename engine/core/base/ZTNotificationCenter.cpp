@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 ZTString* ZTString::stringWithString(std::string text) {
     return ztCreate<ZTString>([&](ZTString& s) {
         s.text_ = std::move(text);
@@ -20,6 +22,13 @@ ZTNotification* ZTNotification::notificationWithName(std::string name, ZTObject*
         n.object_ = object;
         return true;
     });
+}
+
+ZTNotification* ZTNotification::notificationWithName(std::string name, ZTObject* object,
+                                                     const nlohmann::json& userInfo) {
+    ZTNotification* notification = notificationWithName(std::move(name), object);
+    notification->userInfo_ = std::make_shared<const nlohmann::json>(userInfo);
+    return notification;
 }
 
 std::string ZTNotification::objectText() const {
@@ -55,6 +64,11 @@ void ZTNotificationCenter::removeObserver(ZTObject* observer, const std::string&
 
 void ZTNotificationCenter::postNotificationName(const std::string& name, ZTObject* object) {
     postNotification(ZTNotification::notificationWithName(name, object));
+}
+
+void ZTNotificationCenter::postNotificationName(const std::string& name, ZTObject* object,
+                                                const nlohmann::json& userInfo) {
+    postNotification(ZTNotification::notificationWithName(name, object, userInfo));
 }
 
 bool ZTNotificationCenter::isDead(const Entry& e) {

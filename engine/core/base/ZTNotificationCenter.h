@@ -10,8 +10,11 @@
 // delivery get the next post. Main thread only.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/base/Ref.h"
 #include "engine/core/base/ZTSelector.h"
@@ -36,14 +39,19 @@ class ZTNotification : public ZTObject {
 
 public:
     static ZTNotification* notificationWithName(std::string name, ZTObject* object);
+    // With the sender's data (a dictionary, copied).
+    static ZTNotification* notificationWithName(std::string name, ZTObject* object, const nlohmann::json& userInfo);
     const std::string& name() const { return name_; }
     ZTObject* object() const { return object_.get(); }
     // The object's text when it is a ZTString, else empty.
     std::string objectText() const;
+    // The sender's data, or null when it sent none.
+    const nlohmann::json* userInfo() const { return userInfo_.get(); }
 
 private:
     std::string name_;
     Ref<ZTObject> object_;
+    std::shared_ptr<const nlohmann::json> userInfo_;
 };
 
 class ZTNotificationCenter {
@@ -65,6 +73,7 @@ public:
     void removeObserver(ZTObject* observer);
     void removeObserver(ZTObject* observer, const std::string& name, ZTObject* object = nullptr);
     void postNotificationName(const std::string& name, ZTObject* object = nullptr);
+    void postNotificationName(const std::string& name, ZTObject* object, const nlohmann::json& userInfo);
     void postNotification(ZTNotification* notification);
 
     std::size_t observerCount() const;

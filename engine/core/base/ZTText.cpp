@@ -28,3 +28,22 @@ int ztIntValue(std::string_view text) {
     if (value < INT_MIN) return INT_MIN;
     return static_cast<int>(value);
 }
+
+std::size_t ztUTF16Length(std::string_view text) {
+    std::size_t units = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 1;
+        if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF) length = 3;
+        else if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+        bool valid = length > 1 && i + length <= text.size();
+        for (std::size_t k = 1; valid && k < length; ++k)
+            valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (!valid) length = 1;
+        units += length == 4 ? 2 : 1;
+        i += length;
+    }
+    return units;
+}

@@ -3,9 +3,15 @@
 // databases and property lists go through: leading blanks, an optional sign
 // and the digits that follow count; anything else (or nothing) reads as 0.
 
+#include <cstddef>
 #include <string_view>
 
 // The integer reading; values beyond the int range stop at its limits.
 int ztIntValue(std::string_view text);
 // The 64-bit integer reading; values beyond the range stop at its limits.
 long long ztLongLongValue(std::string_view text);
+
+// The length of a UTF-8 text in UTF-16 units, as the platform counts text
+// lengths: characters beyond U+FFFF count two, a byte that starts no valid
+// sequence counts one. Never more than the text's byte count.
+std::size_t ztUTF16Length(std::string_view text);

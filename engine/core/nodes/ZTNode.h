@@ -323,6 +323,11 @@ protected:
     void setAnchorPointKeepingSize(CGPoint anchorPoint);
     // Whether a transform setter ran since nodeToParentTransform last computed it.
     bool isTransformDirty() const { return isTransformDirty_; }
+    // Whether the children wait for sortAllChildren. Containers that keep a
+    // second order of their own in step with the children (the sprite batch
+    // node and its sprites) read it and mark it.
+    bool isReorderChildDirty() const { return isReorderChildDirty_; }
+    void setReorderChildDirty(bool dirty) { isReorderChildDirty_ = dirty; }
 
 private:
     // Changed only through the setters above, which keep the cached

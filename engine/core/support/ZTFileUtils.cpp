@@ -1,16 +1,14 @@
 #include "engine/core/support/ZTFileUtils.h"
 
 #include <cctype>
-#include <climits>
 #include <filesystem>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/base/ZTText.h"
 #include "engine/core/support/ZTConfiguration.h"
+#include "engine/core/support/ZTPropertyList.h"
 #include "platform/bundle/Bundle.h"
-#include "platform/plist/Plist.h"
 
 namespace {
 
@@ -445,22 +443,12 @@ void ZTFileUtils::loadFilenameLookupDictionaryFromFile(const std::string& filena
     if (fullpath.empty()) return;
     // A property list, XML or binary; one that cannot be read is not a dictionary
     // and leaves the list as it was.
-    loadFilenameLookupDictionary(platform::readPlistFile(fullpath));
+    loadFilenameLookupDictionary(ztDictionaryWithContentsOfFile(fullpath));
 }
 
 bool ZTFileUtils::loadFilenameLookupDictionary(const nlohmann::json& contents) {
     if (!contents.is_object()) return false;
-    auto metadata = contents.find("metadata");
-    if (metadata == contents.end() || !metadata->is_object()) return false;
-    auto version = metadata->find("version");
-    if (version == metadata->end()) return false;
-    long long number = 0;
-    if (version->is_number()) {
-        number = version->is_number_float() ? static_cast<long long>(version->get<double>()) : version->get<long long>();
-    } else if (version->is_string()) {
-        number = ztLongLongValue(version->get<std::string>());
-    }
-    if (number != 1) return false;
+    if (ztPlistInt(ztPlistEntry(ztPlistEntry(contents, "metadata"), "version")) != 1) return false;
 
     Dictionary lookup;
     if (auto filenames = contents.find("filenames"); filenames != contents.end() && filenames->is_object()) {

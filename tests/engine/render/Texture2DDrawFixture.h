@@ -73,15 +73,7 @@ protected:
     // The pixels of the framebuffer rectangle (x, y, width, height), GL
     // coordinates, as rows top-down.
     static Bytes read(int x, int y, int width, int height) {
-        Bytes bottomUp(std::size_t(width) * height * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-        Bytes topDown(bottomUp.size());
-        const std::size_t row = std::size_t(width) * 4;
-        for (int r = 0; r < height; ++r)
-            std::copy_n(bottomUp.begin() + std::ptrdiff_t(row * r), row,
-                        topDown.begin() + std::ptrdiff_t(row * (height - 1 - r)));
-        return topDown;
+        return OffscreenTarget::read(x, y, width, height);
     }
 
     // Draws the picture of `texture` at the origin with nearest filtering (one

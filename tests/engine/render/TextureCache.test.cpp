@@ -25,66 +25,12 @@
 
 #include "tests/engine/core/director/DirectorFixture.h"
 #include "tests/engine/render/ReaderFixtures.h"
+#include "tests/engine/render/ResourceFolder.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/Probe.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
-
-// A package folder of the test's own files, put in the shared file utilities
-// (suffix mode, "-hd" first, then no suffix) and taken out again afterwards.
-class ResourceFolder {
-public:
-    ResourceFolder() : utils_(ZTFileUtils::sharedFileUtils()) {
-        savedBundle_ = utils_->bundle();
-        savedOrder_ = utils_->searchResolutionsOrder();
-        savedMode_ = utils_->searchMode();
-        utils_->setBundle(&bundle_);
-        utils_->setSearchMode(0);
-        utils_->setSearchResolutionsOrder({kZTFileUtilsiPhoneHD, kZTFileUtilsDefault});
-        utils_->purgeCachedEntries();
-    }
-    ~ResourceFolder() {
-        utils_->setBundle(savedBundle_);
-        utils_->setSearchResolutionsOrder(savedOrder_);
-        utils_->setSearchMode(savedMode_);
-        utils_->purgeCachedEntries();
-    }
-    ResourceFolder(const ResourceFolder&) = delete;
-    ResourceFolder& operator=(const ResourceFolder&) = delete;
-
-    // An opaque PNG of one colour.
-    void png(const std::string& name, int width, int height) const {
-        platform::RGBAImage image(width, height);
-        for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
-            image.pixels[i] = 200;
-            image.pixels[i + 1] = 100;
-            image.pixels[i + 2] = 50;
-            image.pixels[i + 3] = 255;
-        }
-        ASSERT_TRUE(platform::writePNG(folder_.at(name), image));
-    }
-    // A 4 x 2 RGBA4444 PVR (version 3) file; gzip or ZTZ around it by `wrap`.
-    enum class Wrap { None, Gzip, ZTZ };
-    void pvr(const std::string& name, Wrap wrap) const {
-        using namespace fixtures;
-        Bytes file = append(pvrV3Header(4, 2, v3Channels("rgba", {4, 4, 4, 4}), 1, 0), pattern(4 * 2 * 2));
-        if (wrap == Wrap::Gzip) file = gzipStream(file);
-        if (wrap == Wrap::ZTZ) file = ztz(file);
-        writeFile(folder_.at(name), file);
-    }
-    void bytes(const std::string& name, const std::string& content) const {
-        fixtures::writeFile(folder_.at(name), fixtures::Bytes(content.begin(), content.end()));
-    }
-
-private:
-    TempFolder folder_;
-    platform::Bundle bundle_{folder_.path()};
-    ZTFileUtils* utils_;
-    platform::Bundle* savedBundle_ = nullptr;
-    std::vector<std::string> savedOrder_;
-    std::int32_t savedMode_ = 0;
-};
 
 // The cache with its write path open, to put one texture under two keys.
 class OpenCache : public ZTTextureCache {
