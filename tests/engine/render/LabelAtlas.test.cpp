@@ -11,6 +11,7 @@
 #include "engine/core/base/Ref.h"
 #include "engine/core/base/ZTAutoreleasePool.h"
 #include "engine/core/base/ZTEngineGlobals.h"
+#include "engine/core/director/ZTDirector.h"
 #include "engine/render/ZTLabelAtlas.h"
 #include "engine/render/ZTTexture2D.h"
 #include "engine/render/ZTTextureAtlas.h"
@@ -27,6 +28,8 @@ class LabelAtlasTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testGLSurface();
+        // The director owns the scale and resets it when it is made: make it first.
+        ZTDirector::sharedDirector();
         ztSetContentScaleFactor(1.0f);
     }
     void TearDown() override {
