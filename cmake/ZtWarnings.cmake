@@ -1,6 +1,10 @@
 # ZT_STRICT_WARNINGS: stricter warnings on our code (every target of this
 # project; outside headers are system headers and stay quiet), each of them an
-# error. Off by default until the code is clean under them.
+# error. On by default: the toolchain is Debian's g++ 12 (and clang 14 for the
+# fuzz targets), and the code is clean under both.
+#
+# Left out: -Wnull-dereference, whose reports at -O2 are guesses about inlined
+# standard-library code more often than faults of ours.
 #
 # Each flag below catches faults that g++ 12 and clang 14 both report (a few are
 # known to one compiler only and are added for it alone).
@@ -9,7 +13,6 @@ set(ZT_STRICT_WARNING_FLAGS
   -Wshadow                     # a name that hides another (a member, a parameter, an outer local)
   -Wpedantic                   # what standard C++ does not allow
   -Wcast-qual                  # a cast that drops const or volatile
-  -Wnull-dereference           # a path that dereferences a null pointer
   -Wimplicit-fallthrough       # a switch case that runs into the next without [[fallthrough]]
   -Wformat=2                   # printf-style formats not made of literals, or that do not match
   -Wundef                      # #if on a name that is not a macro (a misspelt one reads as 0)

@@ -42,7 +42,7 @@ SqlMan& gateway() {
                 std::filesystem::temp_directory_path() / ("kwomb-fuzz-records-" + std::to_string(::getpid()) + ".db"),
                 ec);
         });
-        return SqlMan::createWithFile(file, kKey);
+        return SqlMan::createWithFile(file, kKey).detach();  // kept for the whole run
     }();
     return *sql;
 }

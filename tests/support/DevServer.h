@@ -85,7 +85,7 @@ public:
     // resources/devserver of the source tree.
     static std::string defaultRoot() {
 #ifdef ZT_SOURCE_DIR
-        return std::string(ZT_SOURCE_DIR) + "/resources/devserver";
+        return ZT_SOURCE_DIR "/resources/devserver";
 #else
         return rootOfThisSource();
 #endif

@@ -18,6 +18,12 @@ namespace devserver {
 
 namespace {
 
+// EAGAIN and EWOULDBLOCK: the same number on Linux, two on some systems.
+bool wouldBlock(int error) {
+    if (error == EAGAIN) return true;
+    return error == EWOULDBLOCK;
+}
+
 using Clock = std::chrono::steady_clock;
 using Stopping = std::function<bool()>;
 
@@ -91,7 +97,7 @@ public:
             const ssize_t sent = ::send(sock_, ptr, size, MSG_NOSIGNAL);
             if (sent >= 0) return sent;
             if (errno == EINTR) continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+            if (!wouldBlock(errno)) return -1;
             if (!waitFor(sock_, POLLOUT, until, stopping_)) return -1;
         }
     }
@@ -120,7 +126,7 @@ private:
             const ssize_t got = ::recv(sock_, buffer_, sizeof buffer_, 0);
             if (got >= 0) return got;
             if (errno == EINTR) continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+            if (!wouldBlock(errno)) return -1;
             if (!waitFor(sock_, POLLIN, readUntil(), stopping_)) {
                 timedOut_ = true;
                 return -1;

@@ -10,6 +10,7 @@
 
 // --- ZTAction ----------------------------------------------------------------------
 
+ZTAction* ZTAction::action() { return ztCreate<ZTAction>(ZT_INIT(init)); }
 
 bool ZTAction::init() {
     originalTarget_ = nullptr;

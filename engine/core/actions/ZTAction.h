@@ -29,8 +29,8 @@ class ZTAction : public ZTObject {
     ZT_CLASS(ZTAction)
 
 public:
-    // Gives this class and every subclass their own action() factory (see ZT_CLASS).
-    using ZTActionFamily = void;
+    // A new action made with init, autoreleased.
+    static ZTAction* action();
 
     ZTAction() = default;
     // No target, tag -1.

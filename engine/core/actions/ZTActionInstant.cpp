@@ -16,6 +16,8 @@ std::shared_ptr<const Block> holdBlock(Block block) {
 // --- ZTActionInstant -------------------------------------------------------------------------
 
 
+ZTActionInstant* ZTActionInstant::action() { return ztCreate<ZTActionInstant>(ZT_INIT(init)); }
+
 bool ZTActionInstant::init() {
     if (!ZTFiniteTimeAction::init()) return false;
     duration_ = 0.0f;
@@ -40,18 +42,21 @@ void ZTNodeInstantAction::startWithTarget(ZTObject* target) {
     node_ = node;
 }
 
+ZTShow* ZTShow::action() { return ztCreate<ZTShow>(ZT_INIT(init)); }
 ZTShow* ZTShow::copy() const { return ztCreate<ZTShow>(ZT_INIT(init)); }
 void ZTShow::update(float) {
     if (ZTNode* n = targetNode()) n->setVisible(true);
 }
 ZTActionInstant* ZTShow::reverse() const { return ZTHide::action(); }
 
+ZTHide* ZTHide::action() { return ztCreate<ZTHide>(ZT_INIT(init)); }
 ZTHide* ZTHide::copy() const { return ztCreate<ZTHide>(ZT_INIT(init)); }
 void ZTHide::update(float) {
     if (ZTNode* n = targetNode()) n->setVisible(false);
 }
 ZTActionInstant* ZTHide::reverse() const { return ZTShow::action(); }
 
+ZTToggleVisibility* ZTToggleVisibility::action() { return ztCreate<ZTToggleVisibility>(ZT_INIT(init)); }
 ZTToggleVisibility* ZTToggleVisibility::copy() const { return ztCreate<ZTToggleVisibility>(ZT_INIT(init)); }
 void ZTToggleVisibility::update(float) {
     if (ZTNode* n = targetNode()) n->setVisible(!n->isVisible());

@@ -41,6 +41,8 @@ class ZTActionInstant : public ZTFiniteTimeAction {
     ZT_CLASS(ZTActionInstant)
 
 public:
+    // A new action made with init, autoreleased.
+    static ZTActionInstant* action();
     ZTActionInstant() = default;
     // The finite init; duration 0.
     bool init() override;
@@ -84,6 +86,8 @@ class ZTShow : public ZTNodeInstantAction {
     ZT_CLASS(ZTShow)
 
 public:
+    // A new action made with init, autoreleased.
+    static ZTShow* action();
     ZTShow() = default;
     ZTShow* copy() const override;
     // setVisible(true).
@@ -99,6 +103,8 @@ class ZTHide : public ZTNodeInstantAction {
     ZT_CLASS(ZTHide)
 
 public:
+    // A new action made with init, autoreleased.
+    static ZTHide* action();
     ZTHide() = default;
     ZTHide* copy() const override;
     // setVisible(false).
@@ -114,6 +120,8 @@ class ZTToggleVisibility : public ZTNodeInstantAction {
     ZT_CLASS(ZTToggleVisibility)
 
 public:
+    // A new action made with init, autoreleased.
+    static ZTToggleVisibility* action();
     ZTToggleVisibility() = default;
     ZTToggleVisibility* copy() const override;
     // setVisible(!isVisible()).

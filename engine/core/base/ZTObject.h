@@ -23,7 +23,7 @@
 //     };
 //
 // ZT_CLASS also gives the class its own no-argument factories (node() for
-// nodes, layer() for layers, action() for actions): MyLayer::node() makes a MyLayer with its own
+// nodes, layer() for layers): MyLayer::node() makes a MyLayer with its own
 // init(). A class without ZT_CLASS cannot be made by the helpers (a compile
 // error names the fix), so a subclass never silently answers its base.
 // Plain `new` of an object is refused outside the helpers: every object has an
@@ -70,12 +70,6 @@ public:                                                                         
     template <class ZTSelfT = Class>                                                         \
         requires std::is_same_v<ZTSelfT, Class> && requires { typename ZTSelfT::ZTLayerFamily; } \
     static ZTSelfT* layer() {                                                                \
-        return ::ztCreate<ZTSelfT>([](ZTSelfT& o) { return o.init(); });                     \
-    }                                                                                        \
-    /* A new Class made with its init(), autoreleased (action classes). */                   \
-    template <class ZTSelfT = Class>                                                         \
-        requires std::is_same_v<ZTSelfT, Class> && requires { typename ZTSelfT::ZTActionFamily; } \
-    static ZTSelfT* action() {                                                               \
         return ::ztCreate<ZTSelfT>([](ZTSelfT& o) { return o.init(); });                     \
     }
 

@@ -248,6 +248,9 @@ void ZTGLProgram::use() { glStateUseProgram(program_); }
 
 GLint ZTGLProgram::uniformLocationForName(const char* name) const { return glGetUniformLocation(program_, name); }
 
+// uthash's hash function falls through its switch on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 bool ZTGLProgram::updateUniformLocation(GLint location, const void* data, std::size_t bytes) {
     if (location < 0) return false;
 
@@ -280,6 +283,7 @@ bool ZTGLProgram::updateUniformLocation(GLint location, const void* data, std::s
     HASH_ADD_INT(hashForUniforms_, location, entry);
     return true;
 }
+#pragma GCC diagnostic pop
 
 void ZTGLProgram::setUniformLocationWithI1(GLint location, GLint i1) {
     if (updateUniformLocation(location, &i1, sizeof(i1))) ztgl().uniform1i(location, i1);

@@ -78,8 +78,8 @@ std::string Helper::timestampToStr(long long seconds, int type) const {
     std::tm local{};
     if (!localtime_r(&t, &local)) return {};
     char text[64];
-    const char* format = type == 1 ? "%H:%M:%S" : "%Y-%m-%d %H:%M:%S";
-    const std::size_t n = std::strftime(text, sizeof text, format, &local);
+    const std::size_t n = type == 1 ? std::strftime(text, sizeof text, "%H:%M:%S", &local)
+                                    : std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
     return std::string(text, n);
 }
 

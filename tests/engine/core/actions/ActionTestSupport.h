@@ -70,12 +70,12 @@ protected:
     }
     // n frames of dt seconds; each frame is marked in the log as "|1", "|2"...,
     // counting the frames the log has seen.
-    void frames(int n, float dt, CallLog* log = nullptr) {
+    void frames(int n, float dt, CallLog* marks = nullptr) {
         for (int i = 0; i < n; ++i) {
-            if (log) {
+            if (marks) {
                 const auto seen =
-                    std::count_if(log->begin(), log->end(), [](const std::string& e) { return e[0] == '|'; });
-                log->push_back("|" + std::to_string(seen + 1));
+                    std::count_if(marks->begin(), marks->end(), [](const std::string& e) { return e[0] == '|'; });
+                marks->push_back("|" + std::to_string(seen + 1));
             }
             manager->update(dt);
         }

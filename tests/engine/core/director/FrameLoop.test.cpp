@@ -210,7 +210,7 @@ TEST_F(FrameLoopTest, APacedLoopDrawsOnlyWhenTheDisplayLinkIsDue) {
 }
 
 // Labels that record what the director makes them show and when it draws them.
-class FakeStatsLabels : public ZTStatsLabelFactory {
+class FakeStatsLabels final : public ZTStatsLabelFactory {
 public:
     class Label : public ZTNode {
         ZT_CLASS(Label)

@@ -91,7 +91,7 @@ void drawRedWithBlueSquare() {
 constexpr Pixel kRed{255, 0, 0, 255};
 constexpr Pixel kBlue{0, 0, 255, 255};
 
-struct LayoutRecorder : ZTGLViewLayoutDelegate {
+struct LayoutRecorder final : ZTGLViewLayoutDelegate {
     std::vector<CGSize> sizes;
     void reshapeProjection(CGSize size) override { sizes.push_back(size); }
 };
@@ -462,7 +462,7 @@ TEST_F(GLViewTest, ReleasingTheViewDeletesItsGLObjectsInItsOwnContext) {
     EXPECT_FALSE(glIsRenderbuffer(names[2]));
 }
 
-struct TouchRecorder : ZTTouchDelegate {
+struct TouchRecorder final : ZTTouchDelegate {
     struct Call {
         std::string phase;
         const ZTTouchSet* touches;

@@ -48,7 +48,7 @@ TEST(Settings, RefusesBadFilesWithoutQuotingThem) {
 #ifdef ZT_SOURCE_DIR
 TEST(Settings, TheRepositoryTestSettingsLoad) {
     std::string error;
-    const auto s = Settings::loadFile(std::string(ZT_SOURCE_DIR) + "/resources/devserver/settings.json", &error);
+    const auto s = Settings::loadFile(ZT_SOURCE_DIR "/resources/devserver/settings.json", &error);
     ASSERT_TRUE(s) << error;
     EXPECT_EQ(s->desKey.size(), 8u);
     EXPECT_EQ(s->userKey.size(), 8u);
