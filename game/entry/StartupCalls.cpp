@@ -47,6 +47,8 @@ void StartupCalls::send(const std::string& path, const char* action, State next)
     Ref<StartupCalls> keep(this);
     state_ = next;
     failed_ = false;
+    lastPath_ = path;
+    lastAction_ = action;
     client_ = &GameHttp::sharedClient();
     if (!GameHttp::postEmpty(KWUC::sharedKWUC()->hockName(), path, action, this)) {
         gameLog.warn("startup {}: not sent, the channel code is not a host name", path);
@@ -66,7 +68,35 @@ void StartupCalls::loadServerList() { send("system/getserver", kServerListAction
 
 void StartupCalls::fail() {
     failed_ = true;
-    FoundationUI::shared().showAlert(std::string(kNetworkAlert), layer_.get(), nullptr);
+    FoundationUI::shared().showAlert(std::string(kNetworkAlert), layer_.get(), this);
+}
+
+void StartupCalls::retry() {
+    if (!failed_) return;
+    switch (state_) {
+        case State::UserDownload:
+        case State::GameDownload:
+            retryDownload();
+            break;
+        case State::ClientVersion:
+        case State::DbVersions:
+        case State::ZoneList:
+        {
+            const std::string path = lastPath_;
+            const std::string action = lastAction_;
+            send(path, action.c_str(), state_);
+        }
+            break;
+        case State::Idle:
+        case State::OldClient:
+        case State::Zones:
+            break;
+    }
+}
+
+void StartupCalls::zTAClose(ZTAlert* /*alert*/) {
+    Ref<StartupCalls> keep(this);
+    retry();
 }
 
 void StartupCalls::requestFailed(platform::HttpRequest& request) {
@@ -189,7 +219,7 @@ void StartupCalls::downloadEnded(DatabaseKind kind, bool ok, const std::string& 
         if (StartupCallsView* v = view()) {
             v->startupDownloadFailed(label, error);
         } else {
-            FoundationUI::shared().showAlert(std::string(kNetworkAlert), layer_.get(), nullptr);
+            FoundationUI::shared().showAlert(std::string(kNetworkAlert), layer_.get(), this);
         }
         return;
     }

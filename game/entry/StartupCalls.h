@@ -25,6 +25,7 @@
 #include "engine/core/base/ZTObject.h"
 #include "engine/core/base/ZTWeak.h"
 #include "game/foundation/download/DatabaseDownload.h"
+#include "game/foundation/ui/FoundationUI.h"
 #include "platform/http/HttpClient.h"
 
 class ZTNode;
@@ -51,7 +52,7 @@ public:
     virtual void startupDownloadFailed(const std::string& label, const std::string& reason) = 0;
 };
 
-class StartupCalls : public ZTObject, public platform::HttpRequestDelegate {
+class StartupCalls : public ZTObject, public ZTAlertCommander, public platform::HttpRequestDelegate {
     ZT_CLASS(StartupCalls)
 
 public:
@@ -83,6 +84,8 @@ public:
     void loadServerGameDBVersion();
     // Starts again the download that failed (continuing its partial file).
     void retryDownload();
+    // Sends again the call or download that failed; nothing when none failed.
+    void retry();
 
     State state() const { return state_; }
     // Whether the last step failed (the alert or startupDownloadFailed was shown).
@@ -100,6 +103,8 @@ public:
 
     void requestFinished(platform::HttpRequest& request) override;
     void requestFailed(platform::HttpRequest& request) override;
+    // The failure alert was confirmed: retry().
+    void zTAClose(ZTAlert* alert) override;
 
 private:
     StartupCallsView* view() const;
@@ -116,6 +121,9 @@ private:
     int serverUserDBVersion_ = 0;
     int serverGameDBVersion_ = 0;
     DatabaseKind lastDownload_ = DatabaseKind::User;
+    // The last call sent, for retry().
+    std::string lastPath_;
+    std::string lastAction_;
     std::unique_ptr<DatabaseDownload> download_;
     // The client of the last call, whose requests are cancelled when this goes.
     platform::HttpClient* client_ = nullptr;
