@@ -70,16 +70,6 @@ TEST(AlarmManager, TwoLaunchesLeaveTwoRemindersForTheDayOfTheLastLaunch) {
     EXPECT_EQ(application.applicationIconBadgeNumber(), 0);
 }
 
-std::string readAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeText(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 TEST(FirstStart, CopiesBothDatabasesOnlyWhenTheUserDatabaseIsMissingAndMakesTheTwelveFolders) {
     TempFolder folder;
     const std::filesystem::path root = folder.path();
@@ -88,27 +78,27 @@ TEST(FirstStart, CopiesBothDatabasesOnlyWhenTheUserDatabaseIsMissingAndMakesTheT
     files.gameDb = root / "caches/kwomb.db";
     files.packagedUserDb = root / "package/user.db";
     files.packagedGameDb = root / "package/kwomb.db";
-    writeText(files.packagedUserDb, "packaged user");
-    writeText(files.packagedGameDb, "packaged game");
+    writeBytes(files.packagedUserDb, "packaged user");
+    writeBytes(files.packagedGameDb, "packaged game");
     // A file where a folder belongs stays as it is.
-    writeText(root / "caches/temp", "not a folder");
+    writeBytes(root / "caches/temp", "not a folder");
 
     prepareFirstStart(files, root / "caches");
-    EXPECT_EQ(readAll(files.userDb), "packaged user");
-    EXPECT_EQ(readAll(files.gameDb), "packaged game");
+    EXPECT_EQ(readBytes(files.userDb), "packaged user");
+    EXPECT_EQ(readBytes(files.gameDb), "packaged game");
     EXPECT_FALSE(std::filesystem::exists(files.userDb.string() + ".copy"));
     for (const char* name : kCacheFolders) {
         if (std::string(name) == "temp") continue;
         EXPECT_TRUE(std::filesystem::is_directory(root / "caches" / name)) << name;
     }
-    EXPECT_EQ(readAll(root / "caches/temp"), "not a folder");
+    EXPECT_EQ(readBytes(root / "caches/temp"), "not a folder");
 
     // A later start keeps the player's files, even with the game database gone
     // (the version check fetches it).
-    writeText(files.userDb, "played user");
+    writeBytes(files.userDb, "played user");
     std::filesystem::remove(files.gameDb);
     prepareFirstStart(files, root / "caches");
-    EXPECT_EQ(readAll(files.userDb), "played user");
+    EXPECT_EQ(readBytes(files.userDb), "played user");
     EXPECT_FALSE(std::filesystem::exists(files.gameDb));
 }
 

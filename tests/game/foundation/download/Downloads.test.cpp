@@ -26,16 +26,6 @@
 
 namespace {
 
-std::string readAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // A user database (t_sys) or game database (t_system) of `version`, padded
 // with `padding` random bytes so that a download of it takes several pieces.
 void writeDatabase(const std::filesystem::path& path, DatabaseKind kind, int version, const std::string& key,
@@ -100,7 +90,7 @@ TEST(DatabaseInstall, OnlyAGoodFileOfTheExpectedVersionReplacesTheOldOne) {
         if (c.installs) {
             EXPECT_EQ(checkDatabaseFile(target, c.kind, 7, key), "") << c.what;
         } else {
-            EXPECT_EQ(readAll(target), "the old file") << c.what;
+            EXPECT_EQ(readBytes(target), "the old file") << c.what;
         }
         // No key or secret in the reason.
         EXPECT_EQ(problem.find(key), std::string::npos) << c.what;
@@ -159,7 +149,7 @@ DatabaseDownload::Request userRequest(const std::filesystem::path& caches, int v
 
 TEST_F(DownloadTest, ADownloadDroppedHalfWayIsContinuedWithARangeAndInstalled) {
     writeDatabase(content_.at("zip/5.user.db"), DatabaseKind::User, 5, key_, 60000);
-    const std::string served = readAll(content_.at("zip/5.user.db"));
+    const std::string served = readBytes(content_.at("zip/5.user.db"));
     writeBytes(caches_.at("user.db"), "the old file");
     const std::size_t half = served.size() / 2;
     ASSERT_TRUE(server_.control({{"path", "zip/5.user.db"}, {"mode", "drop"}, {"bytes", half}}));
@@ -171,7 +161,7 @@ TEST_F(DownloadTest, ADownloadDroppedHalfWayIsContinuedWithARangeAndInstalled) {
     EXPECT_FALSE(download.start(userRequest(caches_.path(), 5, &closes), {})) << "one at a time";
     ASSERT_TRUE(pumpUntil([&] { return first.ended; }));
     EXPECT_FALSE(first.ok);
-    EXPECT_EQ(readAll(caches_.at("user.db")), "the old file");
+    EXPECT_EQ(readBytes(caches_.at("user.db")), "the old file");
     EXPECT_EQ(closes, 0) << "nothing to install, the game's connection stays";
     const auto partial = DatabaseDownload::partialPath(caches_.path() + "/user.db", 5, "user.db");
     EXPECT_EQ(partial, std::filesystem::path(caches_.at("temp/5.user.db__")));
@@ -181,7 +171,7 @@ TEST_F(DownloadTest, ADownloadDroppedHalfWayIsContinuedWithARangeAndInstalled) {
     ASSERT_TRUE(download.start(userRequest(caches_.path(), 5, &closes), record(second)));
     ASSERT_TRUE(pumpUntil([&] { return second.ended; }));
     EXPECT_TRUE(second.ok) << second.error;
-    EXPECT_EQ(readAll(caches_.at("user.db")), served);
+    EXPECT_EQ(readBytes(caches_.at("user.db")), served);
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(second.started, std::vector<std::string>{"UserData"});
     ASSERT_FALSE(second.progress.empty());
@@ -214,14 +204,14 @@ TEST_F(DownloadTest, AFailedDownloadOrABadFileLeavesTheOldDatabase) {
         ASSERT_TRUE(pumpUntil([&] { return outcome.ended; }));
         EXPECT_FALSE(outcome.ok) << c.version;
         EXPECT_NE(outcome.error.find(c.reason), std::string::npos) << c.version << ": " << outcome.error;
-        EXPECT_EQ(readAll(caches_.at("user.db")), "the old file") << c.version;
+        EXPECT_EQ(readBytes(caches_.at("user.db")), "the old file") << c.version;
         EXPECT_FALSE(std::filesystem::exists(
             DatabaseDownload::candidatePath(caches_.at("user.db"), c.version, "user.db")))
             << c.version;
     }
     // An error page is never kept as a partial download to continue.
     EXPECT_FALSE(std::filesystem::exists(DatabaseDownload::partialPath(caches_.at("user.db"), 8, "user.db")) &&
-                 readAll(DatabaseDownload::partialPath(caches_.at("user.db"), 8, "user.db")) == "server error");
+                 readBytes(DatabaseDownload::partialPath(caches_.at("user.db"), 8, "user.db")) == "server error");
 }
 
 TEST(DatabaseDownloadNames, AFileNameThatIsAPathIsRefused) {
@@ -292,7 +282,7 @@ TEST_F(DownloadTest, TwoNodesOfOneFileMakeOneRequestAndGetAHalfSizeCopy) {
     EXPECT_TRUE(KWUC::sharedKWUC()->downloadCardList().empty());
 
     // The full image as downloaded, the half one beside it; a new node gets the half one at once.
-    EXPECT_EQ(readAll(caches_.at("card/s_12-hd.png")), png);
+    EXPECT_EQ(readBytes(caches_.at("card/s_12-hd.png")), png);
     platform::RGBAImage half;
     ASSERT_TRUE(platform::readPNG(caches_.at("card/s_12.png"), half));
     EXPECT_EQ(half.width, 4);
@@ -315,7 +305,7 @@ TEST_F(DownloadTest, ATruncatedCachedFileIsDeletedAndFetchedAgain) {
     Ref<WaitingNode> node = ztMake<WaitingNode>();
     EXPECT_EQ(cache->load(node.get(), "card/b_3.png", DevServer::md5Hex(png), 5), "b_card_loading.png");
     ASSERT_TRUE(pumpUntil([&] { return !node->calls.empty(); }));
-    EXPECT_EQ(readAll(caches_.at("card/b_3-hd.png")), png);
+    EXPECT_EQ(readBytes(caches_.at("card/b_3-hd.png")), png);
 }
 
 TEST_F(DownloadTest, AFailedOrWrongDownloadDropsItsNodesAndMayBeFetchedLater) {
@@ -345,7 +335,7 @@ TEST_F(DownloadTest, AFailedOrWrongDownloadDropsItsNodesAndMayBeFetchedLater) {
     cache->load(node.get(), "icon/i_1.png", DevServer::md5Hex(png), 1);
     ASSERT_TRUE(pumpUntil([&] { return !node->calls.empty(); }));
     EXPECT_EQ(requestsOf("icon/i_1-hd.png").size(), 3u);
-    EXPECT_EQ(readAll(caches_.at("icon/i_1-hd.png")), png);
+    EXPECT_EQ(readBytes(caches_.at("icon/i_1-hd.png")), png);
 }
 
 TEST_F(DownloadTest, ARefusedPathTouchesNeitherDiskNorNetwork) {
@@ -357,8 +347,8 @@ TEST_F(DownloadTest, ARefusedPathTouchesNeitherDiskNorNetwork) {
     EXPECT_EQ(cache->getFileByCheckMD5("../victim.png", "", 3), "m_card_loading.png");
     EXPECT_EQ(cache->downloadsRunning(), 0u);
     EXPECT_TRUE(KWUC::sharedKWUC()->downloadCenterList().empty());
-    EXPECT_EQ(readAll(caches_.at("victim-hd.png")), "keep");
-    EXPECT_EQ(readAll(caches_.at("victim.png")), "keep");
+    EXPECT_EQ(readBytes(caches_.at("victim-hd.png")), "keep");
+    EXPECT_EQ(readBytes(caches_.at("victim.png")), "keep");
     EXPECT_TRUE(server_.log().empty());
 }
 
