@@ -18,7 +18,7 @@ using platform::ChannelKitEvent;
 using ::testing::ElementsAre;
 
 // Hears the kit's notices as short texts.
-struct Ear : platform::ChannelKitListener {
+struct Ear final : platform::ChannelKitListener {
     void channelKitNotice(const platform::ChannelKitNotice& n) override {
         switch (n.event) {
             case ChannelKitEvent::Error: heard.push_back("error: " + n.message); break;
