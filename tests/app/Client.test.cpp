@@ -97,8 +97,8 @@ TEST(Client, AScriptedHeadlessRunWritesItsMarksAndItsLastFrameInTheDataFolder) {
     const std::filesystem::path caches = std::filesystem::path(data) / "caches";
     EXPECT_TRUE(std::filesystem::is_regular_file(caches / "user.db"));
     EXPECT_TRUE(std::filesystem::is_regular_file(caches / "kwomb.db"));
-    for (const char* folder : {"card", "stage_bg", "zhenfa", "temp"}) {
-        EXPECT_TRUE(std::filesystem::is_directory(caches / folder)) << folder;
+    for (const char* name : {"card", "stage_bg", "zhenfa", "temp"}) {
+        EXPECT_TRUE(std::filesystem::is_directory(caches / name)) << name;
     }
     EXPECT_FALSE(std::filesystem::exists(folder.at("last-frame.png")));
 }
