@@ -132,6 +132,10 @@ std::vector<InputEvent> WindowSurface::pollEvents() {
             pushTouch(out, TouchPhase::Ended, e.button.x, e.button.y, e.button.timestamp);
             pressedTouch_ = 0;
             break;
+        case SDL_TEXTINPUT:
+            // Typed text (SDL turns key presses into UTF-8 through the input method).
+            if (e.text.windowID == ours) out.push_back(InputEvent::typed(e.text.text, double(e.text.timestamp) / 1000.0));
+            break;
         case SDL_WINDOWEVENT:
             // Losing the focus with the button held: the platform cancels the touch.
             if (e.window.windowID == ours && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && pressedTouch_) {
@@ -157,6 +161,14 @@ std::unique_ptr<GLSurface> createWindowSurface(const SurfaceConfig& config, std:
     SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_FORCE_EGL, "1", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         setError(error, std::string("SDL video: ") + SDL_GetError());
+        return nullptr;
+    }
+    // These drivers make windows that nobody can see: a run would go on for
+    // ever behind nothing. Say so instead.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+        setError(error, "SDL's video driver \"" + driver + "\" shows no window");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     SDL_GL_ResetAttributes();

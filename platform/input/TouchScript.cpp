@@ -1,6 +1,7 @@
 #include "platform/input/TouchScript.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -27,6 +28,8 @@ void TouchScript::ended(double time, int touchId, float x, float y) {
 void TouchScript::cancelled(double time, int touchId, float x, float y) {
     add(time, InputEvent::touch(TouchPhase::Cancelled, touchId, x, y));
 }
+
+void TouchScript::typed(double time, std::string text) { add(time, InputEvent::typed(std::move(text))); }
 
 void TouchScript::quit(double time) { add(time, InputEvent::quit()); }
 

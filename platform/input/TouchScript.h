@@ -1,10 +1,11 @@
 #pragma once
-// The headless source of touches: a queue of events with the frame-clock time
-// at which each is due. A test or the app fills it; the frame loop drains what
+// The headless source of touches and typed text: a queue of events with the
+// frame-clock time at which each is due. A test or the app fills it; the frame loop drains what
 // is due at the start of each frame.
 
 #include <cstddef>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "platform/input/InputEvent.h"
@@ -21,6 +22,8 @@ public:
     void moved(double time, int touchId, float x, float y);
     void ended(double time, int touchId, float x, float y);
     void cancelled(double time, int touchId, float x, float y);
+    // Text typed at `time` (UTF-8), for whatever takes text input then.
+    void typed(double time, std::string text);
     void quit(double time);
     // A press at (x, y) at `time` released `hold` seconds later, with a touch
     // id of its own; answers that id.

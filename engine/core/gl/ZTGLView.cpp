@@ -118,6 +118,11 @@ void ZTGLView::touchesCancelled(const ZTTouchSet& touches, ZTEvent* event) {
     if (touchDelegate_) touchDelegate_->touchesCancelled(touches, event);
 }
 
+void ZTGLView::insertText(const std::string& text) {
+    // A copy: the handler may replace itself while it runs.
+    if (TextInputHandler handler = textInputHandler_) handler(text);
+}
+
 CGPoint ZTGLView::convertPointFromViewToSurface(CGPoint point) const {
     return {(point.x - bounds_.origin.x) / bounds_.size.width * size_.width,
             (point.y - bounds_.origin.y) / bounds_.size.height * size_.height};

@@ -3,8 +3,9 @@
 // "layer"): the surface gives the GL ES 2.0 context and the drawable, and the
 // view's renderer owns the framebuffer on top of it. The view presents each
 // finished frame (swapBuffers, once at the end of every frame), tells its
-// layout delegate (the director) the pixel size after every layout, and hands
-// every raw touch to its touch delegate (the director's touch dispatcher).
+// layout delegate (the director) the pixel size after every layout, hands
+// every raw touch to its touch delegate (the director's touch dispatcher) and
+// typed text to its text-input handler (whatever has the keyboard).
 //
 // The frame and bounds are in points; the drawable and `surfaceSize` are in
 // pixels. The drawable size is known only after the first layoutSubviews().
@@ -19,6 +20,7 @@
 #include <GLES2/gl2.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/core/base/Ref.h"
@@ -90,6 +92,14 @@ public:
     virtual void touchesEnded(const ZTTouchSet& touches, ZTEvent* event);
     virtual void touchesCancelled(const ZTTouchSet& touches, ZTEvent* event);
 
+    // Typed text (UTF-8): handed to the text-input handler, dropped without one.
+    virtual void insertText(const std::string& text);
+    // Whoever takes the keyboard sets a handler and clears it (empty) when it
+    // lets the keyboard go; what the handler captures must live until then.
+    using TextInputHandler = std::function<void(const std::string& text)>;
+    void setTextInputHandler(TextInputHandler handler) { textInputHandler_ = std::move(handler); }
+    bool hasTextInputHandler() const { return static_cast<bool>(textInputHandler_); }
+
     // View points (relative to the bounds) to surface pixels.
     CGPoint convertPointFromViewToSurface(CGPoint point) const;
     CGRect convertRectFromViewToSurface(CGRect rect) const;
@@ -143,6 +153,7 @@ private:
     CGSize size_{0, 0};
     bool discardFramebufferSupported_ = false;
     ZTTouchDelegate* touchDelegate_ = nullptr;
+    TextInputHandler textInputHandler_;
     std::uint32_t requestedSamples_ = 0;
     bool multiSampling_ = false;
 
