@@ -89,7 +89,11 @@ public:
 
     // Position in points in the parent's space.
     CGPoint position() const { return position_; }
-    virtual void setPosition(CGPoint position);
+    // Inline: subclasses chain to it for every move of every frame.
+    virtual void setPosition(CGPoint position) {
+        position_ = position;
+        isTransformDirty_ = isInverseDirty_ = true;
+    }
 
     // Depth of the node's model-view matrix; no part of the sibling order.
     float vertexZ() const { return vertexZ_; }
