@@ -20,7 +20,7 @@ bool plainFileName(const std::string& name) {
 }  // namespace
 
 DatabaseDownload::DatabaseDownload(platform::HttpClient& client)
-    : client_(client), queue_(std::make_unique<platform::HttpQueue>(client)) {
+    : queue_(std::make_unique<platform::HttpQueue>(client)) {
     queue_->go();
 }
 

@@ -64,7 +64,6 @@ private:
     void requestFailed(platform::HttpRequest& request) override;
     void finish(bool ok, const std::string& error);
 
-    platform::HttpClient& client_;
     std::unique_ptr<platform::HttpQueue> queue_;
     Request request_;
     Callbacks callbacks_;
