@@ -335,6 +335,12 @@ public:
     // The delegate's answer when it gives one, else YES.
     bool shouldAutorotateToInterfaceOrientation(int interfaceOrientation);
 
+    // ---- Older names (forward to the operations above) ----
+    bool getIsPaused() const { return isPaused(); }
+    void setDisplayFPS(bool display) { setDisplayStats(display); }
+    void setOpenGLView(ZTGLView* view) { setView(view); }
+    ZTGLView* openGLView() const { return view(); }
+
 protected:
     ZTDirector();
     ~ZTDirector() override;
