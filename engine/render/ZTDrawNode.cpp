@@ -217,36 +217,25 @@ void ZTDrawNode::drawPolyWithVerts(const CGPoint* verts, std::uint32_t count, zt
         push(pointSub(verts[i + 2], pointMult(extrude[i + 2].offset, inset)), fill, zero);
     }
 
-    const ztColor4B border = bytesOf(borderColor);
+    // With an outline: a border 2·width wide in its colour, its edge vector
+    // running across it. Without: a half-point fringe in the fill colour
+    // fading outwards from the inset fill.
+    const float width = outline ? borderWidth : 0.5f;
+    const ztColor4B edgeColour = outline ? bytesOf(borderColor) : fill;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t j = (i + 1) % count;
         const CGPoint n0 = extrude[i].n;
-        const CGPoint negN0 = pointNeg(n0);
-        const CGPoint o0 = extrude[i].offset;
-        const CGPoint o1 = extrude[j].offset;
-        if (outline) {
-            const CGPoint inner0 = pointSub(verts[i], pointMult(o0, borderWidth));
-            const CGPoint inner1 = pointSub(verts[j], pointMult(o1, borderWidth));
-            const CGPoint outer0 = pointAdd(verts[i], pointMult(o0, borderWidth));
-            const CGPoint outer1 = pointAdd(verts[j], pointMult(o1, borderWidth));
-            push(inner0, border, negN0);
-            push(inner1, border, negN0);
-            push(outer1, border, n0);
-            push(inner0, border, negN0);
-            push(outer0, border, n0);
-            push(outer1, border, n0);
-        } else {
-            const CGPoint inner0 = pointSub(verts[i], pointMult(o0, 0.5f));
-            const CGPoint inner1 = pointSub(verts[j], pointMult(o1, 0.5f));
-            const CGPoint outer0 = pointAdd(verts[i], pointMult(o0, 0.5f));
-            const CGPoint outer1 = pointAdd(verts[j], pointMult(o1, 0.5f));
-            push(inner0, fill, zero);
-            push(inner1, fill, zero);
-            push(outer1, fill, n0);
-            push(inner0, fill, zero);
-            push(outer0, fill, n0);
-            push(outer1, fill, n0);
-        }
+        const CGPoint innerEdge = outline ? pointNeg(n0) : zero;
+        const CGPoint inner0 = pointSub(verts[i], pointMult(extrude[i].offset, width));
+        const CGPoint inner1 = pointSub(verts[j], pointMult(extrude[j].offset, width));
+        const CGPoint outer0 = pointAdd(verts[i], pointMult(extrude[i].offset, width));
+        const CGPoint outer1 = pointAdd(verts[j], pointMult(extrude[j].offset, width));
+        push(inner0, edgeColour, innerEdge);
+        push(inner1, edgeColour, innerEdge);
+        push(outer1, edgeColour, n0);
+        push(inner0, edgeColour, innerEdge);
+        push(outer0, edgeColour, n0);
+        push(outer1, edgeColour, n0);
     }
     dirty_ = true;
 }

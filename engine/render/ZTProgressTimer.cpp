@@ -201,22 +201,18 @@ void ZTProgressTimer::updateBar() {
     CGPoint min = pointSub(midpoint_, offset);
     CGPoint max = pointAdd(midpoint_, offset);
     // The bar keeps its length and slides inside the unit square.
-    if (min.x < 0) {
-        max.x += -min.x;
-        min.x = 0;
-    }
-    if (max.x > 1) {
-        min.x -= max.x - 1;
-        max.x = 1;
-    }
-    if (min.y < 0) {
-        max.y += -min.y;
-        min.y = 0;
-    }
-    if (max.y > 1) {
-        min.y -= max.y - 1;
-        max.y = 1;
-    }
+    const auto slide = [](CGFloat& low, CGFloat& high) {
+        if (low < 0) {
+            high += -low;
+            low = 0;
+        }
+        if (high > 1) {
+            low -= high - 1;
+            high = 1;
+        }
+    };
+    slide(min.x, max.x);
+    slide(min.y, max.y);
 
     if (!reverseDirection_) {
         if (vertexData_.size() != 4) {

@@ -47,7 +47,9 @@ TEST_F(MotionStreakTest, TheFadeTimeSizesThePointSlotsAndAFadeOfZeroOrLessIsRefu
     for (const Case& c : cases) {
         ZTMotionStreak* s = streak(c.fade, 1, 10);
         ASSERT_EQ(s != nullptr, c.made) << c.fade;
-        if (s) EXPECT_EQ(s->maxPoints(), c.slots) << c.fade;
+        if (s) {
+            EXPECT_EQ(s->maxPoints(), c.slots) << c.fade;
+        }
     }
     ZTMotionStreak* s = streak(1, -1, 10);
     EXPECT_EQ(s->minSeg(), 4.0f) << "a fifth of the width, squared";
