@@ -240,6 +240,12 @@ public:
     // Marks the children for sorting here and in every sprite up to the batch node.
     virtual void setReorderChildDirtyRecursively();
 
+    // ---- Older names (forward to the operations above) ----
+    // The batch node's texture and rectangle, then batched by it.
+    static ZTSprite* spriteWithBatchNode(ZTSpriteBatchNode* batchNode, CGRect rect);
+    virtual bool initWithBatchNode(ZTSpriteBatchNode* batchNode, CGRect rect);
+    ZTSpriteFrame* displayedFrame() const { return displayFrame(); }
+
 protected:
     ~ZTSprite() override;
 

@@ -305,6 +305,11 @@ public:
     float getMidY();
     float getMaxY();
 
+    // ---- Older names (forward to the operations above) ----
+    // The opposite of ignoreAnchorPointForPosition.
+    void setIsRelativeAnchorPoint(bool relative) { setIgnoreAnchorPointForPosition(!relative); }
+    bool isRelativeAnchorPoint() const { return !isIgnoreAnchorPointForPosition(); }
+
 protected:
     // Releases what the node keeps and clears every child's parent. Actions and
     // timers are not stopped here: cleanup does that before a node is dropped.
