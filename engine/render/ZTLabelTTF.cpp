@@ -168,6 +168,12 @@ std::string ZTLabelTTF::getFontName(const std::string& fontName) {
 
 bool ZTLabelTTF::updateTexture() {
     const float scale = ztContentScaleFactor();
+    if (_string.empty()) {
+        // The empty text shows nothing (there is nothing to draw a texture of).
+        setTexture(nullptr);
+        setTextureRect(CGRectZero);
+        return false;
+    }
     const char* text = _string.c_str();
     Ref<ZTTexture2D> texture;
     if (_shadowEnabled || _strokeEnabled) {

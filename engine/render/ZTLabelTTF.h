@@ -98,7 +98,8 @@ public:
     static std::string getFontName(const std::string& fontName);
 
     // Draws the text now; true when a new texture was made. On failure (an
-    // unknown font, a drawing failure) nothing changes.
+    // unknown font, a drawing failure) nothing changes. The empty text drops
+    // the texture: the label shows nothing and has a zero size.
     bool updateTexture();
 
     // ---- Shadow, stroke, fill (the last argument: draw again when something changed) ----
