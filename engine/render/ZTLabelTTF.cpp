@@ -162,8 +162,8 @@ void ZTLabelTTF::setVerticalAlignment(ztVAlignment alignment) {
 std::string ZTLabelTTF::getFontName(const std::string& fontName) {
     if (!endsWithTTF(fontName)) return fontName;
     const std::string path = ZTFileUtils::sharedFileUtils()->fullPathForFilename(fontName);
-    platform::registerFontFile(path);  // a failure shows when the font is drawn with
-    return std::filesystem::path(path).stem().string();
+    if (!path.empty()) platform::registerFontFile(path);  // a failure shows when the font is drawn with
+    return std::filesystem::path(path.empty() ? fontName : path).stem().string();
 }
 
 bool ZTLabelTTF::updateTexture() {
