@@ -44,7 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::optional<ZTBMFontData> font = ztParseBMFont(text, "fonts/test.fnt");
     if (!font) return 0;
-    if (font->atlasName.empty() || font->atlasName.find("..") != std::string::npos) std::abort();
+    // The image stays in the font's folder: no way up, no absolute path.
+    if (font->atlasName.rfind("fonts/", 0) != 0) std::abort();
+    for (std::size_t start = 0; start <= font->atlasName.size();) {
+        const std::size_t slash = font->atlasName.find('/', start);
+        const std::string part = font->atlasName.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part == "..") std::abort();
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
     if (font->commonHeight < 0 || font->commonHeight > kZTBMFontMaxPixels) std::abort();
     for (const auto& [code, def] : font->fontDefs) {
         if (code > 0xFFFF || def.charID != code) std::abort();
