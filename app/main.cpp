@@ -5,7 +5,9 @@
 // background, a few colour layers and a box that circles under a scheduled
 // update and jumps to where it is touched (the mouse in a window), sprites of
 // the common sheet (one batched, one alone), the loading animation running
-// for ever, and the director's statistics in the bottom-left corner.
+// for ever, a menu of buttons (reverse the circle, reset it, a toggle of its
+// speed) with a bitmap-font caption, a text field to type into, and the
+// director's statistics in the bottom-left corner.
 //
 // Headless it runs on a virtual clock for a fixed number of frames; in a
 // window it runs on the wall clock until the window is closed (or --frames).
@@ -36,6 +38,12 @@
 #include "engine/render/ZTAnimate.h"
 #include "engine/render/ZTAnimation.h"
 #include "engine/render/ZTAnimationCache.h"
+#include "engine/render/ZTLabelBMFont.h"
+#include "engine/render/ZTLabelTTF.h"
+#include "engine/render/ZTMenu.h"
+#include "engine/render/ZTMenuItemLabel.h"
+#include "engine/render/ZTMenuItemToggle.h"
+#include "engine/render/ZTTextInput.h"
 #include "engine/render/ZTSprite.h"
 #include "engine/render/ZTSpriteBatchNode.h"
 #include "engine/render/ZTSpriteFrame.h"
@@ -88,6 +96,7 @@ public:
         addChild(box_, 2);
 
         addSheetSprites(size);
+        addControls(size);
 
         setTouchMode(kZTTouchesOneByOne);
         setTouchEnabled(true);
@@ -96,7 +105,7 @@ public:
     }
 
     void update(float dt) override {
-        time_ += dt;
+        time_ += dt * speed_;
         const float radius = std::min(centre_.x, centre_.y) * 0.6f;
         box_->setPosition(CGPointMake(centre_.x + radius * std::cos(time_) - 16 + offset_.x,
                                       centre_.y + radius * std::sin(time_) - 16 + offset_.y));
@@ -141,6 +150,44 @@ private:
         }
     }
 
+    // Buttons along the bottom and a text field along the top.
+    void addControls(CGSize size) {
+        auto button = [](const char* text, ZTMenuItemBlock block) {
+            return ZTMenuItemLabel::itemWithLabel(ZTLabelTTF::labelWithString(text, "Helvetica-Bold", 16),
+                                                  std::move(block));
+        };
+        ZTArray* speeds = ZTArray::array();
+        for (const char* text : {"Speed x1", "Speed x2", "Speed x4"}) speeds->addObject(button(text, {}));
+        ZTMenuItemToggle* speed = ZTMenuItemToggle::itemWithItems(speeds, [this](ZTMenuItem* sender) {
+            speed_ = float(1u << static_cast<ZTMenuItemToggle*>(sender)->selectedIndex()) * (speed_ < 0 ? -1.0f : 1.0f);
+        });
+        ZTMenu* menu = ZTMenu::menuWithItems({button("Reverse", [this](ZTMenuItem*) { speed_ = -speed_; }),
+                                              button("Reset", [this](ZTMenuItem*) { offset_ = CGPointZero; }), speed});
+        menu->alignItemsHorizontallyWithPadding(24);
+        menu->setPosition(CGPointMake(size.width / 2, 90));
+        addChild(menu, 4);
+        if (ZTLabelBMFont* caption = ZTLabelBMFont::labelWithString("BUTTONS", "test/Test_Font.fnt")) {
+            caption->setPosition(CGPointMake(size.width / 2, 120));
+            caption->setScale(2);
+            addChild(caption, 4);
+        }
+
+        const CGSize fieldSize = CGSizeMake(size.width - 40, 32);
+        ZTLayerColor* backdrop = ZTLayerColor::layerWithColor(ztColor4B{255, 255, 255, 200}, fieldSize.width, fieldSize.height);
+        backdrop->setPosition(CGPointMake(20, size.height - 100 - fieldSize.height / 2));
+        addChild(backdrop, 4);
+        ZTSprite* area = ZTSprite::spriteWithTexture(nullptr);
+        area->setTextureRect(CGRect{CGPointZero, fieldSize});
+        area->setPosition(CGPointMake(size.width / 2, size.height - 100));
+        area->setVisible(false);  // only the field's touch area; the backdrop shows it
+        addChild(area, 4);
+        ZTTextInput* field = ZTTextInput::textFieldWithSprite(area, "Click and type", fieldSize, "Helvetica", 16, 0);
+        field->setMaxLength(24);
+        field->setHoldColor(ztColor3B{120, 120, 120});
+        field->setRealColor(ztColor3B{20, 20, 20});
+        addChild(field, 5);
+    }
+
     // The circle's centre follows the finger.
     void moveTo(ZTTouch* touch) {
         const CGPoint gl = ZTDirector::sharedDirector()->convertToGL(touch->locationInView());
@@ -152,6 +199,7 @@ private:
     CGPoint centre_{0, 0};
     CGPoint offset_{0, 0};
     float time_ = 0;
+    float speed_ = 1;  // turns of the circle per unit of time; negative: backwards
 };
 
 ZTScene* makeSmokeScene() {

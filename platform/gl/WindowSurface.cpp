@@ -75,6 +75,15 @@ public:
 
     std::vector<InputEvent> pollEvents() override;
 
+    void setTextInputActive(bool active) override {
+        if (active) {
+            SDL_StartTextInput();
+        } else {
+            SDL_StopTextInput();
+        }
+    }
+    bool isTextInputActive() const override { return SDL_IsTextInputActive() == SDL_TRUE; }
+
 private:
     // Window coordinates to view points.
     void toPoints(int wx, int wy, float& x, float& y) const;
@@ -133,8 +142,22 @@ std::vector<InputEvent> WindowSurface::pollEvents() {
             pressedTouch_ = 0;
             break;
         case SDL_TEXTINPUT:
-            // Typed text (SDL turns key presses into UTF-8 through the input method).
-            if (e.text.windowID == ours) out.push_back(InputEvent::typed(e.text.text, double(e.text.timestamp) / 1000.0));
+            if (e.text.windowID != ours) break;
+            out.push_back(InputEvent::textInput(TextAction::Commit, e.text.text, double(e.text.timestamp) / 1000.0));
+            break;
+        case SDL_TEXTEDITING:
+            // The input method's composition so far (empty when it is given up).
+            if (e.edit.windowID != ours) break;
+            out.push_back(InputEvent::textInput(TextAction::Compose, e.edit.text, double(e.edit.timestamp) / 1000.0));
+            break;
+        case SDL_KEYDOWN:
+            // Only while the keyboard is shown: the keys an on-screen keyboard has besides its letters.
+            if (e.key.windowID != ours || !SDL_IsTextInputActive()) break;
+            if (e.key.keysym.sym == SDLK_BACKSPACE) {
+                out.push_back(InputEvent::textInput(TextAction::DeleteBackward, {}, double(e.key.timestamp) / 1000.0));
+            } else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) {
+                out.push_back(InputEvent::textInput(TextAction::Return, {}, double(e.key.timestamp) / 1000.0));
+            }
             break;
         case SDL_WINDOWEVENT:
             // Losing the focus with the button held: the platform cancels the touch.
@@ -163,14 +186,6 @@ std::unique_ptr<GLSurface> createWindowSurface(const SurfaceConfig& config, std:
         setError(error, std::string("SDL video: ") + SDL_GetError());
         return nullptr;
     }
-    // These drivers make windows that nobody can see: a run would go on for
-    // ever behind nothing. Say so instead.
-    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
-        setError(error, "SDL's video driver \"" + driver + "\" shows no window");
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nullptr;
-    }
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -197,6 +212,8 @@ std::unique_ptr<GLSurface> createWindowSurface(const SurfaceConfig& config, std:
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    // SDL starts with text input on; the keyboard shows only while a text field has the focus.
+    SDL_StopTextInput();
     auto surface = std::make_unique<WindowSurface>(window, context, config);
     if (!surface->isCurrent()) {
         // SDL made a context that EGL does not report current: not the EGL

@@ -216,7 +216,7 @@ private:
         if (text.size() > kMaxScriptTextBytes) {
             return fail(why, "a text is at most " + std::to_string(kMaxScriptTextBytes) + " bytes");
         }
-        add(InputEvent::typed(std::move(text)));
+        add(InputEvent::textInput(TextAction::Commit, std::move(text)));
         return true;
     }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The headless source of touches and typed text: a queue of events with the
-// frame-clock time at which each is due. A test or the app fills it; the frame loop drains what
+// The headless source of touches and keys: a queue of events with the frame-clock time
+// at which each is due. A test or the app fills it; the frame loop drains what
 // is due at the start of each frame.
 
 #include <cstddef>
@@ -22,9 +22,13 @@ public:
     void moved(double time, int touchId, float x, float y);
     void ended(double time, int touchId, float x, float y);
     void cancelled(double time, int touchId, float x, float y);
-    // Text typed at `time` (UTF-8), for whatever takes text input then.
-    void typed(double time, std::string text);
     void quit(double time);
+    // The keyboard, for the focused text field: typed text, the input
+    // method's composition, the backspace and Done keys.
+    void typeText(double time, const std::string& text);
+    void composeText(double time, const std::string& text);
+    void deleteBackward(double time);
+    void pressReturn(double time);
     // A press at (x, y) at `time` released `hold` seconds later, with a touch
     // id of its own; answers that id.
     int tap(double time, float x, float y, double hold = 0.1);

@@ -107,7 +107,7 @@ void ZTFrameLoop::deliverEvent(const platform::InputEvent& event) {
     if (event.type == platform::InputEvent::Type::Text) {
         if (ZTGLView* view = director_->view()) {
             Ref<ZTGLView> keep = view;
-            view->insertText(event.text);
+            view->textInput(event);
         }
         return;
     }

@@ -3,9 +3,8 @@
 // "layer"): the surface gives the GL ES 2.0 context and the drawable, and the
 // view's renderer owns the framebuffer on top of it. The view presents each
 // finished frame (swapBuffers, once at the end of every frame), tells its
-// layout delegate (the director) the pixel size after every layout, hands
-// every raw touch to its touch delegate (the director's touch dispatcher) and
-// typed text to its text-input handler (whatever has the keyboard).
+// layout delegate (the director) the pixel size after every layout, and hands
+// every raw touch to its touch delegate (the director's touch dispatcher).
 //
 // The frame and bounds are in points; the drawable and `surfaceSize` are in
 // pixels. The drawable size is known only after the first layoutSubviews().
@@ -20,8 +19,8 @@
 #include <GLES2/gl2.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/base/Ref.h"
 #include "engine/core/base/ZTObject.h"
@@ -30,8 +29,10 @@
 
 namespace platform {
 class GLSurface;
-}
+struct InputEvent;
+}  // namespace platform
 class ZTES2Renderer;
+class ZTTextField;
 
 // Names of the colour formats a view is made with.
 inline constexpr const char* kEAGLColorFormatRGB565 = "EAGLColorFormat565";
@@ -92,13 +93,18 @@ public:
     virtual void touchesEnded(const ZTTouchSet& touches, ZTEvent* event);
     virtual void touchesCancelled(const ZTTouchSet& touches, ZTEvent* event);
 
-    // Typed text (UTF-8): handed to the text-input handler, dropped without one.
-    virtual void insertText(const std::string& text);
-    // Whoever takes the keyboard sets a handler and clears it (empty) when it
-    // lets the keyboard go; what the handler captures must live until then.
-    using TextInputHandler = std::function<void(const std::string& text)>;
-    void setTextInputHandler(TextInputHandler handler) { textInputHandler_ = std::move(handler); }
-    bool hasTextInputHandler() const { return static_cast<bool>(textInputHandler_); }
+    // ---- Text fields and the keyboard ----------------------------------------------------
+    // The view holds its text fields (retained) until removeSubview or its end.
+    void addSubview(ZTTextField* field);
+    void removeSubview(ZTTextField* field);
+    const std::vector<Ref<ZTTextField>>& subviews() const { return subviews_; }
+    // The field that has the keyboard, or null. Set by the fields themselves
+    // (becomeFirstResponder / resignFirstResponder); the keyboard (the
+    // surface's text input) is shown exactly while there is one.
+    ZTTextField* firstResponder() const { return firstResponder_; }
+    void setFirstResponder(ZTTextField* field);
+    // A text event of the keyboard, for the first responder; dropped without one.
+    virtual void textInput(const platform::InputEvent& event);
 
     // View points (relative to the bounds) to surface pixels.
     CGPoint convertPointFromViewToSurface(CGPoint point) const;
@@ -153,7 +159,8 @@ private:
     CGSize size_{0, 0};
     bool discardFramebufferSupported_ = false;
     ZTTouchDelegate* touchDelegate_ = nullptr;
-    TextInputHandler textInputHandler_;
+    std::vector<Ref<ZTTextField>> subviews_;
+    ZTTextField* firstResponder_ = nullptr;  // one of subviews_
     std::uint32_t requestedSamples_ = 0;
     bool multiSampling_ = false;
 

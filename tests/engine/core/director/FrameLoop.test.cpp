@@ -148,22 +148,6 @@ TEST_F(FrameLoopTest, TouchIdsAreFreshForEveryFingerDown) {
     EXPECT_LT(layer->ids[1], layer->ids[2]);
 }
 
-TEST_F(FrameLoopTest, ScriptedTextReachesTheViewsTextInputHandlerInTurn) {
-    director_->runWithScene(ZTScene::scene());
-    std::vector<std::string> typed;
-    platform::TouchScript script;
-    loop_->setTouchScript(&script);
-    const double t = clock_.now() + kFrame;
-    script.typed(t, "dropped: nobody has the keyboard");
-    script.typed(t + kFrame, "大仙");
-    script.typed(t + kFrame, "42");
-    stepFrames(1);
-    view_->setTextInputHandler([&](const std::string& text) { typed.push_back(text); });
-    stepFrames(1);
-    view_->setTextInputHandler({});
-    EXPECT_THAT(typed, ElementsAre("大仙", "42"));
-}
-
 TEST_F(FrameLoopTest, RunStopsAtTheFrameLimitOrAtAQuit) {
     director_->runWithScene(ZTScene::scene());
     EXPECT_EQ(loop_->run(10), 10u);
