@@ -488,16 +488,10 @@ void ZTSprite::updateTransform() {
             transformToBatch_ = parentSprite
                                     ? CGAffineTransformConcat(nodeToParentTransform(), parentSprite->transformToBatch_)
                                     : nodeToParentTransform();
-            const CGAffineTransform& t = transformToBatch_;
             const float x1 = offsetPosition_.x;
             const float y1 = offsetPosition_.y;
-            const float x2 = x1 + rect_.size.width;
-            const float y2 = y1 + rect_.size.height;
-            const float z = vertexZ();
-            quad_.bl.vertices = {x1 * t.a + y1 * t.c + t.tx, x1 * t.b + y1 * t.d + t.ty, z};
-            quad_.br.vertices = {x2 * t.a + y1 * t.c + t.tx, x2 * t.b + y1 * t.d + t.ty, z};
-            quad_.tl.vertices = {x1 * t.a + y2 * t.c + t.tx, x1 * t.b + y2 * t.d + t.ty, z};
-            quad_.tr.vertices = {x2 * t.a + y2 * t.c + t.tx, x2 * t.b + y2 * t.d + t.ty, z};
+            ztSetQuadVertices(quad_, transformToBatch_, x1, y1, x1 + rect_.size.width, y1 + rect_.size.height,
+                              vertexZ());
         }
         if (textureAtlas_) textureAtlas_->updateQuad(&quad_, atlasIndex_);
         dirty_ = recursiveDirty_ = false;

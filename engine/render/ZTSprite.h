@@ -61,6 +61,26 @@ inline constexpr std::uint32_t kZTSpriteIndexNotInitialized = 0xFFFFFFFF;
 void ztSetQuadTexCoords(ztV3F_C4B_T2F_Quad& quad, CGRect rectInPixels, bool rotated, bool flipX, bool flipY,
                         float pixelsWide, float pixelsHigh);
 
+// The corners (x1, y1)-(x2, y2) of a rectangle mapped by t into the quad's
+// vertex positions at depth z; colours and texture coordinates stay.
+inline void ztSetQuadVertices(ztV3F_C4B_T2F_Quad& quad, const CGAffineTransform& t, float x1, float y1, float x2,
+                              float y2, float z) {
+    if (t.b == 0.0f && t.c == 0.0f) {
+        // Upright: each corner shares its x with one neighbour and its y with the other.
+        const float left = x1 * t.a + t.tx, right = x2 * t.a + t.tx;
+        const float bottom = y1 * t.d + t.ty, top = y2 * t.d + t.ty;
+        quad.bl.vertices = {left, bottom, z};
+        quad.br.vertices = {right, bottom, z};
+        quad.tl.vertices = {left, top, z};
+        quad.tr.vertices = {right, top, z};
+        return;
+    }
+    quad.bl.vertices = {x1 * t.a + y1 * t.c + t.tx, x1 * t.b + y1 * t.d + t.ty, z};
+    quad.br.vertices = {x2 * t.a + y1 * t.c + t.tx, x2 * t.b + y1 * t.d + t.ty, z};
+    quad.tl.vertices = {x1 * t.a + y2 * t.c + t.tx, x1 * t.b + y2 * t.d + t.ty, z};
+    quad.tr.vertices = {x2 * t.a + y2 * t.c + t.tx, x2 * t.b + y2 * t.d + t.ty, z};
+}
+
 class ZTSprite : public ZTNodeRGBA, public ZTTextureProtocol, public ZTFlipProtocol {
     ZT_CLASS(ZTSprite)
 
@@ -265,21 +285,24 @@ protected:
     void setLocalVertexPositions();
 
 private:
+    // What updateTransform reads and writes for a moved sprite comes first,
+    // together, so that a frame touches few of the sprite's cache lines.
+    ZTSpriteBatchNode* batchNode_ = nullptr;
     ZTTextureAtlas* textureAtlas_ = nullptr;
     std::uint32_t atlasIndex_ = kZTSpriteIndexNotInitialized;
-    ZTSpriteBatchNode* batchNode_ = nullptr;
-    CGAffineTransform transformToBatch_ = CGAffineTransformIdentity;
     bool dirty_ = false;
     bool recursiveDirty_ = false;
     bool hasChildren_ = false;
     bool shouldBeHidden_ = false;
-    ztBlendFunc blendFunc_{1, 0x0303};  // GL_ONE, GL_ONE_MINUS_SRC_ALPHA
-    Ref<ZTTexture2D> texture_;
-    CGRect rect_ = CGRectZero;
-    bool rectRotated_ = false;
     CGPoint offsetPosition_ = CGPointZero;
-    CGPoint unflippedOffsetPositionFromCenter_ = CGPointZero;
+    CGRect rect_ = CGRectZero;
+    CGAffineTransform transformToBatch_ = CGAffineTransformIdentity;
     ztV3F_C4B_T2F_Quad quad_{};
+
+    Ref<ZTTexture2D> texture_;
+    ztBlendFunc blendFunc_{1, 0x0303};  // GL_ONE, GL_ONE_MINUS_SRC_ALPHA
+    CGPoint unflippedOffsetPositionFromCenter_ = CGPointZero;
+    bool rectRotated_ = false;
     bool opacityModifyRGB_ = true;
     bool flipX_ = false;
     bool flipY_ = false;

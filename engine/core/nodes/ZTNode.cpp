@@ -1,5 +1,6 @@
 #include "engine/core/nodes/ZTNode.h"
 
+#include <bit>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -528,53 +529,69 @@ void ZTNode::resumeSchedulerAndActions() {
 
 // ---- Transforms and conversions --------------------------------------------------------
 
+namespace ztnode {
+
+CGAffineTransform transform(const Geometry& g) {
+    const float ax = g.anchorInPoints.x;
+    const float ay = g.anchorInPoints.y;
+    float x = g.position.x;
+    float y = g.position.y;
+    if (g.ignoreAnchorPointForPosition) {
+        x += ax;
+        y += ay;
+    }
+
+    float cx = 1.0f, sx = 0.0f, cy = 1.0f, sy = 0.0f;
+    if (g.rotationX != 0.0f || g.rotationY != 0.0f) {
+        const float radiansX = -g.rotationX * kDegreesToRadians;
+        cx = std::cos(radiansX);
+        sx = std::sin(radiansX);
+        if (g.rotationY == g.rotationX) {
+            // A plain rotation: the same angle twice.
+            cy = cx;
+            sy = sx;
+        } else {
+            const float radiansY = -g.rotationY * kDegreesToRadians;
+            cy = std::cos(radiansY);
+            sy = std::sin(radiansY);
+        }
+    }
+
+    const bool needsSkew = g.skewX != 0.0f || g.skewY != 0.0f;
+    const bool hasAnchor = ax != 0.0f || ay != 0.0f;
+
+    // Without skew the anchor is folded into the translation directly.
+    if (!needsSkew && hasAnchor) {
+        x += cy * -ax * g.scaleX + -sx * -ay * g.scaleY;
+        y += sy * -ax * g.scaleX + cx * -ay * g.scaleY;
+    }
+
+    CGAffineTransform t = CGAffineTransformMake(cy * g.scaleX, sy * g.scaleX, -sx * g.scaleY, cx * g.scaleY, x, y);
+
+    if (needsSkew) {
+        const CGAffineTransform skew = CGAffineTransformMake(1.0f, std::tan(g.skewY * kDegreesToRadians),
+                                                             std::tan(g.skewX * kDegreesToRadians), 1.0f, 0.0f, 0.0f);
+        t = CGAffineTransformConcat(skew, t);
+        if (hasAnchor) t = CGAffineTransformTranslate(t, -ax, -ay);
+    }
+    return t;
+}
+
+}  // namespace ztnode
+
 CGAffineTransform ZTNode::nodeToParentTransform() {
     if (isTransformDirty_) {
-        const float ax = anchorPointInPoints_.x;
-        const float ay = anchorPointInPoints_.y;
-        float x = position_.x;
-        float y = position_.y;
-        if (ignoreAnchorPointForPosition_) {
-            x += ax;
-            y += ay;
+        // Most nodes are neither turned nor skewed: no trigonometry for them.
+        // The angles are tested as bits (+0 only; -0 takes the general way,
+        // which gives the same transform).
+        const std::uint32_t angles = std::bit_cast<std::uint32_t>(rotationX_) | std::bit_cast<std::uint32_t>(rotationY_) |
+                                     std::bit_cast<std::uint32_t>(skewX_) | std::bit_cast<std::uint32_t>(skewY_);
+        if (angles == 0) {
+            transform_ = ztnode::uprightTransform(geometry());
+        } else {
+            transform_ = ztnode::transform(geometry());
         }
-
-        float cx = 1.0f, sx = 0.0f, cy = 1.0f, sy = 0.0f;
-        if (rotationX_ != 0.0f || rotationY_ != 0.0f) {
-            const float radiansX = -rotationX_ * kDegreesToRadians;
-            cx = std::cos(radiansX);
-            sx = std::sin(radiansX);
-            if (rotationY_ == rotationX_) {
-                // A plain rotation: the same angle twice.
-                cy = cx;
-                sy = sx;
-            } else {
-                const float radiansY = -rotationY_ * kDegreesToRadians;
-                cy = std::cos(radiansY);
-                sy = std::sin(radiansY);
-            }
-        }
-
-        const bool needsSkew = skewX_ != 0.0f || skewY_ != 0.0f;
-        const bool hasAnchor = ax != 0.0f || ay != 0.0f;
-
-        // Without skew the anchor is folded into the translation directly.
-        if (!needsSkew && hasAnchor) {
-            x += cy * -ax * scaleX_ + -sx * -ay * scaleY_;
-            y += sy * -ax * scaleX_ + cx * -ay * scaleY_;
-        }
-
-        CGAffineTransform t = CGAffineTransformMake(cy * scaleX_, sy * scaleX_, -sx * scaleY_, cx * scaleY_, x, y);
-
-        if (needsSkew) {
-            const CGAffineTransform skew = CGAffineTransformMake(1.0f, std::tan(skewY_ * kDegreesToRadians),
-                                                                 std::tan(skewX_ * kDegreesToRadians), 1.0f, 0.0f, 0.0f);
-            t = CGAffineTransformConcat(skew, t);
-            if (hasAnchor) t = CGAffineTransformTranslate(t, -ax, -ay);
-        }
-        transform_ = t;
         isTransformDirty_ = false;
-        return t;
     }
     return transform_;
 }

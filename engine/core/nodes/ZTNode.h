@@ -43,6 +43,33 @@ class ZTGLProgram;
 class ZTScheduler;
 class ZTTouch;
 
+// The node-to-parent transform of a node's geometry (what
+// ZTNode::nodeToParentTransform caches). uprightTransform is the shortcut for
+// a node neither rotated nor skewed and gives the same transform as transform
+// for it.
+namespace ztnode {
+struct Geometry {
+    CGPoint position;
+    CGPoint anchorInPoints;
+    float scaleX, scaleY;
+    float rotationX, rotationY;
+    float skewX, skewY;
+    bool ignoreAnchorPointForPosition;
+};
+CGAffineTransform transform(const Geometry& geometry);
+inline CGAffineTransform uprightTransform(const Geometry& g) {
+    const float ax = g.anchorInPoints.x;
+    const float ay = g.anchorInPoints.y;
+    float x = g.position.x;
+    float y = g.position.y;
+    if (g.ignoreAnchorPointForPosition) {
+        x += ax;
+        y += ay;
+    }
+    return CGAffineTransformMake(g.scaleX, 0.0f, 0.0f, g.scaleY, x - ax * g.scaleX, y - ay * g.scaleY);
+}
+}  // namespace ztnode
+
 class ZTNode : public ZTObject, public ZTUpdateProtocol {
     ZT_CLASS(ZTNode)
 
@@ -332,6 +359,11 @@ protected:
     void setAnchorPointKeepingSize(CGPoint anchorPoint);
     // Whether a transform setter ran since nodeToParentTransform last computed it.
     bool isTransformDirty() const { return isTransformDirty_; }
+    // What nodeToParentTransform computes the transform from.
+    ztnode::Geometry geometry() const {
+        return {position_, anchorPointInPoints_, scaleX_, scaleY_, rotationX_, rotationY_, skewX_, skewY_,
+                ignoreAnchorPointForPosition_};
+    }
     // Whether the children wait for sortAllChildren. Containers that keep a
     // second order of their own in step with the children (the sprite batch
     // node and its sprites) read it and mark it.
@@ -341,24 +373,31 @@ protected:
 private:
     // Changed only through the setters above, which keep the cached
     // transforms, the anchor in points and the children's links in step.
-    float rotationX_ = 0.0f;
-    float rotationY_ = 0.0f;
+    //
+    // What a moved sprite reads and writes each frame comes first, together:
+    // the fields that make the transform, its cache and the parent link sit
+    // in the node's first two cache lines; the rest is read rarely.
+    CGPoint position_ = CGPointZero;
+    CGPoint anchorPointInPoints_ = CGPointZero;
     float scaleX_ = 1.0f;
     float scaleY_ = 1.0f;
-    float vertexZ_ = 0.0f;
-    CGPoint position_ = CGPointZero;
+    float rotationX_ = 0.0f;
+    float rotationY_ = 0.0f;
     float skewX_ = 0.0f;
     float skewY_ = 0.0f;
-    CGPoint anchorPointInPoints_ = CGPointZero;
-    CGPoint anchorPoint_ = CGPointZero;
-    CGSize contentSize_ = CGSizeZero;
-    CGAffineTransform transform_ = CGAffineTransformIdentity;
-    CGAffineTransform inverse_ = CGAffineTransformIdentity;
+    float vertexZ_ = 0.0f;
     bool isTransformDirty_ = true;
     bool isInverseDirty_ = true;
-    std::int32_t zOrder_ = 0;
-    Ref<ZTArray> children_;
+    bool visible_ = true;
+    bool ignoreAnchorPointForPosition_ = false;
+    CGAffineTransform transform_ = CGAffineTransformIdentity;
     ZTNode* parent_ = nullptr;
+    Ref<ZTArray> children_;
+
+    CGAffineTransform inverse_ = CGAffineTransformIdentity;
+    CGPoint anchorPoint_ = CGPointZero;
+    CGSize contentSize_ = CGSizeZero;
+    std::int32_t zOrder_ = 0;
     std::int32_t tag_ = -1;
     void* userData_ = nullptr;
     Ref<ZTObject> userObject_;
@@ -369,8 +408,6 @@ private:
     Ref<ZTScheduler> scheduler_;
     Ref<ZTActionManager> actionManager_;
     bool isRunning_ = false;
-    bool visible_ = true;
-    bool ignoreAnchorPointForPosition_ = false;
     bool isReorderChildDirty_ = false;
     float orzScale_ = 1.0f;
 

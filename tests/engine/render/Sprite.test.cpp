@@ -23,6 +23,41 @@ namespace {
 
 using spritetest::purgeRenderCaches;
 
+// An upright transform (no rotation or skew) fills the corners by a
+// shortcut; every transform must give each corner t applied to it.
+TEST(SpriteQuadVertices, EveryCornerIsTheRectangleCornerMappedByTheTransform) {
+    const CGAffineTransform transforms[] = {
+        CGAffineTransformIdentity,
+        CGAffineTransformMake(1, 0, 0, 1, 100.5f, -20),
+        CGAffineTransformMake(2.5f, 0, 0, 0.5f, 3, 4),
+        CGAffineTransformMake(-1, 0, -0.0f, -1, 50, 50),
+        CGAffineTransformMake(0, 0, 0, 0, 7, 8),
+        CGAffineTransformMake(0.866f, -0.5f, 0.5f, 0.866f, 10, 20),
+        CGAffineTransformMake(1, 0.36f, 0, 1, 0, 0),
+    };
+    const float x1 = -16, y1 = 4, x2 = 16, y2 = 36, z = 2;
+    for (const CGAffineTransform& t : transforms) {
+        SCOPED_TRACE(testing::Message() << t.a << " " << t.b << " " << t.c << " " << t.d << " " << t.tx << " " << t.ty);
+        ztV3F_C4B_T2F_Quad quad{};
+        quad.tl.colors = ztColor4B{1, 2, 3, 4};
+        quad.br.texCoords = ztTex2F{0.25f, 0.75f};
+        ztSetQuadVertices(quad, t, x1, y1, x2, y2, z);
+        const struct {
+            const ztVertex3F& v;
+            float x, y;
+        } corners[] = {{quad.bl.vertices, x1, y1}, {quad.br.vertices, x2, y1}, {quad.tl.vertices, x1, y2},
+                       {quad.tr.vertices, x2, y2}};
+        for (const auto& c : corners) {
+            const CGPoint p = CGPointApplyAffineTransform(CGPointMake(c.x, c.y), t);
+            EXPECT_FLOAT_EQ(c.v.x, p.x);
+            EXPECT_FLOAT_EQ(c.v.y, p.y);
+            EXPECT_EQ(c.v.z, z);
+        }
+        EXPECT_EQ(quad.tl.colors.a, 4);
+        EXPECT_EQ(quad.br.texCoords.v, 0.75f);
+    }
+}
+
 class SpriteTest : public ::testing::Test {
 protected:
     void SetUp() override {

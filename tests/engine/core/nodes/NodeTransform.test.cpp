@@ -95,6 +95,61 @@ TEST_F(NodeTransformTest, NodeToParentPlacesTheAnchorOnThePositionAndTurnsClockw
     }
 }
 
+// A node neither rotated nor skewed takes a shortcut without trigonometry;
+// it must give what the general computation gives for the same geometry,
+// and a node with any angle (even -0) must still get the general one.
+TEST_F(NodeTransformTest, TheUprightShortcutGivesTheGeneralTransform) {
+    struct Case {
+        const char* what;
+        ztnode::Geometry g;
+    };
+    const std::vector<Case> cases = {
+        {"defaults", {{0, 0}, {0, 0}, 1, 1, 0, 0, 0, 0, false}},
+        {"anchor at the centre", {{200, 150}, {50, 25}, 1, 1, 0, 0, 0, 0, false}},
+        {"scaled unevenly", {{-30, 12.5f}, {16, 16}, 2.5f, 0.5f, 0, 0, 0, 0, false}},
+        {"mirrored", {{40, 40}, {10, 20}, -1, -2, 0, 0, 0, 0, false}},
+        {"scale zero", {{7, 9}, {3, 4}, 0, 0, 0, 0, 0, 0, false}},
+        {"anchor ignored for the position", {{100, 50}, {20, 10}, 3, 2, 0, 0, 0, 0, true}},
+        {"negative zero angles", {{5, 6}, {8, 8}, 1.5f, 1.5f, -0.0f, -0.0f, -0.0f, -0.0f, false}},
+        {"rotated", {{100, 100}, {16, 16}, 1, 1, 30, 30, 0, 0, false}},
+        {"rotated on one axis", {{100, 100}, {16, 16}, 2, 1, 0, 45, 0, 0, false}},
+        {"skewed", {{10, 20}, {5, 5}, 1, 1, 0, 0, 20, -10, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CGAffineTransform general = ztnode::transform(c.g);
+        const bool upright = c.g.rotationX == 0 && c.g.rotationY == 0 && c.g.skewX == 0 && c.g.skewY == 0;
+        if (upright) {
+            const CGAffineTransform shortcut = ztnode::uprightTransform(c.g);
+            EXPECT_FLOAT_EQ(shortcut.a, general.a);
+            EXPECT_FLOAT_EQ(shortcut.b, general.b);
+            EXPECT_FLOAT_EQ(shortcut.c, general.c);
+            EXPECT_FLOAT_EQ(shortcut.d, general.d);
+            EXPECT_FLOAT_EQ(shortcut.tx, general.tx);
+            EXPECT_FLOAT_EQ(shortcut.ty, general.ty);
+        }
+        // The node itself, whichever way it takes.
+        Ref<ZTNode> node = ZTNode::node();
+        node->setContentSize(CGSizeMake(100, 100));
+        node->setAnchorPoint(CGPointMake(c.g.anchorInPoints.x / 100, c.g.anchorInPoints.y / 100));
+        node->setIgnoreAnchorPointForPosition(c.g.ignoreAnchorPointForPosition);
+        node->setPosition(c.g.position);
+        node->setScaleX(c.g.scaleX);
+        node->setScaleY(c.g.scaleY);
+        node->setRotationX(c.g.rotationX);
+        node->setRotationY(c.g.rotationY);
+        node->setSkewX(c.g.skewX);
+        node->setSkewY(c.g.skewY);
+        const CGAffineTransform t = node->nodeToParentTransform();
+        EXPECT_FLOAT_EQ(t.a, general.a);
+        EXPECT_FLOAT_EQ(t.b, general.b);
+        EXPECT_FLOAT_EQ(t.c, general.c);
+        EXPECT_FLOAT_EQ(t.d, general.d);
+        EXPECT_FLOAT_EQ(t.tx, general.tx);
+        EXPECT_FLOAT_EQ(t.ty, general.ty);
+    }
+}
+
 TEST_F(NodeTransformTest, EverySetterRefreshesBothCachedTransforms) {
     const std::vector<std::pair<const char*, std::function<void(ZTNode*)>>> setters = {
         {"position", [](ZTNode* n) { n->setPosition(CGPointMake(1, 2)); }},
