@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -148,9 +150,17 @@ bool ZTParticleSystem::loadTexture(const nlohmann::json& d, const std::string& f
         return true;
     }
     const std::optional<std::string> data = ztPlistString(ztPlistEntry(d, "textureImageData"));
-    if (!data) return false;
+    platform::Image image;
+    if (!data || !ztParticleInlineImage(*data, image)) return false;
+    ZTTexture2D* texture = cache->addCGImage(&image, name);
+    if (!texture) return false;
+    setTexture(texture);
+    return true;
+}
+
+bool ztParticleInlineImage(const std::string& text, platform::Image& image) {
     std::vector<unsigned char> decoded;
-    if (base64DecodeAlloc(reinterpret_cast<const unsigned char*>(data->data()), data->size(), decoded) == 0) {
+    if (base64DecodeAlloc(reinterpret_cast<const unsigned char*>(text.data()), text.size(), decoded) == 0) {
         return false;
     }
     std::vector<unsigned char> inflated;
@@ -158,11 +168,9 @@ bool ZTParticleSystem::loadTexture(const nlohmann::json& d, const std::string& f
                                                 std::min(kZTZipDefaultInflateHint, decoded.size() * 4 + 64),
                                                 kZTParticleMaxInlineImageBytes);
     if (length == 0) return false;
-    platform::Image image;
-    if (!platform::decodeImage(inflated.data(), length, image)) return false;
-    ZTTexture2D* texture = cache->addCGImage(&image, name);
-    if (!texture) return false;
-    setTexture(texture);
+    platform::Image decodedImage;
+    if (!platform::decodeImage(inflated.data(), length, decodedImage)) return false;
+    image = std::move(decodedImage);
     return true;
 }
 

@@ -35,6 +35,9 @@
 
 class ZTParticleBatchNode;
 class ZTTexture2D;
+namespace platform {
+class Image;
+}
 
 // Most particles one system holds: the 16-bit indices of its quads address
 // 16384 quads.
@@ -52,6 +55,12 @@ enum : std::int32_t { kZTParticleModeGravity = 0, kZTParticleModeRadius = 1 };
 inline constexpr float kZTParticleDurationInfinity = -1;
 inline constexpr float kZTParticleStartSizeEqualToEndSize = -1;
 inline constexpr float kZTParticleStartRadiusEqualToEndRadius = -1;
+
+// The picture carried inline by a particle file: base64 text of a zlib or
+// gzip stream of an image file (PNG or JPEG). False, with `image` left as it
+// was, when any step fails or the file would inflate beyond
+// kZTParticleMaxInlineImageBytes. No GL: safe on any thread.
+bool ztParticleInlineImage(const std::string& text, platform::Image& image);
 
 // One particle.
 struct sZTParticle {
@@ -239,6 +248,9 @@ protected:
     void numberAtlasIndices();
     // Blend pair and opacityModifyRGB from the texture's premultiplication.
     void updateBlendFunc();
+    // The texture of a particle file: the named image beside it, else the
+    // inline one. False when neither gives a texture.
+    virtual bool loadTexture(const nlohmann::json& dictionary, const std::string& folder);
 
     std::unique_ptr<sZTParticle[]> particles_;
     std::uint32_t totalParticles_ = 0;
@@ -251,8 +263,6 @@ protected:
 private:
     // The reference position C of the position type.
     CGPoint referencePosition();
-    // The texture of a particle file: the named image, else the inline one.
-    bool loadTexture(const nlohmann::json& dictionary, const std::string& folder);
 
     bool active_ = false;
     float duration_ = 0;
