@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr GLsizei kVertexSize = sizeof(ztV3F_C4B_T2F);
 constexpr float kDegreesToRadians = 0.017453292f;
 
 bool hasVAO() {
@@ -65,30 +64,11 @@ bool ZTParticleSystemQuad::allocMemory() {
     return true;
 }
 
-void ZTParticleSystemQuad::initIndices() {
-    for (std::uint32_t i = 0; i < totalParticles_; ++i) {
-        const auto v = static_cast<std::uint16_t>(i * 4);
-        std::uint16_t* idx = indices_.get() + std::size_t(i) * 6;
-        idx[0] = v;
-        idx[1] = std::uint16_t(v + 1);
-        idx[2] = std::uint16_t(v + 2);
-        idx[3] = std::uint16_t(v + 3);
-        idx[4] = std::uint16_t(v + 2);
-        idx[5] = std::uint16_t(v + 1);
-    }
-}
+void ZTParticleSystemQuad::initIndices() { ztFillQuadIndices(indices_.get(), totalParticles_); }
 
 void ZTParticleSystemQuad::bindAndPointAttributes() const {
     glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
-    glEnableVertexAttribArray(kZTVertexAttrib_Position);
-    glEnableVertexAttribArray(kZTVertexAttrib_Color);
-    glEnableVertexAttribArray(kZTVertexAttrib_TexCoords);
-    glVertexAttribPointer(kZTVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, kVertexSize,
-                          reinterpret_cast<const void*>(offsetof(ztV3F_C4B_T2F, vertices)));
-    glVertexAttribPointer(kZTVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexSize,
-                          reinterpret_cast<const void*>(offsetof(ztV3F_C4B_T2F, colors)));
-    glVertexAttribPointer(kZTVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, kVertexSize,
-                          reinterpret_cast<const void*>(offsetof(ztV3F_C4B_T2F, texCoords)));
+    ztPointQuadVertexAttributes();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
 }
 

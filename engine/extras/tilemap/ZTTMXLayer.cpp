@@ -239,10 +239,15 @@ void ZTTMXLayer::setupTileSprite(ZTSprite* sprite, CGPoint pos, std::uint32_t gi
     }
 }
 
-ZTSprite* ZTTMXLayer::appendTileForGID(std::uint32_t gid, CGPoint pos) {
-    const auto z = std::uint32_t(pos.x + pos.y * layerSize_.width);
+ZTSprite* ZTTMXLayer::preparedTile(std::uint32_t gid, CGPoint pos) {
     ZTSprite* tile = reusedTileWithRect(tileRectInPoints(gid));
     setupTileSprite(tile, pos, gid);
+    return tile;
+}
+
+ZTSprite* ZTTMXLayer::appendTileForGID(std::uint32_t gid, CGPoint pos) {
+    const auto z = std::uint32_t(pos.x + pos.y * layerSize_.width);
+    ZTSprite* tile = preparedTile(gid, pos);
     const auto index = std::uint32_t(atlasIndexArray_.size());
     insertQuadFromSprite(tile, index);
     atlasIndexArray_.push_back(z);
@@ -251,8 +256,7 @@ ZTSprite* ZTTMXLayer::appendTileForGID(std::uint32_t gid, CGPoint pos) {
 
 ZTSprite* ZTTMXLayer::insertTileForGID(std::uint32_t gid, CGPoint pos) {
     const auto z = std::uint32_t(pos.x + pos.y * layerSize_.width);
-    ZTSprite* tile = reusedTileWithRect(tileRectInPoints(gid));
-    setupTileSprite(tile, pos, gid);
+    ZTSprite* tile = preparedTile(gid, pos);
     const std::uint32_t index = atlasIndexForNewZ(z);
     insertQuadFromSprite(tile, index);
     atlasIndexArray_.insert(atlasIndexArray_.begin() + index, z);
@@ -263,8 +267,7 @@ ZTSprite* ZTTMXLayer::insertTileForGID(std::uint32_t gid, CGPoint pos) {
 
 ZTSprite* ZTTMXLayer::updateTileForGID(std::uint32_t gid, CGPoint pos) {
     const auto z = std::uint32_t(pos.x + pos.y * layerSize_.width);
-    ZTSprite* tile = reusedTileWithRect(tileRectInPoints(gid));
-    setupTileSprite(tile, pos, gid);
+    ZTSprite* tile = preparedTile(gid, pos);
     const std::uint32_t index = atlasIndexForExistantZ(z);
     if (index != kNotFound) updateQuadFromSprite(tile, index);
     tiles_[z] = gid;

@@ -107,6 +107,8 @@ private:
     CGRect tileRectInPoints(std::uint32_t gid) const;
     ZTSprite* reusedTileWithRect(CGRect rect);
     void setupTileSprite(ZTSprite* sprite, CGPoint pos, std::uint32_t gid);
+    // The template sprite set up for the tile's rectangle, place and flags.
+    ZTSprite* preparedTile(std::uint32_t gid, CGPoint pos);
     ZTSprite* insertTileForGID(std::uint32_t gid, CGPoint pos);
     ZTSprite* updateTileForGID(std::uint32_t gid, CGPoint pos);
     ZTSprite* appendTileForGID(std::uint32_t gid, CGPoint pos);
