@@ -109,12 +109,14 @@ std::size_t ZTTileMapAtlas::cellOffset(CGPoint position, const char* operation) 
 }
 
 ztColor3B ZTTileMapAtlas::tileAt(CGPoint position) const {
-    const std::uint8_t* cell = &tgaInfo_->imageData[cellOffset(position, "tileAt")];
+    const std::size_t offset = cellOffset(position, "tileAt");
+    const std::uint8_t* cell = &tgaInfo_->imageData[offset];
     return ztColor3B{cell[0], cell[1], cell[2]};
 }
 
 void ZTTileMapAtlas::setTile(ztColor3B tile, CGPoint position) {
-    std::uint8_t* cell = &tgaInfo_->imageData[cellOffset(position, "setTile")];
+    const std::size_t offset = cellOffset(position, "setTile");
+    std::uint8_t* cell = &tgaInfo_->imageData[offset];
     if (cell[0] == 0) return;
     cell[0] = tile.r;
     cell[1] = tile.g;
