@@ -35,9 +35,9 @@ echo "run.sh: stand-in server on $address (requests in $server_log)"
 
 status=0
 if [ -n "${DISPLAY:-}" ]; then
-  build/run/app/kwomb "$@" || status=$?
+  build/run/app/kwomb --server "http://$address" "$@" || status=$?
 else
   echo "run.sh: no DISPLAY; running headless (use xvfb-run ./run.sh for a window under a virtual screen)"
-  build/run/app/kwomb --headless "$@" || status=$?
+  build/run/app/kwomb --server "http://$address" --headless "$@" || status=$?
 fi
 exit "$status"

@@ -1,11 +1,14 @@
-// The client's entry point. Until the game's screens exist it starts the
-// engine as the game does and runs the engine's smoke scene: a gradient
+// The client's entry point. It reads the command line (Options.h), prepares
+// the data folder, the settings and the game's services (Startup.h), and
+// starts the engine as the game does. Until the game's screens exist it runs
+// the engine's smoke scene: a gradient
 // background, a few colour layers and a box that circles under a scheduled
 // update and jumps to where it is touched (the mouse in a window), sprites of
 // the common sheet (one batched, one alone), the loading animation running
-// for ever, a tile map and two particle systems (a ready-made fire and one
-// read from a particle file), and the director's statistics in the
-// bottom-left corner.
+// for ever, a menu of buttons (reverse the circle, reset it, a toggle of its
+// speed) with a bitmap-font caption, a text field to type into, a tile map
+// and two particle systems (a ready-made fire and one read from a particle
+// file), and the director's statistics in the bottom-left corner.
 //
 // Headless it runs on a virtual clock for a fixed number of frames; in a
 // window it runs on the wall clock until the window is closed (or --frames).
@@ -15,14 +18,12 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "engine/core/base/Ref.h"
 #include "engine/core/base/ZTAutoreleasePool.h"
@@ -41,6 +42,12 @@
 #include "engine/render/ZTAnimate.h"
 #include "engine/render/ZTAnimation.h"
 #include "engine/render/ZTAnimationCache.h"
+#include "engine/render/ZTLabelBMFont.h"
+#include "engine/render/ZTLabelTTF.h"
+#include "engine/render/ZTMenu.h"
+#include "engine/render/ZTMenuItemLabel.h"
+#include "engine/render/ZTMenuItemToggle.h"
+#include "engine/render/ZTTextInput.h"
 #include "engine/render/ZTSprite.h"
 #include "engine/render/ZTSpriteBatchNode.h"
 #include "engine/render/ZTSpriteFrame.h"
@@ -48,85 +55,19 @@
 #include "engine/render/ZTStatsLabels.h"
 #include "engine/render/ZTTexture2D.h"
 #include "engine/render/ZTTextureCache.h"
+#include "app/Options.h"
+#include "app/Startup.h"
 #include "platform/clock/VirtualClock.h"
 #include "platform/clock/WallClock.h"
 #include "platform/device/DeviceProfile.h"
 #include "platform/gl/GLSurface.h"
+#include "platform/fs/Folders.h"
 #include "platform/image/Screenshot.h"
+#include "platform/input/TouchScript.h"
+#include "platform/log/Log.h"
 #include "platform/text/TextSystem.h"
 
 namespace {
-
-constexpr std::uint64_t kDefaultHeadlessFrames = 600;
-constexpr const char* kDefaultHeadlessScreenshot = "kwomb-last-frame.png";
-
-struct Options {
-    std::string device = "iphone4";
-    bool headless = false;
-    std::optional<std::uint64_t> frames;
-    std::string screenshot;
-    bool help = false;
-};
-
-void printUsage(std::FILE* out) {
-    std::fprintf(out,
-                 "usage: kwomb [--device NAME] [--headless] [--frames N] [--screenshot FILE.png] [--help]\n"
-                 "  --device NAME          device profile (screen size and scale):");
-    for (const platform::DeviceProfile& profile : platform::deviceProfiles()) std::fprintf(out, " %s", profile.key);
-    std::fprintf(out,
-                 "; default iphone4\n"
-                 "  --headless             no window: EGL with no display and a virtual clock\n"
-                 "  --frames N             stop after N frames (headless default: %llu)\n"
-                 "  --screenshot FILE.png  write the last frame to a PNG file (headless default: %s)\n"
-                 "  --help                 this text\n",
-                 static_cast<unsigned long long>(kDefaultHeadlessFrames), kDefaultHeadlessScreenshot);
-}
-
-// Answers false, with a message on standard error, for a bad command line.
-bool parseOptions(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        auto value = [&](const char* name) -> const char* {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "kwomb: %s needs a value\n", name);
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if (arg == "--headless") {
-            options.headless = true;
-        } else if (arg == "--device") {
-            const char* v = value("--device");
-            if (!v) return false;
-            if (!platform::findDeviceProfile(v)) {
-                std::fprintf(stderr, "kwomb: unknown device '%s'\n", v);
-                return false;
-            }
-            options.device = v;
-        } else if (arg == "--frames") {
-            const char* v = value("--frames");
-            if (!v) return false;
-            std::uint64_t frames = 0;
-            const char* end = v + std::strlen(v);
-            const auto [ptr, ec] = std::from_chars(v, end, frames);
-            if (ec != std::errc() || ptr != end || frames == 0) {
-                std::fprintf(stderr, "kwomb: --frames needs a positive whole number, not '%s'\n", v);
-                return false;
-            }
-            options.frames = frames;
-        } else if (arg == "--screenshot") {
-            const char* v = value("--screenshot");
-            if (!v) return false;
-            options.screenshot = v;
-        } else {
-            std::fprintf(stderr, "kwomb: unknown option '%s'\n", argv[i]);
-            return false;
-        }
-    }
-    return true;
-}
 
 // The smoke scene's one moving part: a box that circles the middle of the
 // window, and jumps to a touch.
@@ -160,6 +101,7 @@ public:
 
         addSheetSprites(size);
         addExtras(size);
+        addControls(size);
 
         setTouchMode(kZTTouchesOneByOne);
         setTouchEnabled(true);
@@ -168,7 +110,7 @@ public:
     }
 
     void update(float dt) override {
-        time_ += dt;
+        time_ += dt * speed_;
         const float radius = std::min(centre_.x, centre_.y) * 0.6f;
         box_->setPosition(CGPointMake(centre_.x + radius * std::cos(time_) - 16 + offset_.x,
                                       centre_.y + radius * std::sin(time_) - 16 + offset_.y));
@@ -213,11 +155,11 @@ private:
         }
     }
 
-    // The demo tile map in the bottom-right corner, the fire preset above
+    // The demo tile map on the left above the buttons, the fire preset above
     // the band, the sparkle of the particle file on the circle's centre.
     void addExtras(CGSize size) {
         if (ZTTMXTiledMap* map = ZTTMXTiledMap::tiledMapWithTMXFile("DemoMap.tmx")) {
-            map->setPosition(CGPointMake(size.width - map->contentSize().width - 8, 8));
+            map->setPosition(CGPointMake(8, 140));
             addChild(map, 0);
         }
         if (ZTParticleFire* fire = ztCreate<ZTParticleFire>(ZT_INIT(initWithTotalParticles, 120u))) {
@@ -232,6 +174,44 @@ private:
         }
     }
 
+    // Buttons along the bottom and a text field along the top.
+    void addControls(CGSize size) {
+        auto button = [](const char* text, ZTMenuItemBlock block) {
+            return ZTMenuItemLabel::itemWithLabel(ZTLabelTTF::labelWithString(text, "Helvetica-Bold", 16),
+                                                  std::move(block));
+        };
+        ZTArray* speeds = ZTArray::array();
+        for (const char* text : {"Speed x1", "Speed x2", "Speed x4"}) speeds->addObject(button(text, {}));
+        ZTMenuItemToggle* speed = ZTMenuItemToggle::itemWithItems(speeds, [this](ZTMenuItem* sender) {
+            speed_ = float(1u << static_cast<ZTMenuItemToggle*>(sender)->selectedIndex()) * (speed_ < 0 ? -1.0f : 1.0f);
+        });
+        ZTMenu* menu = ZTMenu::menuWithItems({button("Reverse", [this](ZTMenuItem*) { speed_ = -speed_; }),
+                                              button("Reset", [this](ZTMenuItem*) { offset_ = CGPointZero; }), speed});
+        menu->alignItemsHorizontallyWithPadding(24);
+        menu->setPosition(CGPointMake(size.width / 2, 90));
+        addChild(menu, 4);
+        if (ZTLabelBMFont* caption = ZTLabelBMFont::labelWithString("BUTTONS", "test/Test_Font.fnt")) {
+            caption->setPosition(CGPointMake(size.width / 2, 120));
+            caption->setScale(2);
+            addChild(caption, 4);
+        }
+
+        const CGSize fieldSize = CGSizeMake(size.width - 40, 32);
+        ZTLayerColor* backdrop = ZTLayerColor::layerWithColor(ztColor4B{255, 255, 255, 200}, fieldSize.width, fieldSize.height);
+        backdrop->setPosition(CGPointMake(20, size.height - 100 - fieldSize.height / 2));
+        addChild(backdrop, 4);
+        ZTSprite* area = ZTSprite::spriteWithTexture(nullptr);
+        area->setTextureRect(CGRect{CGPointZero, fieldSize});
+        area->setPosition(CGPointMake(size.width / 2, size.height - 100));
+        area->setVisible(false);  // only the field's touch area; the backdrop shows it
+        addChild(area, 4);
+        ZTTextInput* field = ZTTextInput::textFieldWithSprite(area, "Click and type", fieldSize, "Helvetica", 16, 0);
+        field->setMaxLength(24);
+        field->setHoldColor(ztColor3B{120, 120, 120});
+        field->setRealColor(ztColor3B{20, 20, 20});
+        addChild(field, 5);
+    }
+
     // The circle's centre follows the finger.
     void moveTo(ZTTouch* touch) {
         const CGPoint gl = ZTDirector::sharedDirector()->convertToGL(touch->locationInView());
@@ -243,6 +223,7 @@ private:
     CGPoint centre_{0, 0};
     CGPoint offset_{0, 0};
     float time_ = 0;
+    float speed_ = 1;  // turns of the circle per unit of time; negative: backwards
 };
 
 ZTScene* makeSmokeScene() {
@@ -262,8 +243,8 @@ public:
 };
 
 // Draws the running scene once more, without presenting, and writes the
-// framebuffer to a PNG file: after a window's swap the back buffer's content
-// is undefined, so the last frame is drawn again rather than read back.
+// framebuffer to a PNG or JPEG file: after a window's swap the back buffer's
+// content is undefined, so the last frame is drawn again rather than read back.
 bool writeScreenshot(ZTDirector* director, ZTGLView* view, const std::string& path) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     matrixStackPush();
@@ -281,8 +262,26 @@ bool writeScreenshot(ZTDirector* director, ZTGLView* view, const std::string& pa
     return true;
 }
 
-int run(const Options& options) {
+int run(const app::Options& options) {
     ZTTaskQueue::main();  // the main thread owns the main task queue
+    if (options.verbose) platform::log::setLevel(platform::log::Level::Debug);
+    std::string problem;
+    if (!app::prepareClient(options, &problem)) {
+        std::fprintf(stderr, "kwomb: %s\n", problem.c_str());
+        return 2;
+    }
+    std::optional<platform::Script> script;
+    if (!app::loadScript(options, script, &problem)) {
+        std::fprintf(stderr, "kwomb: %s\n", problem.c_str());
+        return 2;
+    }
+    // Without a screen a window would stay invisible for ever.
+    bool headless = options.headless;
+    if (!headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "kwomb: no display (DISPLAY is not set): running headless\n");
+        headless = true;
+    }
+
     platform::setCurrentDeviceProfile(options.device);
     const platform::DeviceProfile& device = platform::currentDeviceProfile();
 
@@ -294,13 +293,14 @@ int run(const Options& options) {
     config.pointHeight = device.pointHeight;
     config.depthStencil = true;
     std::string error;
-    std::unique_ptr<platform::GLSurface> surface = options.headless ? platform::createHeadlessSurface(config, &error)
-                                                                    : platform::createWindowSurface(config, &error);
+    std::unique_ptr<platform::GLSurface> surface =
+        headless ? platform::createHeadlessSurface(config, &error) : platform::createWindowSurface(config, &error);
     if (!surface) {
-        std::fprintf(stderr, "kwomb: no GL surface: %s\n", error.c_str());
+        std::fprintf(stderr, headless ? "kwomb: no GL surface: %s\n" : "kwomb: cannot open a window: %s (--headless runs without one)\n",
+                     error.c_str());
         return 1;
     }
-    if (!options.headless) SDL_GL_SetSwapInterval(1);  // swaps wait for the vertical blank where there is one
+    if (!headless) SDL_GL_SetSwapInterval(1);  // swaps wait for the vertical blank where there is one
 
     int status = 0;
     {
@@ -332,20 +332,34 @@ int run(const Options& options) {
 
         platform::VirtualClock virtualClock;
         platform::WallClock wallClock;
-        std::unique_ptr<ZTFrameLoop> loop = options.headless
-                                                ? std::make_unique<ZTFrameLoop>(*director, virtualClock)
-                                                : std::make_unique<ZTFrameLoop>(*director, wallClock, true);
+        std::unique_ptr<ZTFrameLoop> loop = headless ? std::make_unique<ZTFrameLoop>(*director, virtualClock)
+                                                     : std::make_unique<ZTFrameLoop>(*director, wallClock, true);
+        const platform::FrameClock& clock = headless ? static_cast<const platform::FrameClock&>(virtualClock)
+                                                     : static_cast<const platform::FrameClock&>(wallClock);
+        auto services = std::make_unique<app::GameServices>();
 
         // Shown: the loop starts, then the first layout starts the first scene.
         director->viewWillAppear(false);
         view->layoutSubviews();
         ZTPoolManager::current().drainAll();
 
-        const std::uint64_t frames = options.frames.value_or(options.headless ? kDefaultHeadlessFrames : 0);
-        loop->run(frames);
+        // The script's steps and marks count from here.
+        platform::TouchScript touches;
+        if (script) {
+            script->addTo(touches, clock.now());
+            loop->setTouchScript(&touches);
+        }
+        app::ScriptMarks marks(script, clock.now(), options.shots);
+        const std::uint64_t frames = options.frames.value_or(headless ? app::headlessFrames(options, script) : 0);
+        for (std::uint64_t drawn = 0; frames == 0 || drawn < frames; ++drawn) {
+            if (loop->run(1) == 0) break;
+            for (const auto& shot : marks.takeDue(clock.now())) {
+                if (!writeScreenshot(director, view, shot.string())) status = 1;
+            }
+        }
 
         std::string screenshot = options.screenshot;
-        if (screenshot.empty() && options.headless) screenshot = kDefaultHeadlessScreenshot;
+        if (screenshot.empty() && headless) screenshot = (platform::dataRoot() / "last-frame.png").string();
         if (!screenshot.empty() && !writeScreenshot(director, view, screenshot)) status = 1;
 
         // Everything that holds GL objects goes while the context is current.
@@ -353,6 +367,7 @@ int run(const Options& options) {
         loop.reset();
         view = nullptr;
         ZTPoolManager::current().drainAll();
+        services.reset();
     }
     surface.reset();
     return status;
@@ -361,14 +376,7 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    if (!parseOptions(argc, argv, options)) {
-        printUsage(stderr);
-        return 2;
-    }
-    if (options.help) {
-        printUsage(stdout);
-        return 0;
-    }
+    app::Options options;
+    if (const std::optional<int> status = app::parseOptions(argc, argv, options)) return *status;
     return run(options);
 }

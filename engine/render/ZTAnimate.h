@@ -52,6 +52,15 @@ public:
     // The fraction of a pass at which each frame is shown, in frame order.
     const std::vector<float>& splitTimes() const { return splitTimes_; }
 
+    // ---- Older names (forward to the operations above) ----
+    // Over a copy of the animation whose restoreOriginalFrame is the flag (the
+    // animation given stays as it is); with a duration, the copy's delay per
+    // unit is the duration over the number of frames.
+    static ZTAnimate* actionWithAnimation(ZTAnimation* animation, bool restoreOriginalFrame);
+    virtual bool initWithAnimation(ZTAnimation* animation, bool restoreOriginalFrame);
+    static ZTAnimate* actionWithDuration(float duration, ZTAnimation* animation, bool restoreOriginalFrame);
+    virtual bool initWithDuration(float duration, ZTAnimation* animation, bool restoreOriginalFrame);
+
 protected:
     ~ZTAnimate() override;
 

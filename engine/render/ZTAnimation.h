@@ -108,6 +108,17 @@ public:
     std::uint32_t loops() const { return loops_; }
     void setLoops(std::uint32_t loops) { loops_ = loops; }
 
+    // ---- Older names (forward to the operations above) ----
+    static ZTAnimation* animationWithFrames(const std::vector<ZTSpriteFrame*>& frames);
+    static ZTAnimation* animationWithFrames(const std::vector<ZTSpriteFrame*>& frames, float delay);
+    bool initWithFrames(const std::vector<ZTSpriteFrame*>& frames) { return initWithSpriteFrames(frames); }
+    bool initWithFrames(const std::vector<ZTSpriteFrame*>& frames, float delay) {
+        return initWithSpriteFrames(frames, delay);
+    }
+    void addFrame(ZTSpriteFrame* frame) { addSpriteFrame(frame); }
+    void addFrameWithFilename(const std::string& filename) { addSpriteFrameWithFilename(filename); }
+    void addFrameWithTexture(ZTTexture2D* texture, CGRect rect) { addSpriteFrameWithTexture(texture, rect); }
+
 protected:
     ~ZTAnimation() override;
 

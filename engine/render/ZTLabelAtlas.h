@@ -25,6 +25,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/render/ZTAtlasNode.h"
+#include "engine/render/ZTLabelProtocol.h"
 
 class ZTTexture2D;
 
@@ -41,7 +42,7 @@ struct ZTCharMapInfo {
 std::optional<ZTCharMapInfo> ztReadCharMap(const nlohmann::json& dict, const std::string& plist,
                                            float contentScale);
 
-class ZTLabelAtlas : public ZTAtlasNode {
+class ZTLabelAtlas : public ZTAtlasNode, public ZTLabelProtocol {
     ZT_CLASS(ZTLabelAtlas)
 
 public:
@@ -64,9 +65,9 @@ public:
     // A text equal to the shown one changes nothing; another grows the atlas
     // when needed, rebuilds the quads, sizes the node (length × cell width,
     // cell height) and draws as many quads as the text is long.
-    virtual void setString(const std::string& string);
+    void setString(const std::string& string) override;
     // The text shown (empty before the first).
-    const std::string& string() const { return string_; }
+    const std::string& string() const override { return string_; }
 
     // One quad per character of the text.
     void updateAtlasValues() override;

@@ -175,7 +175,7 @@ void ZTSprite::setTextureRect(CGRect rect, bool rotated, CGSize untrimmedSize) {
     offsetPosition_.y = (flipY_ ? -u.y : u.y) + (size.height - rect_.size.height) * 0.5f;
 
     if (batchNode_) {
-        dirty_ = true;
+        setDirty(true);
     } else {
         setLocalVertexPositions();
     }
@@ -290,7 +290,7 @@ void ZTSprite::updateColor() {
         if (atlasIndex_ != kZTSpriteIndexNotInitialized && textureAtlas_) {
             textureAtlas_->updateQuad(&quad_, atlasIndex_);
         } else {
-            dirty_ = true;
+            setDirty(true);
         }
     }
 }
@@ -326,6 +326,7 @@ void ZTSprite::setOpacityModifyRGB(bool modify) {
 void ZTSprite::markTransformChanged() {
     if (batchNode_ && !recursiveDirty_) {
         dirty_ = recursiveDirty_ = true;
+        batchNode_->noteDirtySprite();
         if (hasChildren_) setDirtyRecursively(true);
     }
 }
@@ -444,8 +445,14 @@ void ZTSprite::setReorderChildDirtyRecursively() {
     }
 }
 
+void ZTSprite::setDirty(bool dirty) {
+    dirty_ = dirty;
+    if (dirty && batchNode_) batchNode_->noteDirtySprite();
+}
+
 void ZTSprite::setDirtyRecursively(bool dirty) {
     recursiveDirty_ = dirty_ = dirty;
+    if (dirty && batchNode_) batchNode_->noteDirtySprite();
     if (hasChildren_ && children()) {
         for (ZTSprite* child : children()->as<ZTSprite>()) child->setDirtyRecursively(true);
     }
@@ -463,6 +470,7 @@ void ZTSprite::setBatchNode(ZTSpriteBatchNode* batchNode) {
     } else {
         transformToBatch_ = CGAffineTransformIdentity;
         textureAtlas_ = batchNode->textureAtlas();
+        if (dirty_) batchNode->noteDirtySprite();
     }
 }
 
@@ -493,6 +501,8 @@ void ZTSprite::updateTransform() {
         }
         if (textureAtlas_) textureAtlas_->updateQuad(&quad_, atlasIndex_);
         dirty_ = recursiveDirty_ = false;
+        // A sprite that answers dirty on its own keeps its batch node walking.
+        if (batchNode_ && isDirty()) batchNode_->noteDirtySprite();
     }
     if (hasChildren_ && children()) {
         for (ZTSprite* child : children()->as<ZTSprite>()) child->updateTransform();

@@ -224,9 +224,13 @@ public:
     void setTextureAtlas(ZTTextureAtlas* atlas) { textureAtlas_ = atlas; }
     std::uint32_t atlasIndex() const { return atlasIndex_; }
     void setAtlasIndex(std::uint32_t index) { atlasIndex_ = index; }
-    // Whether the atlas quad must be recomputed.
+    // Whether the atlas quad must be recomputed. The batch node walks its
+    // sprites only after one was marked dirty (setDirty, a change of
+    // geometry, frame or colour); a subclass that answers true on its own is
+    // seen at its first update and keeps the batch node walking, one that
+    // turns dirty later by itself calls setDirty(true).
     virtual bool isDirty() const { return dirty_; }
-    void setDirty(bool dirty) { dirty_ = dirty; }
+    void setDirty(bool dirty);
     const ztV3F_C4B_T2F_Quad& quad() const { return quad_; }
     // Batched: recomputes the atlas quad when dirty (positions in the batch
     // node's space, or zero when hidden), then the children's.
@@ -235,6 +239,12 @@ public:
     virtual void setDirtyRecursively(bool dirty);
     // Marks the children for sorting here and in every sprite up to the batch node.
     virtual void setReorderChildDirtyRecursively();
+
+    // ---- Older names (forward to the operations above) ----
+    // The batch node's texture and rectangle, then batched by it.
+    static ZTSprite* spriteWithBatchNode(ZTSpriteBatchNode* batchNode, CGRect rect);
+    virtual bool initWithBatchNode(ZTSpriteBatchNode* batchNode, CGRect rect);
+    ZTSpriteFrame* displayedFrame() const { return displayFrame(); }
 
 protected:
     ~ZTSprite() override;

@@ -246,7 +246,9 @@ void ZTSpriteBatchNode::draw() {
         program->use();
         program->setUniformsForBuiltins();
     }
-    if (children()) {
+    if (spritesDirty_ && children()) {
+        // Cleared first: a sprite that stays dirty after its update sets it again.
+        spritesDirty_ = false;
         for (ZTSprite* child : children()->as<ZTSprite>()) child->updateTransform();
     }
     glStateBlendFunc(blendFunc_.src, blendFunc_.dst);

@@ -87,8 +87,12 @@ public:
     // Sorts, transforms and draws; the children are never visited.
     void visit() override;
     // Nothing without quads; else brings the dirty sprites' quads up to date
-    // and draws the atlas (one draw call).
+    // and draws the atlas (one draw call). The sprites are walked only when
+    // one of them was marked dirty since the last walk (or answers dirty on
+    // its own, see ZTSprite::isDirty): a still screen does not touch them.
     void draw() override;
+    // Called by a sprite of this batch node when it becomes dirty.
+    void noteDirtySprite() { spritesDirty_ = true; }
 
     // ---- Texture (ZTTextureProtocol) ------------------------------------------------------
     ZTTexture2D* texture() const override;
@@ -153,4 +157,5 @@ private:
     Ref<ZTTextureAtlas> textureAtlas_;
     ztBlendFunc blendFunc_{1, 0x0303};  // GL_ONE, GL_ONE_MINUS_SRC_ALPHA
     Ref<ZTArray> descendants_;
+    bool spritesDirty_ = true;
 };

@@ -90,6 +90,11 @@ public:
     const std::set<std::string>& loadedFilenames() const { return loadedFilenames_; }
     std::size_t frameCount() const { return spriteFrames_.size(); }
 
+    // ---- Older names (forward to the operations above) ----
+    void addSpriteFramesWithFileTextureFile(const std::string& plist, const std::string& textureFile) {
+        addSpriteFramesWithFile(plist, textureFile);
+    }
+
 protected:
     ~ZTSpriteFrameCache() override;
 

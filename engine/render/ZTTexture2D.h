@@ -174,6 +174,13 @@ public:
     // "<ZTTexture2D = 0x... | Name = 3 | Dimensions = 128x64 | Pixel format = RGBA8888 | Coordinates = (0.78, 0.94)>"
     std::string description() const override;
 
+    // ---- Older names (forward to the operations above) ----
+    // The text in the box, top-aligned.
+    bool initWithString(const char* string, CGSize dimensions, ztHAlignment hAlignment, const std::string& fontName,
+                        float fontSize);
+    bool initWithString(const char* string, CGSize dimensions, ztHAlignment hAlignment,
+                        ztLineBreakMode lineBreakMode, const std::string& fontName, float fontSize);
+
 protected:
     ~ZTTexture2D() override;
 

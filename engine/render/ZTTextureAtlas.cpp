@@ -179,14 +179,15 @@ void ZTTextureAtlas::releaseGLObjects() {
 
 // ---- Quads -------------------------------------------------------------------------------
 
-void ZTTextureAtlas::check(bool ok, const char* operation, const std::string& what) {
-    if (!ok) throw ZTException(ZTRangeException, fmt::format("{}: {}", operation, what));
+void ZTTextureAtlas::fail(const char* operation, const std::string& what) {
+    throw ZTException(ZTRangeException, fmt::format("{}: {}", operation, what));
 }
 
-void ZTTextureAtlas::updateQuad(const ztV3F_C4B_T2F_Quad* quad, std::uint32_t index) {
-    check(index < capacity_, "updateQuad",
-          fmt::format("index {} is beyond the capacity {}; grow the atlas with resizeCapacity first", index,
-                      capacity_));
+void ZTTextureAtlas::updateQuadBeyondTotal(const ztV3F_C4B_T2F_Quad* quad, std::uint32_t index) {
+    check(index < capacity_, "updateQuad", [&] {
+        return fmt::format("index {} is beyond the capacity {}; grow the atlas with resizeCapacity first", index,
+                           capacity_);
+    });
     if (index > totalQuads_) {
         std::fill(quads_.get() + totalQuads_, quads_.get() + index, ztV3F_C4B_T2F_Quad{});
     }
@@ -200,11 +201,13 @@ void ZTTextureAtlas::insertQuad(const ztV3F_C4B_T2F_Quad* quad, std::uint32_t in
 }
 
 void ZTTextureAtlas::insertQuads(const ztV3F_C4B_T2F_Quad* quads, std::uint32_t index, std::uint32_t amount) {
-    check(index <= totalQuads_, "insertQuads",
-          fmt::format("index {} is beyond the {} quads in use; insert at most at the end", index, totalQuads_));
-    check(amount <= capacity_ - totalQuads_, "insertQuads",
-          fmt::format("{} more quads do not fit {} of capacity {}; grow the atlas with resizeCapacity first", amount,
-                      totalQuads_, capacity_));
+    check(index <= totalQuads_, "insertQuads", [&] {
+        return fmt::format("index {} is beyond the {} quads in use; insert at most at the end", index, totalQuads_);
+    });
+    check(amount <= capacity_ - totalQuads_, "insertQuads", [&] {
+        return fmt::format("{} more quads do not fit {} of capacity {}; grow the atlas with resizeCapacity first",
+                           amount, totalQuads_, capacity_);
+    });
     ztV3F_C4B_T2F_Quad* q = quads_.get();
     std::memmove(q + index + amount, q + index, kQuadSize * (totalQuads_ - index));
     std::memmove(q + index, quads, kQuadSize * amount);
@@ -213,8 +216,9 @@ void ZTTextureAtlas::insertQuads(const ztV3F_C4B_T2F_Quad* quads, std::uint32_t 
 }
 
 void ZTTextureAtlas::insertQuadFromIndex(std::uint32_t oldIndex, std::uint32_t newIndex) {
-    check(oldIndex < totalQuads_ && newIndex < totalQuads_, "insertQuadFromIndex",
-          fmt::format("indices {} and {} must both be below the {} quads in use", oldIndex, newIndex, totalQuads_));
+    check(oldIndex < totalQuads_ && newIndex < totalQuads_, "insertQuadFromIndex", [&] {
+        return fmt::format("indices {} and {} must both be below the {} quads in use", oldIndex, newIndex, totalQuads_);
+    });
     if (oldIndex == newIndex) return;
     ztV3F_C4B_T2F_Quad* q = quads_.get();
     const ztV3F_C4B_T2F_Quad moving = q[oldIndex];
@@ -229,9 +233,10 @@ void ZTTextureAtlas::insertQuadFromIndex(std::uint32_t oldIndex, std::uint32_t n
 
 void ZTTextureAtlas::moveQuadsFromIndex(std::uint32_t oldIndex, std::uint32_t amount, std::uint32_t newIndex) {
     check(amount <= totalQuads_ && oldIndex <= totalQuads_ - amount && newIndex <= totalQuads_ - amount,
-          "moveQuadsFromIndex",
-          fmt::format("{} quads from {} to {} reach beyond the {} quads in use", amount, oldIndex, newIndex,
-                      totalQuads_));
+          "moveQuadsFromIndex", [&] {
+              return fmt::format("{} quads from {} to {} reach beyond the {} quads in use", amount, oldIndex, newIndex,
+                                 totalQuads_);
+          });
     if (oldIndex == newIndex || amount == 0) return;
     ztV3F_C4B_T2F_Quad* q = quads_.get();
     const std::vector<ztV3F_C4B_T2F_Quad> block(q + oldIndex, q + oldIndex + amount);
@@ -248,7 +253,7 @@ void ZTTextureAtlas::removeQuadAtIndex(std::uint32_t index) { removeQuadsAtIndex
 
 void ZTTextureAtlas::removeQuadsAtIndex(std::uint32_t index, std::uint32_t amount) {
     check(amount <= totalQuads_ && index <= totalQuads_ - amount, "removeQuadsAtIndex",
-          fmt::format("{} quads from {} reach beyond the {} quads in use", amount, index, totalQuads_));
+          [&] { return fmt::format("{} quads from {} reach beyond the {} quads in use", amount, index, totalQuads_); });
     ztV3F_C4B_T2F_Quad* q = quads_.get();
     std::memmove(q + index, q + index + amount, kQuadSize * (totalQuads_ - index - amount));
     totalQuads_ -= amount;
@@ -259,23 +264,25 @@ void ZTTextureAtlas::removeAllQuads() { totalQuads_ = 0; }
 
 void ZTTextureAtlas::fillWithEmptyQuadsFromIndex(std::uint32_t index, std::uint32_t amount) {
     check(amount <= capacity_ && index <= capacity_ - amount, "fillWithEmptyQuadsFromIndex",
-          fmt::format("{} quads from {} reach beyond the capacity {}", amount, index, capacity_));
+          [&] { return fmt::format("{} quads from {} reach beyond the capacity {}", amount, index, capacity_); });
     std::fill(quads_.get() + index, quads_.get() + index + amount, ztV3F_C4B_T2F_Quad{});
 }
 
 void ZTTextureAtlas::increaseTotalQuadsWith(std::uint32_t amount) {
-    check(amount <= capacity_ - totalQuads_, "increaseTotalQuadsWith",
-          fmt::format("{} more quads do not fit {} of capacity {}; grow the atlas with resizeCapacity first", amount,
-                      totalQuads_, capacity_));
+    check(amount <= capacity_ - totalQuads_, "increaseTotalQuadsWith", [&] {
+        return fmt::format("{} more quads do not fit {} of capacity {}; grow the atlas with resizeCapacity first",
+                           amount, totalQuads_, capacity_);
+    });
     totalQuads_ += amount;
 }
 
 void ZTTextureAtlas::moveQuadsFromIndex(std::uint32_t from, std::uint32_t to) {
     check(from <= totalQuads_, "moveQuadsFromIndex",
-          fmt::format("index {} is beyond the {} quads in use", from, totalQuads_));
+          [&] { return fmt::format("index {} is beyond the {} quads in use", from, totalQuads_); });
     const std::uint32_t amount = totalQuads_ - from;
-    check(to <= capacity_ && amount <= capacity_ - to, "moveQuadsFromIndex",
-          fmt::format("the {} quads from {} do not fit the capacity {} at {}", amount, from, capacity_, to));
+    check(to <= capacity_ && amount <= capacity_ - to, "moveQuadsFromIndex", [&] {
+        return fmt::format("the {} quads from {} do not fit the capacity {} at {}", amount, from, capacity_, to);
+    });
     std::memmove(quads_.get() + to, quads_.get() + from, kQuadSize * amount);
 }
 

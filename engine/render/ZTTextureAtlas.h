@@ -71,7 +71,16 @@ public:
     // Copies the quad into slot index (below the capacity); totalQuads becomes
     // at least index + 1, and slots between the old totalQuads and index are
     // zeroed, so that no stale quad is drawn.
-    void updateQuad(const ztV3F_C4B_T2F_Quad* quad, std::uint32_t index);
+    // A slot in use (every moved sprite of every frame) is written here; the
+    // rest is checked out of line.
+    void updateQuad(const ztV3F_C4B_T2F_Quad* quad, std::uint32_t index) {
+        if (index < totalQuads_) [[likely]] {
+            quads_[index] = *quad;
+            dirty_ = true;
+            return;
+        }
+        updateQuadBeyondTotal(quad, index);
+    }
     // Opens slot index (at most totalQuads; the atlas must not be full) by
     // moving the quads from there up by one, and copies the quad in.
     void insertQuad(const ztV3F_C4B_T2F_Quad* quad, std::uint32_t index);
@@ -140,8 +149,17 @@ private:
     // Binds the buffers and points the attributes (with the vertex array
     // object bound, it records them).
     void bindAndPointAttributes() const;
-    // Raises ZTRangeException naming the operation when the check fails.
-    static void check(bool ok, const char* operation, const std::string& what);
+    // Raises ZTRangeException naming the operation when the check fails. The
+    // message is made only then: updateQuad runs for every moved sprite of
+    // every frame.
+    template <class Message>
+    static void check(bool ok, const char* operation, Message&& what) {
+        if (!ok) [[unlikely]]
+            fail(operation, what());
+    }
+    [[noreturn]] static void fail(const char* operation, const std::string& what);
+    // updateQuad at or beyond totalQuads.
+    void updateQuadBeyondTotal(const ztV3F_C4B_T2F_Quad* quad, std::uint32_t index);
 
     std::uint32_t totalQuads_ = 0;
     std::uint32_t capacity_ = 0;

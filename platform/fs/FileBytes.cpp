@@ -1,5 +1,7 @@
 #include "platform/fs/FileBytes.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -17,11 +19,14 @@ bool readFileBytes(const std::filesystem::path& path, std::uint64_t maxBytes, st
     return true;
 }
 
-bool writeFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+bool writeFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes, std::string* why) {
+    errno = 0;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (file) file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     if (file) file.close();
     if (file) return true;
+    // The stream keeps no reason of its own; the system's is still in errno.
+    if (why) *why = errno ? std::strerror(errno) : "write error";
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
     return false;

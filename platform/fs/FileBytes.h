@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -13,8 +14,10 @@ namespace platform {
 // anything the caller accepts is refused before it is read).
 bool readFileBytes(const std::filesystem::path& path, std::uint64_t maxBytes, std::vector<std::uint8_t>& out);
 
-// Replaces the file with `bytes`. False when it cannot be written; a file
-// written in part is removed, so no damaged file is left behind.
-bool writeFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+// Replaces the file with `bytes`. False, with the system's reason in *why
+// (when given), when it cannot be written; a file written in part is removed,
+// so no damaged file is left behind.
+bool writeFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
+                    std::string* why = nullptr);
 
 }  // namespace platform

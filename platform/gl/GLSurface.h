@@ -58,6 +58,12 @@ public:
     // last poll, oldest first. Headless surfaces have none: their touches come
     // from a TouchScript.
     virtual std::vector<InputEvent> pollEvents() { return {}; }
+
+    // Shows (true) or hides the keyboard: while shown, the window's key
+    // presses and its input method arrive as text events. Headless surfaces
+    // have no keyboard; their text comes from a TouchScript.
+    virtual void setTextInputActive(bool /*active*/) {}
+    virtual bool isTextInputActive() const { return false; }
 };
 
 // Each answers null and fills *error (when given) on failure. On success the

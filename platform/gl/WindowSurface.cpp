@@ -75,6 +75,15 @@ public:
 
     std::vector<InputEvent> pollEvents() override;
 
+    void setTextInputActive(bool active) override {
+        if (active) {
+            SDL_StartTextInput();
+        } else {
+            SDL_StopTextInput();
+        }
+    }
+    bool isTextInputActive() const override { return SDL_IsTextInputActive() == SDL_TRUE; }
+
 private:
     // Window coordinates to view points.
     void toPoints(int wx, int wy, float& x, float& y) const;
@@ -132,6 +141,24 @@ std::vector<InputEvent> WindowSurface::pollEvents() {
             pushTouch(out, TouchPhase::Ended, e.button.x, e.button.y, e.button.timestamp);
             pressedTouch_ = 0;
             break;
+        case SDL_TEXTINPUT:
+            if (e.text.windowID != ours) break;
+            out.push_back(InputEvent::textInput(TextAction::Commit, e.text.text, double(e.text.timestamp) / 1000.0));
+            break;
+        case SDL_TEXTEDITING:
+            // The input method's composition so far (empty when it is given up).
+            if (e.edit.windowID != ours) break;
+            out.push_back(InputEvent::textInput(TextAction::Compose, e.edit.text, double(e.edit.timestamp) / 1000.0));
+            break;
+        case SDL_KEYDOWN:
+            // Only while the keyboard is shown: the keys an on-screen keyboard has besides its letters.
+            if (e.key.windowID != ours || !SDL_IsTextInputActive()) break;
+            if (e.key.keysym.sym == SDLK_BACKSPACE) {
+                out.push_back(InputEvent::textInput(TextAction::DeleteBackward, {}, double(e.key.timestamp) / 1000.0));
+            } else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) {
+                out.push_back(InputEvent::textInput(TextAction::Return, {}, double(e.key.timestamp) / 1000.0));
+            }
+            break;
         case SDL_WINDOWEVENT:
             // Losing the focus with the button held: the platform cancels the touch.
             if (e.window.windowID == ours && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && pressedTouch_) {
@@ -185,6 +212,8 @@ std::unique_ptr<GLSurface> createWindowSurface(const SurfaceConfig& config, std:
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    // SDL starts with text input on; the keyboard shows only while a text field has the focus.
+    SDL_StopTextInput();
     auto surface = std::make_unique<WindowSurface>(window, context, config);
     if (!surface->isCurrent()) {
         // SDL made a context that EGL does not report current: not the EGL

@@ -227,8 +227,9 @@ bool encodeJPEG(const RGBAImage& image, int quality, std::vector<std::uint8_t>& 
 bool writeJPEG(const std::filesystem::path& path, const RGBAImage& image, int quality, std::string* error) {
     std::vector<std::uint8_t> bytes;
     if (!encodeJPEG(image, quality, bytes, error)) return false;
-    if (!writeFileBytes(path, bytes)) {
-        setError(error, "cannot write the JPEG file");
+    std::string why;
+    if (!writeFileBytes(path, bytes, &why)) {
+        setError(error, ("cannot write the JPEG file: " + why).c_str());
         return false;
     }
     return true;

@@ -167,8 +167,9 @@ bool encodeOpaquePNG(const RGBAImage& image, std::vector<std::uint8_t>& out, std
 bool writePNG(const std::filesystem::path& path, const RGBAImage& image, std::string* error) {
     std::vector<std::uint8_t> bytes;
     if (!encodePNG(image, bytes, error)) return false;
-    if (!writeFileBytes(path, bytes)) {
-        setError(error, "cannot write the PNG file");
+    std::string why;
+    if (!writeFileBytes(path, bytes, &why)) {
+        setError(error, ("cannot write the PNG file: " + why).c_str());
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/image/JpegCodec.h"
 #include "platform/image/PngCodec.h"
 
 namespace platform {
@@ -37,13 +38,26 @@ bool readFramebuffer(int x, int y, int width, int height, RGBAImage& out) {
     return true;
 }
 
+ScreenshotFormat screenshotFormat(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (extension == ".png") return ScreenshotFormat::PNG;
+    if (extension == ".jpg" || extension == ".jpeg") return ScreenshotFormat::JPEG;
+    return ScreenshotFormat::None;
+}
+
 bool saveScreenshot(const std::filesystem::path& path, int width, int height, std::string* error) {
+    const ScreenshotFormat format = screenshotFormat(path);
+    if (format == ScreenshotFormat::None) {
+        if (error) *error = "the file name must end in .png, .jpg or .jpeg";
+        return false;
+    }
     RGBAImage image;
     if (!readFramebuffer(0, 0, width, height, image)) {
         if (error) *error = "cannot read the framebuffer";
         return false;
     }
-    return writePNG(path, image, error);
+    return format == ScreenshotFormat::PNG ? writePNG(path, image, error) : writeJPEG(path, image, 90, error);
 }
 
 }  // namespace platform

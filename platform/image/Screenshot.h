@@ -14,8 +14,14 @@ namespace platform {
 // Answers false, leaving `out` alone, on a bad rectangle or a GL error.
 bool readFramebuffer(int x, int y, int width, int height, RGBAImage& out);
 
+// The file format a screenshot's name asks for: ".png" PNG, ".jpg" or ".jpeg"
+// JPEG (either case), anything else none.
+enum class ScreenshotFormat { None, PNG, JPEG };
+ScreenshotFormat screenshotFormat(const std::filesystem::path& path);
+
 // Reads the bound framebuffer's rectangle (0, 0, width, height) and writes it to
-// a PNG file.
+// a file in the format its name asks for (JPEG at quality 90). False, with the
+// reason in *error, for another extension or when reading or writing fails.
 bool saveScreenshot(const std::filesystem::path& path, int width, int height, std::string* error = nullptr);
 
 }  // namespace platform

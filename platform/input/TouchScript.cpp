@@ -1,6 +1,7 @@
 #include "platform/input/TouchScript.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -29,6 +30,18 @@ void TouchScript::cancelled(double time, int touchId, float x, float y) {
 }
 
 void TouchScript::quit(double time) { add(time, InputEvent::quit()); }
+
+void TouchScript::typeText(double time, const std::string& text) {
+    add(time, InputEvent::textInput(TextAction::Commit, text));
+}
+
+void TouchScript::composeText(double time, const std::string& text) {
+    add(time, InputEvent::textInput(TextAction::Compose, text));
+}
+
+void TouchScript::deleteBackward(double time) { add(time, InputEvent::textInput(TextAction::DeleteBackward)); }
+
+void TouchScript::pressReturn(double time) { add(time, InputEvent::textInput(TextAction::Return)); }
 
 int TouchScript::tap(double time, float x, float y, double hold) {
     int id = nextTapId_++;

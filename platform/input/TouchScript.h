@@ -1,10 +1,11 @@
 #pragma once
-// The headless source of touches: a queue of events with the frame-clock time
+// The headless source of touches and keys: a queue of events with the frame-clock time
 // at which each is due. A test or the app fills it; the frame loop drains what
 // is due at the start of each frame.
 
 #include <cstddef>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "platform/input/InputEvent.h"
@@ -22,6 +23,12 @@ public:
     void ended(double time, int touchId, float x, float y);
     void cancelled(double time, int touchId, float x, float y);
     void quit(double time);
+    // The keyboard, for the focused text field: typed text, the input
+    // method's composition, the backspace and Done keys.
+    void typeText(double time, const std::string& text);
+    void composeText(double time, const std::string& text);
+    void deleteBackward(double time);
+    void pressReturn(double time);
     // A press at (x, y) at `time` released `hold` seconds later, with a touch
     // id of its own; answers that id.
     int tap(double time, float x, float y, double hold = 0.1);

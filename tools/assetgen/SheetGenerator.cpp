@@ -245,6 +245,53 @@ json charMapPlist(const CharMap& map) {
                 {"firstChar", map.firstChar}};
 }
 
+namespace {
+
+// Where glyph k of a bitmap font sits in its image.
+int glyphX(const BitmapFont& font, int k) { return 1 + (k % font.columns) * (font.width + 1); }
+int glyphY(const BitmapFont& font, int k) { return 1 + (k / font.columns) * (font.height + 1); }
+
+platform::RGBAImage bitmapFontImage(const BitmapFont& font) {
+    const int count = static_cast<int>(font.characters.size());
+    const int rows = (count + font.columns - 1) / font.columns;
+    platform::RGBAImage image(1 + font.columns * (font.width + 1), 1 + rows * (font.height + 1));
+    for (int k = 0; k < count; ++k) {
+        const std::string character(1, font.characters[std::size_t(k)]);
+        const Colour fill = placeholderColour(character);
+        drawFramedBox(image, glyphX(font, k), glyphY(font, k), font.width, font.height, fill, 1);
+        drawLabel(image, glyphX(font, k) + 1, glyphY(font, k) + 1, font.width - 2, font.height - 2, character,
+                  textColourOn(fill));
+    }
+    return image;
+}
+
+// The font's description in the text form, keys in the order readers take them by.
+std::string bitmapFontText(const BitmapFont& font) {
+    std::string out;
+    out += "info face=\"Placeholder\" size=" + std::to_string(font.height) +
+           " bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing=1,1\n";
+    out += "common lineHeight=" + std::to_string(font.lineHeight) + " base=" + std::to_string(font.height) +
+           " scaleW=256 scaleH=256 pages=1 packed=0\n";
+    out += "page id=0 file=\"" + fileNameOf(imagePathOf(font.fnt)) + "\"\n";
+    out += "chars count=" + std::to_string(font.characters.size()) + "\n";
+    for (std::size_t k = 0; k < font.characters.size(); ++k) {
+        out += "char id=" + std::to_string(static_cast<int>(font.characters[k])) +
+               " x=" + std::to_string(glyphX(font, int(k))) + " y=" + std::to_string(glyphY(font, int(k))) +
+               " width=" + std::to_string(font.width) + " height=" + std::to_string(font.height) +
+               " xoffset=" + std::to_string(font.xOffset) + " yoffset=" + std::to_string(font.yOffset) +
+               " xadvance=" + std::to_string(font.xAdvance) + " page=0 chnl=15\n";
+    }
+    out += "kernings count=" + std::to_string(font.kerning.size()) + "\n";
+    for (const KerningPair& pair : font.kerning) {
+        out += "kerning first=" + std::to_string(static_cast<int>(pair.first)) +
+               " second=" + std::to_string(static_cast<int>(pair.second)) +
+               " amount=" + std::to_string(pair.amount) + "\n";
+    }
+    return out;
+}
+
+}  // namespace
+
 bool writeSheets(const SheetManifest& manifest, const std::filesystem::path& folder, std::string* error) {
     // Every sheet is packed before anything is written.
     std::vector<PackedSheet> packed;
@@ -266,6 +313,14 @@ bool writeSheets(const SheetManifest& manifest, const std::filesystem::path& fol
     for (const CharMap& map : manifest.charMaps) {
         if (!writePng(charMapImage(map), folder / imagePathOf(map.plist), error) ||
             !writeList(charMapPlist(map), folder / map.plist, error)) {
+            return false;
+        }
+    }
+    for (const BitmapFont& font : manifest.bitmapFonts) {
+        const std::string description = bitmapFontText(font);
+        if (!writePng(bitmapFontImage(font), folder / imagePathOf(font.fnt), error) ||
+            !writeFileIfChanged(folder / font.fnt, std::vector<std::uint8_t>(description.begin(), description.end()),
+                                error)) {
             return false;
         }
     }

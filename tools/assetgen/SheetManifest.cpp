@@ -221,6 +221,43 @@ CharMap parseCharMap(const json& item, const std::string& where) {
     return map;
 }
 
+BitmapFont parseBitmapFont(const json& item, const std::string& where) {
+    if (!item.is_object()) refuse(where, "a bitmap font is an object");
+    BitmapFont font;
+    font.fnt = text(member(item, "fnt", where), where, "fnt");
+    if (!isPackagePath(font.fnt, ".fnt")) refuse(where, "\"" + font.fnt + "\" is not a plain relative \".fnt\" path");
+    const std::string here = where + " (" + font.fnt + ")";
+    font.characters = text(member(item, "characters", here), here, "characters");
+    std::set<char> seen;
+    for (char c : font.characters) {
+        if (c < ' ' || c > '~' || !seen.insert(c).second)
+            refuse(here, "\"characters\" must be printable ASCII characters, each once");
+    }
+    font.width = integer(member(item, "width", here), 1, kMaxFrameSide, here, "width");
+    font.height = integer(member(item, "height", here), 1, kMaxFrameSide, here, "height");
+    font.xOffset = integerOr(item, "xoffset", 0, -kMaxFrameSide, kMaxFrameSide, here);
+    font.yOffset = integerOr(item, "yoffset", 0, -kMaxFrameSide, kMaxFrameSide, here);
+    font.xAdvance = integerOr(item, "xadvance", font.width, 0, kMaxFrameSide, here);
+    font.lineHeight = integerOr(item, "lineHeight", font.height, 1, kMaxFrameSide, here);
+    font.columns = integer(member(item, "columns", here), 1, static_cast<int>(font.characters.size()), here,
+                           "columns");
+    const int rows = (static_cast<int>(font.characters.size()) + font.columns - 1) / font.columns;
+    if (font.columns * (font.width + 1) > kMaxSheetSide || rows * (font.height + 1) > kMaxSheetSide) {
+        refuse(here, "the image would be larger than " + std::to_string(kMaxSheetSide) + " pixels");
+    }
+    if (item.contains("kerning")) {
+        for (const json& pair : list(item, "kerning", here)) {
+            if (!pair.is_array() || pair.size() != 3 || !pair[0].is_string() || !pair[1].is_string() ||
+                pair[0].get<std::string>().size() != 1 || pair[1].get<std::string>().size() != 1) {
+                refuse(here, "a kerning entry is [first character, second character, amount]");
+            }
+            font.kerning.push_back({pair[0].get<std::string>()[0], pair[1].get<std::string>()[0],
+                                    integer(pair[2], -kMaxFrameSide, kMaxFrameSide, here, "kerning amount")});
+        }
+    }
+    return font;
+}
+
 }  // namespace
 
 bool isPackagePath(const std::string& path, const std::string& extension) {
@@ -273,6 +310,15 @@ std::optional<SheetManifest> SheetManifest::parse(const std::string& text, std::
                 result.charMaps.push_back(parseCharMap(maps[i], where));
                 claim(result.charMaps.back().plist, where);
                 claim(imagePathOf(result.charMaps.back().plist), where);
+            }
+        }
+        if (manifest.contains("bmfonts")) {
+            const json& fonts = list(manifest, "bmfonts", "the manifest");
+            for (std::size_t i = 0; i < fonts.size(); ++i) {
+                const std::string where = "bitmap font " + std::to_string(i);
+                result.bitmapFonts.push_back(parseBitmapFont(fonts[i], where));
+                claim(result.bitmapFonts.back().fnt, where);
+                claim(imagePathOf(result.bitmapFonts.back().fnt), where);
             }
         }
         return result;

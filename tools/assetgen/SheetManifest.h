@@ -12,7 +12,10 @@
 //                        "frames": ["LoadingZ_1", {"spriteframe": "LoadingZ_2", "delayUnits": 2,
 //                                                  "notification": {"step": 2}}]}]}, ...],
 //    "charmaps": [{"plist": "test/Digits_CharMap.plist", "itemWidth": 26, "itemHeight": 45,
-//                  "firstChar": 48, "cells": 12, "columns": 4, "colors": [[200, 40, 40], ...]}]}
+//                  "firstChar": 48, "cells": 12, "columns": 4, "colors": [[200, 40, 40], ...]}],
+//    "bmfonts": [{"fnt": "test/Test_Font.fnt", "characters": "ABV", "width": 12, "height": 16,
+//                 "xoffset": 1, "yoffset": 2, "xadvance": 13, "lineHeight": 20, "columns": 8,
+//                 "kerning": [["A", "V", -3]]}]}
 //
 // Sheets: "format" is the layout of the sheet's property list (0 to 3);
 // "width" and "height" the frame's untrimmed size in pixels; "trim" the
@@ -33,6 +36,13 @@
 // to a row, for the character codes from "firstChar" on; each cell is filled
 // with the next of "colors" (default: a colour from the character) and shows
 // its character. The image is the plist's name with ".png".
+//
+// Bitmap fonts: a ".fnt" description (text form) and its image (the name
+// with ".png"): one glyph of "width" x "height" pixels per character of
+// "characters" (printable ASCII, each once), "columns" to a row, 1 pixel
+// apart, each a framed box of a colour from the character showing the
+// character in the built-in font; every glyph has the same offsets and
+// advance; "kerning" lists (first, second, amount) triples.
 //
 // Paths are relative: segments of letters, digits, "_" and "-" separated by
 // "/", ending in ".plist". Names of frames and aliases are unique across the
@@ -105,10 +115,30 @@ struct CharMap {
     std::vector<Colour> colours;
 };
 
+struct KerningPair {
+    char first = 0;
+    char second = 0;
+    int amount = 0;
+};
+
+struct BitmapFont {
+    std::string fnt;  // "test/Test_Font.fnt"
+    std::string characters;
+    int width = 0;
+    int height = 0;
+    int xOffset = 0;
+    int yOffset = 0;
+    int xAdvance = 0;
+    int lineHeight = 0;
+    int columns = 0;
+    std::vector<KerningPair> kerning;
+};
+
 struct SheetManifest {
     std::vector<Sheet> sheets;
     std::vector<AnimationList> animationLists;
     std::vector<CharMap> charMaps;
+    std::vector<BitmapFont> bitmapFonts;
 
     // Nothing (and *error says why) when the text is not such a manifest.
     static std::optional<SheetManifest> parse(const std::string& text, std::string* error);

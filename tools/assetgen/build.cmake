@@ -83,7 +83,45 @@ if(TARGET kwomb-assetgen)
     VERBATIM)
   list(APPEND zt_generated_stamps ${zt_extras_stamp})
 
-  add_custom_target(zt_resources ALL DEPENDS ${zt_generated_databases} ${zt_generated_stamps})
+  # The build settings go into the package (the client reads them at start),
+  # and both databases are served by the stand-in server as the downloads of
+  # their version, zip/<version>.<name>, the version their SQL files insert.
+  set(zt_package_settings ${ZT_PACKAGE_DIR}/settings.json)
+  add_custom_command(
+    OUTPUT ${zt_package_settings}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZT_PACKAGE_DIR}
+    COMMAND ${CMAKE_COMMAND} -E copy ${ZT_SETTINGS_FILE} ${zt_package_settings}
+    DEPENDS ${ZT_SETTINGS_FILE}
+    COMMENT "Copying the build settings into the package"
+    VERBATIM)
+  set(zt_served_databases)
+  foreach(db kwomb user)
+    file(GLOB version_sql ${PROJECT_SOURCE_DIR}/resources/gamedata/${db}/*.sql)
+    set(version_line)
+    foreach(sql ${version_sql})
+      file(STRINGS ${sql} line
+           REGEX "^INSERT INTO (t_system \\(f_db_version\\)|t_sys \\(f_db_ver\\)) VALUES \\([0-9]+\\);")
+      if(line)
+        set(version_line "${line}")
+      endif()
+    endforeach()
+    string(REGEX REPLACE ".*VALUES \\(([0-9]+)\\).*" "\\1" db_version "${version_line}")
+    if(NOT db_version MATCHES "^[0-9]+$")
+      message(FATAL_ERROR "resources/gamedata/${db} inserts no database version")
+    endif()
+    set(output ${ZT_CONTENT_DIR}/zip/${db_version}.${db}.db)
+    add_custom_command(
+      OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${ZT_CONTENT_DIR}/zip
+      COMMAND ${CMAKE_COMMAND} -E copy ${ZT_PACKAGE_DIR}/${db}.db ${output}
+      DEPENDS ${ZT_PACKAGE_DIR}/${db}.db
+      COMMENT "Serving ${db}.db as version ${db_version}"
+      VERBATIM)
+    list(APPEND zt_served_databases ${output})
+  endforeach()
+
+  add_custom_target(zt_resources ALL DEPENDS ${zt_generated_databases} ${zt_generated_stamps}
+                                             ${zt_package_settings} ${zt_served_databases})
   # Every program that runs the game (the client, the test programs, the
   # benchmarks) gets the package before it is built. The libraries do not wait
   # for it: they compile while the generator is built, and the fuzz targets,

@@ -211,12 +211,14 @@ struct Server::Call {
 };
 
 Server::Server(Settings settings, std::string root, std::vector<std::string> contentFolders, bool quiet,
-               const std::string& tlsCertificate, const std::string& tlsKey, const ConnectionLimits& limits)
+               const std::string& tlsCertificate, const std::string& tlsKey, const ConnectionLimits& limits,
+               std::vector<std::string> variants)
     : settings_(std::move(settings)),
       root_(std::move(root)),
       contentFolders_(std::move(contentFolders)),
       quiet_(quiet),
-      http_(makeServer(limits, tlsCertificate, tlsKey)) {
+      http_(makeServer(limits, tlsCertificate, tlsKey)),
+      variants_(std::move(variants)) {
     httplib::Server& http = *http_;
     // Byte ranges are answered by the content handler itself, exactly as asked.
     http.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
@@ -245,6 +247,31 @@ Server::Server(Settings settings, std::string root, std::vector<std::string> con
         std::lock_guard<std::mutex> lock(mutex_);
         log_ = nlohmann::json::array();
         rules_.clear();
+        variants_.clear();
+        tokens_.clear();
+        response.set_content("{\"ok\":true}", "application/json");
+    });
+    http.Post("/__variants", [this](const httplib::Request& request, httplib::Response& response) {
+        const nlohmann::json spec = parseJson(request.body).value_or(nullptr);
+        const nlohmann::json names = spec.is_object() ? spec.value("names", nlohmann::json()) : nlohmann::json();
+        std::vector<std::string> chosen;
+        bool ok = names.is_array() && names.size() <= 16;
+        for (const nlohmann::json& name : ok ? names : nlohmann::json::array()) {
+            if (!name.is_string() || !validVariant(name.get<std::string>())) {
+                ok = false;
+                break;
+            }
+            chosen.insert(chosen.begin(), name.get<std::string>());
+        }
+        if (!ok) {
+            response.status = 400;
+            response.set_content(
+                nlohmann::json{{"ok", false}, {"error", "\"names\" must be a list of at most 16 variant names"}}.dump(),
+                "application/json");
+            return;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        variants_ = std::move(chosen);
         response.set_content("{\"ok\":true}", "application/json");
     });
     http.Post("/__control", [this](const httplib::Request& request, httplib::Response& response) {
@@ -350,6 +377,8 @@ void Server::handle(const httplib::Request& request, httplib::Response& response
     }
     if (call.host == settings_.contentHost) {
         handleContent(call, response);
+    } else if (call.host == settings_.accountHost && call.path.rfind("kit/", 0) == 0) {
+        handleAccount(call, response);
     } else {
         handleGame(call, response);
     }
@@ -361,16 +390,32 @@ void Server::handle(const httplib::Request& request, httplib::Response& response
 // its file; nothing here lists the paths. Files are looked up only inside the
 // fixtures folder (see resolveInside).
 
-std::optional<nlohmann::json> Server::fixture(const std::string& zone, const std::string& path) const {
+bool Server::validVariant(const std::string& name) {
+    if (name.empty() || name.size() > 64) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    });
+}
+
+std::vector<std::string> Server::variants() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return variants_;
+}
+
+std::optional<nlohmann::json> Server::fixture(const std::string& zone, const std::string& path) {
     const std::filesystem::path base = std::filesystem::path(root_) / "fixtures";
+    const std::vector<std::string> on = variants();
     // A path refused as a whole is not shortened into one that is not ("a/../.." to "a").
     std::string candidate = normalPath(path).value_or("");
     for (;;) {
         if (candidate.empty()) return std::nullopt;
         std::vector<std::string> names;
-        if (!zone.empty() && zone.find('/') == std::string::npos) {
-            names.push_back("zones/" + zone + "/" + candidate + ".json");
+        const bool zoned = !zone.empty() && zone.find('/') == std::string::npos;
+        for (const std::string& variant : on) {
+            if (zoned) names.push_back("variants/" + variant + "/zones/" + zone + "/" + candidate + ".json");
+            names.push_back("variants/" + variant + "/" + candidate + ".json");
         }
+        if (zoned) names.push_back("zones/" + zone + "/" + candidate + ".json");
         names.push_back(candidate + ".json");
         for (const std::string& name : names) {
             const std::optional<std::filesystem::path> file = resolveInside(base, name);
@@ -413,10 +458,56 @@ nlohmann::json Server::substitute(const nlohmann::json& value) const {
 nlohmann::json Server::loginPayload(const Call& call, nlohmann::json payload) {
     // A new login: new keys "u" and "t"; "s" is the zone asked for.
     if (!payload.is_object()) payload = nlohmann::json::object();
+    const nlohmann::json& params = call.params.is_object() ? call.params : nlohmann::json::object();
+    auto param = [&](const char* key) { return params.contains(key) ? textOf(params[key]) : std::string(); };
     payload["u"] = randomHex(16);
     payload["t"] = nowSeconds();
-    payload["s"] = call.params.is_object() && call.params.contains("s") ? textOf(call.params["s"]) : call.zone;
+    payload["s"] = params.contains("s") ? param("s") : call.zone;
+    // The channel token must be the one the account host issued for the uid.
+    if (textOf(payload.value("s_check", nlohmann::json("1"))) == "1") {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto issued = tokens_.find(param("uid"));
+        payload["s_check"] = issued != tokens_.end() && !param("sid").empty() && issued->second == param("sid") ? "1" : "0";
+    }
+    // A player who confirmed logging in anyway pushes the other device out.
+    if (textOf(payload.value("is_online", nlohmann::json("0"))) == "1" && param("kick") == "1") payload["is_online"] = "0";
     return payload;
+}
+
+void Server::handleAccount(Call& call, httplib::Response& response) {
+    const httplib::Request& request = *call.request;
+    const std::string name = formField(request.body, "name").value_or("");
+    const std::string password = formField(request.body, "password").value_or("");
+    // The password stays out of the log.
+    call.params = {{"name", name}};
+    auto answer = [&](const nlohmann::json& reply) {
+        response.status = 200;
+        response.set_content(reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                             "application/json; charset=utf-8");
+        record(call, 200);
+    };
+    if (request.method != "POST" || (call.path != "kit/login" && call.path != "kit/register")) {
+        response.status = 404;
+        response.set_content("not found", "text/plain");
+        record(call, 404);
+        return;
+    }
+    if (const std::optional<Rule> rule = takeRule(call.host, call.path); rule && rule->mode == "error") {
+        answer({{"ok", false}, {"error", rule->spec.value("m", std::string("refused"))}});
+        return;
+    }
+    if (name.empty() || name.size() > 64 || password.empty() || password.size() > 128) {
+        answer({{"ok", false}, {"error", "a name of 1 to 64 bytes and a password of 1 to 128 bytes"}});
+        return;
+    }
+    // The same name is always the same member.
+    const std::string uid = std::to_string(100000 + std::stoul(md5Hex(name).substr(0, 6), nullptr, 16) % 900000);
+    const std::string token = randomHex(16);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        tokens_[uid] = token;
+    }
+    answer({{"ok", true}, {"nick", name}, {"uid", uid}, {"token", token}});
 }
 
 void Server::handleGame(Call& call, httplib::Response& response) {

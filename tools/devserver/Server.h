@@ -6,7 +6,10 @@
 //    the channel code as the zone, takes the start-up calls);
 //  - contentHost: files of the content folders (database files, art), with
 //    byte ranges;
-//  - accountHost: the account calls;
+//  - accountHost: the account calls; "kit/login" and "kit/register" (form
+//    fields "name" and "password") are the channel kit's own, answered in
+//    plain JSON {"ok": true, "nick", "uid", "token"} or {"ok": false,
+//    "error"}: the uid is fixed by the name, the token new each time;
 //  - any other host (127.0.0.1 itself): treated as a game host without zone.
 // Game and account calls speak the request envelope: the form field "d" is
 // deciphered into the call's parameters, the reply is {"r","m","c","d"} with
@@ -18,8 +21,20 @@
 // dropped, and so on ("system/getclientversion/p/qrkw" finds
 // "system/getclientversion.json"). A fixture is the payload; a string value
 // "${name}" in it becomes the setting of that name, "${now}" the clock in
-// seconds. A path may also have a handler of its own (qr/login makes new
-// login keys).
+// seconds. A path may also have a handler of its own: qr/login makes new
+// login keys, answers "s_check" "0" unless "sid" is the token the account
+// host issued last for "uid" (or the fixture says "0" itself), and answers
+// "is_online" "0" to a call with "kick" "1" (the other device is pushed out).
+//
+// Fixture variants switch replies: fixtures/variants/<name>/<path>.json (and
+// variants/<name>/zones/<zone>/...) stands in for the plain fixture while the
+// variant is on. Variants are turned on with --variant NAME at start or with
+// POST /__variants {"names": [...]} (the last named first), and off by
+// /__variants {"names": []} or /__reset. The repository's variants:
+// "new_player" (has_player 0), "daily_draw" (f_login_lottery 0), "online"
+// (is_online 1), "token_refused" (s_check 0), "old_client" (another client
+// version), "newer_databases" (both database versions 2; the test serves the
+// files).
 //
 // Every path that names a file (fixture or content) is resolved inside its
 // folder before anything is opened: absolute paths, "..", NUL bytes,
@@ -34,7 +49,8 @@
 //    "ok", "bad"),"headers" (user-agent, content-type, accept-encoding,
 //    range, cookie),"status"}]; bytes that are not UTF-8 (a path may hold
 //    any) are printed as U+FFFD;
-//  - POST /__reset: forgets the log and every rule;
+//  - POST /__reset: forgets the log, every rule, the variants and the issued tokens;
+//  - POST /__variants {"names": [...]}: the fixture variants on (see above);
 //  - POST /__control with a rule as JSON: the next "count" (1) requests to
 //    "path" ("*" for any; "host" narrows it) are answered as "mode" says:
 //      "ok"         the usual reply ("merge": an object merged into the payload)
@@ -63,6 +79,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -103,7 +120,10 @@ public:
     // it speaks https only.
     Server(Settings settings, std::string root, std::vector<std::string> contentFolders, bool quiet,
            const std::string& tlsCertificate = {}, const std::string& tlsKey = {},
-           const ConnectionLimits& limits = {});
+           const ConnectionLimits& limits = {}, std::vector<std::string> variants = {});
+
+    // A variant's name: 1 to 64 of a-z 0-9 "_" "-".
+    static bool validVariant(const std::string& name);
     ~Server();
 
     // Binds 127.0.0.1:port (0 picks one); answers the port, or -1 (also when
@@ -120,13 +140,15 @@ private:
     void handle(const httplib::Request& request, httplib::Response& response);
     void handleGame(Call& call, httplib::Response& response);
     void handleContent(Call& call, httplib::Response& response);
+    void handleAccount(Call& call, httplib::Response& response);
     std::optional<Rule> takeRule(const std::string& host, const std::string& path);
     void record(const Call& call, int status);
     bool wait(int milliseconds);  // false when stopping
 
-    std::optional<nlohmann::json> fixture(const std::string& zone, const std::string& path) const;
+    std::optional<nlohmann::json> fixture(const std::string& zone, const std::string& path);
     nlohmann::json substitute(const nlohmann::json& value) const;
     nlohmann::json loginPayload(const Call& call, nlohmann::json payload);
+    std::vector<std::string> variants();
 
     Settings settings_;
     std::string root_;
@@ -138,6 +160,8 @@ private:
     std::condition_variable wake_;
     bool stopping_ = false;
     std::deque<Rule> rules_;
+    std::vector<std::string> variants_;  // the first is looked up first
+    std::map<std::string, std::string> tokens_;  // uid -> the token issued last
     nlohmann::json log_ = nlohmann::json::array();
     long long seq_ = 0;
 };

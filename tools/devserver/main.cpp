@@ -1,14 +1,15 @@
 // kwomb-devserver: the stand-in server of the tests and the demo run.
 //
 //   kwomb-devserver [--port N] [--root DIR] [--settings FILE] [--content DIR]... [--quiet]
-//                   [--exit-with-parent] [--tls-cert PEM --tls-key PEM]
+//                   [--variant NAME]... [--exit-with-parent] [--tls-cert PEM --tls-key PEM]
 //                   [--read-timeout-ms N] [--request-timeout-ms N] [--threads N]
 //
 // --port 0 (the default) picks a free port. The first line on stdout is
 // "listening on 127.0.0.1:PORT". --root is the folder with settings.json and
 // fixtures/ (default: resources/devserver of the source tree, found upwards
 // from the program, or $ZT_DEVSERVER_ROOT); --content adds a folder of
-// content files (default <root>/content). SIGINT or SIGTERM stops it, and so
+// content files (default <root>/content); --variant turns a fixture variant on
+// (see Server.h). SIGINT or SIGTERM stops it, and so
 // does the end of the process that started it with --exit-with-parent (tests
 // that crash leave no server behind). With a certificate and key it speaks
 // https only. The limits on slow clients (see Connection.h): a read waits at
@@ -49,7 +50,7 @@ std::string findRoot() {
 
 int usage() {
     std::cerr << "usage: kwomb-devserver [--port N] [--root DIR] [--settings FILE] [--content DIR]... [--quiet]"
-                 " [--exit-with-parent] [--tls-cert PEM --tls-key PEM]"
+                 " [--variant NAME]... [--exit-with-parent] [--tls-cert PEM --tls-key PEM]"
                  " [--read-timeout-ms N] [--request-timeout-ms N] [--threads N]\n";
     return 2;
 }
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     std::string root;
     std::string settingsPath;
     std::vector<std::string> content;
+    std::vector<std::string> variants;
     bool quiet = false;
     bool watchParent = false;
     std::string tlsCert;
@@ -104,6 +106,10 @@ int main(int argc, char** argv) {
             const char* v = value();
             if (!v) return usage();
             content.emplace_back(v);
+        } else if (arg == "--variant") {
+            const char* v = value();
+            if (!v || !devserver::Server::validVariant(v)) return usage();
+            variants.insert(variants.begin(), v);
         } else if (arg == "--quiet") {
             quiet = true;
         } else if (arg == "--tls-cert") {
@@ -141,7 +147,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    devserver::Server server(std::move(*settings), root, content, quiet, tlsCert, tlsKey, limits);
+    devserver::Server server(std::move(*settings), root, content, quiet, tlsCert, tlsKey, limits, variants);
     const int bound = server.bind(port);
     if (bound < 0) {
         std::cerr << "kwomb-devserver: cannot listen on 127.0.0.1:" << port

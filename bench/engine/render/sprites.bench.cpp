@@ -251,13 +251,16 @@ void BM_PerSprite_Engine(benchmark::State& state) {
     EngineScene scene(kCpuSprites, 1, 1);
     ZTSpriteBatchNode* batch = scene.batches.front();
     const ZTArray* children = batch->children();
+    // Where each sprite stands, worked out once as the bare loop has it.
+    std::vector<CGPoint> places;
+    for (int i = 0; i < kCpuSprites; ++i) places.push_back(placeOf(i, kCpuSprites));
     float t = 0;
     for (auto _ : state) {
         t = t > 1 ? 0 : t + 0.25f;
         batch->sortAllChildren();
         for (std::uint32_t i = 0; i < children->count(); ++i) {
             auto* sprite = static_cast<ZTSprite*>(children->objectAtIndex(i));
-            const CGPoint p = placeOf(int(i), kCpuSprites);
+            const CGPoint p = places[i];
             sprite->setPosition(CGPointMake(p.x + t, p.y));
             sprite->updateTransform();
         }

@@ -120,6 +120,9 @@ public:
     // The second's reverse, then the first's; null when either cannot reverse.
     ZTSequence* reverse() const override;
 
+    // ---- Older names (forward to the operations above) ----
+    static ZTFiniteTimeAction* actionsWithArray(const ZTArray* actions) { return actionWithArray(actions); }
+
 protected:
     ~ZTSequence() override;
 
@@ -157,6 +160,9 @@ public:
     void stop() override;
     void update(float t) override;
     ZTSpawn* reverse() const override;
+
+    // ---- Older names (forward to the operations above) ----
+    static ZTFiniteTimeAction* actionsWithArray(const ZTArray* actions) { return actionWithArray(actions); }
 
 protected:
     ~ZTSpawn() override;

@@ -81,6 +81,10 @@ public:
     // "<ZTActionManager = 0x...>"
     std::string description() const override;
 
+    // ---- Older names (forward to the operations above) ----
+    // The shared director's action manager.
+    static ZTActionManager* sharedManager();
+
 protected:
     // removeAllActions.
     ~ZTActionManager() override;

@@ -16,6 +16,8 @@
 #include "engine/core/gl/ZTGLCalls.h"
 #include "engine/core/gl/ZTGLCheck.h"
 #include "engine/core/gl/ZTGLProgram.h"
+#include "engine/core/gl/ZTDrawingPrimitives.h"
+#include "engine/core/gl/ZTTouch.h"
 #include "engine/core/gl/ZTGLStateCache.h"
 #include "engine/core/gl/ZTShaderCache.h"
 #include "engine/core/math/ZTMat4.h"
@@ -273,6 +275,7 @@ void ZTDirector::end() {
 
     // The caches of the layers above, then the core's own.
     for (const PurgeHook& hook : endPurgeHooks()) hook();
+    drawPrimitivesFree();
     ZTShaderCache::purgeSharedShaderCache();
     ZTFileUtils::sharedFileUtils()->purgeCachedEntries();
 
@@ -533,6 +536,10 @@ CGPoint ZTDirector::convertToGL(CGPoint uiPoint) const {
     ztVec3 glCoord;
     vec3TransformCoord(glCoord, clipCoord, inverse);
     return CGPointMake(glCoord.x, glCoord.y);
+}
+
+CGPoint ZTDirector::convertTouchToGL(const ZTTouch* touch) const {
+    return touch ? convertToGL(touch->locationInView()) : CGPointZero;
 }
 
 CGPoint ZTDirector::convertToUI(CGPoint glPoint) const {

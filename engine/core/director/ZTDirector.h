@@ -41,6 +41,7 @@ class ZTScheduler;
 class ZTActionManager;
 class ZTTouchDispatcher;
 class ZTScene;
+class ZTTouch;
 class ZTNode;
 class ZTThread;
 class ZTDisplayLink;
@@ -116,6 +117,9 @@ class ZTDirector : public ZTObject, public ZTGLViewLayoutDelegate {
 public:
     // The one director, made on first use; never destroyed while the process runs.
     static ZTDirector* sharedDirector();
+    // The name of the class sharedDirector makes: the display-link director,
+    // which here is ZTDirector itself.
+    static std::string defaultDirector() { return "ZTDirector"; }
 
     // Interval 1/60 s, projection 3D, statistics off, not paused; makes the
     // scheduler, the action manager (stepped before every other update) and
@@ -233,6 +237,8 @@ public:
     // back. With the 2D projection each is a y flip about the window height.
     CGPoint convertToGL(CGPoint uiPoint) const;
     CGPoint convertToUI(CGPoint glPoint) const;
+    // convertToGL of the touch's location in its view.
+    CGPoint convertTouchToGL(const ZTTouch* touch) const;
 
     // The process-wide content scale factor (pixels per point).
     float contentScaleFactor() const;
@@ -328,6 +334,12 @@ public:
     void didReceiveMemoryWarning();
     // The delegate's answer when it gives one, else YES.
     bool shouldAutorotateToInterfaceOrientation(int interfaceOrientation);
+
+    // ---- Older names (forward to the operations above) ----
+    bool getIsPaused() const { return isPaused(); }
+    void setDisplayFPS(bool display) { setDisplayStats(display); }
+    void setOpenGLView(ZTGLView* view) { setView(view); }
+    ZTGLView* openGLView() const { return view(); }
 
 protected:
     ZTDirector();

@@ -104,6 +104,13 @@ void ZTFrameLoop::deliverEvent(const platform::InputEvent& event) {
         quitRequested_ = true;
         return;
     }
+    if (event.type == platform::InputEvent::Type::Text) {
+        if (ZTGLView* view = director_->view()) {
+            Ref<ZTGLView> keep = view;
+            view->textInput(event);
+        }
+        return;
+    }
 
     const CGPoint location = CGPointMake(event.x, event.y);
     Ref<ZTTouch> touch;

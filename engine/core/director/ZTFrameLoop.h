@@ -14,7 +14,8 @@
 //
 // One turn of the loop, in this order:
 //  1. platform events: the window's events (or the touch script's events due
-//     by now) go to the director's view as touches, a quit request ends run();
+//     by now) go to the director's view as touches or as keyboard text (for
+//     its first responder), a quit request ends run();
 //     then the autorelease pool is drained;
 //  2. the main task queue runs what other threads posted;
 //  3. unless a quit was requested, when the display link is due, one frame (the director's mainLoop); then
@@ -95,8 +96,8 @@ public:
     // animating. Answers the number of frames drawn.
     std::uint64_t run(std::uint64_t maxFrames = 0);
 
-    // Hands one platform event on: a touch to the director's view (dropped
-    // without a view), a quit to the loop.
+    // Hands one platform event on: a touch or a text event to the director's
+    // view (dropped without a view), a quit to the loop.
     void deliverEvent(const platform::InputEvent& event);
 
     void requestQuit() { quitRequested_ = true; }

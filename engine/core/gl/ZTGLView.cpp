@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "engine/core/gl/ZTES2Renderer.h"
+#include "engine/core/gl/ZTTextField.h"
 #include "engine/core/support/ZTConfiguration.h"
 #include "platform/gl/GLExtensions.h"
 #include "platform/gl/GLSurface.h"
+#include "platform/input/InputEvent.h"
 
 ZTGLView* ZTGLView::viewWithFrame(CGRect frame, platform::GLSurface* surface) {
     return ztCreate<ZTGLView>(ZT_INIT(initWithFrame, frame, surface));
@@ -28,7 +30,52 @@ ZTGLView* ZTGLView::viewWithFrame(CGRect frame, platform::GLSurface* surface, co
     return ztCreate<ZTGLView>(ZT_INIT(initWithFrame, frame, surface, format, depth, retained, sharegroup, multisampling, samples));
 }
 
-ZTGLView::~ZTGLView() = default;
+ZTGLView::~ZTGLView() {
+    if (firstResponder_ && surface_) surface_->setTextInputActive(false);
+    for (const Ref<ZTTextField>& field : subviews_) field->setSuperview(nullptr);
+}
+
+void ZTGLView::addSubview(ZTTextField* field) {
+    if (!field || field->superview() == this) return;
+    field->removeFromSuperview();
+    subviews_.emplace_back(field);
+    field->setSuperview(this);
+}
+
+void ZTGLView::removeSubview(ZTTextField* field) {
+    if (!field || field->superview() != this) return;
+    Ref<ZTTextField> keep(field);
+    if (firstResponder_ == field) field->resignFirstResponder();
+    // A field whose delegate refused to end editing loses the keyboard all the same.
+    if (firstResponder_ == field) setFirstResponder(nullptr);
+    std::erase_if(subviews_, [&](const Ref<ZTTextField>& f) { return f.get() == field; });
+    field->setSuperview(nullptr);
+}
+
+void ZTGLView::setFirstResponder(ZTTextField* field) {
+    if (field == firstResponder_) return;
+    firstResponder_ = field;
+    if (surface_) surface_->setTextInputActive(field != nullptr);
+}
+
+void ZTGLView::textInput(const platform::InputEvent& event) {
+    if (!firstResponder_) return;
+    Ref<ZTTextField> field(firstResponder_);
+    switch (event.textAction) {
+    case platform::TextAction::Commit:
+        field->insertText(event.text);
+        break;
+    case platform::TextAction::Compose:
+        field->setMarkedText(event.text);
+        break;
+    case platform::TextAction::DeleteBackward:
+        field->deleteBackward();
+        break;
+    case platform::TextAction::Return:
+        field->pressReturn();
+        break;
+    }
+}
 
 bool ZTGLView::initWithFrame(CGRect frame, platform::GLSurface* surface) {
     return initWithFrame(frame, surface, kEAGLColorFormatRGB565, 0, false, nullptr, false, 0);

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/base/Ref.h"
 #include "engine/core/base/ZTObject.h"
@@ -28,8 +29,10 @@
 
 namespace platform {
 class GLSurface;
-}
+struct InputEvent;
+}  // namespace platform
 class ZTES2Renderer;
+class ZTTextField;
 
 // Names of the colour formats a view is made with.
 inline constexpr const char* kEAGLColorFormatRGB565 = "EAGLColorFormat565";
@@ -90,6 +93,19 @@ public:
     virtual void touchesEnded(const ZTTouchSet& touches, ZTEvent* event);
     virtual void touchesCancelled(const ZTTouchSet& touches, ZTEvent* event);
 
+    // ---- Text fields and the keyboard ----------------------------------------------------
+    // The view holds its text fields (retained) until removeSubview or its end.
+    void addSubview(ZTTextField* field);
+    void removeSubview(ZTTextField* field);
+    const std::vector<Ref<ZTTextField>>& subviews() const { return subviews_; }
+    // The field that has the keyboard, or null. Set by the fields themselves
+    // (becomeFirstResponder / resignFirstResponder); the keyboard (the
+    // surface's text input) is shown exactly while there is one.
+    ZTTextField* firstResponder() const { return firstResponder_; }
+    void setFirstResponder(ZTTextField* field);
+    // A text event of the keyboard, for the first responder; dropped without one.
+    virtual void textInput(const platform::InputEvent& event);
+
     // View points (relative to the bounds) to surface pixels.
     CGPoint convertPointFromViewToSurface(CGPoint point) const;
     CGRect convertRectFromViewToSurface(CGRect rect) const;
@@ -143,6 +159,8 @@ private:
     CGSize size_{0, 0};
     bool discardFramebufferSupported_ = false;
     ZTTouchDelegate* touchDelegate_ = nullptr;
+    std::vector<Ref<ZTTextField>> subviews_;
+    ZTTextField* firstResponder_ = nullptr;  // one of subviews_
     std::uint32_t requestedSamples_ = 0;
     bool multiSampling_ = false;
 

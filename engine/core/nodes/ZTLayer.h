@@ -78,6 +78,10 @@ public:
     // Claims every touch (one-by-one mode) unless a subclass decides otherwise.
     bool ztTouchBegan(ZTTouch* touch, ZTEvent* event) override;
 
+    // ---- Older names (forward to the operations above) ----
+    void setIsTouchEnabled(bool enabled) { setTouchEnabled(enabled); }
+    void setIsAccelerometerEnabled(bool enabled) { setAccelerometerEnabled(enabled); }
+
 protected:
     ~ZTLayer() override = default;
 

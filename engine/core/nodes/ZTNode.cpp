@@ -152,11 +152,6 @@ void ZTNode::setSkewY(float skewY) {
     isTransformDirty_ = isInverseDirty_ = true;
 }
 
-void ZTNode::setPosition(CGPoint position) {
-    position_ = position;
-    isTransformDirty_ = isInverseDirty_ = true;
-}
-
 void ZTNode::setVertexZ(float vertexZ) { vertexZ_ = vertexZ; }
 
 void ZTNode::setAnchorPoint(CGPoint anchorPoint) {

@@ -89,7 +89,11 @@ public:
 
     // Position in points in the parent's space.
     CGPoint position() const { return position_; }
-    virtual void setPosition(CGPoint position);
+    // Inline: subclasses chain to it for every move of every frame.
+    virtual void setPosition(CGPoint position) {
+        position_ = position;
+        isTransformDirty_ = isInverseDirty_ = true;
+    }
 
     // Depth of the node's model-view matrix; no part of the sibling order.
     float vertexZ() const { return vertexZ_; }
@@ -300,6 +304,11 @@ public:
     float getMinY();
     float getMidY();
     float getMaxY();
+
+    // ---- Older names (forward to the operations above) ----
+    // The opposite of ignoreAnchorPointForPosition.
+    void setIsRelativeAnchorPoint(bool relative) { setIgnoreAnchorPointForPosition(!relative); }
+    bool isRelativeAnchorPoint() const { return !isIgnoreAnchorPointForPosition(); }
 
 protected:
     // Releases what the node keeps and clears every child's parent. Actions and

@@ -120,6 +120,16 @@ public:
     // "<ZTScheduler = 0x... | timeScale = 1.00 >"
     std::string description() const override;
 
+    // ---- Older names (forward to the operations above) ----
+    // The shared director's scheduler.
+    static ZTScheduler* sharedScheduler();
+    // scheduleSelector with paused moved to the end.
+    void scheduleSelectorForTargetIntervalPausedRepeatDelay(ZTTimerSelector selector, ZTObject* target, float interval,
+                                                           bool paused, std::uint32_t repeat, float delay);
+    void unscheduleAllSelectorsForTarget(ZTObject* target);
+    void unscheduleAllSelectorsWithMinPriority(std::int32_t minPriority);
+    void unscheduleAllSelectors();
+
 protected:
     // unscheduleAll.
     ~ZTScheduler() override;

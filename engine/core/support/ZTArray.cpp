@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/base/ZTException.h"
+#include "engine/core/support/ZTKeyedCoder.h"
 
 namespace {
 
@@ -75,6 +76,15 @@ bool ZTArray::initWithNSArray(std::span<ZTObject* const> otherArray) {
     if (!initWithCapacity(static_cast<std::uint32_t>(otherArray.size()))) return false;
     addObjectsFromNSArray(otherArray);
     return true;
+}
+
+bool ZTArray::initWithCoder(const ZTKeyedCoder* coder) {
+    if (!coder) return initWithCapacity(0);
+    return initWithNSArray(coder->decodeObjectsForKey("nsarray"));
+}
+
+void ZTArray::encodeWithCoder(ZTKeyedCoder* coder) const {
+    if (coder) coder->encodeObjects(getNSArray(), "nsarray");
 }
 
 ZTArray* ZTArray::copy() const { return ztCreate<ZTArray>(ZT_INIT(initWithArray, this)); }

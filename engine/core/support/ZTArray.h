@@ -26,6 +26,8 @@
 #include "engine/core/base/ZTSelector.h"
 #include "engine/core/support/ZTCArray.h"
 
+class ZTKeyedCoder;
+
 // Compares two items with a context (negative, zero or positive); see sortUsingFunction.
 using ZTArrayCompareFunction = int (*)(ZTObject* a, ZTObject* b, void* context);
 
@@ -80,6 +82,10 @@ public:
     // Room for the given items, then all of them. Refuses null items.
     virtual bool initWithNSArray(const std::vector<Ref<ZTObject>>& otherArray);
     virtual bool initWithNSArray(std::span<ZTObject* const> otherArray);
+    // Keyed coding: the items in order under the key "nsarray". A coder
+    // without that key gives an empty array.
+    virtual bool initWithCoder(const ZTKeyedCoder* coder);
+    void encodeWithCoder(ZTKeyedCoder* coder) const;
 
     // A new array of the receiver's class sharing its items (each retained once
     // more), autoreleased. Subclasses override it to copy as their own class.

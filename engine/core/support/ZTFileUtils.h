@@ -142,6 +142,10 @@ public:
     void setiPadSuffix(const std::string& suffix);
     void setiPadRetinaDisplaySuffix(const std::string& suffix);
     void setiPhoneRetinaDisplaySuffix(const std::string& suffix);
+    // Older name: the shared file utilities' setiPhoneRetinaDisplaySuffix.
+    static void setRetinaDisplaySuffix(const std::string& suffix) {
+        sharedFileUtils()->setiPhoneRetinaDisplaySuffix(suffix);
+    }
 
     // Fills the resolution order for the running device; the caches are kept.
     void buildSearchResolutionsOrder();

@@ -101,6 +101,10 @@ public:
     // True while a dispatch runs.
     bool isLocked() const { return lockDepth_ > 0; }
 
+    // ---- Older names (forward to the operations above) ----
+    // The shared director's touch dispatcher.
+    static ZTTouchDispatcher* sharedDispatcher();
+
 protected:
     ~ZTTouchDispatcher() override;
 

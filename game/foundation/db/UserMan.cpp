@@ -78,16 +78,32 @@ int UserMan::countRows(CipherQuery& query, const char* table) {
 
 // --- Start ---
 
+namespace {
+
+// Copies `from` to `to` unless `to` exists, through a temporary file beside it.
+void copyIntoPlace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code ec;
+    if (from.empty() || to.empty() || std::filesystem::exists(to, ec)) return;
+    const std::filesystem::path temporary = to.string() + ".copy";
+    std::filesystem::copy_file(from, temporary, std::filesystem::copy_options::overwrite_existing, ec);
+    if (!ec) std::filesystem::rename(temporary, to, ec);
+    if (ec) std::filesystem::remove(temporary, ec);
+}
+
+}  // namespace
+
+void seedPackagedDatabases(const UserManFiles& files) {
+    std::error_code ec;
+    if (std::filesystem::exists(files.userDb, ec)) return;
+    std::filesystem::create_directories(files.userDb.parent_path(), ec);
+    copyIntoPlace(files.packagedUserDb, files.userDb);
+    copyIntoPlace(files.packagedGameDb, files.gameDb);
+}
+
 void UserMan::checkUser() {
     const UserManFiles f = files();
     std::error_code ec;
-    if (!std::filesystem::exists(f.userDb, ec)) {
-        // First start: the package's seed copies; a copy that fails (no seed, a
-        // game database already there) is left as it is.
-        std::filesystem::create_directories(f.userDb.parent_path(), ec);
-        if (!f.packagedUserDb.empty()) std::filesystem::copy_file(f.packagedUserDb, f.userDb, ec);
-        if (!f.packagedGameDb.empty() && !f.gameDb.empty()) std::filesystem::copy_file(f.packagedGameDb, f.gameDb, ec);
-    }
+    seedPackagedDatabases(f);
     retDict_ = nullptr;
     if (!std::filesystem::exists(f.userDb, ec)) return;
     CipherQuery query(database_);

@@ -35,6 +35,14 @@ struct UserManFiles {
     std::filesystem::path packagedGameDb;
 };
 
+// First start: when the user database is missing, copies both packaged
+// databases into place (each through a temporary file and a rename, so that an
+// interrupted copy never leaves a half file that later starts would take for a
+// database); a copy that fails (no seed, a game database already there) is
+// left as it is. Nothing is copied when the user database exists, even when
+// the game database is missing (the version check fetches it).
+void seedPackagedDatabases(const UserManFiles& files);
+
 class UserMan : public ZTObject {
     ZT_CLASS(UserMan)
 
@@ -51,9 +59,8 @@ public:
     bool init();
     bool initWithFiles(UserManFiles files, std::string key, KWUC* state);
 
-    // At start: when the user database is missing, copies both packaged
-    // databases into place (a failing copy is ignored); then reads the first
-    // account row, if any, into retDict().
+    // At start: seedPackagedDatabases(); then reads the first account row, if
+    // any, into retDict().
     void checkUser();
     // The account row read by checkUser(), or null when there was none. Later
     // writes do not refresh it.
@@ -104,13 +111,15 @@ public:
     nlohmann::json myDBGetRowBySQL(std::string_view sql);
     nlohmann::json myDBGetMoreRowsBySQL(std::string_view sql);
     CipherDatabase& database() { return database_; }
+    // The files it works on now (the shared instance: under the caches folder
+    // of the moment and the package).
+    UserManFiles files() const;
 
 protected:
     ~UserMan() override = default;
 
 private:
     KWUC& state() const;
-    UserManFiles files() const;
     bool setAccountInt(const char* column, int value);
     int accountInt(const char* table, const char* column, int fallback);
     int countRows(CipherQuery& query, const char* table);

@@ -57,7 +57,8 @@ nlohmann::json CryptMan::openPayload(const nlohmann::json& reply) {
     const std::optional<std::string> plain = cipher().open(d.get_ref<const std::string&>());
     if (!plain) return nullptr;
     nlohmann::json payload = ztParseJSON(*plain);
-    if (!payload.is_object()) return nullptr;
+    // An object, or an array (the zone list is one); a lone value is no payload.
+    if (!payload.is_object() && !payload.is_array()) return nullptr;
     return payload;
 }
 

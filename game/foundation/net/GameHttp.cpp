@@ -48,18 +48,34 @@ std::string GameHttp::serverURL(std::string_view label, std::string_view path) {
     return url;
 }
 
-std::shared_ptr<platform::HttpRequest> GameHttp::postEnvelope(std::string_view zone, std::string_view path,
-                                                              const std::string& action,
-                                                              const std::string& envelope,
-                                                              platform::HttpRequestDelegate* delegate) {
-    std::string url = serverURL(zone, path);
+namespace {
+
+std::shared_ptr<platform::HttpRequest> postForm(std::string_view zone, std::string_view path, const std::string& action,
+                                                const std::string* envelope,
+                                                platform::HttpRequestDelegate* delegate) {
+    std::string url = GameHttp::serverURL(zone, path);
     if (url.empty()) return nullptr;
     auto request = platform::HttpRequest::post(std::move(url));
     request->setUserInfo({{"action", action}});
     request->setDelegate(delegate);
-    request->setPostValue(envelope, "d");
+    if (envelope) request->setPostValue(*envelope, "d");
     // The game's cap, whichever client carries the call.
     request->setMaxBodySize(Settings::shared().maxReplyBytes);
-    sharedClient().start(request);
+    GameHttp::sharedClient().start(request);
     return request;
+}
+
+}  // namespace
+
+std::shared_ptr<platform::HttpRequest> GameHttp::postEnvelope(std::string_view zone, std::string_view path,
+                                                              const std::string& action,
+                                                              const std::string& envelope,
+                                                              platform::HttpRequestDelegate* delegate) {
+    return postForm(zone, path, action, &envelope, delegate);
+}
+
+std::shared_ptr<platform::HttpRequest> GameHttp::postEmpty(std::string_view zone, std::string_view path,
+                                                           const std::string& action,
+                                                           platform::HttpRequestDelegate* delegate) {
+    return postForm(zone, path, action, nullptr, delegate);
 }

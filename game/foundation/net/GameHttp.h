@@ -45,4 +45,8 @@ public:
                                                                const std::string& action,
                                                                const std::string& envelope,
                                                                platform::HttpRequestDelegate* delegate);
+    // The same with an empty body and no form field (the start-up calls).
+    static std::shared_ptr<platform::HttpRequest> postEmpty(std::string_view zone, std::string_view path,
+                                                            const std::string& action,
+                                                            platform::HttpRequestDelegate* delegate);
 };

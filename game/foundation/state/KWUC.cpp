@@ -66,19 +66,22 @@ bool KWUC::isBinding() {
     return userEmail_ != settings.placeholderEmail && userEmail_ != generated;
 }
 
-void KWUC::sendClosingCall(const char* path, const char* action, bool withServer) {
-    nlohmann::json params = {
-        {"u", userSessionID_}, {"t", loginTime_}, {"s", userServerID_}, {"k", md5Key_}, {"uid", userID_}};
-    if (withServer) params["server"] = userServerID_;
-    if (!GameHttp::isHostLabel(userServerID_)) return;
+void KWUC::sendClosingCall(const char* path, const char* action, bool withServer, const SessionKeys& keys) {
+    nlohmann::json params = {{"u", keys.u}, {"t", keys.t}, {"s", keys.s}, {"k", keys.k}, {"uid", keys.uid}};
+    if (withServer) params["server"] = keys.s;
+    if (!GameHttp::isHostLabel(keys.s)) return;
     const std::string envelope = CryptMan::sharedCryptMan()->encryptWithDictNoLoading(params);
     client_ = &GameHttp::sharedClient();
-    GameHttp::postEnvelope(userServerID_, path, action, envelope, this);
+    GameHttp::postEnvelope(keys.s, path, action, envelope, this);
 }
 
-void KWUC::setOffline() { sendClosingCall("user/offline", "setOffline", true); }
+SessionKeys KWUC::sessionKeys() const { return {userSessionID_, loginTime_, userServerID_, md5Key_, userID_}; }
 
-void KWUC::setLogout() { sendClosingCall("user/logout", "logout", false); }
+void KWUC::setOffline() { sendClosingCall("user/offline", "setOffline", true, sessionKeys()); }
+
+void KWUC::setLogout() { setLogout(sessionKeys()); }
+
+void KWUC::setLogout(const SessionKeys& keys) { sendClosingCall("user/logout", "logout", false, keys); }
 
 void KWUC::requestFinished(platform::HttpRequest& request) {
     // The reply changes nothing; an error reply still shows its message.

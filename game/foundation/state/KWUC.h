@@ -82,6 +82,16 @@ public:
     virtual void resetPlayer(const nlohmann::json& player) = 0;
 };
 
+// The login keys that close a login on the server: "u", "t", "s" (the zone,
+// which also names the server), "k" and the player id. Secrets: never log them.
+struct SessionKeys {
+    std::string u;
+    std::string t;
+    std::string s;
+    std::string k;
+    std::string uid;
+};
+
 #define KWUC_FIELD(Type, name, Setter, start)             \
 public:                                                  \
     const Type& name() const { return name##_; }          \
@@ -116,6 +126,12 @@ public:
     // not a host label.
     void setOffline();
     void setLogout();
+    // "user/logout" with the given keys, to their zone's server: a new login
+    // during play closes the login it replaces, whose keys were taken before
+    // the new ones were stored.
+    void setLogout(const SessionKeys& keys);
+    // The current login keys and player id.
+    SessionKeys sessionKeys() const;
     // Stores the "player" object of a login or creation reply: both teams, then
     // userID from its "f_uid", then the player row.
     void updateBase(const nlohmann::json& player);
@@ -279,7 +295,7 @@ private:
     KWUC_FIELD(std::int8_t, wingSaberAdventureNum, setWingSaberAdventureNum, 0)
 
 private:
-    void sendClosingCall(const char* path, const char* action, bool withServer);
+    void sendClosingCall(const char* path, const char* action, bool withServer, const SessionKeys& keys);
 
     KWUCStore* store_ = nullptr;
     bool observing_ = false;

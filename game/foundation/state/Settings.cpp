@@ -46,6 +46,12 @@ std::optional<Settings> Settings::fromText(const std::string& text, std::string*
         {"localPassword", &s.localPassword},
         {"placeholderEmail", &s.placeholderEmail},
         {"emailDomain", &s.emailDomain},
+        {"kitAppId", &s.kitAppId},
+        {"kitAppKey", &s.kitAppKey},
+        {"kitMerchantId", &s.kitMerchantId},
+        {"kitServerId", &s.kitServerId},
+        {"urlScheme", &s.urlScheme},
+        {"analyticsKey", &s.analyticsKey},
     };
     for (const auto& [key, field] : strings) {
         if (!readString(object, key, *field, error)) return std::nullopt;

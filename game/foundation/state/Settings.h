@@ -13,10 +13,14 @@
 //    "dbName": "kwomb.db", "userDbName": "user.db", "clientVersion": "1.0.0",
 //    "localPassword": "...", "placeholderEmail": "guest@example.test",
 //    "emailDomain": "auto.example.test", "maxReplyBytes": 4194304,
+//    "kitAppId": "...", "kitAppKey": "8 chars", "kitMerchantId": "...",
+//    "kitServerId": "...", "urlScheme": "qr-com.vorlane.kwomb-qr",
+//    "analyticsKey": "24 hex digits",
 //    "hosts": {"*.example.test": "127.0.0.1:8080"}}
 // The stand-in server reads the same file (resources/devserver/settings.json).
 //
-// desKey and userKey are secrets: nothing here prints them, and no caller may.
+// desKey, userKey, kitAppKey and localPassword are secrets: nothing here
+// prints them, and no caller may.
 
 #include <cstdint>
 #include <map>
@@ -37,6 +41,14 @@ struct Settings {
     std::string localPassword;  // the fixed local password of channel accounts
     std::string placeholderEmail;  // the e-mail of automatically registered accounts
     std::string emailDomain;  // "<uid>@<uid>.<emailDomain>" is a generated address
+    // The channel kit's settings (passed to it once) and the application's
+    // return URL scheme, through which the payment application comes back.
+    std::string kitAppId;
+    std::string kitAppKey;
+    std::string kitMerchantId;
+    std::string kitServerId;
+    std::string urlScheme = "qr-com.vorlane.kwomb-qr";
+    std::string analyticsKey;  // the analytics kit's application key
     // The cap on a game call's reply body, in bytes, once inflated and once
     // decoded to text (the HTTP client's body cap); downloads are not capped.
     // The game's replies are tens of kilobytes; a few megabytes leave room and

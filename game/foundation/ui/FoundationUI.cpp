@@ -17,22 +17,37 @@ void FoundationUI::setShared(FoundationUI* ui) { installed = ui; }
 
 void RecordingFoundationUI::showAlert(const std::optional<std::string>& message, ZTNode* layer,
                                       ZTAlertCommander* commander) {
-    records_.push_back({Kind::Alert, message ? *message : std::string(kAlertDefaultText), layer, false, commander});
+    showAlert(message, layer, commander, AlertOptions{});
+}
+
+void RecordingFoundationUI::showAlert(const std::optional<std::string>& message, ZTNode* layer,
+                                      ZTAlertCommander* commander, const AlertOptions& options) {
+    records_.push_back(
+        {Kind::Alert, message ? *message : std::string(kAlertDefaultText), layer, false, commander, options});
+}
+
+std::string RecordingFoundationUI::alertCallTag() const {
+    for (auto it = records_.rbegin(); it != records_.rend(); ++it) {
+        if (it->kind == Kind::Alert) return it->options.callTag;
+    }
+    return {};
 }
 
 void RecordingFoundationUI::showToast(const std::string& text, ZTNode* layer) {
-    records_.push_back({Kind::Toast, text, layer, false, nullptr});
+    records_.push_back({Kind::Toast, text, layer, false, nullptr, {}});
 }
 
 void RecordingFoundationUI::showLoading(ZTNode* layer, bool animated) {
-    records_.push_back({Kind::ShowLoading, {}, layer, animated, nullptr});
+    records_.push_back({Kind::ShowLoading, {}, layer, animated, nullptr, {}});
 }
 
 void RecordingFoundationUI::closeLoading(ZTNode* layer) {
-    records_.push_back({Kind::CloseLoading, {}, layer, false, nullptr});
+    records_.push_back({Kind::CloseLoading, {}, layer, false, nullptr, {}});
 }
 
-void RecordingFoundationUI::showLoginScene() { records_.push_back({Kind::LoginScene, {}, nullptr, false, nullptr}); }
+void RecordingFoundationUI::showLoginScene() {
+    records_.push_back({Kind::LoginScene, {}, nullptr, false, nullptr, {}});
+}
 
 std::vector<RecordingFoundationUI::Record> RecordingFoundationUI::recordsOf(Kind kind) const {
     std::vector<Record> out;

@@ -22,6 +22,16 @@ public:
     virtual void zTAClose(ZTAlert* alert) = 0;
 };
 
+// How the shared alert is shown, beyond its message.
+struct AlertOptions {
+    // A cancel button beside the confirm button; cancelling calls nobody back.
+    bool twoButtons = false;
+    // The message aligned left (the default centres it).
+    bool leftAligned = false;
+    // A tag that the commander reads back (alertCallTag) to tell its alerts apart.
+    std::string callTag;
+};
+
 class FoundationUI {
 public:
     // The alert's own text when it is shown without a message.
@@ -39,6 +49,16 @@ public:
     // showing the message, or its default text when the message is none. The
     // commander (not retained; may be null) is called when it is confirmed.
     virtual void showAlert(const std::optional<std::string>& message, ZTNode* layer, ZTAlertCommander* commander) = 0;
+    // The same with options: the shared alert keeps the call tag until the
+    // next show. An interface that draws no second button, alignment or tag
+    // shows the plain alert.
+    virtual void showAlert(const std::optional<std::string>& message, ZTNode* layer, ZTAlertCommander* commander,
+                           const AlertOptions& options) {
+        (void)options;
+        showAlert(message, layer, commander);
+    }
+    // The call tag of the alert shown last ("" when it had none).
+    virtual std::string alertCallTag() const { return {}; }
     // A short toast over the layer.
     virtual void showToast(const std::string& text, ZTNode* layer) = 0;
     // The request wait overlay on the layer, with or without its animation.
@@ -59,9 +79,13 @@ public:
         ZTNode* layer = nullptr;  // not retained: compare, do not dereference
         bool animated = false;  // ShowLoading
         ZTAlertCommander* commander = nullptr;  // Alert
+        AlertOptions options;  // Alert
     };
 
     void showAlert(const std::optional<std::string>& message, ZTNode* layer, ZTAlertCommander* commander) override;
+    void showAlert(const std::optional<std::string>& message, ZTNode* layer, ZTAlertCommander* commander,
+                   const AlertOptions& options) override;
+    std::string alertCallTag() const override;
     void showToast(const std::string& text, ZTNode* layer) override;
     void showLoading(ZTNode* layer, bool animated) override;
     void closeLoading(ZTNode* layer) override;

@@ -187,6 +187,57 @@ TEST_F(SpriteBatchNodeTest, HiddenSpritesAndTheirSubtreesCollapseToTheOrigin) {
     EXPECT_EQ(batch_->textureAtlas()->quadsForReading()[1].tr.vertices, (ztVertex3F{50, 50, 0}));
 }
 
+// A still frame leaves the sprites alone; the next change of any sprite, by
+// any path, still reaches its quad.
+TEST_F(SpriteBatchNodeTest, AChangeAfterAStillFrameReachesTheQuad) {
+    struct Case {
+        const char* name;
+        void (*change)(ZTSprite* child);
+        float right;  // the child's quad's bottom-right x after the change
+    };
+    const Case cases[] = {
+        {"position of a sprite's child", [](ZTSprite* c) { c->setPosition(CGPointMake(10, 0)); }, 12},
+        {"texture rectangle", [](ZTSprite* c) { c->setTextureRect(CGRectMake(0, 0, 8, 4)); }, 4},
+        {"marked by hand", [](ZTSprite* c) {
+             c->ZTNode::setPosition(CGPointMake(20, 0));
+             c->setDirty(true);
+         }, 22},
+        {"parent shown again", [](ZTSprite* c) {
+             c->parent()->setVisible(false);
+             c->parent()->setVisible(true);
+             c->ZTNode::setPosition(CGPointMake(30, 0));
+         }, 32},
+    };
+    for (const Case& k : cases) {
+        ZTAutoreleaseScope pool;
+        ZTSpriteBatchNode* batch = ZTSpriteBatchNode::batchNodeWithTexture(texture_);
+        ZTSprite* parent = sprite(1);
+        ZTSprite* child = sprite(2);
+        parent->setAnchorPoint(CGPointZero);
+        parent->addChild(child);
+        batch->addChild(parent);
+        batch->visit();
+        batch->visit();
+        EXPECT_EQ(batch->textureAtlas()->quadsForReading()[1].br.vertices.x, 2.0f) << k.name;
+        k.change(child);
+        batch->visit();
+        EXPECT_EQ(batch->textureAtlas()->quadsForReading()[1].br.vertices.x, k.right) << k.name;
+    }
+}
+
+// A sprite that answers dirty on its own is brought up to date every frame,
+// though nothing marks it.
+TEST_F(SpriteBatchNodeTest, ASpriteDirtyOnItsOwnIsUpdatedEveryFrame) {
+    ZTPhysicsSprite* body = ztCreate<ZTPhysicsSprite>(ZT_INIT(initWithTexture, texture_, CGRectMake(0, 0, 4, 4)));
+    batch_->addChild(sprite(1));
+    batch_->addChild(body);
+    for (float x : {5.0f, 6.0f, 7.0f}) {
+        body->ZTNode::setPosition(CGPointMake(x, 0));
+        batch_->visit();
+        EXPECT_EQ(batch_->textureAtlas()->quadsForReading()[1].bl.vertices.x, x - 2) << x;
+    }
+}
+
 TEST_F(SpriteBatchNodeTest, OnlySpritesOfItsTextureAreTaken) {
     Ref<ZTTexture2D> other = makeTexture(true);
     ZTSprite* foreign = ZTSprite::spriteWithTexture(other);

@@ -11,15 +11,29 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/core/base/ZTTaskQueue.h"
 #include "game/foundation/net/GameHttp.h"
 #include "platform/http/HttpClient.h"
 #include "tests/game/foundation/FoundationFixture.h"
 #include "tests/support/DevServer.h"
+#include "tests/support/TempFolder.h"
+
+// A folder the content host serves besides its own: list it as a base class
+// before GameServerTest, so that it exists before the server starts, and pass
+// content_.path() to GameServerTest's constructor.
+struct ServedContent {
+    TempFolder content_;
+};
 
 class GameServerTest : public FoundationTest {
 protected:
+    GameServerTest() = default;
+    // The content host also serves these folders.
+    explicit GameServerTest(std::vector<std::string> contentFolders)
+        : server_(DevServer::defaultProgram(), DevServer::defaultRoot(), std::move(contentFolders)) {}
+
     // What came back for one call.
     struct Reply : platform::HttpRequestDelegate {
         void requestFinished(platform::HttpRequest& request) override {
@@ -56,6 +70,28 @@ protected:
         client_.reset();
         ZTTaskQueue::main().runPending();
         FoundationTest::TearDown();
+    }
+
+    // The paths the server was asked for, in order (all hosts).
+    std::vector<std::string> requestedPaths() const {
+        std::vector<std::string> found;
+        for (const nlohmann::json& entry : server_.log()) found.push_back(entry.value("path", std::string()));
+        return found;
+    }
+    // The requests of one path, in order.
+    std::vector<nlohmann::json> requestsOf(const std::string& path) const {
+        std::vector<nlohmann::json> found;
+        for (const nlohmann::json& entry : server_.log()) {
+            if (entry.value("path", std::string()) == path) found.push_back(entry);
+        }
+        return found;
+    }
+    // Turns the stand-in server's fixture variants on (none: the plain fixtures).
+    void useVariants(const std::vector<std::string>& names) {
+        ASSERT_EQ(server_.request("POST", "", "/__variants", nlohmann::json{{"names", names}}.dump(),
+                                  {"Content-Type: application/json"})
+                      .status,
+                  200);
     }
 
     // Runs the main thread's tasks until done() or 10 s.

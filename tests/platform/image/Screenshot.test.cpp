@@ -7,8 +7,10 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "platform/image/JpegCodec.h"
 #include "platform/image/PngCodec.h"
 #include "tests/support/HeadlessGL.h"
 
@@ -116,5 +118,32 @@ TEST(Screenshot, SavedFileHoldsWhatWasOnScreen) {
 
     EXPECT_FALSE(platform::saveScreenshot(folder / "empty.png", 0, h, &error));
     EXPECT_FALSE(std::filesystem::exists(folder / "empty.png"));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(Screenshot, TheNameChoosesTheFormatAndAFailureSaysWhy) {
+    testGLSurface();
+    const int w = 8, h = 6;
+    ColorTarget target(w, h);
+    paint(w, h, 2);
+    auto folder = std::filesystem::temp_directory_path() / ("kwomb-shot-format-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::string error;
+
+    ASSERT_TRUE(platform::saveScreenshot(folder / "frame.JPG", w, h, &error)) << error;
+    std::ifstream jpeg(folder / "frame.JPG", std::ios::binary);
+    std::array<unsigned char, 3> magic{};
+    jpeg.read(reinterpret_cast<char*>(magic.data()), 3);
+    EXPECT_EQ(magic, (std::array<unsigned char, 3>{0xFF, 0xD8, 0xFF})) << "JPEG data under a .jpg name";
+    RGBAImage decoded;
+    ASSERT_TRUE(platform::readJPEG(folder / "frame.JPG", decoded, &error)) << error;
+    EXPECT_EQ(decoded.width, w);
+
+    EXPECT_FALSE(platform::saveScreenshot(folder / "frame.gif", w, h, &error));
+    EXPECT_NE(error.find(".png, .jpg or .jpeg"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(folder / "frame.gif"));
+
+    EXPECT_FALSE(platform::saveScreenshot(folder / "missing" / "frame.png", w, h, &error));
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
     std::filesystem::remove_all(folder);
 }

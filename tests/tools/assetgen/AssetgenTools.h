@@ -47,13 +47,6 @@ inline void writeText(const std::filesystem::path& file, const std::string& text
     std::ofstream(file, std::ios::binary) << text;
 }
 
-inline std::string readBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 inline std::string settingsKey() {
     std::ifstream in(ZT_SOURCE_DIR "/resources/devserver/settings.json");
     const nlohmann::json settings = nlohmann::json::parse(in, nullptr, false);

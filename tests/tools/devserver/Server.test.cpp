@@ -299,3 +299,48 @@ TEST_F(DevServerFixtureTest, ContentFilesAnswerTheRangeAskedAndNothingOutsideThe
 }
 
 }  // namespace
+
+TEST_F(DevServerTest, TheAccountHostIssuesTokensThatTheLoginChecks) {
+    const std::string accountHost = server.settings().value("accountHost", std::string());
+    auto kitLogin = [&](const std::string& form) {
+        const DevServer::Reply reply = server.request("POST", accountHost, "kit/login", form,
+                                                      {"Content-Type: application/x-www-form-urlencoded"});
+        EXPECT_EQ(reply.status, 200) << reply.error;
+        return nlohmann::json::parse(reply.body, nullptr, false);
+    };
+    const nlohmann::json member = kitLogin("name=%E4%BB%99%E4%BA%BA&password=pw");
+    ASSERT_EQ(member.value("ok", false), true) << member.dump();
+    EXPECT_EQ(member["nick"], "仙人");
+    EXPECT_EQ(kitLogin("name=" + std::string("%E4%BB%99%E4%BA%BA") + "&password=other")["uid"], member["uid"])
+        << "a name is always the same member";
+    const nlohmann::json latest = kitLogin("name=%E4%BB%99%E4%BA%BA&password=pw");
+    EXPECT_EQ(kitLogin("name=&password=pw").value("ok", true), false);
+
+    auto login = [&](const std::string& sid, const std::string& kick) {
+        return payloadOf(server.call(kZoneHost, "qr/login",
+                                     {{"nick", "仙人"}, {"uid", latest["uid"]}, {"sid", sid}, {"s", "s1"},
+                                      {"udid", "D"}, {"kick", kick}}));
+    };
+    EXPECT_EQ(login(latest["token"], "0")["s_check"], "1");
+    EXPECT_EQ(login(member["token"], "0")["s_check"], "0") << "an older token of the member";
+    EXPECT_EQ(login("", "0")["s_check"], "0");
+
+    // Variants switch the fixture; the online question goes away with kick 1.
+    ASSERT_EQ(server.request("POST", kChannelHost, "__variants", R"({"names": ["online"]})").status, 200);
+    EXPECT_EQ(login(latest["token"], "0")["is_online"], "1");
+    EXPECT_EQ(login(latest["token"], "1")["is_online"], "0");
+    ASSERT_EQ(server.request("POST", kChannelHost, "__variants", R"({"names": ["new_player", "token_refused"]})").status,
+              200);
+    const nlohmann::json refused = login(latest["token"], "0");
+    EXPECT_EQ(refused["s_check"], "0") << "the variant's own refusal stands";
+    EXPECT_EQ(refused["has_player"], "1") << "token_refused is named last, so it is looked up first";
+    for (const char* bad : {R"({"names": ["../up"]})", R"({"names": "online"})", "[]"}) {
+        EXPECT_EQ(server.request("POST", kChannelHost, "__variants", bad).status, 400) << bad;
+    }
+    server.reset();
+    EXPECT_EQ(login(latest["token"], "0")["s_check"], "0") << "a reset forgets the issued tokens";
+    EXPECT_EQ(login(latest["token"], "0")["has_player"], "1") << "and the variants";
+
+    // The password is never logged.
+    EXPECT_EQ(server.log().dump().find("password"), std::string::npos);
+}

@@ -121,13 +121,6 @@ std::vector<std::string> splitColumns(const std::string& text) {
     return columns;
 }
 
-std::string readBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 bool isMd5Hex(const std::string& text) {
     if (text.size() != 32) return false;
     for (char c : text) {

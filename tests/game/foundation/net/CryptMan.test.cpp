@@ -137,19 +137,22 @@ TEST_F(CryptManTest, VerifyingReaderOutcomes) {
 
 TEST_F(CryptManTest, PlainReaderSkipsTheCheckAndLeavesTheMarkAlone) {
     const json unsigned_ = {{"f_version", "1.0.0"}};
+    const json zones = json::array({json{{"f_id", "1"}, {"f_ip", "s1"}}});
     struct Case {
         const char* name;
         std::string body;
-        bool accepted;
+        json accepted;  // the payload read, null when none
         std::optional<std::string> alert;
     };
     const Case cases[] = {
-        {"unsigned payload", okReply(unsigned_), true, std::nullopt},
-        {"SYS0001 is just an error", json{{"r", 0}, {"c", "SYS0001"}, {"m", "维护中"}}.dump(), false,
+        {"unsigned payload", okReply(unsigned_), unsigned_, std::nullopt},
+        {"an array payload (the zone list)", okReply(zones), zones, std::nullopt},
+        {"a lone number is no payload", okReply(json(7)), nullptr, std::nullopt},
+        {"SYS0001 is just an error", json{{"r", 0}, {"c", "SYS0001"}, {"m", "维护中"}}.dump(), nullptr,
          std::string("维护中")},
-        {"r 0 without m", json{{"r", 0}}.dump(), false, kBusy},
-        {"unreadable payload: nothing, no alert", json{{"r", 1}, {"d", "abcd"}}.dump(), false, std::nullopt},
-        {"not JSON", "oops", false, kBusy},
+        {"r 0 without m", json{{"r", 0}}.dump(), nullptr, kBusy},
+        {"unreadable payload: nothing, no alert", json{{"r", 1}, {"d", "abcd"}}.dump(), nullptr, std::nullopt},
+        {"not JSON", "oops", nullptr, kBusy},
     };
     for (const bool lostBefore : {false, true}) {
         // Put the mark in the state under test.
@@ -161,10 +164,7 @@ TEST_F(CryptManTest, PlainReaderSkipsTheCheckAndLeavesTheMarkAlone) {
             ui_.clear();
             ZTLayer* layer = ZTLayer::node();
             const json payload = crypt()->decryptWithDictNotCheck(c.body, layer);
-            EXPECT_EQ(payload.is_object(), c.accepted);
-            if (c.accepted) {
-                EXPECT_EQ(payload, unsigned_);
-            }
+            EXPECT_EQ(payload, c.accepted);
             EXPECT_EQ(crypt()->isLostLogin(), lostBefore);
             EXPECT_TRUE(ui_.recordsOf(Kind::ShowLoading).empty());
             const auto shown = ui_.recordsOf(Kind::Alert);

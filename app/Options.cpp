@@ -1,0 +1,135 @@
+#include "app/Options.h"
+
+#include <CLI/CLI.hpp>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include "platform/device/DeviceProfile.h"
+#include "platform/image/Screenshot.h"
+
+namespace app {
+
+namespace {
+
+// One line for a wrong command line.
+int wrong(const std::string& text) {
+    std::fprintf(stderr, "kwomb: %s (see kwomb --help)\n", text.c_str());
+    return 2;
+}
+
+}  // namespace
+
+bool parseServerURL(const std::string& url, std::string& scheme, std::string& address, std::string* error) {
+    auto fail = [&](const char* why) {
+        if (error) *error = std::string("--server must be http://HOST[:PORT] or https://HOST[:PORT]: ") + why;
+        return false;
+    };
+    const std::size_t colon = url.find("://");
+    if (colon == std::string::npos) return fail("no scheme");
+    scheme = url.substr(0, colon);
+    if (scheme != "http" && scheme != "https") return fail("the scheme is neither http nor https");
+    std::string rest = url.substr(colon + 3);
+    if (!rest.empty() && rest.back() == '/') rest.pop_back();
+    if (rest.find_first_of("/?#@") != std::string::npos) return fail("a server is a host and a port, no path");
+    std::string host = rest;
+    std::string port = scheme == "https" ? "443" : "80";
+    if (const std::size_t at = rest.rfind(':'); at != std::string::npos) {
+        host = rest.substr(0, at);
+        port = rest.substr(at + 1);
+        int number = 0;
+        const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), number);
+        if (ec != std::errc() || end != port.data() + port.size() || number < 1 || number > 65535) {
+            return fail("the port is not a number from 1 to 65535");
+        }
+    }
+    if (host.empty() || host.size() > 253) return fail("no host");
+    for (const char c : host) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                        c == '.';
+        if (!ok) return fail("the host is not a host name or an IPv4 address");
+    }
+    address = host + ":" + port;
+    return true;
+}
+
+std::string outputFileProblem(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path file(path);
+    if (fs::is_directory(file, ec)) return path + " is a folder";
+    if (fs::exists(file, ec)) {
+        if (access(file.c_str(), W_OK) != 0) return path + ": " + std::strerror(errno);
+        return {};
+    }
+    fs::path folder = file.parent_path();
+    if (folder.empty()) folder = ".";
+    if (!fs::is_directory(folder, ec)) return "the folder " + folder.string() + " does not exist";
+    if (access(folder.c_str(), W_OK | X_OK) != 0) return "the folder " + folder.string() + ": " + std::strerror(errno);
+    return {};
+}
+
+std::optional<int> parseOptions(int argc, char** argv, Options& options) {
+    CLI::App cli{"kwomb: the game's client"};
+    cli.name("kwomb");
+    std::vector<std::string> devices;
+    for (const platform::DeviceProfile& profile : platform::deviceProfiles()) devices.emplace_back(profile.key);
+    std::uint64_t frames = 0;
+
+    cli.add_option("--server", options.server,
+                   "server of every game, content and account host (http://127.0.0.1:8080)");
+    cli.add_option("--data-dir", options.dataDir, "data root: caches, documents, reminders")
+        ->type_name("DIR");
+    cli.add_option("--device", options.device, "device profile (screen size and scale)")
+        ->check(CLI::IsMember(devices))
+        ->capture_default_str();
+    cli.add_flag("--headless", options.headless, "no window: EGL with no display and a virtual clock");
+    auto* framesOption =
+        cli.add_option("--frames", frames, "stop after N frames (headless: 600, or the script's length)")
+            ->check(CLI::Range(std::uint64_t(1), std::uint64_t(1) << 40));
+    cli.add_option("--screenshot", options.screenshot, "the last frame as a .png or .jpg file")->type_name("FILE");
+    cli.add_option("--script", options.script, "taps, drags, text, waits and marks on the frame clock")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--shots", options.shots, "a screenshot at each mark of the script, in DIR")
+        ->type_name("DIR");
+    cli.add_flag("--verbose,-v", options.verbose, "requests by path and status, and download steps");
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << cli.help();
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        // CLI11's messages may span lines; one line is enough here.
+        std::string text = e.what();
+        for (char& c : text) {
+            if (c == '\n') c = ' ';
+        }
+        return wrong(text);
+    }
+    if (framesOption->count()) options.frames = frames;
+
+    std::string error;
+    if (!options.server.empty() && !parseServerURL(options.server, options.scheme, options.serverAddress, &error)) {
+        return wrong(error);
+    }
+    if (!options.screenshot.empty()) {
+        if (platform::screenshotFormat(options.screenshot) == platform::ScreenshotFormat::None) {
+            return wrong("--screenshot " + options.screenshot + ": the name must end in .png, .jpg or .jpeg");
+        }
+        if (const std::string problem = outputFileProblem(options.screenshot); !problem.empty()) {
+            return wrong("--screenshot cannot be written: " + problem);
+        }
+    }
+    if (!options.shots.empty() && options.script.empty()) return wrong("--shots needs a --script with marks");
+    return std::nullopt;
+}
+
+}  // namespace app

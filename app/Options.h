@@ -1,0 +1,57 @@
+#pragma once
+// The client's command line (kwomb --help):
+//
+//   --server URL         the server of every game, content and account host:
+//                        "http://127.0.0.1:8080" (run.sh passes the stand-in
+//                        server); default: the hosts of the build settings
+//   --data-dir DIR       the data root (caches, documents, reminders); default
+//                        $XDG_DATA_HOME/kwomb or ~/.local/share/kwomb
+//   --device NAME        the device profile; default iphone4
+//   --headless           no window: EGL with no display and a virtual clock
+//   --frames N           stop after N frames (headless default: 600, or the
+//                        script's length)
+//   --screenshot FILE    the last frame as a PNG or JPEG file (by extension);
+//                        headless default: <data root>/last-frame.png
+//   --script FILE        taps, drags, typed text, waits and marks run on the
+//                        frame clock (platform/input/ScriptFile.h)
+//   --shots DIR          a screenshot at each mark of the script, DIR/NNN-name.png
+//   --verbose            requests by path and status, download steps (never a secret)
+//
+// A wrong command line gets one line on standard error and the exit status 2;
+// so do output paths that cannot be written, found before the first frame.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct Options {
+    std::string server;    // "" none
+    std::string scheme;    // of the server: "http" or "https"
+    std::string serverAddress;  // "host:port" of the server
+    std::string dataDir;   // "" the default
+    std::string device = "iphone4";
+    bool headless = false;
+    std::optional<std::uint64_t> frames;
+    std::string screenshot;
+    std::string script;
+    std::string shots;
+    bool verbose = false;
+};
+
+// Parses the command line into `options`. Answers nothing when the client is
+// to run, else the exit status: 0 after --help (usage on standard output), 2
+// after a wrong command line (one line on standard error).
+std::optional<int> parseOptions(int argc, char** argv, Options& options);
+
+// Splits "http://host:port/" into the scheme and "host:port" (the port by
+// default 80 or 443). False with *error for anything else.
+bool parseServerURL(const std::string& url, std::string& scheme, std::string& address, std::string* error);
+
+// Why a file cannot be written at `path` ("" when it can): its folder is
+// missing or not writable, or the file is there and not writable. Nothing is
+// created.
+std::string outputFileProblem(const std::string& path);
+
+}  // namespace app

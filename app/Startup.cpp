@@ -1,0 +1,112 @@
+#include "app/Startup.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <system_error>
+
+#include "game/entry/AppStart.h"
+#include "game/entry/FirstStart.h"
+#include "game/foundation/hock/HockMan.h"
+#include "game/foundation/net/GameHttp.h"
+#include "game/foundation/state/KWUC.h"
+#include "game/foundation/state/Settings.h"
+#include "platform/bundle/Bundle.h"
+#include "platform/fs/Folders.h"
+#include "platform/kit/Analytics.h"
+#include "platform/kit/StandInChannelKit.h"
+#include "platform/notifications/LocalNotifications.h"
+
+namespace app {
+
+namespace {
+
+constexpr std::uint64_t kDefaultHeadlessFrames = 600;
+
+}  // namespace
+
+bool prepareClient(const Options& options, std::string* error) {
+    if (!options.dataDir.empty()) platform::setDataRoot(options.dataDir);
+    std::error_code folderError;
+    platform::cachesFolder(&folderError);
+    if (folderError) {
+        if (error) *error = fmt::format("cannot use the data folder {}: {}", platform::dataRoot().string(), folderError.message());
+        return false;
+    }
+
+    const std::string file = platform::Bundle::main().pathForResource("settings", "json", "");
+    std::string why;
+    std::optional<Settings> settings = file.empty() ? std::nullopt : Settings::loadFile(file, &why);
+    if (!settings) {
+        if (error) *error = file.empty() ? "the package has no settings.json (build the resources)" : why;
+        return false;
+    }
+    if (!options.server.empty()) {
+        // Every host of the game, content and account servers goes to the one server.
+        settings->scheme = options.scheme;
+        settings->hosts = {{"*", options.serverAddress}};
+    }
+    Settings::setShared(*settings);
+    return true;
+}
+
+bool loadScript(const Options& options, std::optional<platform::Script>& script, std::string* error) {
+    if (!options.script.empty()) {
+        std::string why;
+        script = platform::readScript(options.script, &why);
+        if (!script) {
+            if (error) *error = "--script " + why;
+            return false;
+        }
+    }
+    if (!options.shots.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.shots, ec);
+        const std::string problem = outputFileProblem((std::filesystem::path(options.shots) / "000-probe.png").string());
+        if (ec || !problem.empty()) {
+            if (error) *error = "--shots cannot be written: " + (ec ? ec.message() : problem);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::uint64_t headlessFrames(const Options& options, const std::optional<platform::Script>& script) {
+    if (options.frames) return *options.frames;
+    if (script) return static_cast<std::uint64_t>(std::ceil(script->endTime * 60 - 1e-6)) + 2;
+    return kDefaultHeadlessFrames;
+}
+
+ScriptMarks::ScriptMarks(const std::optional<platform::Script>& script, double start, std::filesystem::path folder)
+    : start_(start), folder_(std::move(folder)) {
+    if (script && !folder_.empty()) marks_ = script->marks;
+}
+
+std::vector<std::filesystem::path> ScriptMarks::takeDue(double now) {
+    std::vector<std::filesystem::path> due;
+    while (next_ < marks_.size() && start_ + marks_[next_].time <= now + 1e-9) {
+        due.push_back(folder_ / fmt::format("{:03}-{}.png", next_ + 1, marks_[next_].name));
+        ++next_;
+    }
+    return due;
+}
+
+GameServices::GameServices() {
+    const Settings& settings = Settings::shared();
+    kit_ = std::make_unique<platform::StandInChannelKit>(GameHttp::sharedClient(),
+                                                         settings.scheme + "://" + settings.accountHost);
+    notifications_ = std::make_unique<platform::LocalNotifications>(platform::LocalNotifications::defaultPath());
+    launchGame({kit_.get(), &platform::Analytics::shared(), notifications_.get()});
+    // What the first scene does before the login: the databases and folders of
+    // the caches, then the process state reads the account row.
+    prepareFirstStart();
+    KWUC::sharedKWUC();
+}
+
+GameServices::~GameServices() {
+    HockMan::setDefaultKit(nullptr);
+    kit_.reset();
+    GameHttp::shutdown();
+}
+
+}  // namespace app

@@ -1,0 +1,67 @@
+#pragma once
+// The client's start-up around the engine, kept out of main: the data folder,
+// the build settings of the package (with the --server of the command line),
+// the script of a scripted run with its marks, and the game's services for
+// the run (the channel kit, the reminders, the analytics recorder, the real
+// databases behind the process state, the first-start preparation).
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+#include "platform/input/ScriptFile.h"
+
+namespace platform {
+class StandInChannelKit;
+class LocalNotifications;
+class TouchScript;
+}  // namespace platform
+
+namespace app {
+
+// The data folder and the settings: false with *error (one line) when the
+// data folder cannot be made or the package has no readable settings.
+bool prepareClient(const Options& options, std::string* error);
+
+// The script of --script (nothing without one); false with *error when it
+// does not read or parse, or when --shots cannot be written.
+bool loadScript(const Options& options, std::optional<platform::Script>& script, std::string* error);
+
+// How many frames a headless run draws: --frames, else the script's length
+// (every event delivered and every mark taken), else 600.
+std::uint64_t headlessFrames(const Options& options, const std::optional<platform::Script>& script);
+
+// The marks of a script, taken in order as they come due.
+class ScriptMarks {
+public:
+    ScriptMarks(const std::optional<platform::Script>& script, double start, std::filesystem::path folder);
+    // The screenshot files of the marks due by `now` (frame-clock seconds),
+    // each once: <folder>/NNN-<name>.png. Empty without --shots.
+    std::vector<std::filesystem::path> takeDue(double now);
+
+private:
+    std::vector<platform::ScriptMark> marks_;
+    std::size_t next_ = 0;
+    double start_ = 0;
+    std::filesystem::path folder_;
+};
+
+// The game's services while the client runs (see the top of this file);
+// made after the settings, gone before the engine ends.
+class GameServices {
+public:
+    GameServices();
+    ~GameServices();
+    GameServices(const GameServices&) = delete;
+    GameServices& operator=(const GameServices&) = delete;
+
+private:
+    std::unique_ptr<platform::StandInChannelKit> kit_;
+    std::unique_ptr<platform::LocalNotifications> notifications_;
+};
+
+}  // namespace app

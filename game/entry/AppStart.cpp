@@ -1,0 +1,27 @@
+#include "game/entry/AppStart.h"
+
+#include "game/entry/AlarmManager.h"
+#include "game/foundation/db/DatabaseStore.h"
+#include "game/foundation/hock/HockMan.h"
+#include "game/foundation/state/KWUC.h"
+#include "game/foundation/state/Settings.h"
+#include "platform/kit/Analytics.h"
+#include "platform/kit/ChannelKit.h"
+#include "platform/log/Log.h"
+#include "platform/notifications/LocalNotifications.h"
+
+void launchGame(const AppServices& services) {
+    KWUC::setDefaultStore(DatabaseStore::shared());
+    HockMan::setDefaultKit(services.kit);
+    if (services.analytics) {
+        services.analytics->start(Settings::shared().analyticsKey, 1, "qr");
+        services.analytics->updateOnlineConfig();
+    }
+    if (services.notifications) AlarmManager::sharedAlarmManager()->fishNotif(*services.notifications);
+    platform::log::gameLog.debug("launch: databases, channel kit, analytics and reminders in place");
+}
+
+bool openGameURL(platform::ChannelKit* kit, const std::string& url) {
+    if (kit) kit->handleOpenURL(url);
+    return true;
+}

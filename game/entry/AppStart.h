@@ -1,0 +1,33 @@
+#pragma once
+// What the application does at launch apart from the window, the GL view and
+// the director, in this order:
+//  1. the process state (KWUC) reads and writes the real databases of the
+//     caches folder (its store is installed before its first use);
+//  2. the channel adapter talks to the given channel kit;
+//  3. the analytics kit is started with its application key, report policy 1
+//     and the channel id "qr", and asked once for its online configuration;
+//  4. the reminders are renewed (badge cleared, the two daily ones scheduled).
+// And when the first scene comes up, the first-start preparation of the
+// caches folder (FirstStart.h).
+//
+// The services are not owned: they must outlive the run.
+
+#include <string>
+
+namespace platform {
+class Analytics;
+class ChannelKit;
+class LocalNotifications;
+}  // namespace platform
+
+struct AppServices {
+    platform::ChannelKit* kit = nullptr;
+    platform::Analytics* analytics = nullptr;
+    platform::LocalNotifications* notifications = nullptr;
+};
+
+void launchGame(const AppServices& services);
+
+// A URL the application was opened with (the payment application returning)
+// goes to the channel kit; every URL is taken.
+bool openGameURL(platform::ChannelKit* kit, const std::string& url);

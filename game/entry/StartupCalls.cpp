@@ -1,0 +1,232 @@
+#include "game/entry/StartupCalls.h"
+
+#include "engine/core/nodes/ZTNode.h"
+#include "game/foundation/db/SqlMan.h"
+#include "game/foundation/db/UserMan.h"
+#include "game/foundation/json/JsonValue.h"
+#include "game/foundation/net/CryptMan.h"
+#include "game/foundation/net/GameHttp.h"
+#include "game/foundation/state/KWUC.h"
+#include "game/foundation/state/Settings.h"
+#include "game/foundation/ui/FoundationUI.h"
+#include "platform/fs/Folders.h"
+#include "platform/log/Log.h"
+
+using nlohmann::json;
+using platform::log::gameLog;
+
+namespace {
+
+constexpr const char* kClientVersionAction = "getclientversion";
+constexpr const char* kDbVersionAction = "getuserdbversion";
+constexpr const char* kServerListAction = "getserverlist";
+
+}  // namespace
+
+bool StartupCalls::initWithLayer(ZTNode* layer, std::string clientVersion) {
+    layer_ = layer;
+    clientVersion_ = std::move(clientVersion);
+    return true;
+}
+
+StartupCalls::~StartupCalls() {
+    download_.reset();
+    if (client_) client_->cancelAllForDelegate(this);
+}
+
+StartupCallsView* StartupCalls::view() const { return dynamic_cast<StartupCallsView*>(layer_.get()); }
+
+bool StartupCalls::clientVersionMatches(const json& fVersion, const std::string& clientVersion) {
+    const std::optional<std::string> text = ztJsonText(fVersion);
+    return text && *text == clientVersion;
+}
+
+// ---- The three calls
+
+void StartupCalls::send(const std::string& path, const char* action, State next) {
+    Ref<StartupCalls> keep(this);
+    state_ = next;
+    failed_ = false;
+    lastPath_ = path;
+    lastAction_ = action;
+    client_ = &GameHttp::sharedClient();
+    if (!GameHttp::postEmpty(KWUC::sharedKWUC()->hockName(), path, action, this)) {
+        gameLog.warn("startup {}: not sent, the channel code is not a host name", path);
+        fail();
+        return;
+    }
+    gameLog.debug("startup {}: sent", path);
+}
+
+void StartupCalls::loadClientVersion() {
+    send("system/getclientversion/p/" + Settings::shared().channel, kClientVersionAction, State::ClientVersion);
+}
+
+void StartupCalls::loadServerUserDBVersion() { send("system/getdbversion", kDbVersionAction, State::DbVersions); }
+
+void StartupCalls::loadServerList() { send("system/getserver", kServerListAction, State::ZoneList); }
+
+void StartupCalls::fail() {
+    failed_ = true;
+    FoundationUI::shared().showAlert(std::string(kNetworkAlert), layer_.get(), this);
+}
+
+void StartupCalls::retry() {
+    if (!failed_) return;
+    switch (state_) {
+        case State::UserDownload:
+        case State::GameDownload:
+            retryDownload();
+            break;
+        case State::ClientVersion:
+        case State::DbVersions:
+        case State::ZoneList:
+        {
+            const std::string path = lastPath_;
+            const std::string action = lastAction_;
+            send(path, action.c_str(), state_);
+        }
+            break;
+        case State::Idle:
+        case State::OldClient:
+        case State::Zones:
+            break;
+    }
+}
+
+void StartupCalls::zTAClose(ZTAlert* /*alert*/) {
+    Ref<StartupCalls> keep(this);
+    retry();
+}
+
+void StartupCalls::requestFailed(platform::HttpRequest& request) {
+    Ref<StartupCalls> keep(this);
+    gameLog.debug("startup {}: failed ({})", ztJsonString(ztJsonMember(request.userInfo(), "action")), request.error());
+    fail();
+}
+
+void StartupCalls::requestFinished(platform::HttpRequest& request) {
+    Ref<StartupCalls> keep(this);
+    Ref<ZTNode> layer = layer_.lock();
+    const std::string action = ztJsonString(ztJsonMember(request.userInfo(), "action"));
+    gameLog.debug("startup {}: status {}", action, request.responseStatusCode());
+    FoundationUI::shared().closeLoading(layer.get());
+    // Replies without a payload ("r" not 1, nothing readable) fail like the transport.
+    const json payload = CryptMan::sharedCryptMan()->decryptWithDictNotCheck(request.responseString(), layer.get());
+    if (payload.is_null()) {
+        fail();
+        return;
+    }
+
+    if (action == kClientVersionAction) {
+        if (clientVersionMatches(ztJsonMember(payload, "f_version"), clientVersion_)) {
+            loadServerUserDBVersion();
+            return;
+        }
+        gameLog.warn("startup: the client is not the server's version");
+        state_ = State::OldClient;
+        if (StartupCallsView* v = view()) v->startupOldClient();
+    } else if (action == kDbVersionAction) {
+        serverUserDBVersion_ = ztJsonInt(ztJsonMember(payload, "f_userdb_version"));
+        serverGameDBVersion_ = ztJsonInt(ztJsonMember(payload, "f_db_version"));
+        if (versionDiffers(UserMan::sharedUserMan()->getDBVersion(), serverUserDBVersion_)) {
+            updateUserDBFile();
+        } else {
+            loadServerGameDBVersion();
+        }
+    } else if (action == kServerListAction) {
+        // Anything but an array is ignored: the scene keeps waiting.
+        if (!payload.is_array()) return;
+        state_ = State::Zones;
+        if (StartupCallsView* v = view()) v->startupZones(payload);
+    }
+}
+
+// ---- The database downloads
+
+void StartupCalls::loadServerGameDBVersion() {
+    if (!versionDiffers(SqlMan::sharedSqlMan()->getDBVersion(), serverGameDBVersion_)) {
+        if (progressShown_) {
+            if (StartupCallsView* v = view()) v->startupCloseProgress();
+        }
+        loadServerList();
+        return;
+    }
+    startDownload(DatabaseKind::Game);
+}
+
+void StartupCalls::updateUserDBFile() { startDownload(DatabaseKind::User); }
+
+void StartupCalls::retryDownload() {
+    if (failed_ && (state_ == State::UserDownload || state_ == State::GameDownload)) startDownload(lastDownload_);
+}
+
+void StartupCalls::startDownload(DatabaseKind kind) {
+    Ref<StartupCalls> keep(this);
+    const bool user = kind == DatabaseKind::User;
+    state_ = user ? State::UserDownload : State::GameDownload;
+    failed_ = false;
+    lastDownload_ = kind;
+    if (StartupCallsView* v = view()) v->startupShowProgress();
+    progressShown_ = true;
+
+    // The game's connection goes before its file is replaced.
+    auto close = [user] {
+        if (user) {
+            UserMan::sharedUserMan()->closeMyDB(true);
+        } else {
+            SqlMan::sharedSqlMan()->closeMyDB(true);
+        }
+    };
+    close();
+
+    const Settings& settings = Settings::shared();
+    DatabaseDownload::Request request;
+    request.kind = kind;
+    request.version = user ? serverUserDBVersion_ : serverGameDBVersion_;
+    request.fileName = user ? settings.userDbName : settings.dbName;
+    request.label = user ? "UserData" : "GameData";
+    request.target = platform::cachesFolder() / request.fileName;
+    request.closeDatabase = close;
+
+    DatabaseDownload::Callbacks callbacks;
+    ZTWeak<StartupCalls> self(this);
+    callbacks.started = [self](const std::string& label) {
+        if (Ref<StartupCalls> s = self.lock()) {
+            if (StartupCallsView* v = s->view()) v->startupDownloadStarted(label);
+        }
+    };
+    callbacks.progress = [self](double fraction) {
+        if (Ref<StartupCalls> s = self.lock()) {
+            if (StartupCallsView* v = s->view()) v->startupProgress(fraction);
+        }
+    };
+    callbacks.finished = [self, kind](bool ok, const std::string& error) {
+        if (Ref<StartupCalls> s = self.lock()) s->downloadEnded(kind, ok, error);
+    };
+
+    if (!download_) download_ = std::make_unique<DatabaseDownload>(GameHttp::sharedClient());
+    if (!download_->start(std::move(request), std::move(callbacks))) {
+        downloadEnded(kind, false, "the download could not start");
+    }
+}
+
+void StartupCalls::downloadEnded(DatabaseKind kind, bool ok, const std::string& error) {
+    Ref<StartupCalls> keep(this);
+    if (!ok) {
+        failed_ = true;
+        const std::string label = kind == DatabaseKind::User ? "UserData" : "GameData";
+        if (StartupCallsView* v = view()) {
+            v->startupDownloadFailed(label, error);
+        } else {
+            FoundationUI::shared().showAlert(std::string(kNetworkAlert), layer_.get(), this);
+        }
+        return;
+    }
+    if (kind == DatabaseKind::User) {
+        loadServerGameDBVersion();
+        return;
+    }
+    if (StartupCallsView* v = view()) v->startupCloseProgress();
+    loadServerList();
+}

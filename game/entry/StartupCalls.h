@@ -1,0 +1,130 @@
+#pragma once
+// The start-up calls of the login scene, without the drawing: before the
+// player can sign in, the client version ("system/getclientversion/p/<channel
+// code>"), the two database versions ("system/getdbversion"), a whole-file
+// download of each database whose version differs (the user database first),
+// and the zone list ("system/getserver"), each step sent only after the
+// previous reply. A later entry of the run (after a logout) asks for the zone
+// list at once.
+//
+// The calls are POSTs with an empty body on the channel host (KWUC hockName
+// before the game servers' domain), read with CryptMan's plain reader. A
+// transport failure, or a reply that gives no payload, shows the alert
+// "网络错误，请稍后重试" on the login layer and leaves the chain where it was.
+// A database download that fails leaves the old file in place and is told to
+// the layer (startupDownloadFailed), which offers retryDownload().
+//
+// The login layer is held weakly; it receives what it shows through
+// StartupCallsView when it implements it. Main thread only.
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/base/ZTObject.h"
+#include "engine/core/base/ZTWeak.h"
+#include "game/foundation/download/DatabaseDownload.h"
+#include "game/foundation/ui/FoundationUI.h"
+#include "platform/http/HttpClient.h"
+
+class ZTNode;
+
+// What the login scene shows of the start-up calls.
+class StartupCallsView {
+public:
+    virtual ~StartupCallsView() = default;
+    // The client is not the server's version: the red label "游戏客户端版本过低,
+    // 请先更新客户端"; the chain stops for good.
+    virtual void startupOldClient() = 0;
+    // A download begins: the progress dialog is made (the first time) and shown.
+    virtual void startupShowProgress() = 0;
+    // The queue started a download: "UserData" or "GameData" on the dialog.
+    virtual void startupDownloadStarted(const std::string& label) = 0;
+    // The overall progress of the download, 0 to 1.
+    virtual void startupProgress(double fraction) = 0;
+    // Both databases match: the dialog closes, if it was shown.
+    virtual void startupCloseProgress() = 0;
+    // The zone list arrived (an array of zones).
+    virtual void startupZones(const nlohmann::json& zones) = 0;
+    // A database download failed; the old file stays. The scene shows the
+    // failure and may call retryDownload().
+    virtual void startupDownloadFailed(const std::string& label, const std::string& reason) = 0;
+};
+
+class StartupCalls : public ZTObject, public ZTAlertCommander, public platform::HttpRequestDelegate {
+    ZT_CLASS(StartupCalls)
+
+public:
+    static constexpr const char* kOldClientText = "游戏客户端版本过低, 请先更新客户端";
+    static constexpr const char* kNetworkAlert = "网络错误，请稍后重试";
+
+    enum class State {
+        Idle,
+        ClientVersion,   // waiting for the client version
+        OldClient,       // stopped by an old client (final)
+        DbVersions,      // waiting for the database versions
+        UserDownload,    // downloading the user database
+        GameDownload,    // downloading the game database
+        ZoneList,        // waiting for the zone list
+        Zones,           // the zone list arrived
+    };
+
+    // On the login layer (held weakly), with the application's version string.
+    bool initWithLayer(ZTNode* layer, std::string clientVersion);
+    ~StartupCalls() override;
+
+    void loadClientVersion();
+    void loadServerUserDBVersion();
+    void loadServerList();
+    // Starts the user-database download (the user database closed first).
+    void updateUserDBFile();
+    // Compares the game database's version and either asks for the zone list
+    // or starts the game-database download.
+    void loadServerGameDBVersion();
+    // Starts again the download that failed (continuing its partial file).
+    void retryDownload();
+    // Sends again the call or download that failed; nothing when none failed.
+    void retry();
+
+    State state() const { return state_; }
+    // Whether the last step failed (the alert or startupDownloadFailed was shown).
+    bool failed() const { return failed_; }
+    int serverUserDBVersion() const { return serverUserDBVersion_; }
+    int serverGameDBVersion() const { return serverGameDBVersion_; }
+    const std::string& clientVersion() const { return clientVersion_; }
+
+    // The reply's "f_version" formatted as text ("%@": a number in its
+    // shortest form) equals the client's version string exactly.
+    static bool clientVersionMatches(const nlohmann::json& fVersion, const std::string& clientVersion);
+    // A database is downloaded when the two versions differ, in either
+    // direction: the server's number wins.
+    static bool versionDiffers(int local, int server) { return local != server; }
+
+    void requestFinished(platform::HttpRequest& request) override;
+    void requestFailed(platform::HttpRequest& request) override;
+    // The failure alert was confirmed: retry().
+    void zTAClose(ZTAlert* alert) override;
+
+private:
+    StartupCallsView* view() const;
+    void send(const std::string& path, const char* action, State next);
+    void fail();
+    void startDownload(DatabaseKind kind);
+    void downloadEnded(DatabaseKind kind, bool ok, const std::string& error);
+
+    ZTWeak<ZTNode> layer_;
+    std::string clientVersion_;
+    State state_ = State::Idle;
+    bool failed_ = false;
+    bool progressShown_ = false;
+    int serverUserDBVersion_ = 0;
+    int serverGameDBVersion_ = 0;
+    DatabaseKind lastDownload_ = DatabaseKind::User;
+    // The last call sent, for retry().
+    std::string lastPath_;
+    std::string lastAction_;
+    std::unique_ptr<DatabaseDownload> download_;
+    // The client of the last call, whose requests are cancelled when this goes.
+    platform::HttpClient* client_ = nullptr;
+};

@@ -1,0 +1,106 @@
+// The client program run as a person or a test runs it: wrong command lines
+// get one line and the status 2 before anything starts; a scripted headless
+// run writes a screenshot at each mark and its last frame into the data
+// folder, never into the working folder.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+struct ClientRun {
+    int status = -1;
+    std::string output;  // standard output and error together
+};
+
+// Runs the client with the arguments (each quoted for the shell) in `folder`.
+ClientRun runClient(const std::vector<std::string>& arguments, const std::string& folder) {
+    std::string command = "cd '" + folder + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" ZT_KWOMB_PATH "'";
+    for (const std::string& a : arguments) command += " '" + a + "'";
+    command += " 2>&1";
+    ClientRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer{};
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::size_t lines(const std::string& text) {
+    std::size_t count = 0;
+    for (char c : text) count += c == '\n';
+    return count;
+}
+
+TEST(Client, AWrongCommandLineGetsOneLineAndStatus2) {
+    TempFolder folder;
+    const std::string data = folder.at("data");
+    const std::vector<std::vector<std::string>> cases = {
+        {"--no-such-option"},
+        {"--device", "no-such-phone"},
+        {"--server", "ftp://127.0.0.1:1"},
+        {"--frames", "0"},
+        {"--frames", "many"},
+        {"--script", folder.at("missing.txt")},
+        {"--screenshot", folder.at("shot.gif")},
+        {"--screenshot", folder.at("no/such/folder/shot.png")},
+        {"--shots", folder.at("shots")},
+    };
+    for (const auto& arguments : cases) {
+        std::vector<std::string> all = {"--headless", "--data-dir", data};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        const ClientRun run = runClient(all, folder.path());
+        EXPECT_EQ(run.status, 2) << arguments[0] << ": " << run.output;
+        EXPECT_EQ(lines(run.output), 1u) << arguments[0] << ": " << run.output;
+        EXPECT_EQ(run.output.rfind("kwomb: ", 0), 0u) << run.output;
+    }
+    // Nothing was left behind in the working folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 0);
+}
+
+TEST(Client, AScriptedHeadlessRunWritesItsMarksAndItsLastFrameInTheDataFolder) {
+    TempFolder folder;
+    const std::string data = folder.at("data");
+    {
+        std::ofstream script(folder.at("script.txt"));
+        script << "# a short run\nwait 0.2\nmark first\ntap 160 240\ntext 大仙\nmark after-tap\n";
+    }
+    const ClientRun run = runClient({"--data-dir", data, "--script", folder.at("script.txt"), "--shots", folder.at("shots"),
+                               "--screenshot", folder.at("end.jpg")},
+                              folder.path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.at("shots/001-first.png"))) << run.output;
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.at("shots/002-after-tap.png"))) << run.output;
+    // A .jpg name gets JPEG data.
+    std::ifstream end(folder.at("end.jpg"), std::ios::binary);
+    unsigned char magic[2] = {};
+    end.read(reinterpret_cast<char*>(magic), 2);
+    EXPECT_EQ(magic[0], 0xFF);
+    EXPECT_EQ(magic[1], 0xD8);
+    // Without a display it ran headless and said so; the reminders and the caches are in the data folder.
+    EXPECT_NE(run.output.find("running headless"), std::string::npos) << run.output;
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(data) / "notifications.json"));
+    // The first start copied both databases into the caches folder and made the download folders.
+    const std::filesystem::path caches = std::filesystem::path(data) / "caches";
+    EXPECT_TRUE(std::filesystem::is_regular_file(caches / "user.db"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(caches / "kwomb.db"));
+    for (const char* name : {"card", "stage_bg", "zhenfa", "temp"}) {
+        EXPECT_TRUE(std::filesystem::is_directory(caches / name)) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.at("last-frame.png")));
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// The start-up calls against the stand-in server: version checks, database
+// downloads with their progress, the zone list, and the failure alert whose
+// confirm sends the failed call again.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/nodes/ZTNode.h"
+#include "game/entry/FirstStart.h"
+#include "game/entry/StartupCalls.h"
+#include "game/foundation/db/SqlMan.h"
+#include "game/foundation/db/UserMan.h"
+#include "platform/fs/Folders.h"
+#include "tests/game/foundation/DbTestFiles.h"
+#include "tests/game/foundation/GameServerFixture.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+// The login layer as the start-up calls see it: records what it is told.
+class StartupProbe : public ZTNode, public StartupCallsView {
+    ZT_CLASS(StartupProbe)
+
+public:
+    void startupOldClient() override { events.push_back("oldClient"); }
+    void startupShowProgress() override { events.push_back("showProgress"); }
+    void startupDownloadStarted(const std::string& label) override { events.push_back("started " + label); }
+    void startupProgress(double fraction) override { last = fraction; }
+    void startupCloseProgress() override { events.push_back("closeProgress"); }
+    void startupZones(const nlohmann::json& value) override {
+        events.push_back("zones");
+        zones = value;
+    }
+    void startupDownloadFailed(const std::string& label, const std::string& /*reason*/) override {
+        events.push_back("failed " + label);
+    }
+
+    std::vector<std::string> events;
+    double last = -1;
+    nlohmann::json zones;
+};
+
+class StartupCallsTest : protected ServedContent, public GameServerTest {
+protected:
+    StartupCallsTest() : GameServerTest({content_.path()}) {}
+    void SetUp() override {
+        GameServerTest::SetUp();
+        savedRoot_ = platform::dataRoot();
+        platform::setDataRoot(data_.path());
+        KWUC::sharedKWUC()->setHockName(Settings::shared().channel);
+        prepareFirstStart();
+        probe_ = ztMake<StartupProbe>();
+        calls_ = ztMake<StartupCalls>(ZT_INIT(initWithLayer, probe_.get(), Settings::shared().clientVersion));
+    }
+    void TearDown() override {
+        pumpUntil([&] { return client_->runningCount() == 0; });
+        calls_.reset();
+        UserMan::sharedUserMan()->closeMyDB(true);
+        SqlMan::sharedSqlMan()->closeMyDB(true);
+        platform::setDataRoot(savedRoot_);
+        GameServerTest::TearDown();
+    }
+
+    bool runUntil(StartupCalls::State state) {
+        return pumpUntil([&] { return calls_->state() == state || calls_->failed(); });
+    }
+    TempFolder data_;
+    std::filesystem::path savedRoot_;
+    Ref<StartupProbe> probe_;
+    Ref<StartupCalls> calls_;
+};
+
+TEST_F(StartupCallsTest, MatchingVersionsGoStraightToTheZoneList) {
+    calls_->loadClientVersion();
+    ASSERT_TRUE(runUntil(StartupCalls::State::Zones));
+    EXPECT_FALSE(calls_->failed());
+    EXPECT_EQ(probe_->events, std::vector<std::string>{"zones"});
+    EXPECT_EQ(probe_->zones.size(), 4u);
+    EXPECT_EQ(requestedPaths(), (std::vector<std::string>{"system/getclientversion/p/qrkw", "system/getdbversion",
+                                                 "system/getserver"}));
+    const nlohmann::json first = server_.log()[0];
+    EXPECT_EQ(first.value("method", std::string()), "POST");
+    EXPECT_EQ(first.value("host", std::string()), "qrkw." + Settings::shared().gameDomain);
+}
+
+TEST_F(StartupCallsTest, AnOldClientStopsTheChain) {
+    useVariants({"old_client"});
+    calls_->loadClientVersion();
+    ASSERT_TRUE(runUntil(StartupCalls::State::OldClient));
+    EXPECT_EQ(probe_->events, std::vector<std::string>{"oldClient"});
+    EXPECT_EQ(requestedPaths().size(), 1u);
+    EXPECT_TRUE(ui_.recordsOf(RecordingFoundationUI::Kind::Alert).empty());
+}
+
+TEST_F(StartupCallsTest, AFailedCallShowsAnAlertWhoseConfirmSendsItAgain) {
+    ASSERT_TRUE(server_.control({{"path", "system/getdbversion"}, {"mode", "error"}, {"m", "维护中"}}));
+    calls_->loadClientVersion();
+    ASSERT_TRUE(runUntil(StartupCalls::State::Zones));
+    ASSERT_TRUE(calls_->failed());
+    EXPECT_EQ(calls_->state(), StartupCalls::State::DbVersions);
+    const auto alerts = ui_.recordsOf(RecordingFoundationUI::Kind::Alert);
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_EQ(alerts.back().text, StartupCalls::kNetworkAlert);
+
+    ASSERT_TRUE(ui_.confirmLastAlert());
+    ASSERT_TRUE(pumpUntil([&] { return calls_->state() == StartupCalls::State::Zones; }));
+    EXPECT_EQ(requestedPaths(), (std::vector<std::string>{"system/getclientversion/p/qrkw", "system/getdbversion",
+                                                 "system/getdbversion", "system/getserver"}));
+}
+
+TEST_F(StartupCallsTest, NewerDatabasesAreDownloadedUserFirstAndADroppedOneContinuesOnRetry) {
+    useVariants({"newer_databases"});
+    const std::string key = Settings::shared().desKey;
+    std::filesystem::create_directories(content_.at("zip"));
+    dbtest::writeCipherDb(content_.at("zip/2.user.db"), key,
+                          "CREATE TABLE t_sys (f_db_ver INTEGER); INSERT INTO t_sys VALUES (2);"
+                          "CREATE TABLE pad (x BLOB); INSERT INTO pad VALUES (randomblob(40000));");
+    dbtest::writeCipherDb(content_.at("zip/2.kwomb.db"), key,
+                          "CREATE TABLE t_system (f_db_version INTEGER); INSERT INTO t_system VALUES (2);");
+    const auto size = std::filesystem::file_size(content_.at("zip/2.user.db"));
+    ASSERT_TRUE(server_.control({{"path", "zip/2.user.db"}, {"mode", "drop"}, {"bytes", size / 2}}));
+    ASSERT_EQ(UserMan::sharedUserMan()->getDBVersion(), 1);
+
+    calls_->loadClientVersion();
+    ASSERT_TRUE(runUntil(StartupCalls::State::Zones));
+    ASSERT_TRUE(calls_->failed());
+    EXPECT_EQ(calls_->state(), StartupCalls::State::UserDownload);
+    EXPECT_EQ(UserMan::sharedUserMan()->getDBVersion(), 1) << "the old file stays";
+
+    calls_->retryDownload();
+    ASSERT_TRUE(pumpUntil([&] { return calls_->state() == StartupCalls::State::Zones; }));
+    EXPECT_EQ(probe_->events,
+              (std::vector<std::string>{"showProgress", "started UserData", "failed UserData", "showProgress",
+                                        "started UserData", "showProgress", "started GameData", "closeProgress",
+                                        "zones"}));
+    EXPECT_DOUBLE_EQ(probe_->last, 1.0);
+    EXPECT_EQ(UserMan::sharedUserMan()->getDBVersion(), 2);
+    EXPECT_EQ(SqlMan::sharedSqlMan()->getDBVersion(), 2);
+    const auto resumed = requestsOf("zip/2.user.db");
+    ASSERT_EQ(resumed.size(), 2u);
+    EXPECT_EQ(resumed[1]["headers"].value("range", std::string()), "bytes=" + std::to_string(size / 2) + "-");
+    EXPECT_EQ(requestedPaths().back(), "system/getserver");
+}
+
+}  // namespace

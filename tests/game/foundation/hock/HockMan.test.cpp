@@ -1,0 +1,208 @@
+// The channel adapter against the stand-in server: a member signed in through
+// the stand-in kit logs in to the game server, and the reply routes the player.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/base/ZTAutoreleasePool.h"
+#include "game/foundation/db/UserMan.h"
+#include "game/foundation/hock/HockMan.h"
+#include "game/foundation/hock/HockScreens.h"
+#include "platform/kit/StandInChannelKit.h"
+#include "tests/game/foundation/DbTestFiles.h"
+#include "tests/game/foundation/GameServerFixture.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+class HockManTest : public GameServerTest {
+protected:
+    void SetUp() override {
+        GameServerTest::SetUp();
+        HockScreens::setShared(&screens_);
+        kit_ = std::make_unique<platform::StandInChannelKit>(*client_, "http://" + Settings::shared().accountHost);
+        user_ = UserMan::createWithFiles({tmp_.at("user.db"), tmp_.at("kwomb.db"), dbtest::packaged("user.db"),
+                                          dbtest::packaged("kwomb.db")},
+                                         dbtest::packageKey(), nullptr);
+        user_->checkUser();
+        hock_ = ztMake<HockMan>(ZT_INIT(initWithKit, kit_.get(), user_.get()));
+        // Off stage the adapter does not listen by itself; the test lets it.
+        kit_->addListener(hock_.get());
+    }
+    void TearDown() override {
+        // The adapter and the kit go before the HTTP client they use.
+        pumpUntil([&] { return client_->runningCount() == 0; });
+        kit_->removeListener(hock_.get());
+        hock_.reset();
+        ZTPoolManager::current().drainAll();
+        kit_.reset();
+        GameServerTest::TearDown();
+        HockScreens::setShared(nullptr);
+        KWUC* state = KWUC::sharedKWUC();
+        state->setHockNick("");
+        state->setHockUID("");
+        state->setHockSID("");
+        user_->closeMyDB(true);
+    }
+
+    // Signs in through the kit's panel: the adapter stores the member.
+    void signIn(const std::string& name) {
+        kit_->submitLogin(name, "secret-pass");
+        ASSERT_TRUE(pumpUntil([&] { return !kit_->isBusy() && !KWUC::sharedKWUC()->hockSID().empty(); }));
+        ASSERT_TRUE(hock_->checkLoginInput());
+    }
+
+    // Logs in to the game server of zone s1 and waits for the outcome: a
+    // hand-over, an alert, or the kit's login shown again.
+    void loginToServer() {
+        const std::size_t screens = screens_.calls().size();
+        const std::size_t alerts = ui_.recordsOf(RecordingFoundationUI::Kind::Alert).size();
+        const std::size_t shown = kit_->shownScreens().size();
+        KWUC::sharedKWUC()->setUserServerID("s1");
+        hock_->loginToServer();
+        ASSERT_TRUE(pumpUntil([&] {
+            return screens_.calls().size() > screens ||
+                   ui_.recordsOf(RecordingFoundationUI::Kind::Alert).size() > alerts ||
+                   kit_->shownScreens().size() > shown;
+        }));
+    }
+
+    TempFolder tmp_;
+    RecordingHockScreens screens_;
+    std::unique_ptr<platform::StandInChannelKit> kit_;
+    Ref<UserMan> user_;
+    Ref<HockMan> hock_;
+};
+
+TEST_F(HockManTest, TheLoginReplyRoutesThePlayer) {
+    struct Case {
+        std::vector<std::string> variants;
+        std::vector<std::string> screens;
+    };
+    const Case cases[] = {
+        {{}, {"restartBuffClocks", "rootScene"}},
+        {{"daily_draw"}, {"restartBuffClocks", "dailyDraw"}},
+        {{"new_player"}, {"campChoice"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variants.empty() ? "plain" : c.variants[0]);
+        useVariants(c.variants);
+        screens_.clear();
+        hock_->load(nullptr, nullptr, HockMan::kLoginScene, false);
+        signIn("player-one");
+        loginToServer();
+        EXPECT_EQ(screens_.calls(), c.screens);
+        KWUC* state = KWUC::sharedKWUC();
+        EXPECT_FALSE(state->userSessionID().empty());
+        EXPECT_EQ(state->userEmail(), state->hockUID());
+        // The login scene sends no logout.
+        EXPECT_TRUE(requestsOf("user/logout").empty());
+        const auto logins = requestsOf("qr/login");
+        ASSERT_FALSE(logins.empty());
+        EXPECT_EQ(logins.back()["params"].value("kick", std::string()), "0");
+        EXPECT_EQ(logins.back()["params"].value("uid", std::string()), state->hockUID());
+    }
+}
+
+TEST_F(HockManTest, ARefusedChannelTokenShowsTheKitsLoginAgain) {
+    useVariants({"token_refused"});
+    hock_->load(nullptr, nullptr, HockMan::kLoginScene, false);
+    signIn("player-two");
+    loginToServer();
+    EXPECT_TRUE(screens_.calls().empty());
+    ASSERT_FALSE(kit_->shownScreens().empty());
+    EXPECT_EQ(kit_->shownScreens().back(), platform::StandInChannelKit::Screen::Login);
+    EXPECT_TRUE(KWUC::sharedKWUC()->userSessionID().empty());
+}
+
+TEST_F(HockManTest, AMemberOnlineElsewhereIsAskedAndTheConfirmPushesTheOtherDeviceOut) {
+    useVariants({"online"});
+    hock_->load(nullptr, nullptr, HockMan::kLoginScene, false);
+    signIn("player-three");
+    loginToServer();
+    EXPECT_TRUE(screens_.calls().empty());
+    const auto alerts = ui_.recordsOf(RecordingFoundationUI::Kind::Alert);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].text, HockMan::kOnlineElsewhereAlert);
+    EXPECT_TRUE(alerts[0].options.twoButtons);
+
+    ASSERT_TRUE(ui_.confirmLastAlert());
+    ASSERT_TRUE(pumpUntil([&] { return !screens_.calls().empty(); }));
+    EXPECT_EQ(screens_.calls().back(), "rootScene");
+    EXPECT_EQ(hock_->kick(), 1);
+    const auto logins = requestsOf("qr/login");
+    ASSERT_EQ(logins.size(), 2u);
+    EXPECT_EQ(logins[1]["params"].value("kick", std::string()), "1");
+}
+
+TEST_F(HockManTest, AStoredUnfinishedBattleResumes) {
+    struct Case {
+        int mode;
+        const char* scene;
+    };
+    const Case cases[] = {{0, "fight"}, {4, "fight"}, {1, "hardFight"}, {3, "hardFight"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        KWUC* state = KWUC::sharedKWUC();
+        state->setGameMode(c.mode);
+        state->setGameStage(3);
+        state->setFightBG("bg_forest.jpg");
+        hock_->load(nullptr, nullptr, HockMan::kLoginScene, false);
+        signIn("player-four");
+        // The account row comes first (the login writes it), then the battle.
+        loginToServer();
+        state->setGameMode(c.mode);
+        ASSERT_TRUE(user_->fightLog(nlohmann::json{{"round", 1}}));
+        state->setGameMode(-1);
+        state->setFightBG("");
+        screens_.clear();
+        loginToServer();
+        EXPECT_EQ(screens_.calls(), (std::vector<std::string>{"restartBuffClocks", "prepareFightResume", c.scene}));
+        EXPECT_EQ(state->gameMode(), c.mode);
+        EXPECT_EQ(state->gameStage(), 3);
+        EXPECT_EQ(state->fightBG(), "bg_forest.jpg");
+        ASSERT_TRUE(user_->fightFinished(1));
+    }
+}
+
+TEST_F(HockManTest, AnAccountSwitchedDuringPlayLogsInAgainAndClosesTheOldLoginWithItsOwnKeys) {
+    hock_->load(nullptr, nullptr, HockMan::kRootScene, false);
+    KWUC* state = KWUC::sharedKWUC();
+    // The login of the moment.
+    state->setUserServerID("s1");
+    state->setUserSessionID("old-session");
+    state->setLoginTime("1700000000");
+    state->setMd5Key("old-key");
+    // The member record of the switched account starts the new game login at once.
+    signIn("player-five");
+    ASSERT_TRUE(pumpUntil([&] { return !screens_.calls().empty() && screens_.calls().back() == "rootScene"; }));
+    ASSERT_TRUE(pumpUntil([&] { return !requestsOf("user/logout").empty(); }));
+    const nlohmann::json params = requestsOf("user/logout")[0]["params"];
+    EXPECT_EQ(params.value("u", std::string()), "old-session");
+    EXPECT_EQ(params.value("t", std::string()), "1700000000");
+    EXPECT_EQ(params.value("k", std::string()), "old-key");
+    EXPECT_NE(state->userSessionID(), "old-session");
+    EXPECT_EQ(screens_.calls(), (std::vector<std::string>{"restartBuffClocks", "closeBars", "rootScene"}));
+    EXPECT_TRUE(ui_.recordsOf(RecordingFoundationUI::Kind::Alert).empty());
+}
+
+TEST_F(HockManTest, AKitLogoutDuringPlayAsksAndReturnsToTheLoginScene) {
+    hock_->load(nullptr, nullptr, HockMan::kRootScene, false);
+    KWUC::sharedKWUC()->setUserServerID("s1");
+    signIn("player-six");
+    ASSERT_TRUE(pumpUntil([&] { return !screens_.calls().empty(); }));
+    kit_->logout();
+    const auto alerts = ui_.recordsOf(RecordingFoundationUI::Kind::Alert);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].text, HockMan::kAccountLeftAlert);
+    EXPECT_TRUE(alerts[0].options.leftAligned);
+    ASSERT_TRUE(ui_.confirmLastAlert());
+    EXPECT_EQ(ui_.recordsOf(RecordingFoundationUI::Kind::LoginScene).size(), 1u);
+    ASSERT_TRUE(pumpUntil([&] { return requestsOf("user/logout").size() == 2; }));
+}
+
+}  // namespace
