@@ -6,8 +6,9 @@
 // update and jumps to where it is touched (the mouse in a window), sprites of
 // the common sheet (one batched, one alone), the loading animation running
 // for ever, a menu of buttons (reverse the circle, reset it, a toggle of its
-// speed) with a bitmap-font caption, a text field to type into, and the
-// director's statistics in the bottom-left corner.
+// speed) with a bitmap-font caption, a text field to type into, a tile map
+// and two particle systems (a ready-made fire and one read from a particle
+// file), and the director's statistics in the bottom-left corner.
 //
 // Headless it runs on a virtual clock for a fixed number of frames; in a
 // window it runs on the wall clock until the window is closed (or --frames).
@@ -35,6 +36,9 @@
 #include "engine/core/actions/ZTActionShape.h"
 #include "engine/core/nodes/ZTLayer.h"
 #include "engine/core/nodes/ZTScene.h"
+#include "engine/extras/particles/ZTParticleExamples.h"
+#include "engine/extras/particles/ZTParticleSystemQuad.h"
+#include "engine/extras/tilemap/ZTTMXTiledMap.h"
 #include "engine/render/ZTAnimate.h"
 #include "engine/render/ZTAnimation.h"
 #include "engine/render/ZTAnimationCache.h"
@@ -96,6 +100,7 @@ public:
         addChild(box_, 2);
 
         addSheetSprites(size);
+        addExtras(size);
         addControls(size);
 
         setTouchMode(kZTTouchesOneByOne);
@@ -147,6 +152,25 @@ private:
             sprite->setPosition(CGPointMake(size.width / 2, size.height / 2));
             sprite->runAction(ZTRepeatForever::actionWithAction(ZTAnimate::actionWithAnimation(loading)));
             addChild(sprite, 3);
+        }
+    }
+
+    // The demo tile map on the left above the buttons, the fire preset above
+    // the band, the sparkle of the particle file on the circle's centre.
+    void addExtras(CGSize size) {
+        if (ZTTMXTiledMap* map = ZTTMXTiledMap::tiledMapWithTMXFile("DemoMap.tmx")) {
+            map->setPosition(CGPointMake(8, 140));
+            addChild(map, 0);
+        }
+        if (ZTParticleFire* fire = ztCreate<ZTParticleFire>(ZT_INIT(initWithTotalParticles, 120u))) {
+            fire->setPosition(CGPointMake(size.width / 4, size.height * 5 / 8));
+            fire->setPosVar(CGPointMake(20, 6));
+            fire->setStartSize(24);
+            addChild(fire, 3);
+        }
+        if (ZTParticleSystemQuad* sparkle = ZTParticleSystemQuad::particleWithFile<ZTParticleSystemQuad>("Sparkle.plist")) {
+            sparkle->setPosition(centre_);
+            addChild(sparkle, 3);
         }
     }
 

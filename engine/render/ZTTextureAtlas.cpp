@@ -90,10 +90,10 @@ ztV3F_C4B_T2F_Quad* ZTTextureAtlas::quads() {
 
 // ---- GL objects -------------------------------------------------------------------------
 
-void ZTTextureAtlas::setupIndices() {
-    for (std::uint32_t i = 0; i < capacity_; ++i) {
+void ztFillQuadIndices(std::uint16_t* indices, std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; ++i) {
         const auto v = static_cast<std::uint16_t>(i * 4);
-        std::uint16_t* idx = indices_.get() + std::size_t(i) * 6;
+        std::uint16_t* idx = indices + std::size_t(i) * 6;
         idx[0] = v;
         idx[1] = std::uint16_t(v + 1);
         idx[2] = std::uint16_t(v + 2);
@@ -103,8 +103,7 @@ void ZTTextureAtlas::setupIndices() {
     }
 }
 
-void ZTTextureAtlas::bindAndPointAttributes() const {
-    glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
+void ztPointQuadVertexAttributes() {
     glEnableVertexAttribArray(kZTVertexAttrib_Position);
     glEnableVertexAttribArray(kZTVertexAttrib_Color);
     glEnableVertexAttribArray(kZTVertexAttrib_TexCoords);
@@ -114,6 +113,13 @@ void ZTTextureAtlas::bindAndPointAttributes() const {
                           reinterpret_cast<const void*>(offsetof(ztV3F_C4B_T2F, colors)));
     glVertexAttribPointer(kZTVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, kVertexSize,
                           reinterpret_cast<const void*>(offsetof(ztV3F_C4B_T2F, texCoords)));
+}
+
+void ZTTextureAtlas::setupIndices() { ztFillQuadIndices(indices_.get(), capacity_); }
+
+void ZTTextureAtlas::bindAndPointAttributes() const {
+    glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
+    ztPointQuadVertexAttributes();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
 }
 

@@ -40,6 +40,13 @@ class ZTTexture2D;
 // The most quads an atlas holds: the last vertex of the last quad has index 65535.
 inline constexpr std::uint32_t kZTTextureAtlasMaxQuads = 16384;
 
+// The index pattern of `count` quads, six per quad (see above): shared by
+// every quad buffer of the engine.
+void ztFillQuadIndices(std::uint16_t* indices, std::uint32_t count);
+// Enables the position, colour and texture-coordinate attributes and points
+// them at the bound vertex buffer of ztV3F_C4B_T2F vertices.
+void ztPointQuadVertexAttributes();
+
 class ZTTextureAtlas : public ZTObject {
     ZT_CLASS(ZTTextureAtlas)
 

@@ -71,6 +71,18 @@ if(TARGET kwomb-assetgen)
   # Sprite sheets, animation lists and character maps, into the package root.
   zt_generated_files(sheets ${ZT_SHEET_MANIFEST} ${ZT_PACKAGE_DIR} "Generating the placeholder sprite sheets")
 
+  # The particle pictures and file and the demo tile map, into the package root.
+  set(zt_extras_stamp ${PROJECT_BINARY_DIR}/assetgen/extras.stamp)
+  add_custom_command(
+    OUTPUT ${zt_extras_stamp}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZT_PACKAGE_DIR} ${PROJECT_BINARY_DIR}/assetgen
+    COMMAND $<TARGET_FILE:kwomb-assetgen> extras --out ${ZT_PACKAGE_DIR}
+    COMMAND ${CMAKE_COMMAND} -E touch ${zt_extras_stamp}
+    DEPENDS kwomb-assetgen
+    COMMENT "Generating the placeholder particles and tile map"
+    VERBATIM)
+  list(APPEND zt_generated_stamps ${zt_extras_stamp})
+
   # The build settings go into the package (the client reads them at start),
   # and both databases are served by the stand-in server as the downloads of
   # their version, zip/<version>.<name>, the version their SQL files insert.

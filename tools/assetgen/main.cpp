@@ -13,6 +13,9 @@
 //   kwomb-assetgen sheets --manifest <sheets.json> --out <folder>
 //       writes the placeholder sprite sheets (property list and image), animation
 //       lists and character maps of a sheet manifest into the folder.
+//   kwomb-assetgen extras --out <folder>
+//       writes the placeholder particle pictures and file and the demo tile
+//       map with its tileset into the folder.
 //   kwomb-assetgen sound --manifest <manifest.json> --out <folder>
 //       writes every sound file of the manifest into the folder, as an MP3
 //       tone of its own pitch.
@@ -29,6 +32,7 @@
 
 #include "tools/assetgen/ArtManifest.h"
 #include "tools/assetgen/DatabaseBuilder.h"
+#include "tools/assetgen/ExtrasGenerator.h"
 #include "tools/assetgen/SheetGenerator.h"
 #include "tools/assetgen/SheetManifest.h"
 #include "tools/assetgen/SoundWriter.h"
@@ -39,7 +43,8 @@ constexpr const char* kUsage =
     "usage: kwomb-assetgen database --settings <settings.json> --sql <folder> --out <file.db> [--art <manifest.json>]\n"
     "       kwomb-assetgen art --manifest <manifest.json> --out <folder>\n"
     "       kwomb-assetgen sheets --manifest <sheets.json> --out <folder>\n"
-    "       kwomb-assetgen sound --manifest <manifest.json> --out <folder>\n";
+    "       kwomb-assetgen sound --manifest <manifest.json> --out <folder>\n"
+    "       kwomb-assetgen extras --out <folder>\n";
 
 // "--name value" pairs after the command; false when one lacks its value or repeats.
 bool readOptions(int argc, char** argv, int first, std::map<std::string, std::string>& options) {
@@ -109,6 +114,14 @@ int main(int argc, char** argv) {
     }
     if (argc >= 2 && std::string_view(argv[1]) == "sound") {
         return writeCommand<assetgen::SoundManifest>(argc, argv, assetgen::writeSounds);
+    }
+    if (argc == 4 && std::string_view(argv[1]) == "extras" && std::string_view(argv[2]) == "--out") {
+        std::string error;
+        if (!assetgen::writeExtras(argv[3], &error)) {
+            std::fprintf(stderr, "kwomb-assetgen: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
     }
     std::fputs(kUsage, stderr);
     return 2;
