@@ -2,6 +2,9 @@
 
 #include "engine/render/ZTAnimate.h"
 #include "engine/render/ZTAnimation.h"
+#include "engine/render/ZTLabelTTF.h"
+#include "engine/render/ZTMenuItemLabel.h"
+#include "engine/render/ZTMenuItemSprite.h"
 #include "engine/render/ZTSprite.h"
 #include "engine/render/ZTSpriteBatchNode.h"
 #include "engine/render/ZTTexture2D.h"
@@ -45,6 +48,170 @@ ZTAnimation* ZTAnimation::animationWithFrames(const std::vector<ZTSpriteFrame*>&
 
 ZTAnimation* ZTAnimation::animationWithFrames(const std::vector<ZTSpriteFrame*>& frames, float delay) {
     return animationWithSpriteFrames(frames, delay);
+}
+
+// ---- ZTLabelTTF ----------------------------------------------------------------------------
+
+ZTLabelTTF* ZTLabelTTF::labelWithString(const std::string& string, CGSize dimensions, ztHAlignment hAlignment,
+                                        const std::string& fontName, float fontSize) {
+    return labelWithString(string, fontName, fontSize, dimensions, hAlignment);
+}
+
+ZTLabelTTF* ZTLabelTTF::labelWithStringLineBreak(const std::string& string, CGSize dimensions,
+                                                 ztHAlignment hAlignment, ztLineBreakMode lineBreakMode,
+                                                 const std::string& fontName, float fontSize) {
+    return labelWithStringLineBreak(string, fontName, fontSize, dimensions, hAlignment, lineBreakMode);
+}
+
+ZTLabelTTF* ZTLabelTTF::labelWithString(const std::string& string, CGSize dimensions, ztHAlignment hAlignment,
+                                        ztVAlignment vAlignment, const std::string& fontName, float fontSize) {
+    return labelWithString(string, fontName, fontSize, dimensions, hAlignment, vAlignment);
+}
+
+ZTLabelTTF* ZTLabelTTF::labelWithString(const std::string& string, CGSize dimensions, ztHAlignment hAlignment,
+                                        ztVAlignment vAlignment, ztLineBreakMode lineBreakMode,
+                                        const std::string& fontName, float fontSize) {
+    return labelWithString(string, fontName, fontSize, dimensions, hAlignment, vAlignment, lineBreakMode);
+}
+
+bool ZTLabelTTF::initWithString(const std::string& string, CGSize dimensions, ztHAlignment hAlignment,
+                                const std::string& fontName, float fontSize) {
+    return initWithString(string, fontName, fontSize, dimensions, hAlignment);
+}
+
+bool ZTLabelTTF::initWithStringLineBreak(const std::string& string, CGSize dimensions, ztHAlignment hAlignment,
+                                         ztLineBreakMode lineBreakMode, const std::string& fontName,
+                                         float fontSize) {
+    return initWithStringLineBreak(string, fontName, fontSize, dimensions, hAlignment, lineBreakMode);
+}
+
+// ---- ZTMenuItemAtlasFont -------------------------------------------------------------------
+
+ZTMenuItemAtlasFont* ZTMenuItemAtlasFont::itemFromString(const std::string& string, const std::string& charMapFile,
+                                                         std::uint32_t itemWidth, std::uint32_t itemHeight,
+                                                         std::uint32_t startCharMap) {
+    return itemWithString(string, charMapFile, itemWidth, itemHeight, startCharMap);
+}
+
+ZTMenuItemAtlasFont* ZTMenuItemAtlasFont::itemFromString(const std::string& string, const std::string& charMapFile,
+                                                         std::uint32_t itemWidth, std::uint32_t itemHeight,
+                                                         std::uint32_t startCharMap, ZTObject* target,
+                                                         const ZTMenuSelector& selector) {
+    return itemWithString(string, charMapFile, itemWidth, itemHeight, startCharMap, target, selector);
+}
+
+ZTMenuItemAtlasFont* ZTMenuItemAtlasFont::itemFromString(const std::string& string, const std::string& charMapFile,
+                                                         std::uint32_t itemWidth, std::uint32_t itemHeight,
+                                                         std::uint32_t startCharMap, ZTMenuItemBlock block) {
+    return itemWithString(string, charMapFile, itemWidth, itemHeight, startCharMap, std::move(block));
+}
+
+bool ZTMenuItemAtlasFont::initFromString(const std::string& string, const std::string& charMapFile,
+                                         std::uint32_t itemWidth, std::uint32_t itemHeight,
+                                         std::uint32_t startCharMap, ZTObject* target,
+                                         const ZTMenuSelector& selector) {
+    return initWithString(string, charMapFile, itemWidth, itemHeight, startCharMap,
+                          ztMenuTargetBlock(target, selector));
+}
+
+bool ZTMenuItemAtlasFont::initFromString(const std::string& string, const std::string& charMapFile,
+                                         std::uint32_t itemWidth, std::uint32_t itemHeight,
+                                         std::uint32_t startCharMap, ZTMenuItemBlock block) {
+    return initWithString(string, charMapFile, itemWidth, itemHeight, startCharMap, std::move(block));
+}
+
+// ---- ZTMenuItemFont ------------------------------------------------------------------------
+
+ZTMenuItemFont* ZTMenuItemFont::itemFromString(const std::string& string) { return itemWithString(string); }
+
+ZTMenuItemFont* ZTMenuItemFont::itemFromString(const std::string& string, ZTObject* target,
+                                               const ZTMenuSelector& selector) {
+    return itemWithString(string, target, selector);
+}
+
+ZTMenuItemFont* ZTMenuItemFont::itemFromString(const std::string& string, ZTMenuItemBlock block) {
+    return itemWithString(string, std::move(block));
+}
+
+bool ZTMenuItemFont::initFromString(const std::string& string, ZTObject* target, const ZTMenuSelector& selector) {
+    return initWithString(string, ztMenuTargetBlock(target, selector));
+}
+
+bool ZTMenuItemFont::initFromString(const std::string& string, ZTMenuItemBlock block) {
+    return initWithString(string, std::move(block));
+}
+
+// ---- ZTMenuItemSprite ----------------------------------------------------------------------
+
+ZTMenuItemSprite* ZTMenuItemSprite::itemFromNormalSprite(ZTNode* normal, ZTNode* selected) {
+    return itemWithNormalSprite(normal, selected);
+}
+
+ZTMenuItemSprite* ZTMenuItemSprite::itemFromNormalSprite(ZTNode* normal, ZTNode* selected, ZTObject* target,
+                                                         const ZTMenuSelector& selector) {
+    return itemWithNormalSprite(normal, selected, target, selector);
+}
+
+ZTMenuItemSprite* ZTMenuItemSprite::itemFromNormalSprite(ZTNode* normal, ZTNode* selected, ZTNode* disabled,
+                                                         ZTObject* target, const ZTMenuSelector& selector) {
+    return itemWithNormalSprite(normal, selected, disabled, target, selector);
+}
+
+ZTMenuItemSprite* ZTMenuItemSprite::itemFromNormalSprite(ZTNode* normal, ZTNode* selected, ZTMenuItemBlock block) {
+    return itemWithNormalSprite(normal, selected, std::move(block));
+}
+
+ZTMenuItemSprite* ZTMenuItemSprite::itemFromNormalSprite(ZTNode* normal, ZTNode* selected, ZTNode* disabled,
+                                                         ZTMenuItemBlock block) {
+    return itemWithNormalSprite(normal, selected, disabled, std::move(block));
+}
+
+bool ZTMenuItemSprite::initFromNormalSprite(ZTNode* normal, ZTNode* selected, ZTNode* disabled, ZTObject* target,
+                                            const ZTMenuSelector& selector) {
+    return initWithNormalSprite(normal, selected, disabled, target, selector);
+}
+
+bool ZTMenuItemSprite::initFromNormalSprite(ZTNode* normal, ZTNode* selected, ZTNode* disabled,
+                                            ZTMenuItemBlock block) {
+    return initWithNormalSprite(normal, selected, disabled, std::move(block));
+}
+
+// ---- ZTMenuItemImage -----------------------------------------------------------------------
+
+ZTMenuItemImage* ZTMenuItemImage::itemFromNormalImage(const std::string& normal, const std::string& selected) {
+    return itemWithNormalImage(normal, selected);
+}
+
+ZTMenuItemImage* ZTMenuItemImage::itemFromNormalImage(const std::string& normal, const std::string& selected,
+                                                      ZTObject* target, const ZTMenuSelector& selector) {
+    return itemWithNormalImage(normal, selected, target, selector);
+}
+
+ZTMenuItemImage* ZTMenuItemImage::itemFromNormalImage(const std::string& normal, const std::string& selected,
+                                                      const std::string& disabled, ZTObject* target,
+                                                      const ZTMenuSelector& selector) {
+    return itemWithNormalImage(normal, selected, disabled, target, selector);
+}
+
+ZTMenuItemImage* ZTMenuItemImage::itemFromNormalImage(const std::string& normal, const std::string& selected,
+                                                      ZTMenuItemBlock block) {
+    return itemWithNormalImage(normal, selected, std::move(block));
+}
+
+ZTMenuItemImage* ZTMenuItemImage::itemFromNormalImage(const std::string& normal, const std::string& selected,
+                                                      const std::string& disabled, ZTMenuItemBlock block) {
+    return itemWithNormalImage(normal, selected, disabled, std::move(block));
+}
+
+bool ZTMenuItemImage::initFromNormalImage(const std::string& normal, const std::string& selected,
+                                          const std::string& disabled, ZTObject* target,
+                                          const ZTMenuSelector& selector) {
+    return initWithNormalImage(normal, selected, disabled, ztMenuTargetBlock(target, selector));
+}
+
+bool ZTMenuItemImage::initFromNormalImage(const std::string& normal, const std::string& selected,
+                                          const std::string& disabled, ZTMenuItemBlock block) {
+    return initWithNormalImage(normal, selected, disabled, std::move(block));
 }
 
 // ---- ZTSprite ------------------------------------------------------------------------------

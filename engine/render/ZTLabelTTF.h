@@ -119,6 +119,24 @@ public:
     // Every setting from the definition, then draws.
     void setFontDefinition(const ZTFontDefinition* definition);
 
+    // ---- Older names (forward to the operations above) ----
+    // The box and the alignments before the font. An alignment is the
+    // horizontal one: the forms named with "alignment" and "hAlignment" are one.
+    static ZTLabelTTF* labelWithString(const std::string& string, CGSize dimensions, ztHAlignment hAlignment,
+                                       const std::string& fontName, float fontSize);
+    static ZTLabelTTF* labelWithStringLineBreak(const std::string& string, CGSize dimensions, ztHAlignment hAlignment,
+                                                ztLineBreakMode lineBreakMode, const std::string& fontName,
+                                                float fontSize);
+    static ZTLabelTTF* labelWithString(const std::string& string, CGSize dimensions, ztHAlignment hAlignment,
+                                       ztVAlignment vAlignment, const std::string& fontName, float fontSize);
+    static ZTLabelTTF* labelWithString(const std::string& string, CGSize dimensions, ztHAlignment hAlignment,
+                                       ztVAlignment vAlignment, ztLineBreakMode lineBreakMode,
+                                       const std::string& fontName, float fontSize);
+    bool initWithString(const std::string& string, CGSize dimensions, ztHAlignment hAlignment,
+                        const std::string& fontName, float fontSize);
+    bool initWithStringLineBreak(const std::string& string, CGSize dimensions, ztHAlignment hAlignment,
+                                 ztLineBreakMode lineBreakMode, const std::string& fontName, float fontSize);
+
 protected:
     ~ZTLabelTTF() override;
 

@@ -76,6 +76,23 @@ public:
     virtual bool initWithString(const std::string& string, const std::string& charMapFile, std::uint32_t itemWidth,
                                 std::uint32_t itemHeight, std::uint32_t startCharMap, ZTMenuItemBlock block);
 
+    // ---- Older names (forward to the operations above) ----
+    static ZTMenuItemAtlasFont* itemFromString(const std::string& string, const std::string& charMapFile,
+                                               std::uint32_t itemWidth, std::uint32_t itemHeight,
+                                               std::uint32_t startCharMap);
+    static ZTMenuItemAtlasFont* itemFromString(const std::string& string, const std::string& charMapFile,
+                                               std::uint32_t itemWidth, std::uint32_t itemHeight,
+                                               std::uint32_t startCharMap, ZTObject* target,
+                                               const ZTMenuSelector& selector);
+    static ZTMenuItemAtlasFont* itemFromString(const std::string& string, const std::string& charMapFile,
+                                               std::uint32_t itemWidth, std::uint32_t itemHeight,
+                                               std::uint32_t startCharMap, ZTMenuItemBlock block);
+    bool initFromString(const std::string& string, const std::string& charMapFile, std::uint32_t itemWidth,
+                        std::uint32_t itemHeight, std::uint32_t startCharMap, ZTObject* target,
+                        const ZTMenuSelector& selector);
+    bool initFromString(const std::string& string, const std::string& charMapFile, std::uint32_t itemWidth,
+                        std::uint32_t itemHeight, std::uint32_t startCharMap, ZTMenuItemBlock block);
+
 protected:
     ~ZTMenuItemAtlasFont() override = default;
 };
@@ -103,6 +120,14 @@ public:
     std::uint32_t fontSize() const { return _fontSize; }
     void setFontName(const std::string& name);
     const std::string& fontName() const { return _fontName; }
+
+    // ---- Older names (forward to the operations above) ----
+    static ZTMenuItemFont* itemFromString(const std::string& string);
+    static ZTMenuItemFont* itemFromString(const std::string& string, ZTObject* target,
+                                          const ZTMenuSelector& selector);
+    static ZTMenuItemFont* itemFromString(const std::string& string, ZTMenuItemBlock block);
+    bool initFromString(const std::string& string, ZTObject* target, const ZTMenuSelector& selector);
+    bool initFromString(const std::string& string, ZTMenuItemBlock block);
 
 protected:
     ~ZTMenuItemFont() override = default;

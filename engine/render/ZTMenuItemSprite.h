@@ -59,6 +59,19 @@ public:
     void activate() override;
     void setIsEnabled(bool enabled) override;
 
+    // ---- Older names (forward to the operations above) ----
+    static ZTMenuItemSprite* itemFromNormalSprite(ZTNode* normal, ZTNode* selected);
+    static ZTMenuItemSprite* itemFromNormalSprite(ZTNode* normal, ZTNode* selected, ZTObject* target,
+                                                  const ZTMenuSelector& selector);
+    static ZTMenuItemSprite* itemFromNormalSprite(ZTNode* normal, ZTNode* selected, ZTNode* disabled,
+                                                  ZTObject* target, const ZTMenuSelector& selector);
+    static ZTMenuItemSprite* itemFromNormalSprite(ZTNode* normal, ZTNode* selected, ZTMenuItemBlock block);
+    static ZTMenuItemSprite* itemFromNormalSprite(ZTNode* normal, ZTNode* selected, ZTNode* disabled,
+                                                  ZTMenuItemBlock block);
+    bool initFromNormalSprite(ZTNode* normal, ZTNode* selected, ZTNode* disabled, ZTObject* target,
+                              const ZTMenuSelector& selector);
+    bool initFromNormalSprite(ZTNode* normal, ZTNode* selected, ZTNode* disabled, ZTMenuItemBlock block);
+
 protected:
     ~ZTMenuItemSprite() override = default;
 
@@ -99,6 +112,22 @@ public:
     void setNormalSpriteFrame(ZTSpriteFrame* frame);
     void setSelectedSpriteFrame(ZTSpriteFrame* frame);
     void setDisabledSpriteFrame(ZTSpriteFrame* frame);
+
+    // ---- Older names (forward to the operations above) ----
+    static ZTMenuItemImage* itemFromNormalImage(const std::string& normal, const std::string& selected);
+    static ZTMenuItemImage* itemFromNormalImage(const std::string& normal, const std::string& selected,
+                                                ZTObject* target, const ZTMenuSelector& selector);
+    static ZTMenuItemImage* itemFromNormalImage(const std::string& normal, const std::string& selected,
+                                                const std::string& disabled, ZTObject* target,
+                                                const ZTMenuSelector& selector);
+    static ZTMenuItemImage* itemFromNormalImage(const std::string& normal, const std::string& selected,
+                                                ZTMenuItemBlock block);
+    static ZTMenuItemImage* itemFromNormalImage(const std::string& normal, const std::string& selected,
+                                                const std::string& disabled, ZTMenuItemBlock block);
+    bool initFromNormalImage(const std::string& normal, const std::string& selected, const std::string& disabled,
+                             ZTObject* target, const ZTMenuSelector& selector);
+    bool initFromNormalImage(const std::string& normal, const std::string& selected, const std::string& disabled,
+                             ZTMenuItemBlock block);
 
 protected:
     ~ZTMenuItemImage() override = default;
