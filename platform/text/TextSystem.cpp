@@ -32,6 +32,7 @@ const std::vector<FontAlias>& fontAliases() {
         {"FZPangWa-M18S", "WenQuanYi Micro Hei", 400},
         {"Helvetica", "DejaVu Sans", 400},
         {"Helvetica-Bold", "DejaVu Sans", 700},
+        {"Marker Felt", "DejaVu Sans", 700},  // the engine's default face of font menu items
     };
     return aliases;
 }
