@@ -2,23 +2,46 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 #include "engine/core/director/ZTDirector.h"
 #include "engine/core/nodes/ZTNode.h"
+#include "engine/render/ZTRenderTexture.h"
+#include "engine/render/ZTSprite.h"
 #include "game/foundation/crypto/Digest.h"
 #include "game/foundation/state/Settings.h"
 #include "platform/bundle/Bundle.h"
 #include "platform/device/DeviceProfile.h"
 
+namespace {
+std::mutex& sharedMutex() {
+    static std::mutex m;
+    return m;
+}
+Ref<Helper>& sharedSlot() {
+    static Ref<Helper>* slot = new Ref<Helper>();  // lives as long as the process
+    return *slot;
+}
+}  // namespace
+
 Helper* Helper::sharedHelper() {
-    static Helper* shared =  // lives as long as the process
-        ztMake<Helper>(ZT_INIT(initWithWinSize, ZTDirector::sharedDirector()->winSize(), platform::currentDeviceProfile()))
-            .detach();
-    return shared;
+    const std::lock_guard<std::mutex> lock(sharedMutex());  // one maker, also on concurrent first calls
+    Ref<Helper>& shared = sharedSlot();
+    if (!shared) {
+        shared = ztMake<Helper>(
+            ZT_INIT(initWithWinSize, ZTDirector::sharedDirector()->winSize(), platform::currentDeviceProfile()));
+    }
+    return shared.get();
+}
+
+void Helper::setSharedHelper(Helper* helper) {
+    const std::lock_guard<std::mutex> lock(sharedMutex());
+    sharedSlot() = helper;
 }
 
 bool Helper::initWithWinSize(CGSize winSize, const platform::DeviceProfile& device) {
@@ -95,4 +118,51 @@ std::string Helper::getMd5HashWithFile(const std::string& name) const {
 std::string Helper::getVipTitle(int level) const {
     if (level < 1 || level > 12) return "VipTitle0";
     return fmt::format("VipTitle{}", level);
+}
+
+ZTRenderTexture* Helper::createStroke(ZTSprite* label, float size, ztColor3B color) const {
+    return stroke(label, size, color, true);
+}
+
+ZTRenderTexture* Helper::createStrokeNoAlpha(ZTSprite* label, float size, ztColor3B color) const {
+    return stroke(label, size, color, false);
+}
+
+ZTRenderTexture* Helper::stroke(ZTSprite* label, float size, ztColor3B color, bool additive) const {
+    const CGSize box = label->contentSize();
+    const float w = box.width;
+    const float h = box.height;
+    ZTRenderTexture* outline = ZTRenderTexture::renderTextureWithWidth(int(w + 2 * size), int(h + 2 * size));
+    if (!outline) return nullptr;
+
+    const CGPoint position = label->position();
+    const ztColor3B savedColor = label->color();
+    const bool visible = label->isVisible();
+    const ztBlendFunc savedBlend = label->blendFunc();
+
+    label->setColor(color);
+    label->setVisible(true);
+    // The copies add up.
+    if (additive) label->setBlendFunc(ztBlendFunc{GL_SRC_ALPHA, GL_ONE});
+
+    const CGPoint anchor = label->anchorPoint();
+    const float cx = w * anchor.x + size;
+    const float cy = h * anchor.y + size;
+    outline->begin();
+    for (int degrees = 0; degrees < 360; degrees += 30) {
+        const float radians = float(degrees) * 0.0174532924f;
+        label->setPosition(CGPointMake(float(cx + size * std::sin(double(radians))),
+                                       float(cy + size * std::cos(double(radians)))));
+        label->visit();
+    }
+    outline->end();
+
+    label->setPosition(position);
+    label->setColor(savedColor);
+    if (additive) label->setBlendFunc(savedBlend);
+    label->setVisible(visible);
+
+    outline->setPosition(
+        CGPointMake(position.x - (w * anchor.x - w / 2), position.y - (h * anchor.y - h / 2)));
+    return outline;
 }
