@@ -98,6 +98,19 @@ public:
     // The same drawn with the text node's own blend function.
     ZTRenderTexture* createStrokeNoAlpha(ZTSprite* label, float size, ztColor3B color) const;
 
+    // The four looping sprite animations. The host node only carries the
+    // delay; the loops run on the sprites. play false stops every action of
+    // the sprite(s), also actions that did not come from here.
+    // Pulse: fade to 150 with scale 0.8 over 1 s, back to 255 and 1.0 over 1 s.
+    void spriteScaleAni(ZTNode* host, ZTNode* sprite, float dt, bool play) const;
+    // Breathing: rise by `to` points while growing by `scale`, and back, dt each way.
+    void spriteBreathing(ZTNode* host, ZTNode* sprite, float scale, float to, float dt, float pdt, bool play) const;
+    // The same, with a second sprite fading in and out over the first.
+    void spriteBreathingAlternate(ZTNode* host, ZTSprite* sprite, ZTSprite* other, float scale, float to, float dt,
+                                  float pdt, bool play) const;
+    // Heartbeat: two beats of 0.135 s steps, then a pause of 2.2 s.
+    void spriteHeartbeat(ZTNode* host, ZTNode* sprite, float scale, float pdt, bool play) const;
+
     // Seconds since 1970-01-01 00:00 UTC.
     long long getTimestamp() const;
     // The time in the local time zone: type 1 "HH:mm:ss", any other type
