@@ -104,7 +104,7 @@ TEST_F(RollNumberTest, CountdownTexts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
-        RollNumber* n = countdown(c.seconds);
+        Ref<RollNumber> n = countdown(c.seconds);
         EXPECT_EQ(n->text(), c.first);
         stepSeconds(0.99);
         EXPECT_EQ(n->text(), c.first);
