@@ -11,6 +11,7 @@
 #include "game/foundation/net/GameHttp.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/state/Settings.h"
+#include "game/foundation/ui/FoundationUI.h"
 #include "platform/bundle/Bundle.h"
 #include "platform/fs/Folders.h"
 #include "platform/kit/Analytics.h"
@@ -47,6 +48,10 @@ bool prepareClient(const Options& options, std::string* error) {
         settings->hosts = {{"*", options.serverAddress}};
     }
     Settings::setShared(*settings);
+    // The foundation draws its alert, toasts and wait overlay (the way back to
+    // the login scene waits for the login scene).
+    static DrawnFoundationUI drawnUI;
+    FoundationUI::setShared(&drawnUI);
     return true;
 }
 

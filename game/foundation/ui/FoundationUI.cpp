@@ -1,5 +1,7 @@
 #include "game/foundation/ui/FoundationUI.h"
 
+#include "game/foundation/ui/Overlays.h"
+
 namespace {
 
 FoundationUI* installed = nullptr;
@@ -64,4 +66,33 @@ bool RecordingFoundationUI::confirmLastAlert() {
         return true;
     }
     return false;
+}
+
+void DrawnFoundationUI::showAlert(const std::optional<std::string>& message, ZTNode* layer,
+                                  ZTAlertCommander* commander) {
+    showAlert(message, layer, commander, AlertOptions{});
+}
+
+void DrawnFoundationUI::showAlert(const std::optional<std::string>& message, ZTNode* layer,
+                                  ZTAlertCommander* commander, const AlertOptions& options) {
+    ZTAlert* alert = ZTAlert::sharedZTAlert();
+    alert->show(options.twoButtons, message, layer, commander != nullptr);
+    alert->setTextAlignLeft(options.leftAligned);
+    // Only an object can be held weakly; a commander that is none is never called.
+    alert->setParentCommander(dynamic_cast<ZTObject*>(commander));
+    alert->setCallTag(options.callTag);
+}
+
+std::string DrawnFoundationUI::alertCallTag() const { return ZTAlert::sharedZTAlert()->callTag(); }
+
+void DrawnFoundationUI::showToast(const std::string& text, ZTNode* layer) {
+    CloudTip::load(layer, nullptr)->show(text);
+}
+
+void DrawnFoundationUI::showLoading(ZTNode* layer, bool animated) { Loading::sharedLoading()->show(layer, animated); }
+
+void DrawnFoundationUI::closeLoading(ZTNode* layer) { Loading::sharedLoading()->close(layer); }
+
+void DrawnFoundationUI::showLoginScene() {
+    if (loginScene_) loginScene_();
 }

@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,11 +16,14 @@ class ZTNode;
 class ZTAlert;
 
 // The alert's commander: confirming the alert calls zTAClose (the alert is
-// null where no drawn alert exists).
+// null where no drawn alert exists). A drawn alert holds its commander weakly
+// when it is a ZTObject, and never calls one that is gone.
 class ZTAlertCommander {
 public:
     virtual ~ZTAlertCommander() = default;
     virtual void zTAClose(ZTAlert* alert) = 0;
+    // Called when the alert is cancelled; most commanders ignore it.
+    virtual void zTACancel(ZTAlert* /*alert*/) {}
 };
 
 // How the shared alert is shown, beyond its message.
@@ -67,6 +71,27 @@ public:
     // Closes the top and bottom bars and replaces the running scene, without a
     // transition, by a new login scene.
     virtual void showLoginScene() = 0;
+};
+
+// Shows the drawn overlays: the shared ZTAlert, a new CloudTip per toast and
+// the shared Loading. The way back to the login scene is a hook until the
+// login scene exists (without one it does nothing).
+class DrawnFoundationUI : public FoundationUI {
+public:
+    using LoginSceneHook = std::function<void()>;
+    explicit DrawnFoundationUI(LoginSceneHook loginScene = {}) : loginScene_(std::move(loginScene)) {}
+
+    void showAlert(const std::optional<std::string>& message, ZTNode* layer, ZTAlertCommander* commander) override;
+    void showAlert(const std::optional<std::string>& message, ZTNode* layer, ZTAlertCommander* commander,
+                   const AlertOptions& options) override;
+    std::string alertCallTag() const override;
+    void showToast(const std::string& text, ZTNode* layer) override;
+    void showLoading(ZTNode* layer, bool animated) override;
+    void closeLoading(ZTNode* layer) override;
+    void showLoginScene() override;
+
+private:
+    LoginSceneHook loginScene_;
 };
 
 // Keeps what it is asked to show.

@@ -17,8 +17,11 @@
 
 #include "engine/core/base/ZTObject.h"
 #include "engine/core/math/ZTGeometry.h"
+#include "engine/core/math/ZTTypes.h"
 
 class ZTNode;
+class ZTRenderTexture;
+class ZTSprite;
 namespace platform {
 struct DeviceProfile;
 }
@@ -30,6 +33,9 @@ public:
     // The one instance, made on first use from ZTDirector's window size (zero
     // without a view) and the current device profile.
     static Helper* sharedHelper();
+    // Installs another shared instance (a test of another screen profile);
+    // null makes the next sharedHelper read the director and device again.
+    static void setSharedHelper(Helper* helper);
     // A helper for the given window size in points and device (tests, sharedHelper).
     bool initWithWinSize(CGSize winSize, const platform::DeviceProfile& device);
 
@@ -83,6 +89,28 @@ public:
     // or the 768 x 1024 tablet below system version 7).
     void setCS(CGSize size, ZTNode* node) const;
 
+    // The outline of a text node: twelve copies of it in the colour, moved by
+    // size points round a circle, added up into a new render texture (size
+    // plus twice the outline on each side) that is placed so that its centre
+    // lies on the text's visual centre. The text node is left as it was. The
+    // caller adds the outline, normally behind the text.
+    ZTRenderTexture* createStroke(ZTSprite* label, float size, ztColor3B color) const;
+    // The same drawn with the text node's own blend function.
+    ZTRenderTexture* createStrokeNoAlpha(ZTSprite* label, float size, ztColor3B color) const;
+
+    // The four looping sprite animations. The host node only carries the
+    // delay; the loops run on the sprites. play false stops every action of
+    // the sprite(s), also actions that did not come from here.
+    // Pulse: fade to 150 with scale 0.8 over 1 s, back to 255 and 1.0 over 1 s.
+    void spriteScaleAni(ZTNode* host, ZTNode* sprite, float dt, bool play) const;
+    // Breathing: rise by `to` points while growing by `scale`, and back, dt each way.
+    void spriteBreathing(ZTNode* host, ZTNode* sprite, float scale, float to, float dt, float pdt, bool play) const;
+    // The same, with a second sprite fading in and out over the first.
+    void spriteBreathingAlternate(ZTNode* host, ZTSprite* sprite, ZTSprite* other, float scale, float to, float dt,
+                                  float pdt, bool play) const;
+    // Heartbeat: two beats of 0.135 s steps, then a pause of 2.2 s.
+    void spriteHeartbeat(ZTNode* host, ZTNode* sprite, float scale, float pdt, bool play) const;
+
     // Seconds since 1970-01-01 00:00 UTC.
     long long getTimestamp() const;
     // The time in the local time zone: type 1 "HH:mm:ss", any other type
@@ -94,6 +122,8 @@ public:
     std::string getVipTitle(int level) const;
 
 private:
+    ZTRenderTexture* stroke(ZTSprite* label, float size, ztColor3B color, bool additive) const;
+
     bool isiPhone_ = false;
     bool isiPhoneRetina_ = false;
     bool isiPhone5_ = false;

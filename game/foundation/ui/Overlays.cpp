@@ -1,0 +1,300 @@
+#include "game/foundation/ui/Overlays.h"
+
+#include <chrono>
+
+#include "engine/core/actions/ZTAction.h"
+#include "engine/core/actions/ZTActionInstant.h"
+#include "engine/core/actions/ZTActionInterval.h"
+#include "engine/core/actions/ZTActionLook.h"
+#include "engine/core/actions/ZTActionMove.h"
+#include "engine/core/actions/ZTActionShape.h"
+#include "engine/core/director/ZTDirector.h"
+#include "engine/render/ZTAnimate.h"
+#include "engine/render/ZTAnimationCache.h"
+#include "engine/render/ZTLabelTTF.h"
+#include "engine/render/ZTMenu.h"
+#include "engine/render/ZTMenuItemSprite.h"
+#include "engine/render/ZTSprite.h"
+#include "engine/render/ZTSpriteFrameCache.h"
+#include "game/foundation/state/KWUC.h"
+#include "game/foundation/ui/FoundationUI.h"
+#include "game/foundation/ui/Helper.h"
+#include "platform/clock/FrameClock.h"
+
+namespace {
+
+constexpr const char* kOverlayFont = "FZPangWa-M18S";
+constexpr int kAlertButtonPriority = -209;
+constexpr int kAlertPriority = -208;
+constexpr int kLoadingPriority = -178;
+constexpr int kToastPriority = -128;
+
+// The common sheet, loaded when its frame "MainHorn" is missing.
+void loadCommonSheet() {
+    ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
+    if (!frames->checkSpriteFrameByName("MainHorn")) frames->addSpriteFramesWithFile("Common_Sheet.plist");
+}
+
+// A one-item menu of a frame button with the press animation.
+ZTMenu* frameButton(const std::string& off, const std::string& on, ZTMenuItemBlock action) {
+    ZTMenuItemSprite* item = ZTMenuItemSprite::itemWithNormalSprite(ZTSprite::spriteWithSpriteFrameName(off),
+                                                                    ZTSprite::spriteWithSpriteFrameName(on),
+                                                                    std::move(action));
+    item->setUseScale(true);
+    // The shared alert is taken down with cleanup and shown again: its buttons keep their actions.
+    item->setReleaseBlockAtCleanup(false);
+    ZTMenu* menu = ZTMenu::menuWithItems({item});
+    menu->setTouchPriority(kAlertButtonPriority);
+    return menu;
+}
+
+// Seconds on the director's frame clock (the display link's time base).
+double overlayNow() { return ZTDirector::sharedDirector()->frameClock()->now(); }
+
+}  // namespace
+
+// ---- ZTAlert ---------------------------------------------------------------------------
+
+ZTAlert* ZTAlert::sharedZTAlert() {
+    static ZTAlert* shared = ztMake<ZTAlert>().detach();  // lives as long as the process
+    return shared;
+}
+
+bool ZTAlert::init() {
+    if (!ZTLayer::init()) return false;
+    loadCommonSheet();
+    setContentSize(CGSizeZero);
+    addChild(ZTSprite::spriteWithSpriteFrameName("AlertBorder"));
+
+    messageLabel_ = ZTLabelTTF::labelWithString(" ", kOverlayFont, 14, CGSizeMake(238, 160), kZTTextAlignmentCenter,
+                                                kZTVerticalTextAlignmentCenter);
+    messageLabel_->setColor(ztColor3B{63, 23, 13});
+    messageLabel_->setPosition(CGPointMake(0, 16));
+    addChild(messageLabel_.get());
+
+    ZTWeak<ZTAlert> self(this);
+    confirmMenu_ = frameButton("ConfirmButtonOff", "ConfirmButtonOn", [self](ZTMenuItem* item) {
+        if (Ref<ZTAlert> alert = self.lock()) alert->close(item);
+    });
+    confirmMenu_->setPosition(CGPointMake(50, -30));
+    addChild(confirmMenu_.get());
+    cancelMenu_ = frameButton("CancelButtonOff", "CancelButtonOn", [self](ZTMenuItem* item) {
+        if (Ref<ZTAlert> alert = self.lock()) alert->cancel(item);
+    });
+    cancelMenu_->setPosition(CGPointMake(-50, -30));
+    addChild(cancelMenu_.get());
+
+    setTouchMode(kZTTouchesOneByOne);
+    setTouchPriority(kAlertPriority);
+    setTouchSwallow(true);
+    setTouchEnabled(true);
+    return true;
+}
+
+void ZTAlert::show(bool twoButtons, const std::optional<std::string>& message, ZTNode* layer, bool reCall) {
+    if (running_) takeDown();
+    parentLayer_ = layer;
+    reCallFun_ = reCall;
+    running_ = true;
+    // What the last caller handed over stays with the last caller.
+    parentCommander_.reset();
+    callTag_.clear();
+    confirmData_ = nullptr;
+
+    messageLabel_->setString(message ? *message : std::string(kDefaultText));
+    if (twoButtons) {
+        confirmMenu_->setPosition(CGPointMake(50, -30));
+        cancelMenu_->setPosition(CGPointMake(-50, -30));
+        cancelMenu_->setVisible(true);
+    } else {
+        confirmMenu_->setPosition(CGPointMake(0, -30));
+        cancelMenu_->setVisible(false);
+    }
+    confirmMenu_->setVisible(true);
+    confirmMenu_->setTouchPriority(kAlertButtonPriority);
+    cancelMenu_->setTouchPriority(kAlertButtonPriority);
+
+    setPosition(Helper::sharedHelper()->cp(0, 0));
+    setVisible(true);
+    if (layer) layer->addChild(this, 100);
+    Loading::sharedLoading()->close(layer);
+}
+
+void ZTAlert::setTextAlignLeft(bool left) {
+    messageLabel_->setHorizontalAlignment(left ? kZTTextAlignmentLeft : kZTTextAlignmentCenter);
+}
+
+const std::string& ZTAlert::message() const { return messageLabel_->string(); }
+
+Ref<ZTObject> ZTAlert::callTarget() const {
+    if (Ref<ZTObject> commander = parentCommander_.lock()) return commander;
+    return Ref<ZTObject>(parentLayer_.get());
+}
+
+void ZTAlert::close(ZTObject*) { close(); }
+
+void ZTAlert::close() {
+    if (!running_) return;
+    Ref<ZTAlert> keep(this);
+    if (reCallFun_) {
+        Ref<ZTObject> target = callTarget();
+        if (auto* commander = dynamic_cast<ZTAlertCommander*>(target.get())) commander->zTAClose(this);
+    }
+    takeDown();
+}
+
+void ZTAlert::cancel(ZTObject*) {
+    Ref<ZTAlert> keep(this);
+    if (reCallFun_) {
+        Ref<ZTObject> target = callTarget();
+        if (auto* commander = dynamic_cast<ZTAlertCommander*>(target.get())) commander->zTACancel(this);
+    }
+    takeDown();
+}
+
+void ZTAlert::takeDown() {
+    running_ = false;
+    stopAllActions();
+    removeFromParentAndCleanup(true);
+}
+
+bool ZTAlert::ztTouchBegan(ZTTouch*, ZTEvent*) {
+    if (KWUC::sharedKWUC()->needTeach() == 1) close();
+    return true;
+}
+
+void ZTAlert::onExit() {
+    ZTLayer::onExit();
+    running_ = false;
+}
+
+// ---- CloudTip --------------------------------------------------------------------------
+
+CloudTip* CloudTip::load(ZTNode* layer, ZTObject*) { return ztCreate<CloudTip>(ZT_INIT(initWithLayer, layer)); }
+
+bool CloudTip::initWithLayer(ZTNode* layer) {
+    if (!ZTLayerRGBA::init()) return false;
+    parentLayer_ = layer;
+    loadCommonSheet();
+    setContentSize(CGSizeZero);
+    setCascadeOpacityEnabled(true);
+    cloudTipSprite_ = ZTSprite::spriteWithSpriteFrameName("CloudTip");
+    addChild(cloudTipSprite_.get());
+    cloudTipLabel_ = ZTLabelTTF::labelWithString("", kOverlayFont, 12, CGSizeMake(140, 50), kZTTextAlignmentCenter,
+                                                 kZTVerticalTextAlignmentCenter);
+    cloudTipLabel_->setColor(ztColor3B{154, 40, 15});
+    cloudTipLabel_->setPosition(CGPointMake(-12, 3));
+    addChild(cloudTipLabel_.get());
+    // Claims every touch without swallowing: the screen under it still works.
+    setTouchMode(kZTTouchesOneByOne);
+    setTouchPriority(kToastPriority);
+    setTouchSwallow(false);
+    setTouchEnabled(true);
+    return true;
+}
+
+const std::string& CloudTip::text() const { return cloudTipLabel_->string(); }
+
+void CloudTip::show(const std::string& text) {
+    Loading::sharedLoading()->hide();
+    cloudTipLabel_->setString(text);
+    running_ = true;
+    setAnchorPoint(CGPointZero);
+    const Helper* helper = Helper::sharedHelper();
+    setPosition(helper->cp(0, 0));
+    setVisible(true);
+    Ref<ZTNode> layer = parentLayer_.lock();
+    if (layer && parent() != layer.get()) layer->addChild(this, 850);
+
+    runAction(ZTSequence::actions(
+        {ZTScaleTo::actionWithDuration(0.1f, 1.3f), ZTScaleTo::actionWithDuration(0.1f, 1.0f)}));
+    ZTWeak<CloudTip> self(this);
+    runAction(ZTSequence::actions({ZTDelayTime::actionWithDuration(1.0f),
+                                   ZTMoveTo::actionWithDuration(0.2f, helper->cp(0, 98)),
+                                   ZTDelayTime::actionWithDuration(1.0f), ZTFadeOut::actionWithDuration(0.8f),
+                                   ZTCallBlock::actionWithBlock([self] {
+                                       if (Ref<CloudTip> tip = self.lock()) tip->close();
+                                   })}));
+}
+
+void CloudTip::close() {
+    if (!running_) return;
+    Ref<CloudTip> keep(this);
+    running_ = false;
+    removeAllChildrenWithCleanup(true);
+    removeFromParentAndCleanup(true);
+}
+
+// ---- Loading ---------------------------------------------------------------------------
+
+Loading* Loading::sharedLoading() {
+    static Loading* shared = ztMake<Loading>().detach();  // lives as long as the process
+    return shared;
+}
+
+bool Loading::init() {
+    if (!ZTLayer::init()) return false;
+    if (!ZTSpriteFrameCache::sharedSpriteFrameCache()->checkSpriteFrameByName("ZLoading01")) {
+        ZTSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile("Loading_AniSheet.plist");
+        ZTAnimationCache::sharedAnimationCache()->addAnimationsWithFile("LoadingZ.plist");
+        ZTAnimationCache::sharedAnimationCache()->addAnimationsWithFile("LoadingS.plist");
+    }
+    loadingSprite_ = ZTSprite::spriteWithSpriteFrameName("ZLoading01");
+    const Helper* helper = Helper::sharedHelper();
+    loadingSprite_->setPosition(CGPointMake(helper->winSizeW(), helper->winSizeH()));
+    addChild(loadingSprite_.get());
+    setTouchMode(kZTTouchesOneByOne);
+    setTouchPriority(kLoadingPriority);
+    setTouchSwallow(true);
+    setTouchEnabled(true);
+    return true;
+}
+
+void Loading::show(ZTNode* layer, bool animated) {
+    if (running_) removeFromParentAndCleanup(true);  // drops a pending close with it
+    loadingSprite_->stopAllActions();
+    const char* name = KWUC::sharedKWUC()->userCamp() == 2 ? "LoadingS" : "LoadingZ";
+    if (ZTAnimation* animation = ZTAnimationCache::sharedAnimationCache()->animationByName(name)) {
+        loadingSprite_->runAction(ZTRepeatForever::actionWithAction(ZTAnimate::actionWithAnimation(animation)));
+    }
+    loadingSprite_->setVisible(animated);
+    running_ = true;
+    setVisible(true);
+    if (layer) layer->addChild(this, 800);
+    showTime_ = overlayNow();
+}
+
+void Loading::close(ZTNode*) {
+    if (!running_) return;
+    if (overlayNow() - showTime_ >= 2.0) {
+        takeDown();
+        return;
+    }
+    closeAfter(0.6f);
+}
+
+void Loading::delayClose(float delay) { closeAfter(delay); }
+
+void Loading::closeAfter(float delay) {
+    ZTWeak<Loading> self(this);
+    runAction(ZTSequence::actions({ZTDelayTime::actionWithDuration(delay), ZTCallBlock::actionWithBlock([self] {
+                                       if (Ref<Loading> loading = self.lock()) loading->takeDown();
+                                   })}));
+}
+
+void Loading::hide() { setVisible(false); }
+
+void Loading::takeDown() {
+    Ref<Loading> keep(this);
+    running_ = false;
+    removeFromParentAndCleanup(true);
+}
+
+void Loading::onExit() {
+    // Its layer went: nothing is left to wait over.
+    if (running_) {
+        running_ = false;
+        stopAllActions();
+    }
+    ZTLayer::onExit();
+}
