@@ -140,7 +140,7 @@ TEST_P(EveryEffectTransition, RunsToItsEndAndShowsNeitherSceneInItsMiddle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EffectTransitions, EveryEffectTransition, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 TEST_F(EffectTransitionTest, TurningOffTilesGoesInTheSameOrderOnEveryRun) {
     std::vector<Frame> middles;
