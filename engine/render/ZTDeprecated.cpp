@@ -8,6 +8,7 @@
 #include "engine/render/ZTSprite.h"
 #include "engine/render/ZTSpriteBatchNode.h"
 #include "engine/render/ZTTexture2D.h"
+#include "engine/render/ZTTiledGridActions.h"
 
 // ---- ZTAnimate ---------------------------------------------------------------------------
 
@@ -238,3 +239,50 @@ bool ZTTexture2D::initWithString(const char* string, CGSize dimensions, ztHAlign
     return initWithString(string, fontName, fontSize, dimensions, hAlignment, kZTVerticalTextAlignmentTop,
                           lineBreakMode);
 }
+
+// ---- Grid effects: the grid size and duration came last ----------------------------------
+
+ZTWaves3D* ZTWaves3D::actionWithWaves(std::uint32_t waves, float amplitude, CGSize gridSize, float duration) { return actionWithDuration(duration, gridSize, waves, amplitude); }
+bool ZTWaves3D::initWithWaves(std::uint32_t waves, float amplitude, CGSize gridSize, float duration) { return initWithDuration(duration, gridSize, waves, amplitude); }
+
+ZTLiquid* ZTLiquid::actionWithWaves(std::uint32_t waves, float amplitude, CGSize gridSize, float duration) { return actionWithDuration(duration, gridSize, waves, amplitude); }
+bool ZTLiquid::initWithWaves(std::uint32_t waves, float amplitude, CGSize gridSize, float duration) { return initWithDuration(duration, gridSize, waves, amplitude); }
+
+ZTWavesTiles3D* ZTWavesTiles3D::actionWithWaves(std::uint32_t waves, float amplitude, CGSize gridSize, float duration) { return actionWithDuration(duration, gridSize, waves, amplitude); }
+bool ZTWavesTiles3D::initWithWaves(std::uint32_t waves, float amplitude, CGSize gridSize, float duration) { return initWithDuration(duration, gridSize, waves, amplitude); }
+
+ZTLens3D* ZTLens3D::actionWithPosition(CGPoint position, float radius, CGSize gridSize, float duration) { return actionWithDuration(duration, gridSize, position, radius); }
+bool ZTLens3D::initWithPosition(CGPoint position, float radius, CGSize gridSize, float duration) { return initWithDuration(duration, gridSize, position, radius); }
+
+ZTRipple3D* ZTRipple3D::actionWithPosition(CGPoint position, float radius, std::int32_t waves, float amplitude, CGSize gridSize, float duration) { return actionWithDuration(duration, gridSize, position, radius, waves, amplitude); }
+bool ZTRipple3D::initWithPosition(CGPoint position, float radius, std::int32_t waves, float amplitude, CGSize gridSize, float duration) { return initWithDuration(duration, gridSize, position, radius, waves, amplitude); }
+
+ZTShaky3D* ZTShaky3D::actionWithRange(std::int32_t range, bool shakeZ, CGSize gridSize, float duration) { return actionWithDuration(duration, gridSize, range, shakeZ); }
+bool ZTShaky3D::initWithRange(std::int32_t range, bool shakeZ, CGSize gridSize, float duration) { return initWithDuration(duration, gridSize, range, shakeZ); }
+
+ZTShakyTiles3D* ZTShakyTiles3D::actionWithRange(std::int32_t range, bool shakeZ, CGSize gridSize, float duration) { return actionWithDuration(duration, gridSize, range, shakeZ); }
+bool ZTShakyTiles3D::initWithRange(std::int32_t range, bool shakeZ, CGSize gridSize, float duration) { return initWithDuration(duration, gridSize, range, shakeZ); }
+
+ZTShatteredTiles3D* ZTShatteredTiles3D::actionWithRange(std::int32_t range, bool shatterZ, CGSize gridSize, float duration) { return actionWithDuration(duration, gridSize, range, shatterZ); }
+bool ZTShatteredTiles3D::initWithRange(std::int32_t range, bool shatterZ, CGSize gridSize, float duration) { return initWithDuration(duration, gridSize, range, shatterZ); }
+
+ZTWaves* ZTWaves::actionWithWaves(std::uint32_t waves, float amplitude, bool horizontal, bool vertical, CGSize gridSize, float duration) { return actionWithDuration(duration, gridSize, waves, amplitude, horizontal, vertical); }
+bool ZTWaves::initWithWaves(std::uint32_t waves, float amplitude, bool horizontal, bool vertical, CGSize gridSize, float duration) { return initWithDuration(duration, gridSize, waves, amplitude, horizontal, vertical); }
+
+ZTTwirl* ZTTwirl::actionWithPosition(CGPoint position, std::uint32_t twirls, float amplitude, CGSize gridSize, float duration) { return actionWithDuration(duration, gridSize, position, twirls, amplitude); }
+bool ZTTwirl::initWithPosition(CGPoint position, std::uint32_t twirls, float amplitude, CGSize gridSize, float duration) { return initWithDuration(duration, gridSize, position, twirls, amplitude); }
+
+ZTShuffleTiles* ZTShuffleTiles::actionWithSeed(std::uint32_t seed, CGSize gridSize, float duration) { return actionWithDuration(duration, gridSize, seed); }
+bool ZTShuffleTiles::initWithSeed(std::uint32_t seed, CGSize gridSize, float duration) { return initWithDuration(duration, gridSize, seed); }
+
+ZTTurnOffTiles* ZTTurnOffTiles::actionWithSeed(std::uint32_t seed, CGSize gridSize, float duration) { return actionWithDuration(duration, gridSize, seed); }
+bool ZTTurnOffTiles::initWithSeed(std::uint32_t seed, CGSize gridSize, float duration) { return initWithDuration(duration, gridSize, seed); }
+
+ZTJumpTiles3D* ZTJumpTiles3D::actionWithJumps(std::uint32_t jumps, float amplitude, CGSize gridSize, float duration) { return actionWithDuration(duration, gridSize, jumps, amplitude); }
+bool ZTJumpTiles3D::initWithJumps(std::uint32_t jumps, float amplitude, CGSize gridSize, float duration) { return initWithDuration(duration, gridSize, jumps, amplitude); }
+
+ZTSplitRows* ZTSplitRows::actionWithRows(std::uint32_t rows, float duration) { return actionWithDuration(duration, rows); }
+bool ZTSplitRows::initWithRows(std::uint32_t rows, float duration) { return initWithDuration(duration, rows); }
+
+ZTSplitCols* ZTSplitCols::actionWithCols(std::uint32_t cols, float duration) { return actionWithDuration(duration, cols); }
+bool ZTSplitCols::initWithCols(std::uint32_t cols, float duration) { return initWithDuration(duration, cols); }

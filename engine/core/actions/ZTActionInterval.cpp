@@ -402,3 +402,11 @@ void ZTNodeIntervalAction::startWithTarget(ZTObject* target) {
     ZTActionInterval::startWithTarget(target);
     node_ = node;
 }
+
+void ZTActionInterval::setAmplitudeRate(float) {
+    throw ZTException("IntervalAction (Amplitude)", "Abstract class needs implementation");
+}
+
+float ZTActionInterval::getAmplitudeRate() const {
+    throw ZTException("IntervalAction (Amplitude)", "Abstract class needs implementation");
+}

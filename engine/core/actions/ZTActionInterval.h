@@ -76,6 +76,11 @@ public:
     // Null in the base.
     ZTActionInterval* reverse() const override;
 
+    // The strength of an effect that has one (the grid effects), driven by the
+    // amplitude wrappers. Raise "IntervalAction (Amplitude)" here.
+    virtual void setAmplitudeRate(float amplitudeRate);
+    virtual float getAmplitudeRate() const;
+
 protected:
     ~ZTActionInterval() override = default;
 

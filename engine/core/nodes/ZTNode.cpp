@@ -15,6 +15,7 @@
 #include "engine/core/math/ZTMatrixStack.h"
 #include "engine/core/math/ZTPointMath.h"
 #include "engine/core/nodes/ZTCamera.h"
+#include "engine/core/nodes/ZTNodeGrid.h"
 #include "engine/core/scheduler/ZTScheduler.h"
 
 namespace {
@@ -355,6 +356,12 @@ void ZTNode::sortAllChildren() {
 void ZTNode::visit() {
     if (!visible_) return;
     matrixStackPush();
+    // An active grid draws the node into its texture first. A grid that began
+    // the pass also ends it (even if it was stopped or dropped meanwhile), so
+    // the screen's framebuffer always comes back.
+    Ref<ZTNodeGrid> grid = grid_;
+    const bool grabbing = grid && grid->active();
+    if (grabbing) grid->beforeDraw();
     transform();
 
     if (children_) {
@@ -386,8 +393,11 @@ void ZTNode::visit() {
 
     // A node added or reordered later sorts after every sibling drawn already.
     orderOfArrival_ = 0;
+    if (grabbing) grid->afterDraw(this);
     matrixStackPop();
 }
+
+void ZTNode::setGrid(ZTNodeGrid* grid) { grid_ = grid; }
 
 void ZTNode::transform() {
     ztMat4 m;

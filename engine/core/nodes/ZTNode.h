@@ -39,6 +39,7 @@
 class ZTAction;
 class ZTActionManager;
 class ZTCamera;
+class ZTNodeGrid;
 class ZTGLProgram;
 class ZTScheduler;
 class ZTTouch;
@@ -167,6 +168,12 @@ public:
     // The node's camera, made (restored) on the first call; retained. A node
     // whose camera was never asked for draws without one.
     ZTCamera* camera();
+    // The camera if one was made, without making one.
+    ZTCamera* existingCamera() const { return camera_.get(); }
+    // The grid that takes over the node's drawing while it is active (set by
+    // the grid effects); retained.
+    ZTNodeGrid* grid() const { return grid_.get(); }
+    void setGrid(ZTNodeGrid* grid);
 
     // Program used by drawing subclasses; retained.
     ZTGLProgram* shaderProgram() const { return shaderProgram_.get(); }
@@ -403,6 +410,7 @@ private:
     Ref<ZTObject> userObject_;
     Ref<ZTGLProgram> shaderProgram_;
     Ref<ZTCamera> camera_;
+    Ref<ZTNodeGrid> grid_;
     std::int32_t glServerState_ = 0;
     std::uint32_t orderOfArrival_ = 0;
     Ref<ZTScheduler> scheduler_;
