@@ -117,28 +117,30 @@ void ztPointQuadVertexAttributes() {
 
 void ZTTextureAtlas::setupIndices() { ztFillQuadIndices(indices_.get(), capacity_); }
 
-void ZTTextureAtlas::bindAndPointAttributes() const {
-    glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
+void ZTTextureAtlas::bindAndPointAttributes() const { ztBindQuadBuffers(buffersVBO_); }
+
+void ztBindQuadBuffers(const GLuint (&buffers)[2]) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
     ztPointQuadVertexAttributes();
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
 }
 
-void ZTTextureAtlas::setupVBOandVAO() {
-    auto task = [this] {
+void ztCreateQuadBuffers(GLuint (&buffers)[2], GLuint& vao, const ztV3F_C4B_T2F_Quad* quads,
+                         const std::uint16_t* indices, std::uint32_t count) {
+    auto task = [&] {
         loadExtensionsOnce();
         if (hasVAO()) {
-            platform::gles::genVertexArraysOES(1, &VAOname_);
-            glStateBindVAO(VAOname_);
+            platform::gles::genVertexArraysOES(1, &vao);
+            glStateBindVAO(vao);
         }
-        glGenBuffers(2, buffersVBO_);
-        glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kQuadSize * capacity_), quads_.get(), GL_DYNAMIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(std::uint16_t) * 6 * capacity_), indices_.get(),
-                     GL_STATIC_DRAW);
-        if (VAOname_) {
+        glGenBuffers(2, buffers);
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kQuadSize * count), quads, GL_DYNAMIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(std::uint16_t) * 6 * count), indices, GL_STATIC_DRAW);
+        if (vao) {
             // The vertex array object records the layout and the index buffer.
-            bindAndPointAttributes();
+            ztBindQuadBuffers(buffers);
             glStateBindVAO(0);
         }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -150,6 +152,10 @@ void ZTTextureAtlas::setupVBOandVAO() {
     } else {
         thread->performBlock(task, true);
     }
+}
+
+void ZTTextureAtlas::setupVBOandVAO() {
+    ztCreateQuadBuffers(buffersVBO_, VAOname_, quads_.get(), indices_.get(), capacity_);
 }
 
 void ZTTextureAtlas::mapBuffers() {

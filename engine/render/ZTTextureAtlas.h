@@ -46,6 +46,14 @@ void ztFillQuadIndices(std::uint16_t* indices, std::uint32_t count);
 // Enables the position, colour and texture-coordinate attributes and points
 // them at the bound vertex buffer of ztV3F_C4B_T2F vertices.
 void ztPointQuadVertexAttributes();
+// Makes the vertex and index buffers of `count` quads, filled from `quads` and
+// `indices`, and a vertex array object recording the layout and the index
+// buffer where the GL has them (`vao` stays 0 otherwise). Runs on the main
+// thread, or on this one when the GL shares vertex array objects.
+void ztCreateQuadBuffers(GLuint (&buffers)[2], GLuint& vao, const ztV3F_C4B_T2F_Quad* quads,
+                         const std::uint16_t* indices, std::uint32_t count);
+// Binds the two buffers and points the vertex attributes at the first.
+void ztBindQuadBuffers(const GLuint (&buffers)[2]);
 
 class ZTTextureAtlas : public ZTObject {
     ZT_CLASS(ZTTextureAtlas)

@@ -27,13 +27,6 @@ namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
 
-bool hasVAO() {
-    // Loaded once, for the context current at the first system (the engine has one).
-    static const bool loaded = platform::gles::loadExtensions();
-    (void)loaded;
-    return platform::gles::genVertexArraysOES && platform::gles::bindVertexArrayOES &&
-           platform::gles::deleteVertexArraysOES;
-}
 bool hasMapBuffer() { return platform::gles::mapBufferOES && platform::gles::unmapBufferOES; }
 
 }  // namespace
@@ -66,38 +59,10 @@ bool ZTParticleSystemQuad::allocMemory() {
 
 void ZTParticleSystemQuad::initIndices() { ztFillQuadIndices(indices_.get(), totalParticles_); }
 
-void ZTParticleSystemQuad::bindAndPointAttributes() const {
-    glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
-    ztPointQuadVertexAttributes();
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
-}
+void ZTParticleSystemQuad::bindAndPointAttributes() const { ztBindQuadBuffers(buffersVBO_); }
 
 void ZTParticleSystemQuad::initVAO() {
-    auto task = [this] {
-        if (hasVAO()) {
-            platform::gles::genVertexArraysOES(1, &VAOname_);
-            glStateBindVAO(VAOname_);
-        }
-        glGenBuffers(2, buffersVBO_);
-        glBindBuffer(GL_ARRAY_BUFFER, buffersVBO_[0]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(ztV3F_C4B_T2F_Quad) * totalParticles_), quads_.get(),
-                     GL_DYNAMIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffersVBO_[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(std::uint16_t) * 6 * totalParticles_),
-                     indices_.get(), GL_STATIC_DRAW);
-        if (VAOname_) {
-            bindAndPointAttributes();
-            glStateBindVAO(0);
-        }
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    };
-    ZTThread* thread = ZTThread::mainThread();
-    if (thread->isCurrentThread() || ZTConfiguration::sharedConfiguration()->supportsShareableVAO()) {
-        task();
-    } else {
-        thread->performBlock(task, true);
-    }
+    ztCreateQuadBuffers(buffersVBO_, VAOname_, quads_.get(), indices_.get(), totalParticles_);
 }
 
 void ZTParticleSystemQuad::releaseGLObjects() {
