@@ -1,10 +1,16 @@
 #include "tests/support/HeadlessGL.h"
 
+#include <gtest/gtest.h>
+
 #include <GLES2/gl2.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include "platform/image/Screenshot.h"
 
 platform::GLSurface& testGLSurface() {
     static std::unique_ptr<platform::GLSurface> surface;
@@ -30,4 +36,15 @@ bool readPixelRGBA(int x, int y, std::uint8_t out[4]) {
     if (ok)
         for (int i = 0; i < 4; ++i) out[i] = pixel[i];
     return ok;
+}
+
+std::string saveTestShot(const std::string& name, int width, int height) {
+    const char* folder = std::getenv("ZT_TEST_SHOTS");
+    const std::filesystem::path dir = folder != nullptr && *folder != '\0' ? folder : "shots";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::filesystem::path path = dir / (name + ".png");
+    std::string error;
+    EXPECT_TRUE(platform::saveScreenshot(path, width, height, &error)) << path << ": " << error;
+    return path.string();
 }

@@ -323,6 +323,7 @@ TEST_P(ToastTest, AlertAndToastOnScreen) {
     const std::vector<int> cancel = pixel(CGPointMake(c.x - 50 + 30, c.y - 30 - 12));
     EXPECT_EQ(confirm, (std::vector<int>{70, 150, 70}));
     EXPECT_EQ(cancel, (std::vector<int>{170, 70, 60}));
+    saveTestShot("alert-" + GetParam(), 640, int(winHeight_ * scale));
     ZTAlert::sharedZTAlert()->close();
 
     ui_.showToast("tip", scene_);
@@ -331,6 +332,7 @@ TEST_P(ToastTest, AlertAndToastOnScreen) {
     EXPECT_EQ(pixel(CGPointMake(c.x + 80, top + 25)), (std::vector<int>{240, 240, 250})) << "cloud, top right";
     EXPECT_EQ(pixel(CGPointMake(c.x - 80, top - 25)), (std::vector<int>{240, 240, 250})) << "cloud, bottom left";
     EXPECT_EQ(pixel(CGPointMake(c.x, c.y - 60)), (std::vector<int>{0, 0, 0})) << "below it";
+    saveTestShot("toast-" + GetParam(), 640, int(winHeight_ * scale));
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, ToastTest, ::testing::Values("iphone4", "iphone5"));
