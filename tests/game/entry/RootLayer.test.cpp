@@ -361,23 +361,33 @@ protected:
     std::string profileKey() const override { return GetParam(); }
 };
 
-TEST_P(RootLayerPicture, SavesTheRootSceneWithANotBuiltScreen) {
+TEST_P(RootLayerPicture, SavesTheRootSceneWithANotBuiltScreenAndWithNone) {
+    const std::filesystem::path folder = std::filesystem::current_path() / "test-output" / "RootLayer";
+    std::filesystem::create_directories(folder);
+    const CGSize pixels = director_->winSizeInPixels();
+    const auto save = [&](const std::string& what) {
+        stepFrames(1);
+        std::string error;
+        EXPECT_TRUE(platform::saveScreenshot(folder / fmt::format("root-{}-{}.png", what, GetParam()),
+                                             int(pixels.width), int(pixels.height), &error))
+            << error;
+    };
     KWUC::sharedKWUC()->setDefaultLayer("MainLayer");
     showRoot();
     ASSERT_EQ(shownName(), "MainLayer");
-    // The background sits 246 points from the bottom on both screens.
-    EXPECT_EQ(root_->children()->count(), 3u);
+    save("not-built-home");
+
+    // Refused below level 15: the background and the toast, no screen.
+    KWUC::sharedKWUC()->setUserLevel(14);
+    KWUC::sharedKWUC()->setDefaultLayer("PvpListLayer");
+    showRoot();
+    ASSERT_EQ(root_->runLayer(), nullptr);
     auto* background = dynamic_cast<ZTSprite*>(root_->children()->objectAtIndex(0));
     ASSERT_NE(background, nullptr);
+    // 246 points from the bottom on both screens.
     EXPECT_FLOAT_EQ(background->position().y, 246);
-    stepFrames(1);
-    const std::filesystem::path folder = std::filesystem::current_path() / "test-output" / "RootLayer";
-    std::filesystem::create_directories(folder);
-    std::string error;
-    const CGSize pixels = director_->winSizeInPixels();
-    EXPECT_TRUE(platform::saveScreenshot(folder / fmt::format("root-{}.png", GetParam()), int(pixels.width),
-                                         int(pixels.height), &error))
-        << error;
+    stepFrames(20);
+    save("pvp-refused");
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, RootLayerPicture, ::testing::Values("iphone4", "iphone5"));
