@@ -1,0 +1,150 @@
+#pragma once
+// RootLayer: the in-game scene. It holds a background, the two bars, exactly
+// one running screen and the channel adapter. Screens never make each other:
+// a screen asks for another by posting "LOADLAYER" with a screen name as the
+// object (a ZTString); the root scene, which listens while it is on stage,
+// removes the running screen, builds the named one and shows it. Delivery is
+// synchronous: when the post returns the poster has been removed and cleaned
+// up, so a screen does nothing after posting. (The old screen and its direct
+// children are kept in memory until the end of the current event, so a
+// handler that is still on the stack when its screen goes is not freed under
+// it.)
+//
+// A switch also keeps the bookkeeping other parts read: KWUC runningLayer,
+// gameMode and gameSubMode for the trial and PvP lists, the top bar's info
+// line, the hand-over caches (KWUC removeCache) and the release of other
+// screens' art (SpriteManager). Which of these a name does is its row of the
+// screen table (RootLayer.cpp); a screen that is not built yet shows
+// ZTNotBuiltLayer with its name until its row names its factory.
+//
+// A fresh root scene is also the way back from whole-scene changes: set KWUC
+// defaultLayer to a screen name and replace the scene with RootLayer::scene().
+//
+// A switch is refused, leaving the running screen and all bookkeeping as they
+// were, for a name the table does not know (a programming error, logged), for
+// the PvP list below level 15 (a toast), and when a sheet the screen draws
+// from cannot be loaded (the alert, in place of a half-drawn screen).
+//
+// The layer sets itself as KWUC rootLayer when it is made and clears it when
+// it goes. Main thread only.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/base/ZTWeak.h"
+#include "engine/core/nodes/ZTLayer.h"
+
+class SpriteManager;
+class ZTNotification;
+class ZTScene;
+
+class RootLayer : public ZTLayer {
+    ZT_CLASS(RootLayer)
+
+public:
+    // The notification that switches screens; its object is the screen name.
+    static constexpr const char* kLoadLayer = "LOADLAYER";
+    // The toast of the PvP list below level 15.
+    static constexpr const char* kPvpGateText = "大仙，斗法太过刺激，15级再来吧";
+    // The list's level: a player above level 14 may enter it.
+    static constexpr int kPvpGateLevel = 14;
+    // Sheets every screen draws with (the bars, the background), with the
+    // frame whose absence makes the scene load them.
+    static constexpr const char* kCommonSheet = "Common_Sheet.plist";
+    static constexpr const char* kCommonCheckFrame = "MainHorn";
+    static constexpr const char* kBarSheet = "CommonBar_Sheet.plist";
+    static constexpr const char* kBarCheckFrame = "CommonNavBG";
+    static constexpr const char* kBackgroundFrame = "ScrollViewBG";
+
+    // ---- The screen table
+    // Builds a new screen layer (autoreleased), or null when it could not be made.
+    using ScreenFactory = ZTLayer* (*)();
+    enum class InfoLine { Shown, Hidden };
+    // gameMode / gameSubMode of a row that leaves them as they are.
+    static constexpr int kUnchanged = -1;
+    // One screen name and what switching to it does, in this order: hide the
+    // info line, release other screens' art, set the modes, clear the
+    // hand-over caches, build.
+    struct ScreenRow {
+        const char* name;
+        // Null: not built yet (the screen shows ZTNotBuiltLayer with the name).
+        ScreenFactory build;
+        InfoLine info;
+        // The SpriteManager operation, or null.
+        void (SpriteManager::*release)();
+        int gameMode;
+        int gameSubMode;
+        bool clearCache;
+        // The sheets the screen draws from, loaded and checked before the switch.
+        std::vector<std::string> sheets = {};
+    };
+    static const std::vector<ScreenRow>& screenTable();
+    // The row of the name; null when the table has none.
+    static const ScreenRow* findScreen(const std::string& name);
+    // The names whose screen is not built yet, in table order.
+    static std::vector<std::string> notBuiltScreens();
+
+    // ---- What the root scene asks of the shell
+    // The bars and the button sound, as functions so that the scene can be
+    // built and tested with or without the shell's bars. An empty function is
+    // not called.
+    struct Shell {
+        // BottomBar load: then TopBar load: with the layer (each attaches its
+        // bar at its own z order: bottom 20, top 10).
+        std::function<void(RootLayer*)> loadBars;
+        // TopBar hideInfoBar:.
+        std::function<void(bool)> hideInfoBar;
+        // The button sound of every switch (SoundController buttonClickSound).
+        std::function<void()> clickSound;
+    };
+    // The installed functions; the defaults play the sound and know no bars.
+    static Shell& shell();
+
+    // A new scene holding one new root layer (autoreleased).
+    static ZTScene* scene();
+    // Builds the scene and shows the screen named by KWUC defaultLayer.
+    bool init() override;
+
+    // Observes "LOADLAYER" while on stage.
+    void onEnter() override;
+    void onExit() override;
+
+    // "LOADLAYER": switches to the notification's object.
+    void loadLayer(ZTNotification* notification);
+    // The same switch for a name given directly (taken by value: the caller's
+    // text may be a KWUC field that the switch itself resets).
+    void selfLoadLayer(std::string name);
+    // Whether the switch to the name may happen (see the top of this file).
+    bool checkLayer(const std::string& name);
+    // Takes the running screen away.
+    void removeLayer();
+    // The bookkeeping of the name's row and the new screen, into runLayer.
+    void getLayer(const std::string& name);
+    // Attaches runLayer.
+    void addLayer();
+
+    // The running screen (held by the node tree only); null before the first
+    // switch, after a refused first switch, or when the screen could not be made.
+    ZTLayer* runLayer() const { return runLayer_.get(); }
+    float winSizeH() const { return winSizeH_; }
+    float winSizeW() const { return winSizeW_; }
+    float winSizeHFix() const { return winSizeHFix_; }
+
+protected:
+    ~RootLayer() override;
+
+private:
+    // The shell's bars, between the background and the first screen.
+    void addBars();
+    // Loads the sheets every screen needs and the row's own; false when one
+    // cannot be read.
+    static bool loadSheets(const ScreenRow& row);
+    void showAlert();
+
+    float winSizeH_ = 0;
+    float winSizeW_ = 0;
+    float winSizeHFix_ = 0;
+    ZTWeak<ZTLayer> runLayer_;
+    bool observing_ = false;
+};
