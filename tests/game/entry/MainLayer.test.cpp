@@ -22,13 +22,13 @@
 #include "engine/audio/RVLongAudioSource.h"
 #include "engine/audio/RVSimpleAudio.h"
 #include "engine/core/base/ZTNotificationCenter.h"
+#include "engine/core/base/ZTTaskQueue.h"
 #include "engine/core/gl/ZTES2Renderer.h"
 #include "engine/render/ZTLabelTTF.h"
 #include "engine/render/ZTSprite.h"
 #include "game/entry/MainLayer.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/json/JsonValue.h"
-#include "game/foundation/sound/SoundController.h"
 #include "game/foundation/state/Settings.h"
 #include "platform/fs/Folders.h"
 #include "platform/image/Screenshot.h"
@@ -134,6 +134,9 @@ protected:
         kwuc->setWingSaberMsg(false);
         kwuc->setWingSaberMsgNum(0);
         SqlMan::sharedSqlMan()->closeMyDB(true);
+        // The music the screen started would still stream while OpenAL shuts down at exit.
+        RVSimpleAudio::end();
+        ZTTaskQueue::main().runPending();
         Settings::setShared(savedSettings_);
         platform::setDataRoot(savedRoot_);
         OverlayTest::TearDown();
@@ -425,13 +428,11 @@ TEST_P(MainLayerTest, LeavingEndsThePetalTimer) {
 }
 
 TEST_P(MainLayerTest, EntryStartsTheMainMusic) {
-    SoundController::sharedSoundController()->stopBGM();
     showHome();
     ASSERT_NE(RVSimpleAudio::audioManager()->backgroundMusic(), nullptr);
     const std::string file = RVSimpleAudio::audioManager()->backgroundMusic()->audioSourceFilePath();
     EXPECT_EQ(std::filesystem::path(file).filename(), "01.BGM.mp3");
     EXPECT_TRUE(RVSimpleAudio::sharedEngine()->isBackgroundMusicPlaying());
-    SoundController::sharedSoundController()->stopBGM();
 }
 
 TEST_P(MainLayerTest, Screenshot) {
