@@ -242,6 +242,16 @@ TEST_P(MainLayerTest, TheStripShowsTheTeamInItsOrderWithLevelsAndTotals) {
     EXPECT_EQ(labels, expected) << "levels only under cards; leadership 3 x 6 of 30; attack 350 + 284 + 420";
 }
 
+TEST_P(MainLayerTest, AnUnreadableDatabaseGivesAnEmptyStripWithZeroTotals) {
+    SqlMan::sharedSqlMan()->closeMyDB(true);
+    std::filesystem::resize_file(platform::cachesFolder() / Settings::shared().dbName, 100);
+    MainLayer* home = showHome();
+    EXPECT_TRUE(childrenOf<MainSmallCard>(home).empty());
+    std::vector<std::string> labels;
+    for (ZTLabelTTF* label : childrenOf<ZTLabelTTF>(home)) labels.push_back(label->string());
+    EXPECT_EQ(labels, (std::vector<std::string>{"0/0", "0"})) << "never \"(null)\"";
+}
+
 TEST_P(MainLayerTest, ATappedCardOpensThePickerOfItsPlace) {
     struct Case {
         json team;
