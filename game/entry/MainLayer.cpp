@@ -1,0 +1,374 @@
+#include "game/entry/MainLayer.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <random>
+#include <utility>
+
+#include "engine/core/actions/ZTAction.h"
+#include "engine/core/actions/ZTActionInstant.h"
+#include "engine/core/actions/ZTActionInterval.h"
+#include "engine/core/actions/ZTActionLook.h"
+#include "engine/core/actions/ZTActionMove.h"
+#include "engine/core/base/ZTNotificationCenter.h"
+#include "engine/core/director/ZTDirector.h"
+#include "engine/core/gl/ZTTouch.h"
+#include "engine/core/touch/ZTTouchDispatcher.h"
+#include "engine/render/ZTAnimate.h"
+#include "engine/render/ZTAnimation.h"
+#include "engine/render/ZTAnimationCache.h"
+#include "engine/render/ZTLabelTTF.h"
+#include "engine/render/ZTMenu.h"
+#include "engine/render/ZTMenuItemSprite.h"
+#include "engine/render/ZTSprite.h"
+#include "engine/render/ZTSpriteFrameCache.h"
+#include "game/foundation/db/SqlMan.h"
+#include "game/foundation/download/ArtCache.h"
+#include "game/foundation/json/JsonValue.h"
+#include "game/foundation/sound/SoundController.h"
+#include "game/foundation/state/KWUC.h"
+#include "game/foundation/ui/Helper.h"
+#include "platform/kit/Analytics.h"
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kFont = "FZPangWa-M18S";
+constexpr ztColor3B kTextColour{55, 33, 9};
+constexpr int kHomeZOrder = 11;
+constexpr int kCardPriority = -129;
+// The page name home reports to the analytics kit (the announcement page's name).
+constexpr const char* kPageName = "Notice";
+constexpr float kNotifierDelay = 1.0f;
+constexpr float kEmptyBatchRearm = 0.1f;
+
+// The strip's slots by "f_order": 2 to 5, anything else the leader's slot.
+float slotX(int order) {
+    switch (order) {
+        case 2: return -32;
+        case 3: return 18;
+        case 4: return 68;
+        case 5: return 118;
+        default: return -98;
+    }
+}
+constexpr float kCardY = 86.5f;
+constexpr float kLevelY = 49;
+constexpr float kTotalsY = 27.8f;
+
+MainLayer::Hooks& sharedHooks() {
+    static MainLayer::Hooks hooks;
+    return hooks;
+}
+
+std::uint32_t randomDraw() {
+    static std::mt19937 engine{std::random_device{}()};
+    return engine();
+}
+
+void postLoadLayer(const char* name) {
+    ZTNotificationCenter::defaultCenter().postNotificationName(MainLayer::kLoadLayer, ZTString::stringWithString(name));
+}
+
+// The art of a card until a node of the download cache stands in: the
+// placeholder frame of the art type.
+ZTNode* placeholderArt(const std::string& /*path*/, const std::string& /*md5*/, int type) {
+    return ZTSprite::spriteWithSpriteFrameName(ArtCache::getLoadingName(type));
+}
+
+ZTLabelTTF* textLabel(const std::string& text) {
+    ZTLabelTTF* label = ZTLabelTTF::labelWithString(text, kFont, 9);
+    label->setColor(kTextColour);
+    return label;
+}
+
+ZTLabelTTF* totalLabel(const std::string& text) {
+    ZTLabelTTF* label = ZTLabelTTF::labelWithString(text, kFont, 9, CGSizeMake(150, 30), kZTTextAlignmentCenter,
+                                                    kZTVerticalTextAlignmentCenter);
+    label->setColor(kTextColour);
+    return label;
+}
+
+}  // namespace
+
+// ---- Hooks -----------------------------------------------------------------------------
+
+void MainLayer::setHooks(Hooks hooks) { sharedHooks() = std::move(hooks); }
+
+const MainLayer::Hooks& MainLayer::hooks() { return sharedHooks(); }
+
+// ---- Petals ----------------------------------------------------------------------------
+
+ztBezierConfig MainLayer::Petal::flight() const {
+    ztBezierConfig config;
+    config.endPosition = CGPointMake(-200, 0.8f * flightD);
+    config.controlPoint_1 = CGPointMake(flightE, 0.2f * flightD);
+    config.controlPoint_2 = CGPointMake(0.1f * flightE, 0.6f * flightD);
+    return config;
+}
+
+MainLayer::PetalBatch MainLayer::planPetals(const std::function<std::uint32_t()>& draw) {
+    PetalBatch batch;
+    const std::uint32_t count = draw() % 60;
+    float t = 0.1f;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Petal petal;
+        petal.startX = float(draw() % 185) * 1.72f - 131;
+        petal.scale = std::clamp(float(draw() % 8) * 0.212f, 0.3f, 1.0f);
+        petal.flipX = draw() % 8 == 0;
+        petal.flipY = draw() % 8 == 0;
+        petal.frameDelay = draw() % 8 == 0 ? 0.04f : 0.09f;
+        petal.flightD = float(draw() % 83) * 1.62f - 33;
+        petal.flightE = float(draw() % 184) * 2.12f;
+        petal.flightTime = float(draw() % 183) * 0.1f;
+        static constexpr float kStagger[] = {0.05f, 0.212f, 0.424f};
+        t += kStagger[draw() % 3];
+        petal.wait = t;
+        batch.petals.push_back(petal);
+    }
+    batch.rearm = count == 0 ? kEmptyBatchRearm : t;
+    return batch;
+}
+
+// ---- Building --------------------------------------------------------------------------
+
+bool MainLayer::init() {
+    if (!ZTLayer::init()) return false;
+    draw_ = randomDraw;
+    ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
+    if (!frames->checkSpriteFrameByName("MainEmailOff")) {
+        frames->addSpriteFramesWithFile("MainLayer_Sheet.plist");
+        ZTAnimationCache::sharedAnimationCache()->addAnimationsWithFile("Petal.plist");
+    }
+    setTouchEnabled(true);
+    SoundController::sharedSoundController()->playBackGroundMusic(false);
+
+    const Helper* helper = Helper::sharedHelper();
+    ZTSprite* centre = ZTSprite::spriteWithSpriteFrameName("MainCenterBG");
+    centre->setPosition(helper->cp(0, -96, 0, 45));
+    addChild(centre);
+
+    Ref<ZTLayer> petals = ztMake<ZTLayer>();
+    petalLayer_ = petals.get();
+    petalLayer_->setAnchorPoint(CGPointZero);
+    petalLayer_->setPosition(CGPointZero);
+    addChild(petalLayer_);
+
+    ZTSprite* formation = ZTSprite::spriteWithSpriteFrameName("MainFormation");
+    formation->setPosition(helper->cp(0, 84.5f));
+    addChild(formation);
+    ZTSprite* title = ZTSprite::spriteWithSpriteFrameName("MainFormationTitle");
+    title->setPosition(helper->cp(-100, 143));
+    addChild(title);
+
+    // The five buttons on the plate move 32 points up from their 4-inch place; the email button does not.
+    addButton("MainHeroButton", "MainHeroButtonOn", ZT_SELECTOR(MainLayer, heroMenuClick), -115, -70, 32);
+    addButton("MainUpgradeButton", "MainUpgradeButtonOn", ZT_SELECTOR(MainLayer, upgradeMenuClick), -60, -130, 32);
+    addButton("MainChangeButton", "MainChangeButtonOn", ZT_SELECTOR(MainLayer, changeMenuClick), 0, -110, 32);
+    addButton("MainBoxButton", "MainBoxButtonOn", ZT_SELECTOR(MainLayer, boxMenuClick), 60, -80, 32);
+    addButton("MainHelpButton", "MainHelpButtonOn", ZT_SELECTOR(MainLayer, helpMenuClick), 115, -100, 32);
+    addButton("MainEmailOff", "MainEmailOn", ZT_SELECTOR(MainLayer, emailMenuClick), 127, 145, 0);
+
+    showMyCards();
+
+    KWUC* kwuc = KWUC::sharedKWUC();
+    if (kwuc->showNotice() != 0 && kwuc->needTeach() != 1 && hooks().showNotice) hooks().showNotice(kwuc->rootLayer());
+
+    runAction(ZTSequence::actions({ZTDelayTime::actionWithDuration(kNotifierDelay),
+                                   ZTCallFunc::actionWithTarget(this, ZT_SELECTOR(MainLayer, makeNewsNotifier))}));
+    waitingForYou(0);
+    setZOrder(kHomeZOrder);
+    return true;
+}
+
+void MainLayer::addButton(const char* normal, const char* pressed, const ZTMenuSelector& click, float x, float y,
+                          float oy4Inch) {
+    ZTMenuItemSprite* item = ZTMenuItemSprite::itemWithNormalSprite(
+        ZTSprite::spriteWithSpriteFrameName(normal), ZTSprite::spriteWithSpriteFrameName(pressed), this, click);
+    item->setUseScale(true);
+    item->setPosition(Helper::sharedHelper()->cp(x, y, 0, oy4Inch));
+    ZTMenu* menu = ZTMenu::menuWithItems({item});
+    menu->setPosition(CGPointZero);
+    addChild(menu);
+}
+
+void MainLayer::showMyCards() {
+    SqlMan* sql = SqlMan::sharedSqlMan();
+    const Helper* helper = Helper::sharedHelper();
+    const json team = sql->getPveTeam();
+    for (const json& row : team) {
+        json shown = row;
+        if (ztJsonInt(ztJsonMember(row, "f_id")) < 1) {
+            shown = {{"f_scard_img", "card/s_card_add.png"},
+                     {"f_scard_md5", ""},
+                     {"f_scard_frame", "SCardFrame1"},
+                     {"f_scard_bg", "SCardBG1"}};
+        }
+        const float x = slotX(ztJsonInt(ztJsonMember(row, "f_order")));
+        MainSmallCard* card = MainSmallCard::loadCardWithDict(shown);
+        if (!card) continue;
+        card->setThisCardDict(row);
+        card->setPosition(helper->cp(x, kCardY));
+        addChild(card);
+        card->setParentLayer(this);
+        if (ztJsonInt(ztJsonMember(row, "f_system_card_id")) >= 1) {
+            ZTLabelTTF* level = textLabel("Lv " + ztJsonString(ztJsonMember(row, "f_level")));
+            level->setPosition(helper->cp(x, kLevelY));
+            addChild(level);
+        }
+    }
+
+    // An unreadable database gives no totals: they show as 0.
+    const json totals = sql->getTeamCount(0);
+    auto total = [&](const char* key) {
+        const std::string text = ztJsonString(ztJsonMember(totals, key));
+        return text.empty() ? std::string("0") : text;
+    };
+    ZTLabelTTF* leadership = totalLabel(fmt::format("{}/{}", total("f_totalLP"), sql->getPlayerMaxLP()));
+    leadership->setPosition(helper->cp(-40, kTotalsY));
+    addChild(leadership);
+    ZTLabelTTF* attack = totalLabel(total("f_totalAP"));
+    attack->setPosition(helper->cp(82, kTotalsY));
+    addChild(attack);
+}
+
+// ---- Taps ------------------------------------------------------------------------------
+
+void MainLayer::heroMenuClick(ZTObject* /*sender*/) { postLoadLayer("HeroLayer"); }
+void MainLayer::upgradeMenuClick(ZTObject* /*sender*/) { postLoadLayer("UpgradeLayer"); }
+void MainLayer::changeMenuClick(ZTObject* /*sender*/) { postLoadLayer("StrengthenLayer"); }
+void MainLayer::boxMenuClick(ZTObject* /*sender*/) { postLoadLayer("PackageLayer"); }
+void MainLayer::helpMenuClick(ZTObject* /*sender*/) { postLoadLayer("HelpMainLayer"); }
+void MainLayer::emailMenuClick(ZTObject* /*sender*/) { postLoadLayer("MessageLayer"); }
+
+void MainLayer::smallCardClick(MainSmallCard* card) {
+    if (!card) return;
+    const bool master = ztJsonInt(ztJsonMember(card->thisCardDict(), "f_is_master")) >= 1;
+    postLoadLayer(master ? "selectPveMaster" : "selectPveSlave");
+}
+
+// ---- News notifier ---------------------------------------------------------------------
+
+void MainLayer::makeNewsNotifier() {
+    KWUC* kwuc = KWUC::sharedKWUC();
+    if (!kwuc->wingSaberMain() || kwuc->wingSaberMsg() || !hooks().showNewsNotifier) return;
+    mainWingSaber_ = hooks().showNewsNotifier(kwuc->rootLayer(), kwuc->wingSaberMsgNum());
+}
+
+// ---- Falling petals --------------------------------------------------------------------
+
+void MainLayer::waitingForYou(float /*dt*/) {
+    unschedule(ZT_SELECTOR(MainLayer, waitingForYou));
+    const PetalBatch batch = planPetals(draw_);
+    for (const Petal& petal : batch.petals) launchPetal(petal);
+    schedule(ZT_SELECTOR(MainLayer, waitingForYou), batch.rearm);
+}
+
+void MainLayer::launchPetal(const Petal& petal) {
+    ZTSprite* sprite = ZTSprite::spriteWithSpriteFrameName("petal01");
+    if (!sprite) return;
+    sprite->setPosition(Helper::sharedHelper()->cp(petal.startX, kPetalStartY));
+    petalLayer_->addChild(sprite);
+    sprite->setScale(petal.scale);
+    if (petal.flipX) sprite->setFlipX(true);
+    if (petal.flipY) sprite->setFlipY(true);
+
+    // The flutter: the cached animation at this petal's pace (each animate
+    // takes the pace when it is made), for ever.
+    if (ZTAnimation* flutter = ZTAnimationCache::sharedAnimationCache()->animationByName("Petal")) {
+        flutter->setDelayPerUnit(petal.frameDelay);
+        sprite->runAction(ZTRepeatForever::actionWithAction(ZTAnimate::actionWithAnimation(flutter)));
+    }
+    sprite->runAction(ZTSequence::actions({
+        ZTDelayTime::actionWithDuration(petal.wait),
+        ZTBezierTo::actionWithDuration(petal.flightTime, petal.flight()),
+        ZTDelayTime::actionWithDuration(petal.flightTime + petal.wait),
+        ZTCallBlockN::actionWithBlock([](ZTNode* node) {
+            node->stopAllActions();
+            node->removeFromParentAndCleanup(true);
+        }),
+    }));
+    sprite->runAction(ZTSequence::actions(
+        {ZTDelayTime::actionWithDuration(petal.fadeDelay()), ZTFadeOut::actionWithDuration(petal.fadeTime())}));
+}
+
+// ---- Lifecycle -------------------------------------------------------------------------
+
+void MainLayer::onEnter() {
+    platform::Analytics::shared().beginLogPageView(kPageName);
+    ZTLayer::onEnter();
+}
+
+void MainLayer::onEnterTransitionDidFinish() {
+    ZTLayer::onEnterTransitionDidFinish();
+    if (hooks().checkTutorial) hooks().checkTutorial();
+}
+
+void MainLayer::onExit() {
+    KWUC* kwuc = KWUC::sharedKWUC();
+    if (kwuc->wingSaberMain() && !kwuc->wingSaberMsg()) {
+        Ref<ZTNode> notifier(mainWingSaber_.get());
+        if (notifier && hooks().closeNewsNotifier) hooks().closeNewsNotifier(notifier.get());
+    }
+    platform::Analytics::shared().endLogPageView(kPageName);
+    ZTLayer::onExit();
+}
+
+// ---- The small card of the strip -------------------------------------------------------
+
+MainSmallCard* MainSmallCard::loadCardWithDict(const json& record) {
+    return ztCreate<MainSmallCard>(ZT_INIT(initLoadCardWithDict, record));
+}
+
+bool MainSmallCard::initLoadCardWithDict(const json& record) {
+    if (!ZTNode::init()) return false;
+    ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
+    if (!frames->checkSpriteFrameByName("SCardBG0")) frames->addSpriteFramesWithFile("BSICardFrameSprite_Sheet.plist");
+    thisCardDict_ = record;
+
+    cardBg_ = ZTSprite::spriteWithSpriteFrameName(ztJsonString(ztJsonMember(record, "f_scard_bg")));
+    if (cardBg_) {
+        addChild(cardBg_, 1);
+        Helper::sharedHelper()->setCS(cardBg_->contentSize(), this);
+    }
+    const std::string path = ztJsonString(ztJsonMember(record, "f_scard_img"));
+    const std::string md5 = ztJsonString(ztJsonMember(record, "f_scard_md5"));
+    const auto& art = MainLayer::hooks().cardArt;
+    cardSprite_ = art ? art(path, md5, 2) : placeholderArt(path, md5, 2);
+    if (cardSprite_) addChild(cardSprite_, 2);
+    cardFrame_ = ZTSprite::spriteWithSpriteFrameName(ztJsonString(ztJsonMember(record, "f_scard_frame")));
+    if (cardFrame_) addChild(cardFrame_, 3);
+    return true;
+}
+
+void MainSmallCard::onEnter() {
+    ZTDirector::sharedDirector()->touchDispatcher()->addTargetedDelegate(this, kCardPriority, false);
+    ZTNode::onEnter();
+}
+
+void MainSmallCard::onExit() {
+    ZTDirector::sharedDirector()->touchDispatcher()->removeDelegate(this);
+    ZTNode::onExit();
+}
+
+bool MainSmallCard::ztTouchBegan(ZTTouch* touch, ZTEvent* /*event*/) {
+    isMoved_ = false;
+    if (!cardBg_) return false;
+    const CGPoint p = cardBg_->convertTouchToNodeSpace(touch);
+    const CGSize size = cardBg_->contentSize();
+    return p.x >= 0 && p.x <= size.width && p.y >= 0 && p.y <= size.height;
+}
+
+void MainSmallCard::ztTouchMoved(ZTTouch* /*touch*/, ZTEvent* /*event*/) { isMoved_ = true; }
+
+void MainSmallCard::ztTouchEnded(ZTTouch* /*touch*/, ZTEvent* /*event*/) {
+    // The parent may remove this card (with the whole screen) while it is told.
+    Ref<MainSmallCard> keep(this);
+    if (!isMoved_) {
+        Ref<MainLayer> parent(parentLayer_.get());
+        if (parent) parent->smallCardClick(this);
+    }
+    isMoved_ = false;
+}

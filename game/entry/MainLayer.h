@@ -1,0 +1,168 @@
+#pragma once
+// MainLayer: the home screen. The root scene shows it under "MainLayer" after
+// login and after the opening story, and as the first tab of the bottom bar.
+// It shows the adventure team (the PvE team of the game database) as a strip
+// of five small cards with its leadership and attack totals, six buttons that
+// ask the root scene for other screens ("LOADLAYER"), and a rain of falling
+// petals. On entry it starts the main music, shows the announcement page when
+// the login asked for it and no tutorial runs, lets the tutorial check for a
+// lesson waiting for this screen, and launches the home news notifier when
+// news arrived while home was showing. It sends no request of its own.
+//
+// The root scene makes a new one each time "MainLayer" is shown and removes it
+// with cleanup when another screen is shown, which ends the petal timer and
+// every petal. A button or card that posts "LOADLAYER" is removed before the
+// post returns: the handlers touch nothing of the screen after posting.
+//
+// Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/base/ZTWeak.h"
+#include "engine/core/math/ZTTypes.h"
+#include "engine/core/nodes/ZTLayer.h"
+#include "engine/core/touch/ZTTouchDelegateProtocol.h"
+#include "engine/render/ZTMenuItem.h"
+
+class MainSmallCard;
+class ZTSprite;
+
+class MainLayer : public ZTLayer {
+    ZT_CLASS(MainLayer)
+
+public:
+    // What home asks of the parts of the game around it. The client sets them
+    // once before the first home screen; each one left unset does nothing,
+    // except cardArt, which then shows the art type's placeholder frame.
+    struct Hooks {
+        // The art node of a team card: the image at a relative path, checked
+        // with its MD5, of an art type (2: small card). Answers an autoreleased node.
+        std::function<ZTNode*(const std::string& path, const std::string& md5, int type)> cardArt;
+        // Shows the announcement page on a layer (the root scene's).
+        std::function<void(ZTLayer* layer)> showNotice;
+        // Makes the home news notifier for `count` new messages, adds it to the
+        // layer (the root scene's) and answers it.
+        std::function<ZTNode*(ZTLayer* layer, int count)> showNewsNotifier;
+        // Takes away a notifier that showNewsNotifier made.
+        std::function<void(ZTNode* notifier)> closeNewsNotifier;
+        // The tutorial's report that home is up, so that a lesson waiting for it starts.
+        std::function<void()> checkTutorial;
+    };
+    static void setHooks(Hooks hooks);
+    static const Hooks& hooks();
+
+    // The screen names the buttons and cards post with "LOADLAYER".
+    static constexpr const char* kLoadLayer = "LOADLAYER";
+
+    // One falling petal of a batch. Positions are centre-relative points as
+    // Helper places them; the flight is in screen points from the lower left.
+    struct Petal {
+        float startX = 0;  // from the centre; y is kPetalStartY
+        float scale = 0;
+        bool flipX = false;
+        bool flipY = false;
+        float frameDelay = 0;  // seconds per frame of the flutter
+        float flightD = 0;     // the flight's height parameter
+        float flightE = 0;     // its width parameter
+        float flightTime = 0;  // F, seconds
+        float wait = 0;        // t: before the flight, and again after it (plus F)
+        ztBezierConfig flight() const;
+        float fadeDelay() const { return (flightTime + wait) / 2; }
+        float fadeTime() const { return 0.08f * flightTime; }
+        // From the start of the batch until the petal is removed.
+        float lifetime() const { return wait + flightTime + flightTime + wait; }
+    };
+    struct PetalBatch {
+        std::vector<Petal> petals;
+        float rearm = 0;  // seconds until the next batch
+    };
+    static constexpr float kPetalStartY = 30;
+    // A batch from a source of random whole numbers (drawn in the order the
+    // petals need them).
+    static PetalBatch planPetals(const std::function<std::uint32_t()>& draw);
+
+    bool init() override;
+
+    // ---- The buttons: each posts "LOADLAYER" with its screen.
+    void heroMenuClick(ZTObject* sender);     // "HeroLayer"
+    void upgradeMenuClick(ZTObject* sender);  // "UpgradeLayer"
+    void changeMenuClick(ZTObject* sender);   // "StrengthenLayer"
+    void boxMenuClick(ZTObject* sender);      // "PackageLayer"
+    void helpMenuClick(ZTObject* sender);     // "HelpMainLayer"
+    void emailMenuClick(ZTObject* sender);    // "MessageLayer"
+    // A tapped team card: the leader picker for the leader's place, else the member picker.
+    void smallCardClick(MainSmallCard* card);
+
+    // Builds the team strip and its totals.
+    void showMyCards();
+    // Launches one batch of petals and arms the next.
+    void waitingForYou(float dt);
+    // The random source of the petals (tests set a fixed one).
+    void setDraw(std::function<std::uint32_t()> draw) { draw_ = std::move(draw); }
+
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    void onExit() override;
+
+    ZTLayer* petalLayer() const { return petalLayer_; }
+    ZTNode* mainWingSaber() const { return mainWingSaber_.get(); }
+
+protected:
+    ~MainLayer() override = default;
+
+private:
+    // A one-item menu of a frame button with the press animation, at (x, y)
+    // from the centre, moved by oy4Inch more on the 4-inch screen.
+    void addButton(const char* normal, const char* pressed, const ZTMenuSelector& click, float x, float y,
+                   float oy4Inch);
+    void makeNewsNotifier();
+    void launchPetal(const Petal& petal);
+
+    ZTLayer* petalLayer_ = nullptr;  // a child: lives as long as the screen
+    // Lives on the root scene, which may take it away first.
+    ZTWeak<ZTNode> mainWingSaber_;
+    std::function<std::uint32_t()> draw_;
+};
+
+// The small card of the home strip: the card's background frame, its art and
+// its frame over it; a tap (a touch that ends without moving) reports the
+// card to its parent layer. It listens at priority -129 without swallowing, so
+// the touch still reaches the handlers behind it.
+class MainSmallCard : public ZTNode, public ZTTouchOneByOneDelegate {
+    ZT_CLASS(MainSmallCard)
+
+public:
+    // A new card of a record's "f_scard_img", "f_scard_md5", "f_scard_frame"
+    // and "f_scard_bg"; autoreleased.
+    static MainSmallCard* loadCardWithDict(const nlohmann::json& record);
+    bool initLoadCardWithDict(const nlohmann::json& record);
+
+    // The record a tap hands back (may differ from the record shown).
+    const nlohmann::json& thisCardDict() const { return thisCardDict_; }
+    void setThisCardDict(nlohmann::json record) { thisCardDict_ = std::move(record); }
+    // The layer that receives smallCardClick; it may go first.
+    void setParentLayer(MainLayer* layer) { parentLayer_ = layer; }
+    ZTNode* cardSprite() const { return cardSprite_; }
+
+    void onEnter() override;
+    void onExit() override;
+    bool ztTouchBegan(ZTTouch* touch, ZTEvent* event) override;
+    void ztTouchMoved(ZTTouch* touch, ZTEvent* event) override;
+    void ztTouchEnded(ZTTouch* touch, ZTEvent* event) override;
+
+protected:
+    ~MainSmallCard() override = default;
+
+private:
+    ZTSprite* cardBg_ = nullptr;      // children: live as long as the card
+    ZTNode* cardSprite_ = nullptr;
+    ZTSprite* cardFrame_ = nullptr;
+    ZTWeak<MainLayer> parentLayer_;
+    bool isMoved_ = false;
+    nlohmann::json thisCardDict_;
+};
