@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,15 @@ protected:
     }
     // A screen point from a point in the view.
     static CGPoint at(float x, float y) { return CGPointMake(kOrigin.x + x, kOrigin.y + y); }
+    // A finger down at `from` (view points) that then passes each of `to`, a frame apart; it stays down.
+    void drag(int id, CGPoint from, std::initializer_list<CGPoint> to) {
+        began(id, at(from.x, from.y));
+        stepFrames(1);
+        for (CGPoint p : to) {
+            moved(id, at(p.x, p.y));
+            stepFrames(1);
+        }
+    }
 };
 
 TEST_F(ScrollViewTest, TheFirstMovementsAngleLocksTheAxis) {
@@ -189,12 +199,7 @@ TEST_F(ScrollViewTest, DrawingIsClippedToTheView) {
 TEST_F(ScrollViewTest, TurningTouchOffEndsTheDrag) {
     VKScrollView* view = makeView(CGSizeMake(200, 1000), 4);
     view->setContentOffset(CGPointMake(0, -800));
-    began(1, at(100, 50));
-    stepFrames(1);
-    moved(1, at(100, 60));
-    stepFrames(1);
-    moved(1, at(100, 80));
-    stepFrames(1);
+    drag(1, CGPointMake(100, 50), {CGPointMake(100, 60), CGPointMake(100, 80)});  // the first move decides the axis
     EXPECT_FLOAT_EQ(view->contentOffset().y, -770);
     view->setIsTouchEnabled(false);
     EXPECT_FALSE(view->isDragging());
@@ -209,12 +214,7 @@ TEST_F(ScrollViewTest, TurningTouchOffEndsTheDrag) {
     // Back on, the next drag moves the content again.
     view->setIsTouchEnabled(true);
     stepFrames(1);
-    began(2, at(100, 50));
-    stepFrames(1);
-    moved(2, at(100, 60));
-    stepFrames(1);
-    moved(2, at(100, 70));
-    stepFrames(1);
+    drag(2, CGPointMake(100, 50), {CGPointMake(100, 60), CGPointMake(100, 70)});
     EXPECT_FLOAT_EQ(view->contentOffset().y, -750);
     ended(2, at(100, 70));
     stepFrames(20);
