@@ -1,6 +1,7 @@
 #include "tools/assetgen/SheetGenerator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <numeric>
 
@@ -167,6 +168,43 @@ platform::RGBAImage framePicture(const SheetFrame& frame) {
     return picture;
 }
 
+platform::RGBAImage plainImage(const PlainImage& image) {
+    const Colour fill = image.colour.value_or(placeholderColour(image.png));
+    switch (image.shape) {
+        case ImageShape::Box: {
+            SheetFrame frame;
+            frame.name = image.png;
+            frame.width = image.width;
+            frame.height = image.height;
+            frame.colour = fill;
+            frame.label = image.label;
+            return framePicture(frame);
+        }
+        case ImageShape::Fill: {
+            platform::RGBAImage picture(image.width, image.height);
+            fillRect(picture, 0, 0, image.width, image.height, fill);
+            return picture;
+        }
+        case ImageShape::ArrowLeft:
+        case ImageShape::ArrowRight:
+            break;
+    }
+    // A triangle: its point at the middle of one side, its base the other
+    // side; rows of the darker colour at its edges.
+    platform::RGBAImage picture(image.width, image.height);  // transparent
+    const Colour edge = darker(fill);
+    const double half = image.height / 2.0;
+    for (int y = 0; y < image.height; ++y) {
+        const double fromMiddle = std::abs(y + 0.5 - half) / half;  // 0 in the middle, 1 at the edges
+        const int length = static_cast<int>(image.width * (1.0 - fromMiddle) + 0.5);
+        if (length <= 0) continue;
+        const int start = image.shape == ImageShape::ArrowLeft ? image.width - length : 0;
+        fillRect(picture, start, y, length, 1, edge);
+        if (length > 2) fillRect(picture, start + 1, y, length - 2, 1, fill);
+    }
+    return picture;
+}
+
 platform::RGBAImage sheetImage(const Sheet& sheet, const PackedSheet& packed) {
     platform::RGBAImage atlas(packed.width, packed.height);  // transparent
     for (std::size_t i = 0; i < sheet.frames.size(); ++i) {
@@ -323,6 +361,9 @@ bool writeSheets(const SheetManifest& manifest, const std::filesystem::path& fol
                                 error)) {
             return false;
         }
+    }
+    for (const PlainImage& image : manifest.images) {
+        if (!writePng(plainImage(image), folder / image.png, error)) return false;
     }
     return true;
 }

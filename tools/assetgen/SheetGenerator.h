@@ -1,6 +1,6 @@
 #pragma once
-// Generates the placeholder sprite sheets, animation lists and character maps
-// of a sheet manifest (SheetManifest.h) into the application package.
+// Generates the placeholder sprite sheets, animation lists, character maps
+// and plain images of a sheet manifest (SheetManifest.h) into the application package.
 //
 // A frame's picture is a box of its stored (trimmed) size: filled with its
 // colour, framed by a border of the colour at half brightness (2 pixels when
@@ -69,8 +69,11 @@ nlohmann::json animationPlist(const AnimationList& list);
 platform::RGBAImage charMapImage(const CharMap& map);
 nlohmann::json charMapPlist(const CharMap& map);
 
-// Writes every sheet (list and image), animation list and character map
-// (list and image) under `folder`, once every sheet is packed (a sheet that
+// A plain image of the manifest (its shape, see SheetManifest.h).
+platform::RGBAImage plainImage(const PlainImage& image);
+
+// Writes every sheet (list and image), animation list, character map (list
+// and image), bitmap font and plain image under `folder`, once every sheet is packed (a sheet that
 // does not fit writes nothing). Files that hold the same bytes already are
 // left alone. False (and *error) on the first failure.
 bool writeSheets(const SheetManifest& manifest, const std::filesystem::path& folder, std::string* error);

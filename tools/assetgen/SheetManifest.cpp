@@ -258,6 +258,34 @@ BitmapFont parseBitmapFont(const json& item, const std::string& where) {
     return font;
 }
 
+PlainImage parsePlainImage(const json& item, const std::string& where) {
+    if (!item.is_object()) refuse(where, "an image is an object");
+    PlainImage image;
+    image.png = text(member(item, "png", where), where, "png");
+    if (!isPackagePath(image.png, ".png")) {
+        refuse(where, "\"" + image.png + "\" is not a plain relative \".png\" path");
+    }
+    const std::string here = where + " (" + image.png + ")";
+    image.width = integer(member(item, "width", here), 1, kMaxSheetSide, here, "width");
+    image.height = integer(member(item, "height", here), 1, kMaxSheetSide, here, "height");
+    if (const auto fill = item.find("color"); fill != item.end()) image.colour = colour(*fill, here);
+    image.label = flag(item, "label", true, here);
+    if (const auto shape = item.find("shape"); shape != item.end()) {
+        static const std::pair<const char*, ImageShape> kShapes[] = {{"box", ImageShape::Box},
+                                                                    {"fill", ImageShape::Fill},
+                                                                    {"arrow-left", ImageShape::ArrowLeft},
+                                                                    {"arrow-right", ImageShape::ArrowRight}};
+        const auto known = std::find_if(std::begin(kShapes), std::end(kShapes), [&](const auto& entry) {
+            return shape->is_string() && shape->template get<std::string>() == entry.first;
+        });
+        if (known == std::end(kShapes)) {
+            refuse(here, "\"shape\" is \"box\", \"fill\", \"arrow-left\" or \"arrow-right\"");
+        }
+        image.shape = known->second;
+    }
+    return image;
+}
+
 }  // namespace
 
 bool isPackagePath(const std::string& path, const std::string& extension) {
@@ -319,6 +347,14 @@ std::optional<SheetManifest> SheetManifest::parse(const std::string& text, std::
                 result.bitmapFonts.push_back(parseBitmapFont(fonts[i], where));
                 claim(result.bitmapFonts.back().fnt, where);
                 claim(imagePathOf(result.bitmapFonts.back().fnt), where);
+            }
+        }
+        if (manifest.contains("images")) {
+            const json& images = list(manifest, "images", "the manifest");
+            for (std::size_t i = 0; i < images.size(); ++i) {
+                const std::string where = "image " + std::to_string(i);
+                result.images.push_back(parsePlainImage(images[i], where));
+                claim(result.images.back().png, where);
             }
         }
         return result;

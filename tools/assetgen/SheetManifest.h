@@ -15,7 +15,9 @@
 //                  "firstChar": 48, "cells": 12, "columns": 4, "colors": [[200, 40, 40], ...]}],
 //    "bmfonts": [{"fnt": "test/Test_Font.fnt", "characters": "ABV", "width": 12, "height": 16,
 //                 "xoffset": 1, "yoffset": 2, "xadvance": 13, "lineHeight": 20, "columns": 8,
-//                 "kerning": [["A", "V", -3]]}]}
+//                 "kerning": [["A", "V", -3]]}],
+//    "images": [{"png": "BlackBG.png", "width": 400, "height": 600, "color": [0, 0, 0], "shape": "fill"},
+//               {"png": "ScrollBarArrowLeft.png", "width": 32, "height": 64, "shape": "arrow-left"}, ...]}
 //
 // Sheets: "format" is the layout of the sheet's property list (0 to 3);
 // "width" and "height" the frame's untrimmed size in pixels; "trim" the
@@ -44,6 +46,14 @@
 // character in the built-in font; every glyph has the same offsets and
 // advance; "kerning" lists (first, second, amount) triples.
 //
+// Plain images: a PNG file of its own, "width" x "height" pixels, for the
+// images the game loads by file name rather than as a sheet's frame. "shape"
+// is "box" (default: drawn as a frame is, border, corner mark and, unless
+// "label" is false, the name), "fill" (the colour alone, edge to edge) or
+// "arrow-left" / "arrow-right" (a triangle of the colour pointing that way,
+// framed by its darker border, on a transparent ground). "color" as for
+// frames.
+//
 // Paths are relative: segments of letters, digits, "_" and "-" separated by
 // "/", ending in ".plist". Names of frames and aliases are unique across the
 // manifest.
@@ -59,7 +69,7 @@
 
 namespace assetgen {
 
-// Largest frame side and largest sheet side, in pixels.
+// Largest frame side and largest sheet (and plain image) side, in pixels.
 inline constexpr int kMaxFrameSide = 1024;
 inline constexpr int kMaxSheetSide = 2048;
 
@@ -134,11 +144,23 @@ struct BitmapFont {
     std::vector<KerningPair> kerning;
 };
 
+enum class ImageShape { Box, Fill, ArrowLeft, ArrowRight };
+
+struct PlainImage {
+    std::string png;  // "ScrollBarTop.png"
+    int width = 0;
+    int height = 0;
+    std::optional<Colour> colour;
+    bool label = true;
+    ImageShape shape = ImageShape::Box;
+};
+
 struct SheetManifest {
     std::vector<Sheet> sheets;
     std::vector<AnimationList> animationLists;
     std::vector<CharMap> charMaps;
     std::vector<BitmapFont> bitmapFonts;
+    std::vector<PlainImage> images;
 
     // Nothing (and *error says why) when the text is not such a manifest.
     static std::optional<SheetManifest> parse(const std::string& text, std::string* error);

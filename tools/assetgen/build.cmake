@@ -6,8 +6,8 @@
 # into ${PROJECT_BINARY_DIR}/resources/content (a content folder of the
 # stand-in server: "card/i_1.png" is served as "card/i_1-hd.png"). The game
 # database's image checksums come from the same manifest, so they match the
-# served files. The placeholder sprite sheets, animation lists and character
-# maps of resources/gamedata/art/sheets.json, and the game's sound files of
+# served files. The placeholder sprite sheets, animation lists, character
+# maps and plain images of resources/gamedata/art/sheets.json, and the game's sound files of
 # resources/gamedata/sound/manifest.json (MP3 tones the client looks up by
 # name), are written into the package itself. Nothing binary is kept in the
 # repository.
@@ -68,7 +68,7 @@ if(TARGET kwomb-assetgen)
   # The sound writer encodes MP3 through libsndfile (LAME).
   target_link_libraries(kwomb-assetgen PRIVATE PkgConfig::SNDFILE)
   zt_generated_files(sound ${ZT_SOUND_MANIFEST} ${ZT_PACKAGE_DIR} "Generating the sound files")
-  # Sprite sheets, animation lists and character maps, into the package root.
+  # Sprite sheets, animation lists, character maps and plain images, into the package root.
   zt_generated_files(sheets ${ZT_SHEET_MANIFEST} ${ZT_PACKAGE_DIR} "Generating the placeholder sprite sheets")
 
   # The particle pictures and file and the demo tile map, into the package root.

@@ -12,7 +12,8 @@
 //
 //   kwomb-assetgen sheets --manifest <sheets.json> --out <folder>
 //       writes the placeholder sprite sheets (property list and image), animation
-//       lists and character maps of a sheet manifest into the folder.
+//       lists, character maps, bitmap fonts and plain images of a sheet manifest
+//       into the folder.
 //   kwomb-assetgen extras --out <folder>
 //       writes the placeholder particle pictures and file and the demo tile
 //       map with its tileset into the folder.

@@ -37,12 +37,12 @@ bool VKScrollView::initWithViewSize(CGSize size, ZTNode* container) {
     if (!container_) {
         Ref<ZTLayer> layer = ztMake<ZTLayer>();
         container_ = layer.get();
-        container_->setContentSize(CGSizeZero);
     }
     touches_.clear();
     delegate_.reset();
     bounces_ = true;
     clipsToBounds_ = true;
+    container_->setContentSize(CGSizeZero);
     direction_ = kBoth;
     container_->setPosition(CGPointZero);
     touchLength_ = 0;
@@ -51,10 +51,42 @@ bool VKScrollView::initWithViewSize(CGSize size, ZTNode* container) {
     // Registered one by one at its priority without swallowing.
     setTouchMode(kZTTouchesOneByOne);
     setTouchSwallow(false);
-    setTouchPriority(0);
-    setTouchEnabled(true);
+    ZTLayer::setTouchPriority(0);
+    ZTLayer::setTouchEnabled(true);
     updateInset();
     return true;
+}
+
+bool VKScrollView::init() { return false; }
+
+void VKScrollView::setTouchEnabled(bool enabled) {
+    ZTLayer::setTouchEnabled(enabled);
+    if (enabled) return;
+    isDragging_ = false;
+    touchMoved_ = false;
+    touches_.clear();
+}
+
+void VKScrollView::pause(ZTObject* sender) {
+    container_->pauseSchedulerAndActions();
+    for (ZTNode* child : contentChildren()) {
+        if (auto* pausable = dynamic_cast<VKPausable*>(child)) pausable->pause(sender);
+    }
+}
+
+void VKScrollView::resume(ZTObject* sender) {
+    for (ZTNode* child : contentChildren()) {
+        if (auto* pausable = dynamic_cast<VKPausable*>(child)) pausable->resume(sender);
+    }
+    container_->resumeSchedulerAndActions();
+}
+
+std::vector<Ref<ZTNode>> VKScrollView::contentChildren() const {
+    std::vector<Ref<ZTNode>> children;
+    if (const ZTArray* list = container_->children()) {
+        for (ZTNode* child : list->as<ZTNode>()) children.emplace_back(child);
+    }
+    return children;
 }
 
 void VKScrollView::addChild(ZTNode* child, std::int32_t z, std::int32_t tag) {
@@ -177,6 +209,27 @@ void VKScrollView::setZoomScale(float scale) {
     setContentOffset(pointAdd(container_->position(), pointSub(centre, moved)));
 }
 
+void VKScrollView::setZoomScale(float scale, bool animated) {
+    if (animated) {
+        setZoomScaleInDuration(scale, kRelocateDuration);
+    } else {
+        setZoomScale(scale);
+    }
+}
+
+void VKScrollView::setZoomScaleInDuration(float scale, float duration) {
+    if (duration <= 0) {
+        setZoomScale(scale);
+        return;
+    }
+    const float now = zoomScale();
+    if (now != scale) runAction(ZTActionTween::actionWithDuration(duration, "zoomScale", now, scale));
+}
+
+void VKScrollView::setTweenValue(const std::string& key, float value) {
+    if (key == "zoomScale") setZoomScale(value);
+}
+
 bool VKScrollView::isNodeVisible(ZTNode* node) const {
     const CGPoint offset = contentOffset();
     const float zoom = zoomScale();
@@ -189,16 +242,22 @@ bool VKScrollView::isNodeVisible(ZTNode* node) const {
 
 void VKScrollView::visit() {
     if (!isVisible()) return;
-    const bool clip = clipsToBounds_;
-    if (clip) {
-        const CGPoint origin = parent() ? parent()->convertToWorldSpace(position()) : position();
-        const float s = ZTDirector::sharedDirector()->contentScaleFactor();
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(GLint(origin.x * s), GLint(origin.y * s), GLsizei(viewSize_.width * s),
-                  GLsizei(viewSize_.height * s));
-    }
+    beforeDraw();
     ZTLayer::visit();
-    if (clip) glDisable(GL_SCISSOR_TEST);
+    afterDraw();
+}
+
+void VKScrollView::beforeDraw() {
+    if (!clipsToBounds_) return;
+    // The view's own scale is not applied: its position and its view size.
+    const CGPoint origin = parent() ? parent()->convertToWorldSpace(position()) : position();
+    const float s = ZTDirector::sharedDirector()->contentScaleFactor();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(GLint(origin.x * s), GLint(origin.y * s), GLsizei(viewSize_.width * s), GLsizei(viewSize_.height * s));
+}
+
+void VKScrollView::afterDraw() {
+    if (clipsToBounds_) glDisable(GL_SCISSOR_TEST);
 }
 
 // ---- Touches ----

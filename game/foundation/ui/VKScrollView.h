@@ -11,11 +11,18 @@
 // The container's position is the content offset: (0, 0) shows the bottom of
 // a vertical list, (0, view height - content height) its top.
 //
+// Zoom is set by code only (no gesture zooms); with the default limits of 1.0
+// every scale is clamped to 1.0. An animated zoom is a tween of the view's
+// "zoomScale" key. Pausing the view pauses the container and hands the pause
+// on to every content node that is VKPausable.
+//
 // Main thread only.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "engine/core/actions/ZTActionTween.h"
 #include "engine/core/base/Ref.h"
 #include "engine/core/base/ZTWeak.h"
 #include "engine/core/nodes/ZTLayer.h"
@@ -32,7 +39,15 @@ public:
     virtual void scrollViewEndTouch(VKScrollView* /*view*/) {}
 };
 
-class VKScrollView : public ZTLayer {
+// A content node that follows its scroll view's pause and resume.
+class VKPausable {
+public:
+    virtual ~VKPausable() = default;
+    virtual void pause(ZTObject* sender) = 0;
+    virtual void resume(ZTObject* sender) = 0;
+};
+
+class VKScrollView : public ZTLayer, public VKPausable, public ZTTweenKeyValueTarget {
     ZT_CLASS(VKScrollView)
 
 public:
@@ -45,6 +60,23 @@ public:
     static VKScrollView* viewWithViewSize(CGSize size, ZTNode* container);
     bool initWithViewSize(CGSize size);
     bool initWithViewSize(CGSize size, ZTNode* container);
+    // A view is only made with a view size: answers false.
+    bool init() override;
+
+    // Stored only: it takes effect when the view next registers (when it
+    // enters the stage with touch enabled).
+    void setTouchPriority(std::int32_t priority) { touchPriority_ = priority; }
+    // As the layer's; turning touch off also ends the drag: the dragging and
+    // moved flags and the tracked touches are cleared, so a finger that is
+    // down moves nothing more.
+    void setTouchEnabled(bool enabled);
+    void setIsTouchEnabled(bool enabled) { setTouchEnabled(enabled); }
+
+    // Pauses the container's timers and actions, then passes the pause on to
+    // every child of the container that is VKPausable; resume does it the
+    // other way round (children first, then the container).
+    void pause(ZTObject* sender) override;
+    void resume(ZTObject* sender) override;
 
     // The container's content size (not the view's own); the insets follow.
     void setContentSize(CGSize size) override;
@@ -64,8 +96,16 @@ public:
     void stopScrollAnimate();
     void resetTouches() { touches_.clear(); }
 
+    // Scales the container about the middle of the view (or the two fingers'
+    // midpoint), clamped into the zoom limits; no effect when unchanged.
     void setZoomScale(float scale);
     float zoomScale() const;
+    // Animated: over 0.08 s.
+    void setZoomScale(float scale, bool animated);
+    // A tween of "zoomScale" over the duration; at once when it is not above 0.
+    void setZoomScaleInDuration(float scale, float duration);
+    bool hasTweenKey(const std::string& key) const override { return key == "zoomScale"; }
+    void setTweenValue(const std::string& key, float value) override;
     float minZoomScale() const { return minScale_; }
     void setMinZoomScale(float scale) { minScale_ = scale; }
     float maxZoomScale() const { return maxScale_; }
@@ -79,6 +119,9 @@ public:
     using ZTNode::addChild;
 
     void visit() override;
+    // Around the children: the scissor clip to the view rectangle, when on.
+    virtual void beforeDraw();
+    virtual void afterDraw();
 
     bool ztTouchBegan(ZTTouch* touch, ZTEvent* event) override;
     void ztTouchMoved(ZTTouch* touch, ZTEvent* event) override;
@@ -104,6 +147,14 @@ public:
     void setDelegate(ZTObject* delegate) { delegate_ = delegate; }
     ZTObject* delegate() const { return delegate_.get(); }
     ZTNode* container() const { return container_.get(); }
+    // Keeps the new node and releases the old one (the view's children are unchanged).
+    void setContainer(ZTNode* container) { container_ = container; }
+    // The last touch position in view coordinates.
+    CGPoint touchPoint() const { return touchPoint_; }
+    void setTouchPoint(CGPoint point) { touchPoint_ = point; }
+    // The current touch has had its first movement.
+    bool touchMoved() const { return touchMoved_; }
+    void setTouchMoved(bool moved) { touchMoved_ = moved; }
     CGPoint scrollDistance() const { return scrollDistance_; }
     std::size_t trackedTouches() const { return touches_.size(); }
 
@@ -116,6 +167,8 @@ private:
     static CGPoint clampPoint(CGPoint p, CGPoint low, CGPoint high);
     VKScrollViewDelegate* delegateNow(Ref<ZTObject>& holder) const;
     bool tracks(ZTTouch* touch) const;
+    // The container's children, held for a walk that may change the list.
+    std::vector<Ref<ZTNode>> contentChildren() const;
     void dropTouch(ZTTouch* touch);
 
     Ref<ZTNode> container_;

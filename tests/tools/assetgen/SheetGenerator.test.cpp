@@ -1,8 +1,8 @@
 // The placeholder sprite sheets: the list written for each format reads back
 // (through the property-list reader) to the frames of the manifest, every
 // frame's pixels lie where its list says (rotated a quarter turn clockwise,
-// trimmed to what is kept), animation lists and character maps carry what the
-// manifest asks, the package's own manifest builds the same bytes every time,
+// trimmed to what is kept), animation lists, character maps and plain images
+// carry what the manifest asks, the package's own manifest builds the same bytes every time,
 // and bad manifests are refused before anything is written.
 
 #include <gtest/gtest.h>
@@ -56,6 +56,12 @@ const char* const kManifest = R"({
   "charmaps": [
     {"plist": "Digits.plist", "itemWidth": 10, "itemHeight": 12, "firstChar": 48, "cells": 5, "columns": 2,
      "colors": [[200, 0, 0], [0, 200, 0]]}
+  ],
+  "images": [
+    {"png": "Plain.png", "width": 6, "height": 40, "color": [10, 20, 30, 128], "shape": "fill"},
+    {"png": "ui/Boxed.png", "width": 30, "height": 30, "color": [200, 100, 0], "label": false},
+    {"png": "Left.png", "width": 20, "height": 40, "color": [0, 200, 100], "shape": "arrow-left"},
+    {"png": "Right.png", "width": 20, "height": 40, "color": [0, 200, 100], "shape": "arrow-right"}
   ]
 })";
 
@@ -272,6 +278,48 @@ TEST_F(SheetGenerator, AnimationListsAndCharacterMapsCarryTheManifest) {
     EXPECT_EQ(pixelAt(digits, 15, 30).a, 0) << "no sixth cell";
 }
 
+TEST_F(SheetGenerator, PlainImagesHaveTheirSizeAndShape) {
+    const Outcome r = generateSheets(manifest_, tmp_.at("out"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    struct Probe {
+        const char* png;
+        int x, y;
+        Rgba expected;
+    };
+    const Probe probes[] = {
+        // Filled edge to edge, alpha kept.
+        {"Plain.png", 0, 0, {10, 20, 30, 128}},
+        {"Plain.png", 5, 39, {10, 20, 30, 128}},
+        // A framed box: darker border (2 pixels), the colour inside, the mark in the top-left corner.
+        {"ui/Boxed.png", 0, 15, {100, 50, 0, 255}},
+        {"ui/Boxed.png", 1, 15, {100, 50, 0, 255}},
+        {"ui/Boxed.png", 15, 15, {200, 100, 0, 255}},
+        {"ui/Boxed.png", 3, 3, {55, 155, 255, 255}},
+        // Arrows: the point on one side at mid-height, the base on the other, transparent corners.
+        {"Left.png", 0, 19, {0, 100, 50, 255}},
+        {"Left.png", 10, 20, {0, 200, 100, 255}},
+        {"Left.png", 19, 20, {0, 100, 50, 255}},
+        {"Left.png", 1, 1, {0, 0, 0, 0}},
+        {"Left.png", 0, 39, {0, 0, 0, 0}},
+        {"Right.png", 19, 19, {0, 100, 50, 255}},
+        {"Right.png", 18, 1, {0, 0, 0, 0}},
+        {"Right.png", 10, 20, {0, 200, 100, 255}},
+        {"Right.png", 0, 39, {0, 100, 50, 255}},
+    };
+    std::map<std::string, platform::RGBAImage> images;
+    for (const Probe& probe : probes) {
+        if (!images.count(probe.png)) images[probe.png] = imageAt(probe.png);
+        EXPECT_EQ(pixelAt(images[probe.png], probe.x, probe.y), probe.expected)
+            << probe.png << " at " << probe.x << "," << probe.y;
+    }
+    const std::pair<const char*, std::pair<int, int>> sizes[] = {
+        {"Plain.png", {6, 40}}, {"ui/Boxed.png", {30, 30}}, {"Left.png", {20, 40}}, {"Right.png", {20, 40}}};
+    for (const auto& [png, size] : sizes) {
+        EXPECT_EQ(images[png].width, size.first) << png;
+        EXPECT_EQ(images[png].height, size.second) << png;
+    }
+}
+
 TEST_F(SheetGenerator, ThePackagesManifestBuildsTheSameBytesEveryTime) {
     ASSERT_EQ(generateSheets(ZT_SHEET_MANIFEST, tmp_.at("a")).status, 0);
     const Outcome second = generateSheets(ZT_SHEET_MANIFEST, tmp_.at("b"));
@@ -316,6 +364,17 @@ TEST_F(SheetGenerator, ThePackagesManifestBuildsTheSameBytesEveryTime) {
         }
     }
     EXPECT_EQ(colours.size(), 4u);
+
+    // The list scroller's plain images; the track and the bar's middle are tall enough for a 4-inch screen.
+    for (const char* png : {"BlackBG.png", "ScrollBarBackground.png", "ScrollBarCenter.png", "ScrollBarTop.png",
+                            "ScrollBarBottom.png", "ScrollBarArrowLeft.png", "ScrollBarArrowLeftOn.png",
+                            "ScrollBarArrowRight.png", "ScrollBarArrowRightOn.png"}) {
+        EXPECT_TRUE(a.count(png)) << png;
+    }
+    for (const char* png : {"ScrollBarBackground.png", "ScrollBarCenter.png"}) {
+        ASSERT_TRUE(platform::readPNG(tmp_.at("a/" + std::string(png)), image)) << png;
+        EXPECT_GE(image.height, 1136) << png;
+    }
 }
 
 TEST_F(SheetGenerator, RefusesBadManifests) {
@@ -359,6 +418,14 @@ TEST_F(SheetGenerator, RefusesBadManifests) {
         R"({"sheets": [)" + good + R"(], "animations": [{"plist": "S.plist", "format": 1, "animations": []}]})",
         R"({"sheets": [)" + good + R"(], "charmaps": [{"plist": "C.plist", "itemWidth": 10, "itemHeight": 10,
             "firstChar": 250, "cells": 10, "columns": 5}]})",
+        R"({"sheets": [)" + good + R"(], "images": [{"png": "I.png", "width": 4, "height": 4, "shape": "star"}]})",
+        R"({"sheets": [)" + good + R"(], "images": [{"png": "I.jpg", "width": 4, "height": 4}]})",
+        R"({"sheets": [)" + good + R"(], "images": [{"png": "../I.png", "width": 4, "height": 4}]})",
+        R"({"sheets": [)" + good + R"(], "images": [{"png": "I.png", "width": 4, "height": 4000}]})",
+        R"({"sheets": [)" + good + R"(], "images": [{"png": "I.png", "width": 4}]})",
+        R"({"sheets": [)" + good + R"(], "images": {"png": "I.png", "width": 4, "height": 4}})",
+        // The sheet's own image.
+        R"({"sheets": [)" + good + R"(], "images": [{"png": "S.png", "width": 4, "height": 4}]})",
     };
     for (const std::string& text : bad) {
         writeText(manifest_, text);

@@ -2,9 +2,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
+#include "engine/core/director/ZTDirector.h"
 #include "engine/core/nodes/ZTLayer.h"
+#include "engine/core/scheduler/ZTScheduler.h"
 #include "game/foundation/ui/VKScrollView.h"
 #include "tests/game/foundation/ui/OverlayFixture.h"
 #include "tests/support/HeadlessGL.h"
@@ -17,11 +21,34 @@ class ScrollProbe : public ZTObject, public VKScrollViewDelegate {
 public:
     void scrollViewDidScroll(VKScrollView*) override { ++scrolls; }
     void scrollViewEndTouch(VKScrollView*) override { ++ends; }
+    void scrollViewDidZoom(VKScrollView*) override { ++zooms; }
     int scrolls = 0;
     int ends = 0;
+    int zooms = 0;
 
 protected:
     ~ScrollProbe() override = default;
+};
+
+// A content node that records its pauses and resumes, and whether its
+// container was paused at the time.
+class PauseProbe : public ZTNode, public VKPausable {
+    ZT_CLASS(PauseProbe)
+
+public:
+    void pause(ZTObject* sender) override { note("pause", sender); }
+    void resume(ZTObject* sender) override { note("resume", sender); }
+    std::vector<std::string> log;
+
+protected:
+    ~PauseProbe() override = default;
+
+private:
+    void note(const std::string& what, ZTObject* sender) {
+        const bool containerPaused = ZTDirector::sharedDirector()->scheduler()->isTargetPaused(parent());
+        log.push_back(what + (containerPaused ? " (container paused)" : " (container running)") +
+                      (sender ? " by sender" : ""));
+    }
 };
 
 // A 200 x 200 view at (60, 140) on the 320 x 480 screen.
@@ -40,6 +67,15 @@ protected:
     }
     // A screen point from a point in the view.
     static CGPoint at(float x, float y) { return CGPointMake(kOrigin.x + x, kOrigin.y + y); }
+    // A finger down at `from` (view points) that then passes each of `to`, a frame apart; it stays down.
+    void drag(int id, CGPoint from, std::initializer_list<CGPoint> to) {
+        began(id, at(from.x, from.y));
+        stepFrames(1);
+        for (CGPoint p : to) {
+            moved(id, at(p.x, p.y));
+            stepFrames(1);
+        }
+    }
 };
 
 TEST_F(ScrollViewTest, TheFirstMovementsAngleLocksTheAxis) {
@@ -158,6 +194,81 @@ TEST_F(ScrollViewTest, DrawingIsClippedToTheView) {
     EXPECT_FALSE(red(at(-5, 100)));
     EXPECT_FALSE(red(at(100, 205)));
     EXPECT_FALSE(red(at(205, 100)));
+}
+
+TEST_F(ScrollViewTest, TurningTouchOffEndsTheDrag) {
+    VKScrollView* view = makeView(CGSizeMake(200, 1000), 4);
+    view->setContentOffset(CGPointMake(0, -800));
+    drag(1, CGPointMake(100, 50), {CGPointMake(100, 60), CGPointMake(100, 80)});  // the first move decides the axis
+    EXPECT_FLOAT_EQ(view->contentOffset().y, -770);
+    view->setIsTouchEnabled(false);
+    EXPECT_FALSE(view->isDragging());
+    EXPECT_FALSE(view->touchMoved());
+    EXPECT_EQ(view->trackedTouches(), 0u);
+    moved(1, at(100, 120));
+    stepFrames(1);
+    ended(1, at(100, 120));
+    stepFrames(10);
+    EXPECT_FLOAT_EQ(view->contentOffset().y, -770) << "the finger moves nothing more, and no inertia follows";
+
+    // Back on, the next drag moves the content again.
+    view->setIsTouchEnabled(true);
+    stepFrames(1);
+    drag(2, CGPointMake(100, 50), {CGPointMake(100, 60), CGPointMake(100, 70)});
+    EXPECT_FLOAT_EQ(view->contentOffset().y, -750);
+    ended(2, at(100, 70));
+    stepFrames(20);
+}
+
+TEST_F(ScrollViewTest, AnimatedZoomKeepsThePointUnderTheMiddleOfTheView) {
+    VKScrollView* view = makeView(CGSizeMake(600, 600), 1);
+    Ref<ScrollProbe> probe = ztMake<ScrollProbe>();
+    view->setDelegate(probe.get());
+    view->setMaxZoomScale(2);
+    view->setContentOffset(CGPointMake(-200, -200));
+    const CGPoint middle = at(100, 100);
+    const CGPoint under = view->container()->convertToNodeSpace(middle);
+
+    view->setZoomScale(2, true);  // 0.08 s
+    EXPECT_FLOAT_EQ(view->zoomScale(), 1) << "not before the next frame";
+    stepFrames(3);
+    EXPECT_GT(view->zoomScale(), 1);
+    EXPECT_LT(view->zoomScale(), 2);
+    stepFrames(3);
+    EXPECT_FLOAT_EQ(view->zoomScale(), 2);
+    EXPECT_GE(probe->zooms, 2);
+    const CGPoint back = view->container()->convertToWorldSpace(under);
+    EXPECT_NEAR(back.x, middle.x, 0.01f);
+    EXPECT_NEAR(back.y, middle.y, 0.01f);
+
+    // Not above 0 s: at once; the limits hold; an unchanged scale runs nothing.
+    view->setZoomScaleInDuration(1.5f, 0);
+    EXPECT_FLOAT_EQ(view->zoomScale(), 1.5f);
+    view->setZoomScaleInDuration(1.5f, 0.5f);
+    EXPECT_EQ(view->numberOfRunningActions(), 0u);
+    view->setZoomScaleInDuration(5, 0.1f);
+    stepSeconds(0.2);
+    EXPECT_FLOAT_EQ(view->zoomScale(), 2);
+}
+
+TEST_F(ScrollViewTest, PauseStopsTheContentAndReachesPausableChildren) {
+    VKScrollView* view = makeView(CGSizeMake(200, 1000), 4);
+    Ref<PauseProbe> probe = ztMake<PauseProbe>();
+    view->addChild(probe.get());
+    view->addChild(ZTNode::node());  // not pausable: left alone
+    view->container()->scheduleUpdate();  // a timer of the container, which pauses with it
+    view->setContentOffsetInDuration(CGPointMake(0, -800), 0.5f);
+    stepFrames(6);
+    const float moving = view->contentOffset().y;
+    EXPECT_LT(moving, 0);
+    view->pause(view);
+    stepFrames(10);
+    EXPECT_FLOAT_EQ(view->contentOffset().y, moving) << "the move waits";
+    view->resume(nullptr);
+    stepSeconds(0.6);
+    EXPECT_FLOAT_EQ(view->contentOffset().y, -800);
+    EXPECT_EQ(probe->log, (std::vector<std::string>{"pause (container paused) by sender",
+                                                    "resume (container paused)"}));
 }
 
 }  // namespace
