@@ -1,8 +1,8 @@
 #include "tools/devserver/PlayerCreate.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <optional>
+#include <string>
+#include <vector>
 
 namespace devserver {
 
@@ -10,48 +10,31 @@ namespace {
 
 constexpr std::size_t kMaxNickCharacters = 8;
 
-// The code points of a UTF-8 text; nothing when it is not UTF-8 (overlong
-// forms and surrogates included).
-std::optional<std::u32string> decodeUtf8(const std::string& text) {
-    std::u32string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int extra = 0;
-        char32_t cp = 0;
-        if (lead < 0x80) {
-            cp = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = lead & 0x1F;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = lead & 0x0F;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = lead & 0x07;
+// The characters of a text that came through the JSON reader, which lets
+// only valid UTF-8 through: each is one lead byte and its continuation bytes.
+std::vector<std::string> characters(const std::string& text) {
+    std::vector<std::string> out;
+    for (char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xC0) == 0x80 && !out.empty()) {
+            out.back().push_back(c);
         } else {
-            return std::nullopt;
+            out.emplace_back(1, c);
         }
-        if (i + static_cast<std::size_t>(extra) >= text.size()) return std::nullopt;
-        for (int k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xC0) != 0x80) return std::nullopt;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-        out.push_back(cp);
-        i += static_cast<std::size_t>(extra) + 1;
     }
     return out;
 }
 
 bool acceptableNick(const std::string& nick) {
-    const std::optional<std::u32string> chars = decodeUtf8(nick);
-    if (!chars || chars->empty() || chars->size() > kMaxNickCharacters) return false;
-    const bool control = std::any_of(chars->begin(), chars->end(),
-                                     [](char32_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0); });
-    const bool blank = std::all_of(chars->begin(), chars->end(), [](char32_t c) { return c == ' ' || c == 0x3000; });
+    const std::vector<std::string> chars = characters(nick);
+    if (chars.empty() || chars.size() > kMaxNickCharacters) return false;
+    // ASCII and C1 control characters.
+    const bool control = std::any_of(chars.begin(), chars.end(), [](const std::string& c) {
+        const auto lead = static_cast<unsigned char>(c[0]);
+        return lead < 0x20 || lead == 0x7F ||
+               (lead == 0xC2 && c.size() == 2 && static_cast<unsigned char>(c[1]) < 0xA0);
+    });
+    const bool blank = std::all_of(chars.begin(), chars.end(),
+                                   [](const std::string& c) { return c == " " || c == "\u3000"; });
     return !control && !blank;
 }
 

@@ -2,8 +2,8 @@
 // "player/tbcreate": character creation on the stand-in server. The call's
 // parameters are checked before anything is answered:
 //  - "card": the role's card, "1" to "6" (1-3 serve camp Z, 4-6 camp S);
-//  - "nick": valid UTF-8 of 1 to 8 characters, no control characters, not
-//    only spaces, and none of the fixture's "taken" nicks;
+//  - "nick": 1 to 8 characters, no control characters, not only spaces,
+//    and none of the fixture's "taken" nicks;
 //  - "invite": a string, empty or the same text as "nick" (the game sends the
 //    nick in both).
 // The fixture is the template of the reply: its "player" record gets the nick,

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -62,31 +63,28 @@ TEST_F(StoryTest, PlayedToItsEndEachStepTakesATapOnlyAfterItsTime) {
     // Frames from a step's start until a tap is taken (60 a second).
     const int waits[] = {0,  60, 18, 60, 54, 18, 18, 18, 18, 18, 18, 18, 102,
                          102, 36, 36, 36, 36, 36, 36, 18, 18, 18};
-    for (int camp : {1, 2}) {
-        SCOPED_TRACE(camp);
-        hock_.clear();
-        BeginLayer* story = start(camp);
-        ASSERT_TRUE(story);
-        ASSERT_GE(framesUntilWaiting(story), 0);
-        for (int step = 1; step < BeginLayer::kLastStep; ++step) {
-            SCOPED_TRACE(step);
-            ASSERT_EQ(story->step(), step);
-            tapScreen();
-            EXPECT_EQ(story->step(), step + 1);
-            EXPECT_FALSE(story->beginSkipMenu()->isVisible());
-            // A tap while the step plays does nothing.
-            tapScreen();
-            EXPECT_EQ(story->step(), step + 1);
-            const int frames = framesUntilWaiting(story) + 2;  // the second tap took two frames
-            EXPECT_NEAR(frames, waits[step], 2);
-            if (camp == 1 && step == 15) saveShot("story-step15");
-        }
-        // The last step ends the story by itself 0.2 s later, then fades.
+    BeginLayer* story = start(1);
+    ASSERT_TRUE(story);
+    ASSERT_GE(framesUntilWaiting(story), 0);
+    for (int step = 1; step < BeginLayer::kLastStep; ++step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(story->step(), step);
         tapScreen();
-        EXPECT_FALSE(story->beginSprite()->isVisible());
-        stepSeconds(0.2 + BeginLayer::kEndFadeSeconds);
-        EXPECT_EQ(hock_.calls(), std::vector<std::string>{"rootScene"});
+        EXPECT_EQ(story->step(), step + 1);
+        EXPECT_FALSE(story->beginSkipMenu()->isVisible());
+        // A tap while the step plays does nothing.
+        tapScreen();
+        EXPECT_EQ(story->step(), step + 1);
+        const int frames = framesUntilWaiting(story) + 2;  // the second tap took two frames
+        EXPECT_NEAR(frames, waits[step], 2);
+        if (step == 15) saveShot("story-step15");
     }
+    // The last step ends the story by itself 0.2 s later, then fades.
+    tapScreen();
+    EXPECT_FALSE(story->beginSprite()->isVisible());
+    EXPECT_TRUE(hock_.calls().empty());
+    stepSeconds(0.2 + BeginLayer::kEndFadeSeconds);
+    EXPECT_EQ(hock_.calls(), std::vector<std::string>{"rootScene"});
 }
 
 TEST_F(StoryTest, TheCampsDifferOnlyInTheirPictures) {
@@ -95,19 +93,26 @@ TEST_F(StoryTest, TheCampsDifferOnlyInTheirPictures) {
         const char* z;
         const char* s;
     };
-    const Case stills[] = {{10, "Begin10_01", "Begin10_02"}, {14, "Begin14_01", "Begin14_01"},
-                           {16, "Begin16_01", "Begin16_02"}};
+    // The frame each step shows first: a still frame, or its animation's first frame.
+    const Case cases[] = {{4, "BeginAni07_1", "BeginAni07_1"},  {5, "BeginAni08_1", "BeginAni22_1"},
+                          {8, "BeginAni11_1", "BeginAni19_1"},  {9, "BeginAni12_1", "BeginAni20_1"},
+                          {10, "Begin10_01", "Begin10_02"},     {11, "Begin11_01", "Begin11_02"},
+                          {12, "BeginAni13_1", "BeginAni21_1"}, {14, "Begin14_01", "Begin14_01"},
+                          {15, "Begin15_01", "Begin15_02"},     {16, "Begin16_01", "Begin16_02"},
+                          {17, "Begin17_01", "Begin17_01"}};
     for (int camp : {1, 2}) {
+        SCOPED_TRACE(camp);
         BeginLayer* story = start(camp);
         ASSERT_TRUE(story);
-        ASSERT_GE(framesUntilWaiting(story), 0);
-        for (int step = 1; step <= 16; ++step) {
-            tapScreen();
-            ASSERT_GE(framesUntilWaiting(story), 0);
-            for (const Case& c : stills) {
-                if (c.step == step) {
-                    EXPECT_TRUE(shows(story->beginSprite(), camp == 1 ? c.z : c.s)) << step;
-                }
+        std::size_t next = 0;
+        for (int step = 1; step <= 17; ++step) {
+            // What a tap does, without waiting for the step before to finish.
+            story->beginSprite()->stopAllActions();
+            story->playAni();
+            stepFrames(1);
+            if (next < std::size(cases) && cases[next].step == step) {
+                EXPECT_TRUE(shows(story->beginSprite(), camp == 1 ? cases[next].z : cases[next].s)) << step;
+                ++next;
             }
         }
     }

@@ -211,6 +211,8 @@ TEST_F(RoleTest, TheServerChecksCardNickAndInvite) {
         {"a number for the card", {{"card", 2}, {"nick", "a"}, {"invite", "a"}}, "角色选择错误"},
         {"no nick", {{"card", "2"}, {"nick", ""}, {"invite", ""}}, "昵称不合法"},
         {"spaces only", {{"card", "2"}, {"nick", "   "}, {"invite", "   "}}, "昵称不合法"},
+        {"ideographic spaces only", {{"card", "2"}, {"nick", "\u3000\u3000"}, {"invite", ""}}, "昵称不合法"},
+        {"a space inside", {{"card", "2"}, {"nick", "小 明"}, {"invite", ""}}, nullptr},
         {"nine characters", {{"card", "2"}, {"nick", "一二三四五六七八九"}, {"invite", ""}}, "昵称不合法"},
         {"a line break", {{"card", "2"}, {"nick", "a\nb"}, {"invite", "a\nb"}}, "昵称不合法"},
         {"a taken nick", {{"card", "2"}, {"nick", "已有玩家"}, {"invite", "已有玩家"}}, "昵称已被使用"},
