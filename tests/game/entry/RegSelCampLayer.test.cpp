@@ -122,6 +122,13 @@ TEST_F(CampTest, MarkingConfirmingAndTheFadeToRoleChoice) {
     stepSeconds(0.15);
     EXPECT_FALSE(inTransition());
     EXPECT_NE(running<RegSelRoleLayer>(), nullptr);
+    // Each screen reports its page view on entry and on exit.
+    std::vector<std::string> pages;
+    for (const auto& record : platform::Analytics::shared().records()) {
+        if (record.kind == platform::Analytics::Record::Kind::PageBegin) pages.push_back("begin " + record.name);
+        if (record.kind == platform::Analytics::Record::Kind::PageEnd) pages.push_back("end " + record.name);
+    }
+    EXPECT_EQ(pages, (std::vector<std::string>{"begin RegSelCampLayer", "begin RegSelRoleLayer", "end RegSelCampLayer"}));
 }
 
 TEST_F(CampTest, ACampTappedBeforeTheReplyStaysMarkedAndItsPanelWaitsOffScreen) {
