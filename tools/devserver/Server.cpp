@@ -2,6 +2,7 @@
 
 #include "tools/devserver/Crypto.h"
 #include "tools/devserver/Input.h"
+#include "tools/devserver/PlayerCreate.h"
 
 #include <httplib.h>
 #include <openssl/rand.h>
@@ -16,6 +17,7 @@
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
+#include <variant>
 
 namespace devserver {
 
@@ -573,10 +575,23 @@ void Server::handleGame(Call& call, httplib::Response& response) {
     nlohmann::json payload = std::move(*found);
     const bool login = call.path == "qr/login";
     if (login) payload = loginPayload(call, std::move(payload));
+    // A created player gets new login keys, as a login does.
+    const bool create = call.path == "player/tbcreate";
+    if (create) {
+        auto created = createPlayer(call.params, std::move(payload));
+        if (const CreateRefusal* refusal = std::get_if<CreateRefusal>(&created)) {
+            answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
+            return;
+        }
+        payload = std::move(std::get<nlohmann::json>(created));
+        payload["u"] = randomHex(16);
+        payload["t"] = nowSeconds();
+        payload["s"] = call.params.is_object() && call.params.contains("s") ? call.params["s"] : nlohmann::json(call.zone);
+    }
     if (spec.contains("merge") && spec["merge"].is_object() && payload.is_object()) payload.update(spec["merge"]);
     // Calls that carried parameters get a signed payload.
-    if (payload.is_object() && (login || call.envelope == "ok")) {
-        if (!login) {
+    if (payload.is_object() && (login || create || call.envelope == "ok")) {
+        if (!login && !create) {
             for (const char* key : {"u", "t", "s"}) {
                 payload[key] = call.params.is_object() && call.params.contains(key) ? call.params[key] : nlohmann::json("");
             }

@@ -24,7 +24,9 @@
 // seconds. A path may also have a handler of its own: qr/login makes new
 // login keys, answers "s_check" "0" unless "sid" is the token the account
 // host issued last for "uid" (or the fixture says "0" itself), and answers
-// "is_online" "0" to a call with "kick" "1" (the other device is pushed out).
+// "is_online" "0" to a call with "kick" "1" (the other device is pushed out);
+// player/tbcreate checks its card, nick and invite (PlayerCreate.h), refuses
+// with {"r":0,"m","c"} or answers the created player with new login keys.
 //
 // Fixture variants switch replies: fixtures/variants/<name>/<path>.json (and
 // variants/<name>/zones/<zone>/...) stands in for the plain fixture while the
@@ -34,7 +36,7 @@
 // "new_player" (has_player 0), "daily_draw" (f_login_lottery 0), "online"
 // (is_online 1), "token_refused" (s_check 0), "old_client" (another client
 // version), "newer_databases" (both database versions 2; the test serves the
-// files).
+// files), "camp_no_lingshi" (player/camp without spirit stones).
 //
 // Every path that names a file (fixture or content) is resolved inside its
 // folder before anything is opened: absolute paths, "..", NUL bytes,

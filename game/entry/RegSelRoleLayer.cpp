@@ -1,0 +1,358 @@
+#include "game/entry/RegSelRoleLayer.h"
+
+#include <string>
+
+#include "engine/core/actions/ZTActionInstant.h"
+#include "engine/core/actions/ZTActionInterval.h"
+#include "engine/core/actions/ZTActionMove.h"
+#include "engine/core/actions/ZTActionShape.h"
+#include "engine/core/support/ZTPropertyList.h"
+#include "engine/core/base/ZTWeak.h"
+#include "engine/core/director/ZTDirector.h"
+#include "engine/core/nodes/ZTScene.h"
+#include "engine/render/ZTMenu.h"
+#include "engine/render/ZTSprite.h"
+#include "engine/render/ZTSpriteFrameCache.h"
+#include "engine/render/ZTTextInput.h"
+#include "game/entry/BeginLayer.h"
+#include "game/entry/RegSelArt.h"
+#include "game/entry/RegSelCampLayer.h"
+#include "game/foundation/db/SqlMan.h"
+#include "game/foundation/db/UserMan.h"
+#include "game/foundation/json/JsonValue.h"
+#include "game/foundation/net/GameCall.h"
+#include "game/foundation/sound/SoundController.h"
+#include "game/foundation/state/KWUC.h"
+#include "game/foundation/ui/FoundationUI.h"
+#include "game/foundation/ui/Helper.h"
+#include "platform/kit/Analytics.h"
+
+namespace {
+
+constexpr ztColor3B kSideTint{100, 100, 100};
+constexpr ztColor3B kWhite{255, 255, 255};
+constexpr float kOutSeconds = 0.24f;   // outgoing and incoming, each half
+constexpr float kWrapSeconds = 0.18f;  // the wrapping figure, each half
+constexpr std::int32_t kBreatheTag = 0x62726561;  // the pending start of the new centre's breathing
+
+float number(const nlohmann::json& record, const char* key) { return ztFloatValue(ztJsonString(ztJsonMember(record, key))); }
+
+std::string text(const nlohmann::json& record, const char* key) { return ztJsonString(ztJsonMember(record, key)); }
+
+void showFrame(ZTSprite* sprite, const std::string& frame) {
+    ZTSpriteFrameCache* cache = ZTSpriteFrameCache::sharedSpriteFrameCache();
+    if (sprite && cache->checkSpriteFrameByName(frame)) sprite->setDisplayFrame(cache->spriteFrameByName(frame));
+}
+
+// A figure of the carousel: its frame, or an empty sprite where the sheet lacks it,
+// so that the lists always hold three figures and a highlight.
+ZTSprite* figure(const std::string& frame) {
+    if (ZTSprite* sprite = ZTSprite::spriteWithSpriteFrameName(frame)) return sprite;
+    return ZTSprite::node();
+}
+
+// A move and a scale together, in `seconds`.
+ZTFiniteTimeAction* moveScale(float seconds, CGPoint to, float scale) {
+    return ZTSpawn::actions({ZTMoveTo::actionWithDuration(seconds, to), ZTScaleTo::actionWithDuration(seconds, scale)});
+}
+
+}  // namespace
+
+ZTScene* RegSelRoleLayer::scene() {
+    ZTScene* scene = ZTScene::node();
+    if (RegSelRoleLayer* layer = RegSelRoleLayer::node()) scene->addChild(layer);
+    return scene;
+}
+
+std::vector<nlohmann::json> RegSelRoleLayer::roleRecords(int camp) {
+    struct Row {
+        const char* figure;
+        const char* minScale;
+        const char* maxScale;
+        const char* minY;
+        const char* maxY;
+        const char* maxX;
+        const char* name;
+        const char* job;
+        const char* cardid;
+    };
+    static constexpr Row kZ[] = {
+        {"RegSelRoleZ1", "0.6", "0.98", "48", "3", "-10", "RegSelRoleNameZ1", "RegSelRoleJob1", "1"},
+        {"RegSelRoleZ2", "0.55", "0.86", "48", "10", "20", "RegSelRoleNameZ2", "RegSelRoleJob2", "2"},
+        {"RegSelRoleZ3", "0.6", "0.88", "48", "-5", "20", "RegSelRoleNameZ3", "RegSelRoleJob3", "3"},
+    };
+    static constexpr Row kS[] = {
+        {"RegSelRoleS1", "0.6", "0.88", "48", "3", "0", "RegSelRoleNameS1", "RegSelRoleJob1", "4"},
+        {"RegSelRoleS2", "0.68", "1", "46", "0", "0", "RegSelRoleNameS2", "RegSelRoleJob2", "5"},
+        {"RegSelRoleS3", "0.66", "1", "32", "-19", "0", "RegSelRoleNameS3", "RegSelRoleJob3", "6"},
+    };
+    std::vector<nlohmann::json> records;
+    for (const Row& row : camp == 2 ? kS : kZ) {
+        records.push_back({{"off", std::string(row.figure) + "Off"},
+                           {"on", std::string(row.figure) + "On"},
+                           {"minScale", row.minScale},
+                           {"maxScale", row.maxScale},
+                           {"minY", row.minY},
+                           {"maxY", row.maxY},
+                           {"maxX", row.maxX},
+                           {"name", row.name},
+                           {"job", row.job},
+                           {"cardid", row.cardid}});
+    }
+    return records;
+}
+
+bool RegSelRoleLayer::init() {
+    if (!ZTLayer::init()) return false;
+    regsel::loadSheets();
+    setTouchMode(kZTTouchesOneByOne);
+    setTouchPriority(0);
+    setTouchSwallow(false);
+    setTouchEnabled(true);
+    touchRole_ = false;
+    regSelRoleDictItem_.clear();
+    regSelRoleItem_.clear();
+    KWUC* state = KWUC::sharedKWUC();
+    const bool campS = state->userCamp() == 2;
+    state->setCacheString(campS ? "5" : "2");
+
+    const Helper* helper = Helper::sharedHelper();
+    regsel::addFrame(this, "RegSelRoleBG", helper->cp(0, 0));
+    regsel::addFrame(this, "RegSelRoleHeader", helper->cp(0, 207));
+    if (ZTMenu* back = regsel::addFrameButton(this, "RegSelCampBtnReturn", "RegSelCampBtnReturn", true,
+                                              helper->cp(100, 173, 0, -10),
+                                              [this](ZTMenuItem* item) { returnLayer(item); })) {
+        back->setScale(0.8f);
+    }
+    regsel::addFrame(this, campS ? "RegSelRoleIconCampS" : "RegSelRoleIconCampZ", helper->cp(-128, 213));
+    regsel::addFrame(this, "RegSelRoleFooter", helper->cp(0, -186));
+
+    makeRole();
+
+    if (ZTSprite* area = regsel::addFrame(this, "RegSelRoleInputNickArea", helper->cp(18, 138, 0, -10))) {
+        nickInput_ = ZTTextInput::textFieldWithSprite(area, "请输入游戏昵称", CGSizeMake(98, 20), regsel::kFont, 12, 0);
+    }
+    // The field draws its text over the area where the area stands; the node itself stays at the origin.
+    if (nickInput_) {
+        nickInput_->setMaxLength(12);
+        nickInput_->setHoldColor(ztColor3B{166, 166, 166});
+        nickInput_->setRealColor(ztColor3B{0, 0, 0});
+        addChild(nickInput_);
+    }
+    regsel::addFrame(this, "RegSelRoleInputNick", helper->cp(-20, 138, 0, -10));
+    regsel::addFrameButton(this, "RegSelRoleBtnDice", "RegSelRoleBtnDice", true, helper->cp(102, 140, 0, -10),
+                           [this](ZTMenuItem* item) { randNickname(item); });
+
+    regsel::addFrame(this, "RegSelRoleNameBG", helper->cp(0, -118));
+    regSelRoleName_ = regsel::addFrame(this, campS ? "RegSelRoleNameS2" : "RegSelRoleNameZ2", helper->cp(0, -118));
+    regsel::addFrameButton(this, "RegSelRoleBtnLeftOff", "RegSelRoleBtnLeftOn", true, helper->cp(-68, -118),
+                           [this](ZTMenuItem* item) { changeRoleLeft(item); });
+    regsel::addFrameButton(this, "RegSelRoleBtnRightOff", "RegSelRoleBtnRightOn", true, helper->cp(68, -118),
+                           [this](ZTMenuItem* item) { changeRoleRight(item); });
+    regSelRoleJob_ = regsel::addFrame(this, "RegSelRoleJob2", helper->cp(-15, -202));
+    regsel::addFrameButton(this, "RegSelRoleBtnConfirmOff", "RegSelRoleBtnConfirmOn", false, helper->cp(134, -196),
+                           [this](ZTMenuItem* item) { enterGame(item); });
+
+    randNickname(nullptr);
+    return true;
+}
+
+void RegSelRoleLayer::makeRole() {
+    const Helper* helper = Helper::sharedHelper();
+    const std::vector<nlohmann::json> records = roleRecords(KWUC::sharedKWUC()->userCamp());
+    regSelRoleLeftDict_ = records[0];
+    regSelRoleCenterDict_ = records[1];
+    regSelRoleRightDict_ = records[2];
+
+    Ref<ZTSprite> left = figure(text(regSelRoleLeftDict_, "off"));
+    left->setPosition(helper->cpYF(-110, number(regSelRoleLeftDict_, "minY"), 0));
+    left->setScale(number(regSelRoleLeftDict_, "minScale"));
+    left->setColor(kSideTint);
+    addChild(left.get());
+
+    Ref<ZTSprite> right = figure(text(regSelRoleRightDict_, "off"));
+    right->setPosition(helper->cpYF(110, number(regSelRoleRightDict_, "minY"), 0));
+    right->setScale(number(regSelRoleRightDict_, "minScale"));
+    right->setColor(kSideTint);
+    addChild(right.get());
+
+    // The centre role stands on the centre line until it has turned once.
+    Ref<ZTSprite> centre = figure(text(regSelRoleCenterDict_, "off"));
+    centre->setPosition(helper->cpYF(number(regSelRoleCenterDict_, "maxX"), 0, 0));
+    centre->setScale(number(regSelRoleCenterDict_, "maxScale"));
+    addChild(centre.get());
+
+    Ref<ZTSprite> highlight = figure(text(regSelRoleCenterDict_, "on"));
+    highlight->setPosition(centre->position());
+    highlight->setScale(centre->scale());
+    highlight->setOpacity(0);
+    addChild(highlight.get());
+
+    helper->spriteBreathingAlternate(this, centre.get(), highlight.get(), 0.01f, 2.0f, 1.8f, 0, true);
+    regSelRoleDictItem_ = {regSelRoleLeftDict_, regSelRoleCenterDict_, regSelRoleRightDict_};
+    regSelRoleItem_ = {left, centre, right, highlight};
+}
+
+void RegSelRoleLayer::changeRoleLeft(ZTObject* /*sender*/) { changeRole(1); }
+
+void RegSelRoleLayer::changeRoleRight(ZTObject* /*sender*/) { changeRole(0); }
+
+void RegSelRoleLayer::changeRole(int left) {
+    if (regSelRoleItem_.size() != 4 || regSelRoleDictItem_.size() != 3) return;
+    const Helper* helper = Helper::sharedHelper();
+    const float s = left == 1 ? -1.0f : 1.0f;
+    const std::size_t in = left == 1 ? 2 : 0;
+    const std::size_t wrap = left == 1 ? 0 : 2;
+    Ref<ZTSprite> outgoing = regSelRoleItem_[1];
+    Ref<ZTSprite> incoming = regSelRoleItem_[in];
+    Ref<ZTSprite> wrapping = regSelRoleItem_[wrap];
+    Ref<ZTSprite> highlight = regSelRoleItem_[3];
+    const nlohmann::json outRecord = regSelRoleDictItem_[1];
+    const nlohmann::json inRecord = regSelRoleDictItem_[in];
+    const nlohmann::json wrapRecord = regSelRoleDictItem_[wrap];
+
+    SoundController::sharedSoundController()->buttonClickSound();
+    // The breathing an earlier turn has yet to start would start on a figure this turn moves away.
+    stopActionByTag(kBreatheTag);
+    highlight->setZOrder(0);
+    outgoing->setZOrder(1);
+    wrapping->setZOrder(2);
+    incoming->setZOrder(3);
+    helper->spriteBreathingAlternate(this, outgoing.get(), highlight.get(), 0, 0, 0, 0, false);
+    highlight->setOpacity(0);
+
+    const float outMin = number(outRecord, "minScale");
+    const float outY = number(outRecord, "minY");
+    outgoing->runAction(ZTSequence::actions({moveScale(kOutSeconds, helper->cpYF(130 * s, 0.3f * outY, 0), 1.2f * outMin),
+                                             moveScale(kOutSeconds, helper->cpYF(110 * s, outY, 0), outMin)}));
+    outgoing->setColor(kSideTint);
+
+    const float wrapMin = number(wrapRecord, "minScale");
+    const float wrapY = number(wrapRecord, "minY");
+    wrapping->runAction(ZTSequence::actions({moveScale(kWrapSeconds, helper->cpYF(0, wrapY + 36, 0), wrapMin - 0.2f),
+                                             moveScale(kWrapSeconds, helper->cpYF(-110 * s, wrapY, 0), wrapMin)}));
+
+    const float inMin = number(inRecord, "minScale");
+    incoming->runAction(ZTSequence::actions(
+        {moveScale(kOutSeconds, helper->cpYF(-130 * s, 0.3f * number(inRecord, "minY"), 0), 1.2f * inMin),
+         moveScale(kOutSeconds, helper->cpYF(number(inRecord, "maxX"), number(inRecord, "maxY"), 0),
+                   number(inRecord, "maxScale"))}));
+    incoming->setColor(kWhite);
+
+    showFrame(highlight.get(), text(inRecord, "on"));
+    KWUC::sharedKWUC()->setCacheString(text(inRecord, "cardid"));
+
+    // The lists as they stand after this turn, taken now: a second press
+    // before they are applied turns the same lists again.
+    std::vector<Ref<ZTSprite>> figures;
+    std::vector<nlohmann::json> records;
+    if (left == 1) {
+        figures = {outgoing, incoming, wrapping, highlight};
+        records = {outRecord, inRecord, wrapRecord};
+    } else {
+        figures = {wrapping, incoming, outgoing, highlight};
+        records = {wrapRecord, inRecord, outRecord};
+    }
+    auto applyLists = [this, figures, records] {
+        regSelRoleItem_ = figures;
+        regSelRoleDictItem_ = records;
+    };
+    auto breathe = [this, incoming, highlight, inRecord] {
+        Helper::sharedHelper()->spriteBreathingAlternate(this, incoming.get(), highlight.get(), 0.01f, 2.0f, 1.6f, 0,
+                                                         true);
+        showFrame(regSelRoleName_, text(inRecord, "name"));
+        showFrame(regSelRoleJob_, text(inRecord, "job"));
+    };
+    runAction(ZTSequence::actions({ZTDelayTime::actionWithDuration(kListsDelay), ZTCallBlock::actionWithBlock(applyLists)}));
+    ZTAction* breathing =
+        runAction(ZTSequence::actions({ZTDelayTime::actionWithDuration(kBreatheDelay), ZTCallBlock::actionWithBlock(breathe)}));
+    if (breathing) breathing->setTag(kBreatheTag);
+}
+
+void RegSelRoleLayer::randNickname(ZTObject* /*sender*/) {
+    const nlohmann::json parts = SqlMan::sharedSqlMan()->getRandNickname();
+    // A part that is missing (no game database) is left out, never shown as "null".
+    const std::string nick = ztJsonString(ztJsonMember(parts, "f_first_nick")) +
+                             ztJsonString(ztJsonMember(parts, "f_middle_nick")) +
+                             ztJsonString(ztJsonMember(parts, "f_last_nick"));
+    if (nickInput_) nickInput_->setText(nick);
+}
+
+void RegSelRoleLayer::enterGame(ZTObject* /*sender*/) {
+    SoundController::sharedSoundController()->buttonClickSound();
+    const std::string nick = nickInput_ ? nickInput_->getText() : std::string();
+    if (nick.empty()) {
+        FoundationUI::shared().showToast(kEmptyNickText, this);
+        return;
+    }
+    GameCallOptions options;
+    options.action = "create";
+    ZTWeak<RegSelRoleLayer> self(this);
+    GameCall::send(
+        this, "player/tbcreate", {{"card", KWUC::sharedKWUC()->cacheString()}, {"nick", nick}, {"invite", nick}},
+        [self](const nlohmann::json& payload) {
+            if (Ref<RegSelRoleLayer> layer = self.lock()) layer->createFinished(payload);
+        },
+        options);
+}
+
+void RegSelRoleLayer::createFinished(const nlohmann::json& payload) {
+    UserMan* user = UserMan::sharedUserMan();
+    user->setMusic(0);
+    user->setSound(0);
+    user->setLesson(0);
+    KWUC* state = KWUC::sharedKWUC();
+    state->setCloseMusic(0);
+    state->setCloseSound(0);
+    state->setNeedTeach(1);
+    if (!user->userLogin()) {
+        FoundationUI::shared().showAlert(std::string(kStoreFailedText), this, nullptr);
+        return;
+    }
+    state->updateBase(ztJsonMember(payload, "player"));
+    state->setUserSessionID(ztJsonString(ztJsonMember(payload, "u")));
+    state->setLoginTime(ztJsonString(ztJsonMember(payload, "t")));
+    state->setMd5Key(ztJsonString(ztJsonMember(payload, "k")));
+    ZTDirector::sharedDirector()->replaceScene(state->userCamp() == 1 ? BeginLayer::sceneWithXZ()
+                                                                      : BeginLayer::sceneWithYS());
+}
+
+void RegSelRoleLayer::returnLayer(ZTObject* /*sender*/) {
+    stopAllActions();
+    ZTDirector::sharedDirector()->replaceScene(RegSelCampLayer::scene());
+}
+
+bool RegSelRoleLayer::ztTouchBegan(ZTTouch* touch, ZTEvent* /*event*/) {
+    if (regSelRoleItem_.size() != 4) return false;
+    ZTSprite* centre = regSelRoleItem_[1].get();
+    const CGPoint p = centre->convertTouchToNodeSpace(touch);
+    const CGSize size = centre->contentSize();
+    if (!(p.x > 0 && p.x < size.width && p.y > 0 && p.y < size.height)) return false;
+    touchRole_ = true;
+    touchRolePoint_ = p;
+    return true;
+}
+
+void RegSelRoleLayer::ztTouchMoved(ZTTouch* touch, ZTEvent* /*event*/) {
+    if (!touchRole_ || regSelRoleItem_.size() != 4) return;
+    const CGPoint p = regSelRoleItem_[1]->convertTouchToNodeSpace(touch);
+    if (p.x - touchRolePoint_.x > kDragThreshold) {
+        touchRole_ = false;
+        changeRole(0);
+    } else if (touchRolePoint_.x - p.x > kDragThreshold) {
+        touchRole_ = false;
+        changeRole(1);
+    }
+}
+
+void RegSelRoleLayer::ztTouchEnded(ZTTouch* /*touch*/, ZTEvent* /*event*/) { touchRole_ = false; }
+
+void RegSelRoleLayer::onEnter() {
+    platform::Analytics::shared().beginLogPageView("RegSelRoleLayer");
+    ZTLayer::onEnter();
+}
+
+void RegSelRoleLayer::onExit() {
+    platform::Analytics::shared().endLogPageView("RegSelRoleLayer");
+    ZTLayer::onExit();
+}
