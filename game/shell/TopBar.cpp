@@ -248,51 +248,71 @@ void TopBar::initPlayerInfo() {
 
 // ---- Figures -------------------------------------------------------------------------------
 
-void TopBar::addGoldTo(int total, float duration) {
-    if (goldLabel_) goldLabel_->setAddNumber(total, duration);
+// What energy and power each keep: their KWUC figures, their column of the
+// player row and their widgets on the bar.
+struct TopBar::Gauge {
+    const int& (KWUC::*value)() const;
+    void (KWUC::*setValue)(int);
+    const int& (KWUC::*cap)() const;
+    const int& (KWUC::*date)() const;
+    void (KWUC::*setDate)(int);
+    void (SqlMan::*store)(int);
+    Ref<ZTLabelTTF> TopBar::*label;
+    Ref<ZTProgressTimer> TopBar::*bar;
+    float TopBar::*oldPro;
+    Ref<RollNumber> TopBar::*timer;
+};
+
+const TopBar::Gauge TopBar::kEnergy{&KWUC::userEnergy,       &KWUC::setUserEnergy,     &KWUC::userMaxEnergy,
+                                    &KWUC::userEnergyDate,   &KWUC::setUserEnergyDate, &SqlMan::setPlayerEnergy,
+                                    &TopBar::energyLabel_,   &TopBar::energyProTimer_, &TopBar::oldEnergyPro_,
+                                    &TopBar::energyTimer_};
+const TopBar::Gauge TopBar::kPower{&KWUC::userPower,       &KWUC::setUserPower,     &KWUC::userMaxPower,
+                                   &KWUC::userPowerDate,   &KWUC::setUserPowerDate, &SqlMan::setPlayerPower,
+                                   &TopBar::powerLabel_,   &TopBar::powerProTimer_, &TopBar::oldPowerPro_,
+                                   &TopBar::powerTimer_};
+
+void TopBar::rollCounter(RollNumber* label, int total, float duration, bool up) {
+    if (!label) return;
+    if (up) {
+        label->setAddNumber(total, duration);
+    } else {
+        label->setSubNumber(total, duration);
+    }
+}
+
+void TopBar::addGoldTo(int total, float duration) { setGold(total, duration, true); }
+void TopBar::subGoldTo(int total, float duration) { setGold(total, duration, false); }
+void TopBar::addMoneyTo(int total, float duration) { setMoney(total, duration, true); }
+void TopBar::subMoneyTo(int total, float duration) { setMoney(total, duration, false); }
+
+void TopBar::setGold(int total, float duration, bool up) {
+    rollCounter(goldLabel_.get(), total, duration, up);
     SqlMan::sharedSqlMan()->setPlayerGold(total);
     KWUC::sharedKWUC()->setUserGold(total);
 }
 
-void TopBar::subGoldTo(int total, float duration) {
-    if (goldLabel_) goldLabel_->setSubNumber(total, duration);
-    SqlMan::sharedSqlMan()->setPlayerGold(total);
-    KWUC::sharedKWUC()->setUserGold(total);
-}
-
-void TopBar::addMoneyTo(int total, float duration) {
-    if (rmbLabel_) rmbLabel_->setAddNumber(total, duration);
+void TopBar::setMoney(int total, float duration, bool up) {
+    rollCounter(rmbLabel_.get(), total, duration, up);
     SqlMan::sharedSqlMan()->setPlayerMoney(total);
     KWUC::sharedKWUC()->setUserMoney(total);
 }
 
-void TopBar::subMoneyTo(int total, float duration) {
-    if (rmbLabel_) rmbLabel_->setSubNumber(total, duration);
-    SqlMan::sharedSqlMan()->setPlayerMoney(total);
-    KWUC::sharedKWUC()->setUserMoney(total);
+void TopBar::setGaugeValue(const Gauge& gauge, int value) {
+    KWUC* state = KWUC::sharedKWUC();
+    const int cap = (state->*gauge.cap)();
+    (state->*gauge.setValue)(std::min(value, cap));
+    const int stored = (state->*gauge.value)();
+    (SqlMan::sharedSqlMan()->*gauge.store)(stored);
+    if (!initChildren_) return;
+    (this->*gauge.label)->setString(fmt::format("{}/{}", stored, cap));
+    ZTProgressTimer* bar = (this->*gauge.bar).get();
+    bar->stopAllActions();
+    bar->runAction(ZTProgressFromTo::actionWithDuration(0.8f, this->*gauge.oldPro, percentOf(stored, cap)));
 }
 
-void TopBar::setPlayerEnergy(int energy) {
-    KWUC* state = KWUC::sharedKWUC();
-    state->setUserEnergy(std::min(energy, state->userMaxEnergy()));
-    SqlMan::sharedSqlMan()->setPlayerEnergy(state->userEnergy());
-    if (!initChildren_) return;
-    energyLabel_->setString(fmt::format("{}/{}", state->userEnergy(), state->userMaxEnergy()));
-    energyProTimer_->stopAllActions();
-    energyProTimer_->runAction(ZTProgressFromTo::actionWithDuration(
-        0.8f, oldEnergyPro_, percentOf(state->userEnergy(), state->userMaxEnergy())));
-}
-
-void TopBar::setPlayerPower(int power) {
-    KWUC* state = KWUC::sharedKWUC();
-    state->setUserPower(std::min(power, state->userMaxPower()));
-    SqlMan::sharedSqlMan()->setPlayerPower(state->userPower());
-    if (!initChildren_) return;
-    powerLabel_->setString(fmt::format("{}/{}", state->userPower(), state->userMaxPower()));
-    powerProTimer_->stopAllActions();
-    powerProTimer_->runAction(ZTProgressFromTo::actionWithDuration(
-        0.8f, oldPowerPro_, percentOf(state->userPower(), state->userMaxPower())));
-}
+void TopBar::setPlayerEnergy(int energy) { setGaugeValue(kEnergy, energy); }
+void TopBar::setPlayerPower(int power) { setGaugeValue(kPower, power); }
 
 void TopBar::setPlayerExp(int exp, int level, bool setDB) {
     KWUC* state = KWUC::sharedKWUC();
@@ -325,52 +345,40 @@ void TopBar::setPlayerNick(const std::string& nick) {
 
 // ---- Regeneration --------------------------------------------------------------------------
 
-void TopBar::showEnergyTimer(int seconds) {
+void TopBar::showGaugeTimer(const Gauge& gauge, int seconds) {
     KWUC* state = KWUC::sharedKWUC();
-    state->setUserEnergyDate(seconds);
-    if (!energyTimer_) return;
-    if (seconds > 0 && state->userEnergy() < state->userMaxEnergy()) {
-        energyTimer_->setCounterTime(seconds);
-        energyTimer_->restartCounterTime();
-        energyTimer_->setVisible(true);
+    (state->*gauge.setDate)(seconds);
+    RollNumber* timer = (this->*gauge.timer).get();
+    if (!timer) return;
+    if (seconds > 0 && (state->*gauge.value)() < (state->*gauge.cap)()) {
+        timer->setCounterTime(seconds);
+        timer->restartCounterTime();
+        timer->setVisible(true);
     } else {
-        energyTimer_->setVisible(false);
-        energyTimer_->stopCounterTime();
+        timer->setVisible(false);
+        timer->stopCounterTime();
     }
 }
 
-void TopBar::showPowerTimer(int seconds) {
+void TopBar::showEnergyTimer(int seconds) { showGaugeTimer(kEnergy, seconds); }
+void TopBar::showPowerTimer(int seconds) { showGaugeTimer(kPower, seconds); }
+
+void TopBar::regenerate(const Gauge& gauge) {
     KWUC* state = KWUC::sharedKWUC();
-    state->setUserPowerDate(seconds);
-    if (!powerTimer_) return;
-    if (seconds > 0 && state->userPower() < state->userMaxPower()) {
-        powerTimer_->setCounterTime(seconds);
-        powerTimer_->restartCounterTime();
-        powerTimer_->setVisible(true);
+    if ((state->*gauge.value)() < (state->*gauge.cap)()) {
+        setGaugeValue(gauge, (state->*gauge.value)() + 1);
+        (state->*gauge.setDate)(kRegenerationSeconds);
     } else {
-        powerTimer_->setVisible(false);
-        powerTimer_->stopCounterTime();
+        (state->*gauge.setDate)(0);
     }
+    showGaugeTimer(gauge, (state->*gauge.date)());
 }
 
 void TopBar::doTimeUp(const std::string& tag) {
-    KWUC* state = KWUC::sharedKWUC();
     if (tag == "resetEnergy") {
-        if (state->userEnergy() < state->userMaxEnergy()) {
-            setPlayerEnergy(state->userEnergy() + 1);
-            state->setUserEnergyDate(kRegenerationSeconds);
-        } else {
-            state->setUserEnergyDate(0);
-        }
-        showEnergyTimer(state->userEnergyDate());
+        regenerate(kEnergy);
     } else if (tag == "resetPower") {
-        if (state->userPower() < state->userMaxPower()) {
-            setPlayerPower(state->userPower() + 1);
-            state->setUserPowerDate(kRegenerationSeconds);
-        } else {
-            state->setUserPowerDate(0);
-        }
-        showPowerTimer(state->userPowerDate());
+        regenerate(kPower);
     }
 }
 

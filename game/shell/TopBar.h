@@ -128,6 +128,16 @@ private:
     // Adds a notifier to the root scene's layer after the delay, by an action on the bar.
     void launchLater(float delay, int kind);
 
+    struct Gauge;
+    static const Gauge kEnergy;
+    static const Gauge kPower;
+    void setGaugeValue(const Gauge& gauge, int value);
+    void showGaugeTimer(const Gauge& gauge, int seconds);
+    void regenerate(const Gauge& gauge);
+    static void rollCounter(RollNumber* label, int total, float duration, bool up);
+    void setGold(int total, float duration, bool up);
+    void setMoney(int total, float duration, bool up);
+
     Ref<ZTSprite> mainUserInfo_;
     Ref<ZTSprite> mainUserInfoBar_;
     Ref<ZTProgressTimer> expProTimer_;
