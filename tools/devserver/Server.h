@@ -36,7 +36,10 @@
 // "new_player" (has_player 0), "daily_draw" (f_login_lottery 0), "online"
 // (is_online 1), "token_refused" (s_check 0), "old_client" (another client
 // version), "newer_databases" (both database versions 2; the test serves the
-// files), "camp_no_lingshi" (player/camp without spirit stones).
+// files), "camp_no_lingshi" (player/camp without spirit stones), "radio_news"
+// (system/Radio with every news flag of the top bar but "f_visit_new" and
+// "f_call_new"), "radio_quiet" (system/Radio without news texts),
+// "getinfo_buffs" (base/getinfo with a fixed server time and both buffs).
 //
 // Every path that names a file (fixture or content) is resolved inside its
 // folder before anything is opened: absolute paths, "..", NUL bytes,

@@ -1,0 +1,263 @@
+#include "game/shell/WingSaber.h"
+
+#include <string>
+
+#include "engine/core/actions/ZTAction.h"
+#include "engine/core/actions/ZTActionInstant.h"
+#include "engine/core/actions/ZTActionInterval.h"
+#include "engine/core/actions/ZTActionLook.h"
+#include "engine/core/actions/ZTActionMove.h"
+#include "engine/core/actions/ZTActionShape.h"
+#include "engine/core/base/ZTNotificationCenter.h"
+#include "engine/render/ZTAnimate.h"
+#include "engine/render/ZTAnimationCache.h"
+#include "engine/render/ZTLabelTTF.h"
+#include "engine/render/ZTSprite.h"
+#include "engine/render/ZTSpriteFrameCache.h"
+#include "game/foundation/sound/SoundController.h"
+#include "game/foundation/state/KWUC.h"
+#include "game/foundation/ui/Helper.h"
+
+namespace {
+
+constexpr float kLabelDX = -12.5f;
+constexpr float kLabelDY = -10.5f;
+
+// The notifier's sheet and its three animations, loaded when the check frame is missing.
+void loadNewSheet() {
+    ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
+    if (frames->checkSpriteFrameByName("NewEnter")) return;
+    frames->addSpriteFramesWithFile("New_AniSheet.plist");
+    ZTAnimationCache* animations = ZTAnimationCache::sharedAnimationCache();
+    animations->addAnimationsWithFile("NewEnter.plist");
+    animations->addAnimationsWithFile("NewEnd.plist");
+    animations->addAnimationsWithFile("NewWait.plist");
+}
+
+ZTAnimate* animateNamed(const char* name) {
+    ZTAnimation* animation = ZTAnimationCache::sharedAnimationCache()->animationByName(name);
+    return animation ? ZTAnimate::actionWithAnimation(animation) : nullptr;
+}
+
+}  // namespace
+
+WingSaber* WingSaber::loadWingSaber() { return ztCreate<WingSaber>(ZT_INIT(init)); }
+
+bool WingSaber::init() {
+    if (!ZTLayer::init()) return false;
+    const Helper* helper = Helper::sharedHelper();
+    winSizeH_ = helper->winSizeH();
+    winSizeW_ = helper->winSizeW();
+    winSizeHFix_ = helper->winSizeHFix();
+    winSizeHDown_ = helper->is4Inch() ? 88.0f : 0.0f;
+    loadNewSheet();
+
+    wingSaberSprite_ = ZTSprite::spriteWithSpriteFrameName("NewEnter01");
+    if (!wingSaberSprite_) return false;
+    wingSaberSprite_->setScale(0.65f);
+    addChild(wingSaberSprite_.get());
+
+    wingSaberNumLabel_ = ZTLabelTTF::labelWithString("N", "FZPangWa-M18S", 10, CGSizeMake(50, 30),
+                                                     kZTTextAlignmentCenter, kZTVerticalTextAlignmentCenter);
+    wingSaberNumLabel_->setColor(ztColor3B{0, 0, 0});
+    wingSaberNumLabel_->setOpacity(0);
+    addChild(wingSaberNumLabel_.get());
+
+    setTouchMode(kZTTouchesOneByOne);
+    setTouchPriority(kTouchPriority);
+    setTouchSwallow(false);
+    setTouchEnabled(true);
+    return true;
+}
+
+void WingSaber::setCount(int count) {
+    wingSaberNumLabel_->setString(count >= 10 ? std::string("N") : std::to_string(count));
+}
+
+void WingSaber::flyIn(float fromX, float fromY, float toX, float toY, bool bottom) {
+    const float baseY = winSizeH_ + winSizeHFix_ - (bottom ? winSizeHDown_ : 0.0f);
+    inAction(winSizeW_ + fromX, baseY + fromY, winSizeW_ + toX, baseY + toY);
+}
+
+void WingSaber::msgFromMain(int count) {
+    wingSaberType_ = kMain;
+    setCount(count);
+    flyIn(190, 195, 136, 143, false);
+}
+
+void WingSaber::msgFromAny(int count) {
+    wingSaberType_ = kMessage;
+    setCount(count);
+    flyIn(190, 248, 46, 190, false);
+}
+
+void WingSaber::fromAdventure(int count) {
+    wingSaberType_ = kAdventure;
+    setCount(count);
+    flyIn(190, -152, 41, -218, true);
+}
+
+void WingSaber::fromShop(int) {
+    wingSaberType_ = kShop;
+    flyIn(190, -152, 147, -218, true);
+}
+
+// The friend notifier has no kind of its own: it keeps the first kind, whose
+// tap clears wingSaberMain; the request flag is cleared by the friends
+// screen's marker.
+void WingSaber::fromFriend(int) { flyIn(190, -152, 96, -218, true); }
+
+void WingSaber::fromFriendRe(int) {
+    wingSaberType_ = kFriendRe;
+    waitingAction();
+}
+
+void WingSaber::fromReward(int) {
+    wingSaberType_ = kReward;
+    waitingAction();
+}
+
+void WingSaber::fromFisher(int) {
+    wingSaberType_ = kFisher;
+    waitingAction();
+}
+
+void WingSaber::fromNvWa(int) {
+    wingSaberType_ = kNvWa;
+    waitingAction();
+}
+
+void WingSaber::fromCalling(int) {
+    wingSaberType_ = kCalling;
+    waitingAction();
+}
+
+void WingSaber::runNamedAnimation(const char* name, bool forever) {
+    ZTAnimate* animate = animateNamed(name);
+    if (!animate) return;
+    if (forever) {
+        wingSaberSprite_->runAction(ZTRepeatForever::actionWithAction(animate));
+    } else {
+        wingSaberSprite_->runAction(animate);
+    }
+}
+
+void WingSaber::inAction(float fromX, float fromY, float toX, float toY) {
+    wingSaberSprite_->setPosition(CGPointMake(fromX, fromY));
+    wingSaberNumLabel_->setPosition(CGPointMake(toX + kLabelDX, toY + kLabelDY));
+    wingSaberNumLabel_->setOpacity(0);
+
+    ZTWeak<WingSaber> self(this);
+    const CGPoint target = CGPointMake(toX, toY);
+    auto step = [self](auto body) {
+        return ZTCallBlock::actionWithBlock([self, body] {
+            if (Ref<WingSaber> saber = self.lock()) body(saber.get());
+        });
+    };
+    runAction(ZTSequence::actions({
+        ZTDelayTime::actionWithDuration(3.0f),
+        step([target](WingSaber* saber) {
+            SoundController::sharedSoundController()->windSaberSound();
+            saber->runNamedAnimation("NewEnter", false);
+            saber->wingSaberSprite_->runAction(ZTMoveTo::actionWithDuration(0.2f, target));
+        }),
+        ZTDelayTime::actionWithDuration(0.3f),
+        step([](WingSaber* saber) { saber->runNamedAnimation("NewEnd", false); }),
+        ZTDelayTime::actionWithDuration(0.8f),
+        step([](WingSaber* saber) {
+            saber->wingSaberSprite_->stopAllActions();
+            saber->runNamedAnimation("NewWait", true);
+            saber->wingSaberNumLabel_->runAction(ZTFadeIn::actionWithDuration(0.5f));
+        }),
+    }));
+}
+
+void WingSaber::waitingAction() {
+    wingSaberSprite_->setPosition(CGPointMake(13, 0));
+    wingSaberNumLabel_->setPosition(CGPointMake(0.5f, kLabelDY));
+    runNamedAnimation("NewWait", true);
+    wingSaberNumLabel_->runAction(ZTFadeIn::actionWithDuration(0.5f));
+}
+
+void WingSaber::outAction() {
+    if (leaving_) return;
+    leaving_ = true;
+    Ref<WingSaber> keep(this);
+    wingSaberNumLabel_->setVisible(false);
+    KWUC* state = KWUC::sharedKWUC();
+    if (wingSaberType_ == kMessage) {
+        state->setWingSaberMain(false);
+        ZTNotificationCenter::defaultCenter().postNotificationName("LOADLAYER",
+                                                                   ZTString::stringWithString("MessageLayer"));
+    }
+
+    wingSaberSprite_->stopAllActions();
+    ZTFiniteTimeAction* leave = ZTMoveTo::actionWithDuration(
+        0.6f, CGPointMake(wingSaberSprite_->position().x, -100));
+    ZTFiniteTimeAction* turn = ZTRotateBy::actionWithDuration(0.06f, -90);
+    if (ZTAnimate* end = animateNamed("NewEnd")) {
+        wingSaberSprite_->runAction(ZTSpawn::actions({end, turn, leave}));
+    } else {
+        wingSaberSprite_->runAction(ZTSpawn::actions({turn, leave}));
+    }
+
+    switch (wingSaberType_) {
+        case kMain: state->setWingSaberMain(false); break;
+        case kMessage:
+            state->setWingSaberMain(false);
+            state->setWingSaberMsg(false);
+            break;
+        case kShop: state->setWingSaberShop(false); break;
+        case kFriendRe: state->setWingSaberFriendRe(false); break;
+        case kReward:
+            state->setWingSaberReward(false);
+            countAdventureNum();
+            break;
+        case kFisher:
+            state->setWingSaberFisher(false);
+            countAdventureNum();
+            break;
+        case kNvWa:
+            state->setWingSaberNvwa(false);
+            countAdventureNum();
+            break;
+        case kCalling:
+            state->setWingSaberCalling(false);
+            countAdventureNum();
+            break;
+        default: break;
+    }
+    runAction(ZTSequence::actions(
+        {ZTDelayTime::actionWithDuration(0.6f), ZTCallFunc::actionWithTarget(this, ZT_SELECTOR(WingSaber, close))}));
+}
+
+void WingSaber::countAdventureNum() {
+    KWUC* state = KWUC::sharedKWUC();
+    const auto left = std::int8_t(state->wingSaberAdventureNum() - 1);
+    if (left < 1) {
+        state->setWingSaberAdventureNum(0);
+        state->setWingSaberAdventure(false);
+    } else {
+        state->setWingSaberAdventureNum(left);
+    }
+}
+
+void WingSaber::close() {
+    if (!running_) return;
+    running_ = false;
+    Ref<WingSaber> keep(this);
+    wingSaberNumLabel_->setOpacity(0);
+    removeAllChildrenWithCleanup(true);
+    removeFromParentAndCleanup(true);
+}
+
+bool WingSaber::ztTouchBegan(ZTTouch* touch, ZTEvent*) {
+    if (!running_) return false;
+    const CGPoint p = wingSaberSprite_->convertTouchToNodeSpace(touch);
+    const CGSize size = wingSaberSprite_->contentSize();
+    if (p.x > 0 && p.x < size.width && p.y > 0 && p.y < size.height) {
+        outAction();
+        return false;
+    }
+    return true;
+}
