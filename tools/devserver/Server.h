@@ -26,6 +26,9 @@
 // host issued last for "uid" (or the fixture says "0" itself), and answers
 // "is_online" "0" to a call with "kick" "1" (the other device is pushed out).
 //
+// "notice.html" on a game host (GET; the query, "?ver=N", is not looked at)
+// answers the page fixtures/notice.html as HTML.
+//
 // Fixture variants switch replies: fixtures/variants/<name>/<path>.json (and
 // variants/<name>/zones/<zone>/...) stands in for the plain fixture while the
 // variant is on. Variants are turned on with --variant NAME at start or with
