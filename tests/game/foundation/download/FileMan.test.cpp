@@ -216,6 +216,20 @@ TEST_F(FileManTest, TheHalfSizeCopyIsHalfThePixelsWithItsColoursKept) {
         }
         EXPECT_FALSE(std::filesystem::exists(caches_.at("sub/half.png.new")));
     }
+    // A node drawn whole, from its anchor point at zero, at the screen's pixels.
+    {
+        const platform::RGBAImage picture = solid(6, 4, 10, 220, 90);
+        const platform::Image image = platform::Image::colour(6, 4, platform::ImageAlphaInfo::Last, picture.pixels);
+        Ref<ZTTexture2D> texture = ztMake<ZTTexture2D>(ZT_INIT(initWithCGImage, &image, kZTResolutionUnknown));
+        Ref<ZTSprite> sprite = ztMake<ZTSprite>(ZT_INIT(initWithTexture, texture.get()));
+        std::unique_ptr<platform::Image> drawn = FileMan::imageFromSprite(sprite.get());
+        ASSERT_TRUE(drawn);
+        EXPECT_EQ(drawn->width(), 6);
+        EXPECT_EQ(drawn->height(), 4);
+        EXPECT_EQ(drawn->pixels()[1], 220);
+        EXPECT_EQ(sprite->anchorPoint(), CGPointMake(0.5f, 0.5f));
+    }
+
     // Not a picture: nothing written.
     writeBytes(caches_.at("bad.png"), "not a picture");
     std::string error;
