@@ -2,6 +2,7 @@
 
 #include <libxml/HTMLparser.h>
 #include <libxml/uri.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <initializer_list>
@@ -49,6 +50,15 @@ void cutUTF8(std::string& text, std::size_t max) {
     const auto first = static_cast<unsigned char>(text[lead - 1]);
     const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
     if (text.size() - (lead - 1) < length) text.resize(lead - 1);
+}
+
+// The text with U+FFFD in place of every byte that is not UTF-8 (the JSON
+// library's writer does the replacing): the parser passes bad bytes through,
+// and the text drawing wants whole characters.
+std::string validUTF8(std::string_view bytes) {
+    const std::string quoted =
+        nlohmann::json(std::string(bytes)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return nlohmann::json::parse(quoted).get<std::string>();
 }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -127,7 +137,9 @@ std::string absoluteURL(const std::string& href, const std::string& baseURL) {
     if (baseURL.empty()) return href;
     std::unique_ptr<xmlChar, XmlFree> built(
         xmlBuildURI(reinterpret_cast<const xmlChar*>(href.c_str()), reinterpret_cast<const xmlChar*>(baseURL.c_str())));
-    return built ? std::string(reinterpret_cast<const char*>(built.get())) : href;
+    // A reference the resolver cannot use stays as written.
+    if (!built || !*built) return href;
+    return std::string(reinterpret_cast<const char*>(built.get()));
 }
 
 }  // namespace
@@ -138,8 +150,9 @@ NoticePage noticePageFromHTML(std::string_view html, const std::string& baseURL)
     if (html.empty()) return page;
     // Forgiving, silent and offline; the page is read as UTF-8 whatever it declares.
     const int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET;
+    const std::string source = validUTF8(html);
     std::unique_ptr<xmlDoc, DocFree> doc(
-        htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8", options));
+        htmlReadMemory(source.data(), static_cast<int>(source.size()), nullptr, "UTF-8", options));
     if (!doc) return page;
     xmlNode* root = xmlDocGetRootElement(doc.get());
     if (!root) return page;
@@ -201,7 +214,12 @@ NoticePage noticePageFromHTML(std::string_view html, const std::string& baseURL)
         for (xmlNode* child = node->children; child; child = child->next) stack.push_back({child, false, pre, 0});
         std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(first), stack.end());
     }
-    page.text = trimmed(text.take());
+    page.text = validUTF8(trimmed(text.take()));
+    cutUTF8(page.text, kNoticeMaxTextBytes);
+    for (NoticeLink& link : page.links) {
+        link.text = validUTF8(link.text);
+        link.url = validUTF8(link.url);
+    }
     return page;
 }
 

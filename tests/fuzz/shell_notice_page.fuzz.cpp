@@ -1,7 +1,9 @@
 // The notice page's reader: whatever bytes a zone answers for its page (any
 // HTML, broken markup, deep nesting, any encoding), it answers text and links
-// within their caps, the text ends on a whole UTF-8 character, and the link
+// within their caps, all of it UTF-8 (bad bytes replaced), and the link
 // policy answers for every link without crashing.
+
+#include <nlohmann/json.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,13 +18,14 @@ namespace {
 
 FuzzSeed seed(const std::string& text) { return FuzzSeed(text.begin(), text.end()); }
 
-bool endsOnWholeCharacter(const std::string& text) {
-    std::size_t lead = text.size();
-    while (lead > 0 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80) --lead;
-    if (lead == 0) return lead == text.size();
-    const auto first = static_cast<unsigned char>(text[lead - 1]);
-    const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-    return text.size() - (lead - 1) >= length;
+// Whether the text is UTF-8 through and through (the JSON writer refuses anything else).
+bool isUTF8(const std::string& text) {
+    try {
+        (void)nlohmann::json(text).dump();
+        return true;
+    } catch (const nlohmann::json::exception&) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -45,9 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view html(reinterpret_cast<const char*>(data), size);
     const NoticePage page = noticePageFromHTML(html, "http://s1.game.kwomb.test/notice.html?ver=3");
     if (page.text.size() > kNoticeMaxTextBytes || page.links.size() > kNoticeMaxLinks) __builtin_trap();
-    if (!endsOnWholeCharacter(page.text)) __builtin_trap();
+    if (!isUTF8(page.text)) __builtin_trap();
     for (const NoticeLink& link : page.links) {
-        if (link.url.empty()) __builtin_trap();
+        if (link.url.empty() || !isUTF8(link.text) || !isUTF8(link.url)) __builtin_trap();
         (void)noticeLinkMayOpen(link.url);
     }
     (void)noticeLinkMayOpen(html);

@@ -55,6 +55,7 @@ TEST(NoticePage, AnyInputGivesCappedTextAndLinks) {
     };
     const Case cases[] = {{"empty", ""},
                           {"not HTML", std::string("\0\xff\xfe<<<>>>&&&;", 14)},
+                          {"not UTF-8", "<div><div>\xe9\xe9\xc3\xc3<p>\x80 end \xe9"},
                           {"many links", many},
                           {"deep nesting", deep},
                           {"long text", "<p>" + longText + "</p>"},
@@ -67,6 +68,8 @@ TEST(NoticePage, AnyInputGivesCappedTextAndLinks) {
         const NoticePage page = noticePageFromHTML(c.html);
         EXPECT_LE(page.text.size(), kNoticeMaxTextBytes) << c.what;
         EXPECT_LE(page.links.size(), kNoticeMaxLinks) << c.what;
+        // UTF-8 through and through, bad bytes replaced: the JSON writer refuses anything else.
+        EXPECT_NO_THROW((void)nlohmann::json(page.text).dump()) << c.what;
         // Whole characters only: "公" is three bytes.
         if (std::string(c.what) == "long Chinese text") {
             EXPECT_EQ(page.text.size() % 3, 0u);

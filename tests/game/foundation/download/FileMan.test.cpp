@@ -78,8 +78,8 @@ protected:
         FileMan::setArtCache(nullptr);
         ZTFileUtils::sharedFileUtils()->setSearchPath(savedSearchPath_);
         ZTFileUtils::sharedFileUtils()->purgeCachedEntries();
+        cache_ = nullptr;  // before the client it uses
         ServedSceneTest::TearDown();
-        cache_ = nullptr;
     }
 
     static CGSize placeholderOf(int type) {
