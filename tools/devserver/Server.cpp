@@ -562,6 +562,19 @@ void Server::handleGame(Call& call, httplib::Response& response) {
         answer(200, reply.dump(), jsonType);
         return;
     }
+    // The announcement page of a zone ("notice.html?ver=N"): a page of the
+    // fixtures folder, served as it stands.
+    if (call.path == "notice.html" && request.method == "GET") {
+        const std::optional<std::filesystem::path> file =
+            resolveInside(std::filesystem::path(root_) / "fixtures", "notice.html");
+        const std::optional<std::string> page = file ? readFile(*file) : std::nullopt;
+        if (page) {
+            answer(200, *page, "text/html; charset=utf-8");
+        } else {
+            answer(404, "not found", "text/plain");
+        }
+        return;
+    }
     if (call.envelope == "bad") {
         answer(400, nlohmann::json{{"r", 0}, {"m", "bad request"}, {"c", "BAD_REQUEST"}}.dump(), jsonType);
         return;

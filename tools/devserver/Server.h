@@ -28,6 +28,9 @@
 // player/tbcreate checks its card, nick and invite (PlayerCreate.h), refuses
 // with {"r":0,"m","c"} or answers the created player with new login keys.
 //
+// "notice.html" on a game host (GET; the query, "?ver=N", is not looked at)
+// answers the page fixtures/notice.html as HTML.
+//
 // Fixture variants switch replies: fixtures/variants/<name>/<path>.json (and
 // variants/<name>/zones/<zone>/...) stands in for the plain fixture while the
 // variant is on. Variants are turned on with --variant NAME at start or with

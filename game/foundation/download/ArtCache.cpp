@@ -231,7 +231,8 @@ void ArtCache::requestFinished(platform::HttpRequest& request) {
     const std::optional<std::string> bytes = readFile(candidate);
     if (!bytes || !artPassesChecks(*bytes, ztJsonString(ztJsonMember(request.userInfo(), "md5")))) {
         problem = "it is not the expected PNG file";
-    } else if (std::string why; !writeHalfImage(candidate, paths->half(folder), &why)) {
+    } else if (std::string why; !(halfImageWriter_ ? halfImageWriter_(candidate, paths->half(folder), &why)
+                                                   : writeHalfImage(candidate, paths->half(folder), &why))) {
         problem = why;
     } else {
         std::error_code ec;

@@ -31,6 +31,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -97,6 +98,13 @@ public:
     static bool writeHalfImage(const std::filesystem::path& full, const std::filesystem::path& half,
                                std::string* error = nullptr);
 
+    // The step that writes the half image once a download passed its checks:
+    // writeHalfImage unless another is set (FileMan sets its drawn one).
+    using HalfImageWriter =
+        std::function<bool(const std::filesystem::path& full, const std::filesystem::path& half, std::string* error)>;
+    void setHalfImageWriter(HalfImageWriter writer) { halfImageWriter_ = std::move(writer); }
+    bool hasHalfImageWriter() const { return static_cast<bool>(halfImageWriter_); }
+
     // Downloads started and not ended yet.
     std::size_t downloadsRunning() const { return running_; }
 
@@ -115,4 +123,5 @@ private:
     platform::HttpClient* client_ = nullptr;  // null: the game's client
     platform::HttpClient* usedClient_ = nullptr;
     std::size_t running_ = 0;
+    HalfImageWriter halfImageWriter_;
 };
