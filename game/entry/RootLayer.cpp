@@ -8,6 +8,7 @@
 #include "engine/render/ZTNotBuiltLayer.h"
 #include "engine/render/ZTSprite.h"
 #include "engine/render/ZTSpriteFrameCache.h"
+#include "game/entry/MainLayer.h"
 #include "game/entry/SpriteManager.h"
 #include "game/foundation/hock/HockMan.h"
 #include "game/foundation/sound/SoundController.h"
@@ -35,7 +36,7 @@ using SM = SpriteManager;
 // The six bottom-bar tabs come first; only they release other screens' art.
 const std::vector<Row> kScreens = {
     // name, factory, info line, art released, gameMode, gameSubMode, caches, sheets
-    {"MainLayer", kNotBuilt, kShown, &SM::releaseSpriteExcludeMainLayer, kSame, kSame, kClear, {"MainLayer_Sheet.plist"}},
+    {"MainLayer", [] () -> ZTLayer* { return MainLayer::layer(); }, kShown, &SM::releaseSpriteExcludeMainLayer, kSame, kSame, kClear, {"MainLayer_Sheet.plist"}},
     {"TrialLayer", kNotBuilt, kShown, &SM::releaseSpriteExcludeTrialLayer, 0, 0, kClear},
     {"PvpListLayer", kNotBuilt, kShown, &SM::releaseSpriteExcludePvpLayer, 4, 0, kClear},
     {"AdventureLayer", kNotBuilt, kHide, &SM::releaseSpriteExcludeAdventureLayer, kSame, kSame, kClear},

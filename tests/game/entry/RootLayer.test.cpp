@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/RVSimpleAudio.h"
 #include "engine/core/base/ZTNotificationCenter.h"
 #include "engine/core/director/ZTDirector.h"
 #include "engine/core/support/ZTArray.h"
@@ -19,6 +20,7 @@
 #include "game/foundation/hock/HockMan.h"
 #include "platform/image/Screenshot.h"
 #include "tests/game/foundation/ui/OverlayFixture.h"
+#include "tests/support/HeadlessGL.h"
 
 namespace {
 
@@ -52,6 +54,8 @@ protected:
         root_ = nullptr;
         RootLayer::shell() = savedShell_;
         KWUC::sharedKWUC()->removeCache();
+        // Home starts its music: the streaming channel ends before the process does.
+        RVSimpleAudio::end();
         OverlayTest::TearDown();
     }
 
@@ -71,8 +75,9 @@ protected:
 
     // The name the running screen shows ("" when there is none or it is built).
     std::string shownName() const {
-        auto* screen = dynamic_cast<ZTNotBuiltLayer*>(root_ ? root_->runLayer() : nullptr);
-        return screen ? screen->screenName() : "";
+        ZTLayer* running = root_ ? root_->runLayer() : nullptr;
+        if (auto* screen = dynamic_cast<ZTNotBuiltLayer*>(running)) return screen->screenName();
+        return running ? running->className() : "";
     }
 
     // The toasts on the root layer.
@@ -323,6 +328,8 @@ TEST_F(RootLayerTest, ChildrenComeInTheOrderBackgroundBarsScreenAdapter) {
         BarProbe* top = BarProbe::layer();
         root->addChild(top, 10);
     };
+    // A screen at the default z order (home raises itself above the top bar).
+    KWUC::sharedKWUC()->setDefaultLayer("ShopLayer");
     showRoot();
     EXPECT_EQ(order, std::vector<std::string>{"bars after 1 child(ren), screen out"});
     EXPECT_EQ(KWUC::sharedKWUC()->rootLayer(), root_);
@@ -351,7 +358,8 @@ TEST(RootLayerTable, EveryNameOfTheTableIsListedOnceAndNotBuiltScreensAreListed)
         EXPECT_NE(RootLayer::findScreen(name), nullptr) << name;
     }
     const std::vector<std::string> notBuilt = RootLayer::notBuiltScreens();
-    EXPECT_NE(std::find(notBuilt.begin(), notBuilt.end(), "MainLayer"), notBuilt.end());
+    EXPECT_EQ(std::find(notBuilt.begin(), notBuilt.end(), "MainLayer"), notBuilt.end()) << "home is built";
+    EXPECT_NE(std::find(notBuilt.begin(), notBuilt.end(), "ShopLayer"), notBuilt.end());
     EXPECT_EQ(RootLayer::findScreen("FightLayer"), nullptr);
 }
 
@@ -362,20 +370,15 @@ protected:
 };
 
 TEST_P(RootLayerPicture, SavesTheRootSceneWithANotBuiltScreenAndWithNone) {
-    const std::filesystem::path folder = std::filesystem::current_path() / "test-output" / "RootLayer";
-    std::filesystem::create_directories(folder);
     const CGSize pixels = director_->winSizeInPixels();
     const auto save = [&](const std::string& what) {
         stepFrames(1);
-        std::string error;
-        EXPECT_TRUE(platform::saveScreenshot(folder / fmt::format("root-{}-{}.png", what, GetParam()),
-                                             int(pixels.width), int(pixels.height), &error))
-            << error;
+        saveTestShot(fmt::format("root-{}-{}", what, GetParam()), int(pixels.width), int(pixels.height));
     };
-    KWUC::sharedKWUC()->setDefaultLayer("MainLayer");
+    KWUC::sharedKWUC()->setDefaultLayer("ShopLayer");
     showRoot();
-    ASSERT_EQ(shownName(), "MainLayer");
-    save("not-built-home");
+    ASSERT_EQ(shownName(), "ShopLayer");
+    save("not-built-shop");
 
     // Refused below level 15: the background and the toast, no screen.
     KWUC::sharedKWUC()->setUserLevel(14);

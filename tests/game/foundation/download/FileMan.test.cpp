@@ -61,13 +61,13 @@ protected:
     void SetUp() override {
         ServedSceneTest::SetUp();
         if (HasFatalFailure()) return;
-        // The package has no placeholder pictures yet: they come from a folder of the test.
+        // Placeholders of the test's own sizes, found before the package's.
         for (const Placeholder& p : kPlaceholders) {
             writeBytes(package_.at(p.name), pngBytes(solid(p.width, p.height, 90, 90, 90)));
         }
         ZTFileUtils* files = ZTFileUtils::sharedFileUtils();
         savedSearchPath_ = files->searchPath();
-        files->setSearchPath({"", package_.path()});
+        files->setSearchPath({package_.path(), ""});
         files->purgeCachedEntries();
         cache_ = ztMake<ArtCache>(ZT_INIT(initWithFolder, caches_.path(), client_.get()));
         FileMan::setArtCache(cache_.get());
