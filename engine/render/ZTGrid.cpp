@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <cmath>
 #include <cstring>
 #include <fmt/format.h>
 
@@ -24,6 +25,9 @@ namespace {
 
 // 16-bit indices address at most 65,536 vertices.
 constexpr double kMaxVertices = 65536;
+
+// At least one column and one row (NaN fails too).
+bool hasCells(CGSize gridSize) { return gridSize.width >= 1 && gridSize.height >= 1; }
 
 }  // namespace
 
@@ -66,8 +70,7 @@ ZTGridBase::~ZTGridBase() = default;
 
 bool ZTGridBase::initWithSize(CGSize gridSize, ZTTexture2D* texture, bool flipped) {
     // Each cell's size divides by the counts, and 16-bit indices limit the mesh.
-    if (!(gridSize.width >= 1 && gridSize.height >= 1) || !texture) return false;
-    if ((double(gridSize.width) + 1) * (double(gridSize.height) + 1) > kMaxVertices) return false;
+    if (!acceptsGridSize(gridSize) || !texture) return false;
     active_ = false;
     reuseGrid_ = 0;
     gridSize_ = gridSize;
@@ -157,6 +160,8 @@ void ZTGridBase::afterDraw(ZTNode* target) {
     blit();
 }
 
+bool ZTGridBase::acceptsGridSize(CGSize gridSize) const { return hasCells(gridSize); }
+
 void ZTGridBase::blit() { abstractGrid(); }
 void ZTGridBase::reuse() { abstractGrid(); }
 void ZTGridBase::calculateVertexPoints() { abstractGrid(); }
@@ -200,6 +205,11 @@ ZTGrid3D* ZTGrid3D::gridWithSize(CGSize gridSize, ZTTexture2D* texture, bool fli
     return makeGrid<ZTGrid3D>(gridSize, texture, flipped);
 }
 ZTGrid3D* ZTGrid3D::gridWithSize(CGSize gridSize) { return makeGrid<ZTGrid3D>(gridSize); }
+
+bool ZTGrid3D::fitsGridSize(CGSize gridSize) {
+    if (!hasCells(gridSize)) return false;
+    return (std::floor(double(gridSize.width)) + 1) * (std::floor(double(gridSize.height)) + 1) <= kMaxVertices;
+}
 
 void ZTGrid3D::calculateVertexPoints() {
     const std::uint32_t cols = columns();
@@ -271,6 +281,11 @@ ZTTiledGrid3D* ZTTiledGrid3D::gridWithSize(CGSize gridSize, ZTTexture2D* texture
     return makeGrid<ZTTiledGrid3D>(gridSize, texture, flipped);
 }
 ZTTiledGrid3D* ZTTiledGrid3D::gridWithSize(CGSize gridSize) { return makeGrid<ZTTiledGrid3D>(gridSize); }
+
+bool ZTTiledGrid3D::fitsGridSize(CGSize gridSize) {
+    if (!hasCells(gridSize)) return false;
+    return std::floor(double(gridSize.width)) * std::floor(double(gridSize.height)) * 4 <= kMaxVertices;
+}
 
 void ZTTiledGrid3D::calculateVertexPoints() {
     const std::uint32_t cols = columns();

@@ -15,7 +15,9 @@
 //
 // Grids are made by the grid effects (see ZTGridActions.h). A grid size with a
 // zero column or row count is refused (null), since each cell's size divides
-// by it. Main thread only: every operation issues GL calls.
+// by it, and so is one whose vertices 16-bit indices cannot reach (a mesh of
+// more than 65,536 vertices, more than 16,384 tiles). Main thread only: every
+// operation issues GL calls.
 
 #include <cstdint>
 #include <string>
@@ -67,7 +69,7 @@ class ZTGridBase : public ZTNodeGrid {
 public:
     // Over a given texture: inactive, step = texture size / grid size, a new
     // grabber attached to the texture, the mesh computed. False (null) for a
-    // grid size below 1 x 1.
+    // grid size below 1 x 1 or beyond what the class can index.
     virtual bool initWithSize(CGSize gridSize, ZTTexture2D* texture, bool flipped);
     // Over a new empty texture of the window's size in pixels, rounded up to
     // powers of two, in the view's colour depth; false when it cannot be made.
@@ -114,6 +116,9 @@ protected:
     ZTGridBase() = default;
     ~ZTGridBase() override;
 
+    // Whether the class can build and draw a mesh of this size.
+    virtual bool acceptsGridSize(CGSize gridSize) const;
+
     // The grid's columns and rows as whole numbers.
     std::uint32_t columns() const { return static_cast<std::uint32_t>(gridSize_.width); }
     std::uint32_t rows() const { return static_cast<std::uint32_t>(gridSize_.height); }
@@ -140,6 +145,9 @@ public:
     // Autoreleased; null when refused (see the initialisers).
     static ZTGrid3D* gridWithSize(CGSize gridSize, ZTTexture2D* texture, bool flipped);
     static ZTGrid3D* gridWithSize(CGSize gridSize);
+    // At least 1 x 1, and (columns + 1) x (rows + 1) vertices within reach of
+    // 16-bit indices.
+    static bool fitsGridSize(CGSize gridSize);
 
     void blit() override;
     void reuse() override;
@@ -157,6 +165,7 @@ public:
 protected:
     ZTGrid3D() = default;
     ~ZTGrid3D() override = default;
+    bool acceptsGridSize(CGSize gridSize) const override { return fitsGridSize(gridSize); }
 
 private:
     std::size_t indexOf(CGPoint pos) const;
@@ -173,6 +182,9 @@ class ZTTiledGrid3D : public ZTGridBase {
 public:
     static ZTTiledGrid3D* gridWithSize(CGSize gridSize, ZTTexture2D* texture, bool flipped);
     static ZTTiledGrid3D* gridWithSize(CGSize gridSize);
+    // At least 1 x 1, and four vertices a tile within reach of 16-bit indices
+    // (at most 16,384 tiles).
+    static bool fitsGridSize(CGSize gridSize);
 
     void blit() override;
     void reuse() override;
@@ -189,6 +201,7 @@ public:
 protected:
     ZTTiledGrid3D() = default;
     ~ZTTiledGrid3D() override = default;
+    bool acceptsGridSize(CGSize gridSize) const override { return fitsGridSize(gridSize); }
 
 private:
     std::size_t indexOf(CGPoint pos) const;

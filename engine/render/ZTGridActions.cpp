@@ -30,13 +30,16 @@ void forEachVertex(CGSize gridSize, F&& f) {
 // ---- Grid action ----------------------------------------------------------------------------
 
 bool ZTGridAction::initWithDuration(float duration, CGSize gridSize) {
-    if (!validGridSize(gridSize)) return false;
+    // A grid that cannot be made would leave every update looping over nothing.
+    if (!acceptsGridSize(gridSize)) return false;
     if (!ZTActionInterval::initWithDuration(duration)) return false;
     gridSize_ = gridSize;
     return true;
 }
 
 bool ZTGridAction::initWithSize(CGSize gridSize, float duration) { return initWithDuration(duration, gridSize); }
+
+bool ZTGridAction::acceptsGridSize(CGSize gridSize) const { return validGridSize(gridSize); }
 
 ZTNode* ZTGridAction::targetNode() const { return dynamic_cast<ZTNode*>(target_); }
 
@@ -76,6 +79,8 @@ ZTGridAction* ZTGridAction::copy() const { return plainCopy<ZTGridAction>(); }
 
 ZTGridBase* ZTGrid3DAction::grid() const { return ZTGrid3D::gridWithSize(gridSize_); }
 
+bool ZTGrid3DAction::acceptsGridSize(CGSize gridSize) const { return ZTGrid3D::fitsGridSize(gridSize); }
+
 ZTGrid3D* ZTGrid3DAction::meshGrid() const {
     ZTNode* node = targetNode();
     return node ? dynamic_cast<ZTGrid3D*>(node->grid()) : nullptr;
@@ -96,6 +101,8 @@ void ZTGrid3DAction::setVertex(CGPoint pos, ztVertex3F vertex) {
 }
 
 ZTGridBase* ZTTiledGrid3DAction::grid() const { return ZTTiledGrid3D::gridWithSize(gridSize_); }
+
+bool ZTTiledGrid3DAction::acceptsGridSize(CGSize gridSize) const { return ZTTiledGrid3D::fitsGridSize(gridSize); }
 
 ZTTiledGrid3D* ZTTiledGrid3DAction::tiledGrid() const {
     ZTNode* node = targetNode();
@@ -335,6 +342,12 @@ void ZTLens3D::setPosition(CGPoint position) {
     }
 }
 
+void ZTLens3D::startWithTarget(ZTObject* target) {
+    ZTGrid3DAction::startWithTarget(target);
+    // A new start gives a flat grid (or a reused one): the lens must be laid on it.
+    dirty_ = true;
+}
+
 void ZTLens3D::update(float) {
     if (!dirty_) return;
     forEachVertex(gridSize_, [&](CGPoint pos, int, int) {
@@ -408,8 +421,9 @@ ZTShaky3D* ZTShaky3D::copy() const { return actionWithDuration(duration_, gridSi
 void ZTShaky3D::update(float) {
     // A shaky effect made without a range (the plain factory) stays still.
     if (randrange_ < 1) return;
-    const int range = randrange_;
-    auto shake = [range] { return float((std::rand() % (range * 2)) - range); };
+    // Twice the range is taken in 64 bits: it overflows an int for ranges above 2^30.
+    const std::int64_t range = randrange_;
+    auto shake = [range] { return float((std::int64_t(std::rand()) % (range * 2)) - range); };
     forEachVertex(gridSize_, [&](CGPoint pos, int, int) {
         ztVertex3F v = originalVertex(pos);
         v.x += shake();
@@ -532,6 +546,12 @@ void ZTPageTurn3D::update(float t) {
     forEachVertex(gridSize_, [&](CGPoint pos, int, int) {
         ztVertex3F v = originalVertex(pos);
         const float R = std::sqrt(v.x * v.x + (v.y - ay) * (v.y - ay));
+        if (sinTheta == 0.0f) {
+            // t = 1: the cone has closed (beta = alpha / 0). Its limit: x = 0,
+            // the curl (1 - cos beta) * sin theta gone, z at its floor.
+            setVertex(pos, ztVertex3F{0.0f, R + ay, 0.5f});
+            return;
+        }
         const float r = R * sinTheta;
         const float alpha = std::asin(v.x / R);
         const float beta = alpha / sinTheta;

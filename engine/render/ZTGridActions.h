@@ -10,7 +10,8 @@
 // present deformation instead of a flat grid.
 //
 // The effects on tiles are in ZTTiledGridActions.h. A grid size below 1 x 1,
-// and a shaking range below 1, are refused (null): both would divide by zero.
+// and a shaking range below 1, are refused (null): both would divide by zero;
+// so is a grid size whose grid could not be made (see ZTGrid.h).
 // Main thread only; the shaking effects share the C library's random generator.
 
 #include <cstdint>
@@ -68,6 +69,9 @@ public:
 protected:
     ~ZTGridAction() override = default;
 
+    // Whether a grid of the action's kind can be made at this size.
+    virtual bool acceptsGridSize(CGSize gridSize) const;
+
     // The target as a node (null when not running).
     ZTNode* targetNode() const;
     // A copy of the receiver's class made with duration and grid size only.
@@ -95,6 +99,7 @@ public:
 
 protected:
     ~ZTGrid3DAction() override = default;
+    bool acceptsGridSize(CGSize gridSize) const override;
     ZTGrid3D* meshGrid() const;
 };
 
@@ -112,6 +117,7 @@ public:
 
 protected:
     ~ZTTiledGrid3DAction() override = default;
+    bool acceptsGridSize(CGSize gridSize) const override;
     ZTTiledGrid3D* tiledGrid() const;
 };
 
@@ -285,7 +291,8 @@ protected:
     ~ZTFlipY3D() override = default;
 };
 
-// A lens over the picture; computed once per position (t is ignored).
+// A lens over the picture; computed once per position (t is ignored) and
+// once more at every start, which gives it a fresh grid.
 class ZTLens3D : public ZTGrid3DAction {
     ZT_CLASS(ZTLens3D)
     ZT_GRID_FACTORY(ZTLens3D)
@@ -296,6 +303,7 @@ public:
     using ZTGridAction::initWithDuration;
     virtual bool initWithDuration(float duration, CGSize gridSize, CGPoint position, float radius);
     ZTLens3D* copy() const override;
+    void startWithTarget(ZTObject* target) override;
     void update(float t) override;
 
     float lensEffect() const { return lensEffect_; }
@@ -450,7 +458,8 @@ protected:
     std::uint32_t twirls_ = 0;
 };
 
-// The page curls from the right edge around a cone.
+// The page curls from the right edge around a cone. At t = 1 the cone is
+// flat: every vertex lies on the left edge (x = 0), the page turned away.
 class ZTPageTurn3D : public ZTGrid3DAction {
     ZT_CLASS(ZTPageTurn3D)
     ZT_GRID_FACTORY(ZTPageTurn3D)

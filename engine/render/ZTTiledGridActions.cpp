@@ -1,5 +1,6 @@
 #include "engine/render/ZTTiledGridActions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -23,8 +24,10 @@ void forEachTile(CGSize gridSize, F&& f) {
 
 // Moves the x, then the y, then (with z) the z of the four corners by fresh
 // random whole offsets in [-range, range).
-void shakeQuad(ztQuad3& q, std::int32_t range, bool withZ) {
-    auto shake = [range] { return float((std::rand() % (range * 2)) - range); };
+void shakeQuad(ztQuad3& q, std::int32_t randrange, bool withZ) {
+    // Twice the range is taken in 64 bits: it overflows an int for ranges above 2^30.
+    const std::int64_t range = randrange;
+    auto shake = [range] { return float((std::int64_t(std::rand()) % (range * 2)) - range); };
     ztVertex3F* corners[4] = {&q.bl, &q.br, &q.tl, &q.tr};
     for (ztVertex3F* c : corners) c->x += shake();
     for (ztVertex3F* c : corners) c->y += shake();
@@ -82,6 +85,12 @@ bool ZTShatteredTiles3D::initWithDuration(float duration, CGSize gridSize, std::
 
 ZTShatteredTiles3D* ZTShatteredTiles3D::copy() const {
     return actionWithDuration(duration_, gridSize_, randrange_, shatterZ_);
+}
+
+void ZTShatteredTiles3D::startWithTarget(ZTObject* target) {
+    ZTTiledGrid3DAction::startWithTarget(target);
+    // A new start gives a whole grid (or a reused one): it shatters again.
+    once_ = false;
 }
 
 void ZTShatteredTiles3D::update(float) {
@@ -168,7 +177,10 @@ void ZTTurnOffTiles::turnOnTile(CGPoint pos) { setTile(pos, originalTile(pos)); 
 void ZTTurnOffTiles::turnOffTile(CGPoint pos) { setTile(pos, ztQuad3{}); }
 
 void ZTTurnOffTiles::update(float t) {
-    const auto l = static_cast<std::uint32_t>(t * float(tilesCount_));
+    // An easing that swings below 0 turns nothing off (and a negative count
+    // has no unsigned value).
+    const float off = t * float(tilesCount_);
+    const auto l = off > 0 ? static_cast<std::uint32_t>(std::min(off, float(tilesCount_))) : 0u;
     const auto rows = static_cast<std::uint32_t>(gridSize_.height);
     for (std::uint32_t k = 0; k < tilesOrder_.size(); ++k) {
         const std::uint32_t o = tilesOrder_[k];

@@ -40,7 +40,8 @@ protected:
     bool shakeZ_ = false;
 };
 
-// The same offsets, applied on the first update only; the tiles stay there.
+// The same offsets, applied on the first update after each start only; the
+// tiles stay there.
 class ZTShatteredTiles3D : public ZTTiledGrid3DAction {
     ZT_CLASS(ZTShatteredTiles3D)
     ZT_GRID_FACTORY(ZTShatteredTiles3D)
@@ -52,6 +53,7 @@ public:
     using ZTGridAction::initWithDuration;
     virtual bool initWithDuration(float duration, CGSize gridSize, std::int32_t range, bool shatterZ);
     ZTShatteredTiles3D* copy() const override;
+    void startWithTarget(ZTObject* target) override;
     void update(float t) override;
 
     static ZTShatteredTiles3D* actionWithRange(std::int32_t range, bool shatterZ, CGSize gridSize, float duration);

@@ -165,9 +165,9 @@ void AniButton::playAni(float) {
     stopAllActions();
     if (!isBtnEnabled_) {
         showFrame(disabledSprite_);
-        if (ZTSpriteFrame* rest = ZTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(kLightRest)) {
-            lightSprite_->setDisplayFrame(rest);
-        }
+        // A button without the idle animation has no light sprite.
+        ZTSpriteFrame* rest = ZTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(kLightRest);
+        if (lightSprite_ && rest) lightSprite_->setDisplayFrame(rest);
         return;
     }
     if (normalAni_) normalSprite_->runAction(ZTAnimate::actionWithAnimation(normalAni_.get()));

@@ -92,7 +92,9 @@ bool ZTAlert::init() {
 }
 
 void ZTAlert::show(bool twoButtons, const std::optional<std::string>& message, ZTNode* layer, bool reCall) {
-    if (running_) takeDown();
+    // Also off a layer that left the stage with the alert on it (see onExit).
+    if (running_ || parent()) takeDown();
+    ++shows_;
     parentLayer_ = layer;
     reCallFun_ = reCall;
     running_ = true;
@@ -116,6 +118,7 @@ void ZTAlert::show(bool twoButtons, const std::optional<std::string>& message, Z
 
     setPosition(Helper::sharedHelper()->cp(0, 0));
     setVisible(true);
+    setTouchEnabled(true);
     if (layer) layer->addChild(this, 100);
     Loading::sharedLoading()->close(layer);
 }
@@ -136,20 +139,23 @@ void ZTAlert::close(ZTObject*) { close(); }
 void ZTAlert::close() {
     if (!running_) return;
     Ref<ZTAlert> keep(this);
+    const std::uint64_t shown = shows_;
     if (reCallFun_) {
         Ref<ZTObject> target = callTarget();
         if (auto* commander = dynamic_cast<ZTAlertCommander*>(target.get())) commander->zTAClose(this);
     }
-    takeDown();
+    // A call-back that showed the alert anew keeps that new alert up.
+    if (shows_ == shown) takeDown();
 }
 
 void ZTAlert::cancel(ZTObject*) {
     Ref<ZTAlert> keep(this);
+    const std::uint64_t shown = shows_;
     if (reCallFun_) {
         Ref<ZTObject> target = callTarget();
         if (auto* commander = dynamic_cast<ZTAlertCommander*>(target.get())) commander->zTACancel(this);
     }
-    takeDown();
+    if (shows_ == shown) takeDown();
 }
 
 void ZTAlert::takeDown() {
@@ -165,7 +171,14 @@ bool ZTAlert::ztTouchBegan(ZTTouch*, ZTEvent*) {
 
 void ZTAlert::onExit() {
     ZTLayer::onExit();
+    if (!running_) return;
+    // Its layer left the stage while the alert was up. The alert stays that
+    // layer's child until the next show takes it away (it cannot leave a parent
+    // that is walking its children); should the layer come back meanwhile, the
+    // alert neither shows nor takes touches.
     running_ = false;
+    setVisible(false);
+    setTouchEnabled(false);
 }
 
 // ---- CloudTip --------------------------------------------------------------------------
@@ -251,7 +264,9 @@ bool Loading::init() {
 }
 
 void Loading::show(ZTNode* layer, bool animated) {
-    if (running_) removeFromParentAndCleanup(true);  // drops a pending close with it
+    // Drops a pending close with it; also off a layer that left the stage with
+    // the overlay on it (see onExit).
+    if (running_ || parent()) removeFromParentAndCleanup(true);
     loadingSprite_->stopAllActions();
     const char* name = KWUC::sharedKWUC()->userCamp() == 2 ? "LoadingS" : "LoadingZ";
     if (ZTAnimation* animation = ZTAnimationCache::sharedAnimationCache()->animationByName(name)) {
@@ -260,6 +275,7 @@ void Loading::show(ZTNode* layer, bool animated) {
     loadingSprite_->setVisible(animated);
     running_ = true;
     setVisible(true);
+    setTouchEnabled(true);
     if (layer) layer->addChild(this, 800);
     showTime_ = overlayNow();
 }
@@ -291,10 +307,14 @@ void Loading::takeDown() {
 }
 
 void Loading::onExit() {
-    // Its layer went: nothing is left to wait over.
-    if (running_) {
-        running_ = false;
-        stopAllActions();
-    }
     ZTLayer::onExit();
+    if (!running_) return;
+    // Its layer went: nothing is left to wait over. The overlay stays that
+    // layer's child until the next show takes it away (it cannot leave a parent
+    // that is walking its children); should the layer come back meanwhile, it
+    // neither shows nor swallows touches.
+    running_ = false;
+    stopAllActions();
+    setVisible(false);
+    setTouchEnabled(false);
 }

@@ -13,6 +13,7 @@
 //
 // Main thread only.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -53,7 +54,8 @@ public:
     void setRetryCount(int count) { retryCount_ = count; }
     int retryCount() const { return retryCount_; }
 
-    // Confirm (the confirm button's action): the call-back, then down.
+    // Confirm (the confirm button's action): the call-back, then down, unless
+    // the call-back showed the alert anew.
     void close(ZTObject* sender);
     void close();
     // Cancel (the cancel button's action).
@@ -79,6 +81,8 @@ private:
 
     ZTWeak<ZTNode> parentLayer_;
     ZTWeak<ZTObject> parentCommander_;
+    // Counts the shows: a call-back that shows the alert again is told apart.
+    std::uint64_t shows_ = 0;
     Ref<ZTMenu> confirmMenu_;
     Ref<ZTMenu> cancelMenu_;
     Ref<ZTLabelTTF> messageLabel_;

@@ -119,9 +119,13 @@ void RollNumber::startRoll(int target, float duration, bool up) {
     const double change = up ? double(target) - double(curNum_) : double(curNum_) - double(target);
     // A roll of no duration has no rate: it lands on the target at its first tick.
     numStep_ = duration > 0 ? float(double(float(change) / duration) * 0.1) : 0.0f;
+    // One tick over the shared fields: a roll the other way still ticking would
+    // end the new one and then land on the zeroed fields ("0").
     if (up) {
+        unschedule(ZT_SELECTOR(RollNumber, subNumber));
         schedule(ZT_SELECTOR(RollNumber, addNumber), kRollInterval);
     } else {
+        unschedule(ZT_SELECTOR(RollNumber, addNumber));
         schedule(ZT_SELECTOR(RollNumber, subNumber), kRollInterval);
     }
 }

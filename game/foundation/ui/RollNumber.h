@@ -50,7 +50,8 @@ public:
     bool initClock(long long timestamp, int fontWidth, const std::string& fontName, int fontSize, ztColor3B color,
                    bool useStroke);
 
-    // Rolls up (down) from the value shown to the target over the seconds.
+    // Rolls up (down) from the value shown to the target over the seconds. A
+    // roll started while another runs takes its place (and its elapsed time).
     void setAddNumber(int target, float duration);
     void setSubNumber(int target, float duration);
     // The integer value of the text shown (0 when it does not start with one).

@@ -109,6 +109,23 @@ TEST_F(GridTest, GridsWithoutAColumnOrARowAreRefused) {
     EXPECT_FALSE(ZTGrid3D::gridWithSize(CGSizeMake(256, 256)));
 }
 
+TEST_F(GridTest, TiledGridsStopWhereSixteenBitIndicesStopReachingTheirCorners) {
+    // Four vertices a tile: 16,384 tiles address vertex 65,535 last; one more
+    // column would wrap the indices onto the first tiles.
+    const struct {
+        CGSize size;
+        bool made;
+    } cases[] = {{{128, 128}, true}, {{129, 128}, false}, {{16384, 1}, true}, {{16385, 1}, false}, {{255, 255}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.width << "x" << c.size.height);
+        ZTTiledGrid3D* grid = ZTTiledGrid3D::gridWithSize(c.size);
+        EXPECT_EQ(grid != nullptr, c.made);
+        if (grid) {
+            EXPECT_EQ(grid->indices().back(), 65535);
+        }
+    }
+}
+
 TEST_F(GridTest, PositionsOutsideTheMeshReadZeroAndWriteNothing) {
     ZTTiledGrid3D* grid = ZTTiledGrid3D::gridWithSize(CGSizeMake(2, 2));
     grid->setTile(CGPointMake(2, 0), ztQuad3{{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -155,6 +156,59 @@ TEST_F(GridActionTest, PageTurnAtTimeZeroKeepsTheMeshRaisedByAHalf) {
         EXPECT_NEAR(v.y, o.y, 1e-3);
         EXPECT_EQ(v.z, 0.5f);
     }
+}
+
+TEST_F(GridActionTest, PageTurnAtTheEndLaysEveryVertexOnTheLeftEdge) {
+    // At t = 1 the cone is closed (sin theta = 0); the first frame of a
+    // backwards turn shows this frame too.
+    ZTPageTurn3D* turn = ZTPageTurn3D::actionWithDuration(1, CGSizeMake(4, 4));
+    ZTGrid3D* grid = start(turn);
+    turn->update(1);
+    const float ay = -100 - 500 * 0.75f * 0.75f;
+    for (const CGPoint pos : {CGPointMake(0, 0), CGPointMake(0, 4), CGPointMake(2, 3), CGPointMake(4, 0), CGPointMake(4, 4)}) {
+        const ztVertex3F o = grid->originalVertex(pos);
+        const ztVertex3F v = grid->vertex(pos);
+        EXPECT_EQ(v.x, 0.0f) << pos.x << "," << pos.y;
+        EXPECT_FLOAT_EQ(v.y, std::sqrt(o.x * o.x + (o.y - ay) * (o.y - ay)) + ay) << pos.x << "," << pos.y;
+        EXPECT_EQ(v.z, 0.5f);
+    }
+}
+
+TEST_F(GridActionTest, ALensStartedAgainLaysItselfOnItsNewGrid) {
+    ZTLens3D* lens = ZTLens3D::actionWithDuration(1, CGSizeMake(4, 4), CGPointMake(128, 128), 100);
+    ZTGrid3D* first = start(lens);
+    lens->update(1);
+    const float lifted = first->vertex(CGPointMake(1, 2)).z;
+    ASSERT_GT(lifted, 0.0f);
+
+    // A repeat starts it again on the same node: a fresh, flat grid.
+    lens->startWithTarget(node_.get());
+    auto* second = dynamic_cast<ZTGrid3D*>(node_->grid());
+    ASSERT_NE(second, first);
+    lens->update(0);
+    EXPECT_EQ(second->vertex(CGPointMake(1, 2)).z, lifted);
+}
+
+TEST_F(GridActionTest, ShakingTakesAnyRangeAnIntHolds) {
+    const std::int32_t range = 2147483647;
+    ZTShaky3D* shaky = ZTShaky3D::actionWithDuration(1, CGSizeMake(1, 1), range, true);
+    ZTGrid3D* grid = start(shaky);
+    std::srand(11);
+    shaky->update(0.5f);
+    for (const CGPoint pos : {CGPointMake(0, 0), CGPointMake(1, 1)}) {
+        const float dz = grid->vertex(pos).z - grid->originalVertex(pos).z;
+        EXPECT_GE(dz, -float(range));
+        EXPECT_LE(dz, float(range));
+    }
+}
+
+TEST_F(GridActionTest, SizesWhoseMeshCannotBeMadeAreRefused) {
+    // A mesh of more vertices than 16-bit indices reach would never be made,
+    // and every update would walk its vertices for nothing.
+    EXPECT_TRUE(ZTWaves3D::actionWithDuration(1, CGSizeMake(255, 255), 1, 1));
+    EXPECT_FALSE(ZTWaves3D::actionWithDuration(1, CGSizeMake(256, 255), 1, 1));
+    EXPECT_FALSE(ZTRipple3D::actionWithDuration(1, CGSizeMake(1e9f, 1e9f), CGPointZero, 1, 1, 1));
+    EXPECT_FALSE(ZTPageTurn3D::actionWithDuration(1, CGSizeMake(70000, 1)));
 }
 
 TEST_F(GridActionTest, LensComputesOncePerPosition) {

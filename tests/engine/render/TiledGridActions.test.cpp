@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -49,6 +50,50 @@ TEST_F(TiledGridActionTest, ShatteredTilesStayWhereTheFirstUpdatePutThem) {
     EXPECT_GE(q.bl.x - o.bl.x, -2);
     EXPECT_LT(q.bl.x - o.bl.x, 2);
     EXPECT_EQ(q.tr.z, 0.0f);
+}
+
+TEST_F(TiledGridActionTest, ShatteredTilesStartedAgainShatterTheirNewGrid) {
+    ZTShatteredTiles3D* shatter = ZTShatteredTiles3D::actionWithDuration(1, CGSizeMake(3, 3), 5, false);
+    start(shatter);
+    shatter->update(0.5f);
+    // A repeat starts it again on the same node: a fresh, whole grid.
+    shatter->startWithTarget(node_.get());
+    auto* second = dynamic_cast<ZTTiledGrid3D*>(node_->grid());
+    ASSERT_TRUE(second);
+    std::srand(5);
+    shatter->update(0);
+    int moved = 0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (second->tile(CGPointMake(float(i), float(j))) != second->originalTile(CGPointMake(float(i), float(j))))
+                ++moved;
+    EXPECT_GT(moved, 0);
+}
+
+TEST_F(TiledGridActionTest, ShakingTakesAnyRangeAnIntHolds) {
+    const std::int32_t range = 2147483647;
+    for (const bool shatter : {false, true}) {
+        ZTTiledGrid3DAction* action =
+            shatter ? static_cast<ZTTiledGrid3DAction*>(ZTShatteredTiles3D::actionWithDuration(1, CGSizeMake(1, 1), range, true))
+                    : ZTShakyTiles3D::actionWithDuration(1, CGSizeMake(1, 1), range, true);
+        ZTTiledGrid3D* grid = start(action);
+        std::srand(11);
+        action->update(0.5f);
+        const float dx = grid->tile(CGPointZero).tr.x - grid->originalTile(CGPointZero).tr.x;
+        EXPECT_GE(dx, -float(range)) << shatter;
+        EXPECT_LE(dx, float(range)) << shatter;
+    }
+}
+
+TEST_F(TiledGridActionTest, SizesWhoseTilesCannotBeMadeAreRefused) {
+    // More than 16,384 tiles: the grid would never be made, and every update
+    // (and a shuffle's order) would walk the tiles for nothing.
+    EXPECT_TRUE(ZTWavesTiles3D::actionWithDuration(1, CGSizeMake(128, 128), 1, 1));
+    EXPECT_FALSE(ZTWavesTiles3D::actionWithDuration(1, CGSizeMake(129, 128), 1, 1));
+    EXPECT_FALSE(ZTTurnOffTiles::actionWithDuration(1, CGSizeMake(1e6f, 1e6f), 1));
+    EXPECT_FALSE(ZTShuffleTiles::actionWithDuration(1, CGSizeMake(1e6f, 1e6f), 1));
+    EXPECT_FALSE(ZTSplitRows::actionWithDuration(1, 20000));
+    EXPECT_FALSE(ZTFadeOutTRTiles::actionWithDuration(1, CGSizeMake(200, 200)));
 }
 
 TEST_F(TiledGridActionTest, NeighbouringJumpingTilesMoveInOppositePhase) {
@@ -106,6 +151,10 @@ TEST_F(TiledGridActionTest, TurningOffHalfTheTimeHidesTheFirstHalfOfTheOrder) {
     }
     off->update(1);
     for (std::uint32_t o = 0; o < 10; ++o) EXPECT_TRUE(isOff(grid->tile(CGPointMake(float(o / 2), float(o % 2)))));
+
+    // An easing that swings below 0 (a back-in ease) shows every tile.
+    off->update(-0.2f);
+    for (std::uint32_t o = 0; o < 10; ++o) EXPECT_FALSE(isOff(grid->tile(CGPointMake(float(o / 2), float(o % 2)))));
 }
 
 TEST_F(TiledGridActionTest, TheSeedDecidesTheOrder) {

@@ -129,6 +129,14 @@ TEST_F(AniButtonTest, AGoneCommanderIsNotCalled) {
     SUCCEED();
 }
 
+TEST_F(AniButtonTest, AnIdleCycleAskedOfAPlainDisabledButtonShowsTheDisabledFace) {
+    // No idle animation, so no light sprite to put at rest.
+    AniButton* b = button(false);
+    b->playAni(0);
+    EXPECT_TRUE(showsFrame(b->normalSprite(), "CancelButtonOff"));
+    EXPECT_EQ(b->lightSprite(), nullptr);
+}
+
 TEST_F(AniButtonTest, TheIdleCycleStopsWhenDisabledAndStartsAgainAtOnce) {
     ZTSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile("Loading_AniSheet.plist");
     ZTAnimationCache::sharedAnimationCache()->addAnimationsWithFile("LoadingZ.plist");

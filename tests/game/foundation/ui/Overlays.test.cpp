@@ -133,6 +133,44 @@ TEST_F(AlertTest, AGoneCommanderIsNeverCalledAndTheLayerStandsInForNone) {
     EXPECT_FALSE(alert->running());
 }
 
+// A commander whose confirm shows the next alert at once (a chain of questions).
+class ChainingCommander : public ZTObject, public ZTAlertCommander {
+    ZT_CLASS(ChainingCommander)
+
+public:
+    void zTAClose(ZTAlert* alert) override { alert->show(false, std::string("next"), target, false); }
+    void zTACancel(ZTAlert* alert) override { alert->show(false, std::string("after cancel"), target, false); }
+    ZTNode* target = nullptr;
+
+protected:
+    ~ChainingCommander() override = default;
+};
+
+TEST_F(AlertTest, AnAlertShownFromItsOwnCallBackStaysUp) {
+    ZTAlert* alert = ZTAlert::sharedZTAlert();
+    Ref<ChainingCommander> chain = ztMake<ChainingCommander>();
+    chain->target = scene_;
+    const struct {
+        bool cancel;
+        const char* next;
+    } cases[] = {{false, "next"}, {true, "after cancel"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.next);
+        alert->show(true, std::string("first"), scene_, true);
+        alert->setParentCommander(chain.get());
+        if (c.cancel) {
+            alert->cancel(nullptr);
+        } else {
+            alert->close();
+        }
+        EXPECT_TRUE(alert->running());
+        EXPECT_EQ(alert->parent(), scene_);
+        EXPECT_EQ(alert->message(), c.next);
+        alert->close();
+        EXPECT_FALSE(alert->running());
+    }
+}
+
 // A full-screen menu under the overlays: counts its activations.
 ZTMenu* screenMenu(int& activations, float height) {
     ZTMenuItem* item = ZTMenuItem::itemWithBlock([&activations](ZTMenuItem*) { ++activations; });
@@ -193,6 +231,43 @@ TEST_F(AlertTest, AnExpiredLoginShowsTheAlertAndItsConfirmGoesBackToLogin) {
     EXPECT_EQ(loginScenes_, 0);
     tap(buttonPoint(alert->confirmMenu()));
     EXPECT_EQ(loginScenes_, 1);
+}
+
+TEST_F(AlertTest, OverlaysLeftOnAScreenThatWentAwayBlockNothingAndShowAgainElsewhere) {
+    int activations = 0;
+    scene_->addChild(screenMenu(activations, winHeight_));
+    // A screen that is kept while it is off the stage (a cached panel).
+    Ref<ZTLayer> screen = ztMake<ZTLayer>();
+    scene_->addChild(screen.get(), 5);
+    ZTAlert* alert = ZTAlert::sharedZTAlert();
+    Loading* loading = Loading::sharedLoading();
+    alert->show(false, std::string("up"), screen.get(), false);
+    loading->show(screen.get(), true);
+    stepFrames(1);
+
+    screen->removeFromParentAndCleanup(true);
+    EXPECT_FALSE(alert->running());
+    EXPECT_FALSE(loading->running());
+    // The screen comes back: what it still carries shows nothing and takes no touch.
+    scene_->addChild(screen.get(), 5);
+    stepFrames(1);
+    const CGPoint corner = CGPointMake(20, 20);
+    tap(corner);
+    EXPECT_EQ(activations, 1);
+    tap(buttonPoint(alert->confirmMenu()));
+    EXPECT_EQ(activations, 2);
+
+    // Both show again on another layer.
+    EXPECT_NO_THROW(alert->show(false, std::string("again"), scene_, false));
+    EXPECT_NO_THROW(loading->show(scene_, true));
+    EXPECT_EQ(alert->parent(), scene_);
+    EXPECT_EQ(loading->parent(), scene_);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_TRUE(loading->isVisible());
+    stepFrames(1);
+    tap(corner);
+    EXPECT_EQ(activations, 2) << "the alert swallows again";
+    EXPECT_TRUE(alert->running());
 }
 
 // ---- The wait overlay ----

@@ -83,6 +83,31 @@ TEST_F(RollNumberTest, RollsLinearlyAndLandsOnTheTargetAfterTheDuration) {
     }
 }
 
+TEST_F(RollNumberTest, ARollTheOtherWayTakesOverAndTheTextEndsAtItsTarget) {
+    const struct {
+        bool firstUp;
+        int from, firstTarget, secondTarget;
+    } cases[] = {{true, 0, 100, 20}, {false, 100, 0, 80}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << "->" << c.firstTarget << "->" << c.secondTarget);
+        RollNumber* n = number(c.from);
+        if (c.firstUp) {
+            n->setAddNumber(c.firstTarget, 1.0f);
+        } else {
+            n->setSubNumber(c.firstTarget, 1.0f);
+        }
+        stepSeconds(0.5);
+        if (c.firstUp) {
+            n->setSubNumber(c.secondTarget, 1.0f);
+        } else {
+            n->setAddNumber(c.secondTarget, 1.0f);
+        }
+        stepSeconds(2.0);
+        EXPECT_EQ(n->text(), std::to_string(c.secondTarget));
+        n->removeFromParentAndCleanup(true);
+    }
+}
+
 TEST_F(RollNumberTest, ATextThatIsNoNumberRollsFromZero) {
     RollNumber* n = number(0);
     n->numberLabel()->setString("abc");
