@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/audio/RVSimpleAudio.h"
 #include "engine/core/base/ZTAutoreleasePool.h"
 #include "engine/core/base/ZTTaskQueue.h"
 #include "engine/core/director/ZTDirector.h"
@@ -119,6 +120,8 @@ void BM_GLReadyToLoginScene(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["frames"] = frames + 1;
+    RVSimpleAudio::end();  // the device closes before the program ends
+    ZTTaskQueue::main().runPending();
 }
 BENCHMARK(BM_GLReadyToLoginScene)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5);
 

@@ -251,7 +251,9 @@ bool Loading::init() {
 }
 
 void Loading::show(ZTNode* layer, bool animated) {
-    if (running_) removeFromParentAndCleanup(true);  // drops a pending close with it
+    // Drops a pending close with it; also leaves a layer that went off stage
+    // while the overlay was up (that layer may still be alive elsewhere).
+    if (running_ || parent()) removeFromParentAndCleanup(true);
     loadingSprite_->stopAllActions();
     const char* name = KWUC::sharedKWUC()->userCamp() == 2 ? "LoadingS" : "LoadingZ";
     if (ZTAnimation* animation = ZTAnimationCache::sharedAnimationCache()->animationByName(name)) {

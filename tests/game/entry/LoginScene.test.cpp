@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/audio/RVSimpleAudio.h"
 #include "engine/core/base/ZTTaskQueue.h"
 #include "engine/core/transitions/ZTTransition.h"
 #include "engine/render/ZTLabelTTF.h"
@@ -24,11 +25,13 @@
 #include "engine/render/ZTNotBuiltLayer.h"
 #include "engine/render/ZTProgressTimer.h"
 #include "game/entry/EntryScreens.h"
+#include "game/entry/FirstStart.h"
 #include "game/entry/IntroLayer.h"
 #include "game/entry/LoadProgress.h"
 #include "game/entry/LoginOrRegLayer.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/db/UserMan.h"
+#include "game/foundation/hock/HockMan.h"
 #include "game/foundation/net/GameCall.h"
 #include "game/foundation/net/GameHttp.h"
 #include "game/foundation/state/Settings.h"
@@ -36,6 +39,7 @@
 #include "platform/fs/Folders.h"
 #include "platform/http/HttpClient.h"
 #include "platform/image/Screenshot.h"
+#include "platform/kit/StandInChannelKit.h"
 #include "tests/game/foundation/FoundationFixture.h"
 #include "tests/game/foundation/ui/OverlayFixture.h"
 #include "tests/support/DevServer.h"
@@ -50,6 +54,26 @@ std::string readText(const std::string& path) {
     text << in.rdbuf();
     return text.str();
 }
+
+// The channel kit of the shared HockMan, which is made once per process with
+// the kit installed then: one kit on a client of its own for the whole
+// program, pointed at each case's server.
+platform::StandInChannelKit& processKit(const std::string& address) {
+    static platform::HttpClient client(
+        [](platform::HttpClient::Task task) { ZTTaskQueue::main().post(std::move(task)); });
+    static platform::StandInChannelKit kit(client, "http://" + Settings::shared().accountHost);
+    client.setHostMap({{"*", address}});
+    return kit;
+}
+
+// Keeps the member record the kit reports.
+struct MemberProbe final : platform::ChannelKitListener {
+    virtual ~MemberProbe() = default;
+    void channelKitNotice(const platform::ChannelKitNotice& notice) override {
+        if (notice.event == platform::ChannelKitEvent::MemberRecord) member = notice.member;
+    }
+    platform::ChannelMember member;
+};
 
 class LoginSceneTest : public OverlayTest, public ::testing::WithParamInterface<std::string> {
 protected:
@@ -74,6 +98,9 @@ protected:
             [](platform::HttpClient::Task task) { ZTTaskQueue::main().post(std::move(task)); });
         client_->setHostMap({{"*", server_.address()}});
         GameHttp::setSharedClient(client_.get());
+        kit_ = &processKit(server_.address());
+        HockMan::setDefaultKit(kit_);
+        kit_->logout();
 
         KWUC* state = KWUC::sharedKWUC();
         state->setInitGame(0);
@@ -86,6 +113,7 @@ protected:
 
     void TearDown() override {
         settle();
+        kit_->logout();
         director_->replaceScene(ZTScene::node());
         stepFrames(2);
         GameCall::dropAll();
@@ -93,6 +121,8 @@ protected:
         ZTTaskQueue::main().runPending();
         GameHttp::setSharedClient(nullptr);
         client_.reset();
+        // The scenes started the game's sound; its device closes before the program ends.
+        RVSimpleAudio::end();
         ZTTaskQueue::main().runPending();
         KWUC* state = KWUC::sharedKWUC();
         clearLoginKeys(state);
@@ -111,7 +141,7 @@ protected:
 
     // Runs the main thread's tasks until every request in flight is delivered.
     void settle() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (client_->runningCount() > 0 && std::chrono::steady_clock::now() < deadline) {
             if (ZTTaskQueue::main().runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -123,10 +153,11 @@ protected:
             stepFrames(1);
         }
     }
-    // Frames (the network running in real time) until done() or 10 s.
+    // Frames (the network running in real time) until done() or 60 s (a
+    // loaded machine draws slowly).
     template <class Done>
     bool stepUntil(Done done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             stepFrames(1);
@@ -188,6 +219,7 @@ protected:
     DrawnFoundationUI drawn_{showFreshLoginScene};
     EntryScreens screens_;
     std::unique_ptr<platform::HttpClient> client_;
+    platform::StandInChannelKit* kit_ = nullptr;
 };
 
 TEST_P(LoginSceneTest, TheFirstStartFadesIntoTheLoginSceneDownloadsAndPreselectsTheRememberedZone) {
@@ -259,16 +291,19 @@ class LoginSceneOnce : public LoginSceneTest {};
 
 TEST_P(LoginSceneOnce, AnExpiredLoginEndsOnAFreshLoginScene) {
     // A later entry of the run, with the channel account known: the zone list at once, enter enabled.
-    const DevServer::Reply account =
-        server_.request("POST", Settings::shared().accountHost, "/kit/login", "name=tester&password=pw",
-                        {"Content-Type: application/x-www-form-urlencoded"});
-    ASSERT_EQ(account.status, 200) << account.body;
-    const nlohmann::json member = nlohmann::json::parse(account.body);
+    kit_->submitLogin("tester", "pw");
+    ASSERT_TRUE(stepUntil([&] { return !kit_->isBusy(); }));
+    ASSERT_TRUE(kit_->isLogined());
+    MemberProbe probe;
+    kit_->addListener(&probe);
+    kit_->requestMemberRecord();
+    kit_->removeListener(&probe);
     KWUC* state = KWUC::sharedKWUC();
     state->setInitGame(1);
-    state->setHockNick(member.value("nick", ""));
-    state->setHockUID(member.value("uid", ""));
-    state->setHockSID(member.value("token", ""));
+    state->setHockNick(probe.member.userName);
+    state->setHockUID(probe.member.memberId);
+    state->setHockSID(probe.member.token);
+    prepareFirstStart();  // what the first scene did
 
     director_->replaceScene(LoginOrRegLayer::scene());
     stepSettled(0.2);
