@@ -5,9 +5,13 @@
 // folder is warm (both databases and the download folders in place, as on
 // every start after the first); the texture and frame caches start empty
 // each time, as they do in a new process. Measured in process CPU time
-// (goal: 300 ms or less). No request is sent within this span.
+// (goal: 300 ms or less), against the floor of as many empty frames. No
+// request is sent within this span.
 
 #include <benchmark/benchmark.h>
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
 
 #include <unistd.h>
 
@@ -26,6 +30,7 @@
 #include "engine/core/nodes/ZTScene.h"
 #include "engine/core/transitions/ZTTransition.h"
 #include "engine/render/ZTSpriteFrameCache.h"
+#include "engine/render/ZTTexture2D.h"
 #include "engine/render/ZTTextureCache.h"
 #include "game/entry/FirstStart.h"
 #include "game/entry/IntroLayer.h"
@@ -124,5 +129,14 @@ void BM_GLReadyToLoginScene(benchmark::State& state) {
     ZTTaskQueue::main().runPending();
 }
 BENCHMARK(BM_GLReadyToLoginScene)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5);
+
+// The floor of the span: as many frames of an empty scene (clearing and
+// presenting the screen on Mesa's software renderer).
+void BM_EmptyFrames(benchmark::State& state) {
+    Client& c = client();
+    ZTDirector::sharedDirector()->replaceScene(ZTScene::node());
+    for (auto _ : state) c.loop->run(64);
+}
+BENCHMARK(BM_EmptyFrames)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5);
 
 }  // namespace
