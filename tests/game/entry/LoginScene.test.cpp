@@ -278,11 +278,27 @@ TEST_P(LoginSceneTest, TheFirstStartFadesIntoTheLoginSceneDownloadsAndPreselects
     auto* first = dynamic_cast<SelectServerItem*>(list->container()->children()->objectAtIndex(0));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->serverName(), "1区 测试一区");
+    // A drag that starts on a row never picks it.
+    auto* third = dynamic_cast<SelectServerItem*>(list->container()->children()->objectAtIndex(2));
+    ASSERT_NE(third, nullptr);
+    const CGPoint onThird = third->line()->convertToWorldSpace(CGPointMake(100, 15));
+    began(1, onThird);
+    stepFrames(1);
+    moved(1, CGPointMake(onThird.x, onThird.y + 12));
+    stepFrames(1);
+    ended(1, CGPointMake(onThird.x, onThird.y + 12));
+    stepFrames(30);  // the list springs back
+    EXPECT_TRUE(layer->serverUILayer()->isVisible());
+    EXPECT_EQ(layer->serverText()->string(), "2区 测试二区");
+
     tap(first->line()->convertToWorldSpace(CGPointMake(100, 15)));
     EXPECT_FALSE(layer->serverUILayer()->isVisible());
     EXPECT_TRUE(layer->loginUILayer()->isVisible());
     EXPECT_EQ(layer->serverText()->string(), "1区 测试一区");
     EXPECT_EQ(KWUC::sharedKWUC()->userServerID(), "s1");
+    // With the list hidden its rows pick nothing.
+    tap(third->line()->convertToWorldSpace(CGPointMake(100, 15)));
+    EXPECT_EQ(layer->serverText()->string(), "1区 测试一区");
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, LoginSceneTest, ::testing::Values("iphone4", "iphone5"));
