@@ -2,11 +2,17 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <system_error>
 
+#include "app/KitPanel.h"
+#include "engine/core/base/ZTTaskQueue.h"
 #include "game/entry/AppStart.h"
-#include "game/entry/FirstStart.h"
+#include "game/entry/EntryScreens.h"
+#include "game/entry/LoginOrRegLayer.h"
+#include "game/foundation/hock/HockScreens.h"
 #include "game/foundation/hock/HockMan.h"
 #include "game/foundation/net/GameHttp.h"
 #include "game/foundation/state/KWUC.h"
@@ -48,9 +54,9 @@ bool prepareClient(const Options& options, std::string* error) {
         settings->hosts = {{"*", options.serverAddress}};
     }
     Settings::setShared(*settings);
-    // The foundation draws its alert, toasts and wait overlay (the way back to
-    // the login scene waits for the login scene).
-    static DrawnFoundationUI drawnUI;
+    // The foundation draws its alert, toasts and wait overlay, and goes back
+    // to a new login scene when a login ends.
+    static DrawnFoundationUI drawnUI(showFreshLoginScene);
     FoundationUI::setShared(&drawnUI);
     return true;
 }
@@ -74,6 +80,14 @@ bool loadScript(const Options& options, std::optional<platform::Script>& script,
         }
     }
     return true;
+}
+
+void settleRequests() {
+    platform::HttpClient& client = GameHttp::sharedClient();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (client.runningCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+        if (ZTTaskQueue::main().runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 std::uint64_t headlessFrames(const Options& options, const std::optional<platform::Script>& script) {
@@ -101,14 +115,21 @@ GameServices::GameServices() {
     kit_ = std::make_unique<platform::StandInChannelKit>(GameHttp::sharedClient(),
                                                          settings.scheme + "://" + settings.accountHost);
     notifications_ = std::make_unique<platform::LocalNotifications>(platform::LocalNotifications::defaultPath());
+    // The kit's login screen is the engine's panel over the running scene.
+    platform::StandInChannelKit* kit = kit_.get();
+    kit_->setScreenHook([kit](platform::StandInChannelKit::Screen screen) {
+        if (screen == platform::StandInChannelKit::Screen::Login) KitLoginPanel::showOver(kit);
+    });
+    screens_ = std::make_unique<EntryScreens>();
+    HockScreens::setShared(screens_.get());
     launchGame({kit_.get(), &platform::Analytics::shared(), notifications_.get()});
-    // What the first scene does before the login: the databases and folders of
-    // the caches, then the process state reads the account row.
-    prepareFirstStart();
+    // The process state reads the account row (the packaged databases are
+    // copied first when the caches folder has none).
     KWUC::sharedKWUC();
 }
 
 GameServices::~GameServices() {
+    HockScreens::setShared(nullptr);
     HockMan::setDefaultKit(nullptr);
     kit_.reset();
     GameHttp::shutdown();

@@ -2,8 +2,9 @@
 // The client's start-up around the engine, kept out of main: the data folder,
 // the build settings of the package (with the --server of the command line),
 // the script of a scripted run with its marks, and the game's services for
-// the run (the channel kit, the reminders, the analytics recorder, the real
-// databases behind the process state, the first-start preparation).
+// the run (the channel kit with its drawn login panel, the reminders, the
+// analytics recorder, the real databases behind the process state, the
+// screens the login hands over to).
 
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +15,8 @@
 
 #include "app/Options.h"
 #include "platform/input/ScriptFile.h"
+
+class EntryScreens;
 
 namespace platform {
 class StandInChannelKit;
@@ -30,6 +33,12 @@ bool prepareClient(const Options& options, std::string* error);
 // The script of --script (nothing without one); false with *error when it
 // does not read or parse, or when --shots cannot be written.
 bool loadScript(const Options& options, std::optional<platform::Script>& script, std::string* error);
+
+// Headless runs: waits (up to 30 s of real time) until every request in
+// flight has been delivered on this thread, running the main task queue
+// meanwhile. Called before each frame, it makes the network take no time on
+// the virtual clock, so that a script's timing does not depend on the machine.
+void settleRequests();
 
 // How many frames a headless run draws: --frames, else the script's length
 // (every event delivered and every mark taken), else 600.
@@ -61,6 +70,7 @@ public:
 
 private:
     std::unique_ptr<platform::StandInChannelKit> kit_;
+    std::unique_ptr<EntryScreens> screens_;
     std::unique_ptr<platform::LocalNotifications> notifications_;
 };
 

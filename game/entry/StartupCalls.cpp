@@ -31,7 +31,7 @@ bool StartupCalls::initWithLayer(ZTNode* layer, std::string clientVersion) {
 
 StartupCalls::~StartupCalls() {
     download_.reset();
-    if (client_) client_->cancelAllForDelegate(this);
+    if (request_) request_->cancel();
 }
 
 StartupCallsView* StartupCalls::view() const { return dynamic_cast<StartupCallsView*>(layer_.get()); }
@@ -49,8 +49,8 @@ void StartupCalls::send(const std::string& path, const char* action, State next)
     failed_ = false;
     lastPath_ = path;
     lastAction_ = action;
-    client_ = &GameHttp::sharedClient();
-    if (!GameHttp::postEmpty(KWUC::sharedKWUC()->hockName(), path, action, this)) {
+    request_ = GameHttp::postEmpty(KWUC::sharedKWUC()->hockName(), path, action, this);
+    if (!request_) {
         gameLog.warn("startup {}: not sent, the channel code is not a host name", path);
         fail();
         return;

@@ -125,6 +125,7 @@ private:
     std::string lastPath_;
     std::string lastAction_;
     std::unique_ptr<DatabaseDownload> download_;
-    // The client of the last call, whose requests are cancelled when this goes.
-    platform::HttpClient* client_ = nullptr;
+    // The last call, cancelled when this goes. Held as the request itself, not
+    // through its client, so that this may outlive the client.
+    std::shared_ptr<platform::HttpRequest> request_;
 };

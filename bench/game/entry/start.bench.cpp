@@ -1,0 +1,142 @@
+// The client's start on the virtual clock, from a ready GL view to the first
+// frame that draws the login scene: the first scene's second of empty frames,
+// then the login scene's build (sheets, title art, labels, the channel
+// adapter, the start-up calls' queue) as the white fade begins. The caches
+// folder is warm (both databases and the download folders in place, as on
+// every start after the first); the texture and frame caches start empty
+// each time, as they do in a new process. Measured in process CPU time
+// (goal: 300 ms or less), against the floor of as many empty frames. No
+// request is sent within this span.
+
+#include <benchmark/benchmark.h>
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "engine/audio/RVSimpleAudio.h"
+#include "engine/core/base/ZTAutoreleasePool.h"
+#include "engine/core/base/ZTTaskQueue.h"
+#include "engine/core/director/ZTDirector.h"
+#include "engine/core/director/ZTFrameLoop.h"
+#include "engine/core/gl/ZTGLView.h"
+#include "engine/core/nodes/ZTScene.h"
+#include "engine/core/transitions/ZTTransition.h"
+#include "engine/render/ZTSpriteFrameCache.h"
+#include "engine/render/ZTTexture2D.h"
+#include "engine/render/ZTTextureCache.h"
+#include "game/entry/FirstStart.h"
+#include "game/entry/IntroLayer.h"
+#include "game/entry/LoginOrRegLayer.h"
+#include "game/foundation/db/SqlMan.h"
+#include "game/foundation/db/UserMan.h"
+#include "platform/clock/VirtualClock.h"
+#include "platform/device/DeviceProfile.h"
+#include "platform/fs/Folders.h"
+#include "platform/gl/GLSurface.h"
+#include "platform/text/TextSystem.h"
+
+namespace {
+
+struct Client {
+    std::unique_ptr<platform::GLSurface> surface;
+    platform::VirtualClock clock;
+    std::unique_ptr<ZTFrameLoop> loop;
+    Ref<ZTGLView> view;
+    std::filesystem::path data;
+
+    Client() {
+        setenv("ALSOFT_DRIVERS", "null", 0);  // no sound card needed
+        ZTTaskQueue::main();
+        data = std::filesystem::temp_directory_path() / ("zt-bench-start-" + std::to_string(getpid()));
+        platform::setDataRoot(data);
+        prepareFirstStart();  // warm: what every later start finds
+
+        platform::setCurrentDeviceProfile("iphone4");
+        const platform::DeviceProfile& device = platform::currentDeviceProfile();
+        platform::SurfaceConfig config;
+        config.pixelWidth = device.pixelWidth;
+        config.pixelHeight = device.pixelHeight;
+        config.pointWidth = device.pointWidth;
+        config.pointHeight = device.pointHeight;
+        config.depthStencil = true;
+        std::string error;
+        surface = platform::createHeadlessSurface(config, &error);
+        if (!surface) throw std::runtime_error("no headless GL surface: " + error);
+        view = ZTGLView::viewWithFrame(CGRectMake(0, 0, device.pointWidth, device.pointHeight), surface.get(),
+                                       kEAGLColorFormatRGBA8, GL_DEPTH24_STENCIL8_OES, false, nullptr, false, 0);
+        ZTDirector* director = ZTDirector::sharedDirector();
+        director->setAnimationInterval(1.0 / 60);
+        director->setView(view);
+        director->setProjection(kZTDirectorProjection2D);
+        director->enableRetinaDisplay(true);
+        ZTTexture2D::setDefaultAlphaPixelFormat(kZTPixelFormatRGBA8888);
+        platform::registerResourceFonts();
+        loop = std::make_unique<ZTFrameLoop>(*director, clock);
+        director->viewWillAppear(false);
+        view->layoutSubviews();
+        director->runWithScene(ZTScene::node());
+        loop->run(1);
+    }
+};
+
+Client& client() {
+    static Client instance;
+    return instance;
+}
+
+bool loginSceneDrawn(ZTDirector* director) {
+    auto* transition = dynamic_cast<ZTTransitionScene*>(director->runningScene());
+    ZTScene* scene = transition ? transition->inScene() : director->runningScene();
+    if (!scene || !scene->children()) return false;
+    for (ZTObject* child : *scene->children()) {
+        if (dynamic_cast<LoginOrRegLayer*>(child)) return true;
+    }
+    return false;
+}
+
+void BM_GLReadyToLoginScene(benchmark::State& state) {
+    Client& c = client();
+    ZTDirector* director = ZTDirector::sharedDirector();
+    int frames = 0;
+    for (auto _ : state) {
+        director->replaceScene(IntroLayer::scene());
+        frames = 0;
+        while (!loginSceneDrawn(director) && frames < 600) {
+            c.loop->run(1);
+            ++frames;
+        }
+        c.loop->run(1);  // the login scene's first frame
+        state.PauseTiming();
+        director->replaceScene(ZTScene::node());
+        c.loop->run(1);
+        ZTPoolManager::current().drainAll();
+        ZTSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrames();
+        ZTTextureCache::sharedTextureCache()->removeAllTextures();
+        UserMan::sharedUserMan()->closeMyDB(true);
+        SqlMan::sharedSqlMan()->closeMyDB(true);
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = frames + 1;
+    RVSimpleAudio::end();  // the device closes before the program ends
+    ZTTaskQueue::main().runPending();
+}
+BENCHMARK(BM_GLReadyToLoginScene)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5);
+
+// The floor of the span: as many frames of an empty scene (clearing and
+// presenting the screen on Mesa's software renderer).
+void BM_EmptyFrames(benchmark::State& state) {
+    Client& c = client();
+    ZTDirector::sharedDirector()->replaceScene(ZTScene::node());
+    for (auto _ : state) c.loop->run(64);
+}
+BENCHMARK(BM_EmptyFrames)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(5);
+
+}  // namespace

@@ -1,0 +1,39 @@
+#include "game/entry/EntryScreens.h"
+
+#include "engine/core/director/ZTDirector.h"
+#include "engine/core/nodes/ZTScene.h"
+#include "engine/render/ZTNotBuiltLayer.h"
+#include "platform/log/Log.h"
+
+const char* handOverName(HandOver to) {
+    switch (to) {
+        case HandOver::CampChoice: return "RegSelCampLayer";
+        case HandOver::RootScene: return "RootLayer";
+        case HandOver::DailyDraw: return "DailyLayer";
+        case HandOver::Fight: return "FightLayer";
+        case HandOver::HardFight: return "HardFightLayer";
+    }
+    return "";
+}
+
+ZTScene* handOverScene(HandOver to) {
+    switch (to) {
+        case HandOver::CampChoice: return ZTNotBuiltLayer::sceneWithName(handOverName(to));
+        case HandOver::RootScene: return ZTNotBuiltLayer::sceneWithName(handOverName(to));
+        case HandOver::DailyDraw: return ZTNotBuiltLayer::sceneWithName(handOverName(to));
+        case HandOver::Fight: return ZTNotBuiltLayer::sceneWithName(handOverName(to));
+        case HandOver::HardFight: return ZTNotBuiltLayer::sceneWithName(handOverName(to));
+    }
+    return nullptr;
+}
+
+void EntryScreens::show(HandOver to) {
+    platform::log::gameLog.debug("hand-over: {}", handOverName(to));
+    if (ZTScene* scene = handOverScene(to)) ZTDirector::sharedDirector()->replaceScene(scene);
+}
+
+void EntryScreens::showCampChoice() { show(HandOver::CampChoice); }
+void EntryScreens::showRootScene() { show(HandOver::RootScene); }
+void EntryScreens::showDailyDraw() { show(HandOver::DailyDraw); }
+void EntryScreens::prepareFightResume(ZTLayer* /*layer*/) {}
+void EntryScreens::showFight(bool hard) { show(hard ? HandOver::HardFight : HandOver::Fight); }

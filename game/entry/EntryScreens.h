@@ -1,0 +1,38 @@
+#pragma once
+// The screens that the login hands the player over to (HockScreens), as the
+// client installs them. Each hand-over replaces the running scene without a
+// transition by the scene of handOverScene(); screens that are not built yet
+// show the engine's "not built yet" scene with the screen's name.
+//
+// Main thread only.
+
+#include <string>
+
+#include "game/foundation/hock/HockScreens.h"
+
+class ZTScene;
+
+enum class HandOver { CampChoice, RootScene, DailyDraw, Fight, HardFight };
+
+// The class name of the screen a hand-over shows ("RegSelCampLayer", ...).
+const char* handOverName(HandOver to);
+// A new scene for the hand-over: the one place where a finished screen is
+// wired in.
+ZTScene* handOverScene(HandOver to);
+
+class EntryScreens : public HockScreens {
+public:
+    void showCampChoice() override;
+    void showRootScene() override;
+    void showDailyDraw() override;
+    // The top bar, the stage background and the art policy come with the
+    // battle's screens; nothing to prepare before they exist.
+    void prepareFightResume(ZTLayer* layer) override;
+    void showFight(bool hard) override;
+    // No bar is built yet.
+    void closeBars() override {}
+    void restartBuffClocks() override {}
+
+private:
+    void show(HandOver to);
+};

@@ -1,0 +1,84 @@
+#include "game/entry/LoadProgress.h"
+
+#include "engine/core/actions/ZTActionProgressTimer.h"
+#include "engine/core/director/ZTDirector.h"
+#include "engine/core/nodes/ZTLayer.h"
+#include "engine/core/touch/ZTTouchDispatcher.h"
+#include "engine/render/ZTLabelTTF.h"
+#include "engine/render/ZTProgressTimer.h"
+#include "engine/render/ZTSprite.h"
+#include "engine/render/ZTSpriteFrameCache.h"
+#include "engine/render/ZTTextTypes.h"
+#include "game/foundation/ui/Helper.h"
+
+LoadProgress* LoadProgress::loadWithLayer(ZTLayer* layer) {
+    return ztCreate<LoadProgress>(ZT_INIT(initWithLayer, layer));
+}
+
+LoadProgress::~LoadProgress() = default;
+
+bool LoadProgress::initWithLayer(ZTLayer* layer) {
+    if (!ZTNode::init()) return false;
+    ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
+    if (!frames->spriteFrameByName("MainHorn")) frames->addSpriteFramesWithFile("Common_Sheet.plist");
+    parentLayer_ = layer;
+
+    if (ZTSprite* background = ZTSprite::spriteWithSpriteFrameName("ProgressBackground")) {
+        background->setPosition(CGPointMake(0, 10));
+        addChild(background);
+    }
+    if (ZTSprite* bar = ZTSprite::spriteWithSpriteFrameName("Progress")) {
+        ZTProgressTimer* progress = ZTProgressTimer::progressWithSprite(bar);
+        progress->setType(kZTProgressTimerTypeBar);
+        progress->setPosition(CGPointMake(0, 10));
+        progress->setMidpoint(CGPointMake(0, 0.5f));
+        progress->setBarChangeRate(CGPointMake(1, 0));
+        progress->setPercentage(0);
+        setDownloadProgress(progress);
+        addChild(progress);
+    }
+    ZTLabelTTF* label = ZTLabelTTF::labelWithString("", "Helvetica", 12, CGSizeMake(200, 30), kZTTextAlignmentCenter,
+                                                    kZTVerticalTextAlignmentCenter, kZTLineBreakModeCharacterWrap);
+    label->setColor(ztColor3B{175, 10, 45});
+    label->setPosition(CGPointMake(0, -5));
+    setDownloadFilename(label);
+    addChild(label);
+
+    setPosition(Helper::sharedHelper()->cp(0, -150));
+    if (layer) layer->addChild(this, 0);
+    setVisible(false);
+    return true;
+}
+
+void LoadProgress::show() {
+    setZOrder(80);
+    setVisible(true);
+}
+
+void LoadProgress::close() {
+    if (!isVisible()) return;
+    Ref<LoadProgress> keep(this);
+    removeAllChildrenWithCleanup(true);
+    removeFromParentAndCleanup(true);
+}
+
+void LoadProgress::setProgress(double fraction) {
+    if (!downloadProgress_) return;
+    downloadProgress_->stopAllActions();
+    downloadProgress_->runAction(ZTProgressTo::actionWithDuration(0.15f, static_cast<float>(fraction * 100)));
+}
+
+void LoadProgress::setDownloadProgress(ZTProgressTimer* value) { downloadProgress_ = value; }
+void LoadProgress::setDownloadFilename(ZTLabelTTF* value) { downloadFilename_ = value; }
+
+void LoadProgress::onEnter() {
+    ZTDirector::sharedDirector()->touchDispatcher()->addTargetedDelegate(this, kTouchPriority, true);
+    ZTNode::onEnter();
+}
+
+void LoadProgress::onExit() {
+    ZTDirector::sharedDirector()->touchDispatcher()->removeDelegate(this);
+    ZTNode::onExit();
+}
+
+bool LoadProgress::ztTouchBegan(ZTTouch* /*touch*/, ZTEvent* /*event*/) { return true; }

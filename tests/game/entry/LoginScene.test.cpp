@@ -1,0 +1,361 @@
+// The first scene and the login scene in a running director against the
+// stand-in server: the white fade into the login scene, the progress dialog
+// of the database downloads, the zone list with the remembered zone chosen,
+// picking another zone, and an expired login (SYS0001) that ends on a fresh
+// login scene. Screenshots of each screen go to the test's output folder
+// (login-shots/ in the working folder), on both screen profiles.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "engine/audio/RVSimpleAudio.h"
+#include "engine/core/base/ZTTaskQueue.h"
+#include "engine/core/transitions/ZTTransition.h"
+#include "engine/render/ZTLabelTTF.h"
+#include "engine/render/ZTMenuItemSprite.h"
+#include "engine/render/ZTNotBuiltLayer.h"
+#include "engine/render/ZTProgressTimer.h"
+#include "game/entry/EntryScreens.h"
+#include "game/entry/FirstStart.h"
+#include "game/entry/IntroLayer.h"
+#include "game/entry/LoadProgress.h"
+#include "game/entry/LoginOrRegLayer.h"
+#include "game/foundation/db/SqlMan.h"
+#include "game/foundation/db/UserMan.h"
+#include "game/foundation/hock/HockMan.h"
+#include "game/foundation/net/GameCall.h"
+#include "game/foundation/net/GameHttp.h"
+#include "game/foundation/state/Settings.h"
+#include "game/foundation/ui/VKScrollView.h"
+#include "platform/fs/Folders.h"
+#include "platform/http/HttpClient.h"
+#include "platform/image/Screenshot.h"
+#include "platform/kit/StandInChannelKit.h"
+#include "tests/game/foundation/FoundationFixture.h"
+#include "tests/game/foundation/ui/OverlayFixture.h"
+#include "tests/support/DevServer.h"
+#include "tests/support/GameDatabaseFiles.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The channel kit of the shared HockMan, which is made once per process with
+// the kit installed then: one kit on a client of its own for the whole
+// program, pointed at each case's server.
+platform::StandInChannelKit& processKit(const std::string& address) {
+    static platform::HttpClient client(
+        [](platform::HttpClient::Task task) { ZTTaskQueue::main().post(std::move(task)); });
+    static platform::StandInChannelKit kit(client, "http://" + Settings::shared().accountHost);
+    client.setHostMap({{"*", address}});
+    return kit;
+}
+
+// Keeps the member record the kit reports.
+struct MemberProbe final : platform::ChannelKitListener {
+    virtual ~MemberProbe() = default;
+    void channelKitNotice(const platform::ChannelKitNotice& notice) override {
+        if (notice.event == platform::ChannelKitEvent::MemberRecord) member = notice.member;
+    }
+    platform::ChannelMember member;
+};
+
+class LoginSceneTest : public OverlayTest, public ::testing::WithParamInterface<std::string> {
+protected:
+    LoginSceneTest() : server_(DevServer::defaultProgram(), DevServer::defaultRoot(), {content_.path()}) {}
+    std::string profileKey() const override { return GetParam(); }
+
+    void SetUp() override {
+        OverlayTest::SetUp();
+        ASSERT_TRUE(server_.isRunning());
+        savedSettings_ = Settings::shared();
+        std::string error;
+        auto settings = Settings::loadFile(server_.root() + "/settings.json", &error);
+        ASSERT_TRUE(settings) << error;
+        Settings::setShared(*settings);
+        savedRoot_ = platform::dataRoot();
+        platform::setDataRoot(data_.path());
+        FoundationUI::setShared(&drawn_);
+        HockScreens::setShared(&screens_);
+
+        ZTTaskQueue::main().bindToCurrentThread();
+        client_ = std::make_unique<platform::HttpClient>(
+            [](platform::HttpClient::Task task) { ZTTaskQueue::main().post(std::move(task)); });
+        client_->setHostMap({{"*", server_.address()}});
+        GameHttp::setSharedClient(client_.get());
+        kit_ = &processKit(server_.address());
+        HockMan::setDefaultKit(kit_);
+        kit_->logout();
+
+        KWUC* state = KWUC::sharedKWUC();
+        state->setInitGame(0);
+        state->setLastServerID("");
+        state->setUserServerID("");
+        state->setHockNick("");
+        state->setHockUID("");
+        state->setHockSID("");
+    }
+
+    void TearDown() override {
+        settle();
+        kit_->logout();
+        director_->replaceScene(ZTScene::node());
+        stepFrames(2);
+        GameCall::dropAll();
+        client_->cancelAll();
+        ZTTaskQueue::main().runPending();
+        GameHttp::setSharedClient(nullptr);
+        client_.reset();
+        // The scenes started the game's sound; its device closes before the program ends.
+        RVSimpleAudio::end();
+        ZTTaskQueue::main().runPending();
+        KWUC* state = KWUC::sharedKWUC();
+        clearLoginKeys(state);
+        state->setInitGame(0);
+        state->setLastServerID("");
+        state->setHockNick("");
+        state->setHockUID("");
+        state->setHockSID("");
+        UserMan::sharedUserMan()->closeMyDB(true);
+        SqlMan::sharedSqlMan()->closeMyDB(true);
+        HockScreens::setShared(nullptr);
+        platform::setDataRoot(savedRoot_);
+        Settings::setShared(savedSettings_);
+        OverlayTest::TearDown();
+    }
+
+    // Runs the main thread's tasks until every request in flight is delivered.
+    void settle() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (client_->runningCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+            if (ZTTaskQueue::main().runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // Frames with the network settled before each: replies take no frame time.
+    void stepSettled(double seconds) {
+        for (int i = 0; i < int(seconds * 60 + 0.5); ++i) {
+            settle();
+            stepFrames(1);
+        }
+    }
+    // Frames (the network running in real time) until done() or 60 s (a
+    // loaded machine draws slowly).
+    template <class Done>
+    bool stepUntil(Done done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            stepFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    // The login layer of the running scene (also the one coming in through a transition).
+    LoginOrRegLayer* loginLayer() const {
+        ZTScene* scene = director_->runningScene();
+        if (auto* transition = dynamic_cast<ZTTransitionScene*>(scene)) scene = transition->inScene();
+        if (!scene || !scene->children()) return nullptr;
+        for (ZTObject* child : *scene->children()) {
+            if (auto* layer = dynamic_cast<LoginOrRegLayer*>(child)) return layer;
+        }
+        return nullptr;
+    }
+
+    // The centre of a node in GL points.
+    static CGPoint centreOf(ZTNode* node) {
+        const CGSize size = node->contentSize();
+        return node->convertToWorldSpace(CGPointMake(size.width / 2, size.height / 2));
+    }
+
+    // A screenshot of the frame drawn last, in the test's output folder.
+    void shoot(const std::string& name) {
+        const std::filesystem::path folder = std::filesystem::current_path() / "login-shots";
+        std::filesystem::create_directories(folder);
+        std::string error;
+        const std::filesystem::path file = folder / (GetParam() + "-" + name + ".png");
+        EXPECT_TRUE(platform::saveScreenshot(file, surface_->drawableWidth(), surface_->drawableHeight(), &error))
+            << error;
+    }
+
+    // Both databases at version 2 on the content host (the device has 1).
+    void serveNewerDatabases() {
+        ASSERT_EQ(server_.request("POST", "", "/__variants", R"({"names": ["newer_databases"]})",
+                                  {"Content-Type: application/json"})
+                      .status,
+                  200);
+        const std::string key = Settings::shared().desKey;
+        std::filesystem::create_directories(content_.at("zip"));
+        ASSERT_EQ(gamedb::writeCipherDb(content_.at("zip/2.user.db"), key,
+                                        readText(ZT_SOURCE_DIR "/resources/gamedata/user/000_user.sql") +
+                                            "UPDATE t_sys SET f_db_ver = 2;"),
+                  "");
+        ASSERT_EQ(gamedb::writeCipherDb(content_.at("zip/2.kwomb.db"), key,
+                                        "CREATE TABLE t_system (f_db_version INTEGER); INSERT INTO t_system VALUES (2);"
+                                        "CREATE TABLE pad (x BLOB); INSERT INTO pad VALUES (randomblob(200000));"),
+                  "");
+    }
+
+    TempFolder content_;  // before the server, which serves it
+    DevServer server_;
+    TempFolder data_;
+    std::filesystem::path savedRoot_;
+    Settings savedSettings_;
+    DrawnFoundationUI drawn_{showFreshLoginScene};
+    EntryScreens screens_;
+    std::unique_ptr<platform::HttpClient> client_;
+    platform::StandInChannelKit* kit_ = nullptr;
+};
+
+TEST_P(LoginSceneTest, TheFirstStartFadesIntoTheLoginSceneDownloadsAndPreselectsTheRememberedZone) {
+    serveNewerDatabases();
+    // The game database comes slowly, so that its dialog can be seen.
+    ASSERT_TRUE(server_.control({{"path", "zip/2.kwomb.db"}, {"mode", "delay"}, {"ms", 600}}));
+    KWUC::sharedKWUC()->setLastServerID("s2");
+
+    director_->replaceScene(IntroLayer::scene());
+    stepFrames(30);
+    shoot("first-scene");
+    // The first scene holds for 1.0 s, then the login scene comes in through a
+    // white fade of 1.0 s; the caches folder is ready.
+    EXPECT_EQ(loginLayer(), nullptr);
+    EXPECT_TRUE(std::filesystem::is_directory(platform::cachesFolder() / "stage_bg"));
+    stepFrames(36);
+    ASSERT_TRUE(dynamic_cast<ZTTransitionScene*>(director_->runningScene()));
+    ASSERT_NE(loginLayer(), nullptr);
+
+    // 1.0 s after the login scene is on stage the versions are asked; the
+    // user database comes first, then the game database under the same dialog.
+    ASSERT_TRUE(stepUntil([&] {
+        LoginOrRegLayer* layer = loginLayer();
+        LoadProgress* dialog = layer ? layer->downloadAlertSprite() : nullptr;
+        return dialog && dialog->isVisible() && dialog->downloadFilename()->string() == "GameData";
+    }));
+    LoadProgress* dialog = loginLayer()->downloadAlertSprite();
+    EXPECT_EQ(dialog->zOrder(), 80);
+    stepFrames(12);
+    shoot("download-progress");
+
+    ASSERT_TRUE(stepUntil([&] { return loginLayer()->serverUILayer() != nullptr; }));
+    stepSettled(0.5);
+    LoginOrRegLayer* layer = loginLayer();
+    EXPECT_EQ(dialog->parent(), nullptr) << "the dialog closed";
+    EXPECT_EQ(UserMan::sharedUserMan()->getDBVersion(), 2);
+    EXPECT_EQ(SqlMan::sharedSqlMan()->getDBVersion(), 2);
+    EXPECT_EQ(layer->serverText()->string(), "2区 测试二区");
+    EXPECT_EQ(KWUC::sharedKWUC()->userServerID(), "s2");
+    EXPECT_TRUE(layer->loginUILayer()->isVisible());
+    EXPECT_FALSE(layer->serverUILayer()->isVisible());
+    EXPECT_FALSE(layer->enterGameMenuItem()->isEnabled()) << "no channel account yet";
+    EXPECT_EQ(KWUC::sharedKWUC()->initGame(), 1);
+    stepSettled(2.5);  // the title art in place
+    shoot("login");
+
+    // The zone line opens the list; a row picks its zone.
+    tap(centreOf(layer->selectServerMenuItem()));
+    ASSERT_TRUE(layer->serverUILayer()->isVisible());
+    EXPECT_FALSE(layer->loginUILayer()->isVisible());
+    stepFrames(2);
+    shoot("zone-list");
+    VKScrollView* list = layer->selectServerView();
+    ASSERT_NE(list->container()->children(), nullptr);
+    ASSERT_EQ(list->container()->children()->count(), 4u);
+    auto* first = dynamic_cast<SelectServerItem*>(list->container()->children()->objectAtIndex(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->serverName(), "1区 测试一区");
+    // A drag that starts on a row never picks it.
+    auto* third = dynamic_cast<SelectServerItem*>(list->container()->children()->objectAtIndex(2));
+    ASSERT_NE(third, nullptr);
+    const CGPoint onThird = third->line()->convertToWorldSpace(CGPointMake(100, 15));
+    began(1, onThird);
+    stepFrames(1);
+    moved(1, CGPointMake(onThird.x, onThird.y + 12));
+    stepFrames(1);
+    ended(1, CGPointMake(onThird.x, onThird.y + 12));
+    stepFrames(30);  // the list springs back
+    EXPECT_TRUE(layer->serverUILayer()->isVisible());
+    EXPECT_EQ(layer->serverText()->string(), "2区 测试二区");
+
+    tap(first->line()->convertToWorldSpace(CGPointMake(100, 15)));
+    EXPECT_FALSE(layer->serverUILayer()->isVisible());
+    EXPECT_TRUE(layer->loginUILayer()->isVisible());
+    EXPECT_EQ(layer->serverText()->string(), "1区 测试一区");
+    EXPECT_EQ(KWUC::sharedKWUC()->userServerID(), "s1");
+    // With the list hidden its rows pick nothing.
+    tap(third->line()->convertToWorldSpace(CGPointMake(100, 15)));
+    EXPECT_EQ(layer->serverText()->string(), "1区 测试一区");
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, LoginSceneTest, ::testing::Values("iphone4", "iphone5"));
+
+class LoginSceneOnce : public LoginSceneTest {};
+
+TEST_P(LoginSceneOnce, AnExpiredLoginEndsOnAFreshLoginScene) {
+    // A later entry of the run, with the channel account known: the zone list at once, enter enabled.
+    kit_->submitLogin("tester", "pw");
+    ASSERT_TRUE(stepUntil([&] { return !kit_->isBusy(); }));
+    ASSERT_TRUE(kit_->isLogined());
+    MemberProbe probe;
+    kit_->addListener(&probe);
+    kit_->requestMemberRecord();
+    kit_->removeListener(&probe);
+    KWUC* state = KWUC::sharedKWUC();
+    state->setInitGame(1);
+    state->setHockNick(probe.member.userName);
+    state->setHockUID(probe.member.memberId);
+    state->setHockSID(probe.member.token);
+    prepareFirstStart();  // what the first scene did
+
+    director_->replaceScene(LoginOrRegLayer::scene());
+    stepSettled(0.2);
+    LoginOrRegLayer* layer = loginLayer();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->serverUILayer(), nullptr);
+    EXPECT_EQ(layer->loginText()->string(), "tester");
+    ASSERT_TRUE(layer->enterGameMenuItem()->isEnabled());
+    EXPECT_EQ(state->userServerID(), "s1") << "no remembered zone: the first new one";
+
+    tap(centreOf(layer->enterGameMenuItem()));
+    stepSettled(0.2);
+    auto* routed = dynamic_cast<ZTNotBuiltLayer*>(director_->runningScene()->children()->objectAtIndex(0));
+    ASSERT_NE(routed, nullptr);
+    EXPECT_EQ(routed->screenName(), "RootLayer");
+
+    // The next signed call finds the login expired.
+    ASSERT_TRUE(server_.control({{"path", "user/info"}, {"mode", "sys0001"}}));
+    bool replied = false;
+    ASSERT_TRUE(GameCall::send(routed, "user/info", nlohmann::json::object(),
+                               [&](const nlohmann::json&) { replied = true; }));
+    stepSettled(0.2);
+    EXPECT_FALSE(replied);
+    ZTAlert* alert = ZTAlert::sharedZTAlert();
+    ASSERT_NE(alert->parent(), nullptr) << "the expired-login alert is up";
+    alert->close(nullptr);
+    stepSettled(0.2);
+    LoginOrRegLayer* fresh = loginLayer();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, layer);
+    ASSERT_NE(fresh->serverUILayer(), nullptr) << "a later entry asks for the zones at once";
+    bool offline = false;
+    for (const nlohmann::json& entry : server_.log()) offline = offline || entry.value("path", "") == "user/offline";
+    EXPECT_TRUE(offline);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneProfile, LoginSceneOnce, ::testing::Values("iphone4"));
+
+}  // namespace
