@@ -11,6 +11,7 @@
 #include "engine/core/base/ZTTaskQueue.h"
 #include "game/entry/AppStart.h"
 #include "game/entry/EntryScreens.h"
+#include "game/entry/GameScreens.h"
 #include "game/entry/LoginOrRegLayer.h"
 #include "game/foundation/hock/HockScreens.h"
 #include "game/foundation/hock/HockMan.h"
@@ -122,6 +123,7 @@ GameServices::GameServices() {
     });
     screens_ = std::make_unique<EntryScreens>();
     HockScreens::setShared(screens_.get());
+    installGameScreens();
     launchGame({kit_.get(), &platform::Analytics::shared(), notifications_.get()});
     // The process state reads the account row (the packaged databases are
     // copied first when the caches folder has none).

@@ -3,6 +3,11 @@
 #include "engine/core/director/ZTDirector.h"
 #include "engine/core/nodes/ZTScene.h"
 #include "engine/render/ZTNotBuiltLayer.h"
+#include "game/entry/RegSelCampLayer.h"
+#include "game/entry/RootLayer.h"
+#include "game/shell/BottomBar.h"
+#include "game/shell/Detail.h"
+#include "game/shell/TopBar.h"
 #include "platform/log/Log.h"
 
 const char* handOverName(HandOver to) {
@@ -18,8 +23,8 @@ const char* handOverName(HandOver to) {
 
 ZTScene* handOverScene(HandOver to) {
     switch (to) {
-        case HandOver::CampChoice: return ZTNotBuiltLayer::sceneWithName(handOverName(to));
-        case HandOver::RootScene: return ZTNotBuiltLayer::sceneWithName(handOverName(to));
+        case HandOver::CampChoice: return RegSelCampLayer::scene();
+        case HandOver::RootScene: return RootLayer::scene();
         case HandOver::DailyDraw: return ZTNotBuiltLayer::sceneWithName(handOverName(to));
         case HandOver::Fight: return ZTNotBuiltLayer::sceneWithName(handOverName(to));
         case HandOver::HardFight: return ZTNotBuiltLayer::sceneWithName(handOverName(to));
@@ -37,3 +42,13 @@ void EntryScreens::showRootScene() { show(HandOver::RootScene); }
 void EntryScreens::showDailyDraw() { show(HandOver::DailyDraw); }
 void EntryScreens::prepareFightResume(ZTLayer* /*layer*/) {}
 void EntryScreens::showFight(bool hard) { show(hard ? HandOver::HardFight : HandOver::Fight); }
+
+void EntryScreens::closeBars() {
+    TopBar::sharedTopBar()->close();
+    BottomBar::sharedBottomBar()->close();
+}
+
+void EntryScreens::restartBuffClocks() {
+    Detail::sharedDetail()->restartExpBuffTime();
+    Detail::sharedDetail()->restartGoldBuffTime();
+}

@@ -29,9 +29,9 @@ public:
     // battle's screens; nothing to prepare before they exist.
     void prepareFightResume(ZTLayer* layer) override;
     void showFight(bool hard) override;
-    // No bar is built yet.
-    void closeBars() override {}
-    void restartBuffClocks() override {}
+    // The top bar and the bottom bar close.
+    void closeBars() override;
+    void restartBuffClocks() override;
 
 private:
     void show(HandOver to);

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/audio/RVSimpleAudio.h"
 #include "engine/core/base/ZTTaskQueue.h"
 #include "engine/core/transitions/ZTTransition.h"
 #include "engine/render/ZTLabelTTF.h"
@@ -85,6 +86,8 @@ protected:
         ZTTaskQueue::main().runPending();
         UserMan::sharedUserMan()->closeMyDB(true);
         SqlMan::sharedSqlMan()->closeMyDB(true);
+        // The screens' music streams: its channel ends before the process does.
+        RVSimpleAudio::end();
         platform::setDataRoot(savedRoot_);
         HockScreens::setShared(nullptr);
         clearLoginKeys(KWUC::sharedKWUC());

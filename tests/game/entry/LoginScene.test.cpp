@@ -29,6 +29,7 @@
 #include "game/entry/IntroLayer.h"
 #include "game/entry/LoadProgress.h"
 #include "game/entry/LoginOrRegLayer.h"
+#include "game/entry/RootLayer.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/db/UserMan.h"
 #include "game/foundation/hock/HockMan.h"
@@ -332,9 +333,8 @@ TEST_P(LoginSceneOnce, AnExpiredLoginEndsOnAFreshLoginScene) {
 
     tap(centreOf(layer->enterGameMenuItem()));
     stepSettled(0.2);
-    auto* routed = dynamic_cast<ZTNotBuiltLayer*>(director_->runningScene()->children()->objectAtIndex(0));
-    ASSERT_NE(routed, nullptr);
-    EXPECT_EQ(routed->screenName(), "RootLayer");
+    auto* routed = dynamic_cast<RootLayer*>(director_->runningScene()->children()->objectAtIndex(0));
+    ASSERT_NE(routed, nullptr) << "the root scene";
 
     // The next signed call finds the login expired.
     ASSERT_TRUE(server_.control({{"path", "user/info"}, {"mode", "sys0001"}}));

@@ -296,7 +296,9 @@ TEST_F(GameFixtureDb, EveryImagePathHasTheMd5OfTheFileTheContentServerServes) {
     const json manifest = json::parse(in, nullptr, false);
     ASSERT_TRUE(manifest.is_object());
     std::set<std::string> listed;
-    for (const json& entry : manifest["art"]) listed.insert(entry["path"].get<std::string>());
+    for (const json& entry : manifest["art"]) {
+        if (!entry.value("screen", false)) listed.insert(entry["path"].get<std::string>());
+    }
 
     std::set<std::string> named;
     int checked = 0;
