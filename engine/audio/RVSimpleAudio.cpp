@@ -1,5 +1,6 @@
 #include "engine/audio/RVSimpleAudio.h"
 
+#include <cstdlib>
 #include <mutex>
 #include <utility>
 
@@ -21,6 +22,12 @@ RVBufferManager* gBufferManager = nullptr;
 }  // namespace
 
 RVSimpleAudio* RVSimpleAudio::sharedEngine() {
+    // The audio ends before the process does: OpenAL's own clean-up at exit
+    // finds a device still open and the music channel's stream still calling
+    // into it otherwise (an assertion in the library). Handlers registered now
+    // run before the library's clean-up.
+    static std::once_flag endAtExit;
+    std::call_once(endAtExit, [] { std::atexit([] { RVSimpleAudio::end(); }); });
     std::lock_guard<std::mutex> lock(gClassMutex);
     if (!gShared) gShared = ztMake<RVSimpleAudio>().detach();  // released by end()
     return gShared;

@@ -149,10 +149,7 @@ class WhiteCover : public ZTLayerColor {
 public:
     bool init() override {
         if (!ZTLayerColor::initWithColor(ztColor4B{255, 255, 255, 0})) return false;
-        setTouchMode(kZTTouchesOneByOne);
-        setTouchPriority(-256);
-        setTouchSwallow(true);
-        setTouchEnabled(true);
+        enableOneByOneTouches(-256, true);
         return true;
     }
 

@@ -61,10 +61,7 @@ ZTScene* RegSelCampLayer::scene() {
 bool RegSelCampLayer::init() {
     if (!ZTLayer::init()) return false;
     regsel::loadSheets();
-    setTouchMode(kZTTouchesOneByOne);
-    setTouchPriority(0);
-    setTouchSwallow(false);
-    setTouchEnabled(true);
+    enableOneByOneTouches(0, false);
     selCampS_ = selCampZ_ = isConfirm_ = false;
 
     const Helper* helper = Helper::sharedHelper();

@@ -105,10 +105,7 @@ std::vector<nlohmann::json> RegSelRoleLayer::roleRecords(int camp) {
 bool RegSelRoleLayer::init() {
     if (!ZTLayer::init()) return false;
     regsel::loadSheets();
-    setTouchMode(kZTTouchesOneByOne);
-    setTouchPriority(0);
-    setTouchSwallow(false);
-    setTouchEnabled(true);
+    enableOneByOneTouches(0, false);
     touchRole_ = false;
     regSelRoleDictItem_.clear();
     regSelRoleItem_.clear();

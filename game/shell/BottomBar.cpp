@@ -41,10 +41,7 @@ BottomBar* BottomBar::sharedBottomBar() {
 
 bool BottomBar::init() {
     if (!ZTLayer::init()) return false;
-    setTouchMode(kZTTouchesOneByOne);
-    setTouchPriority(kTouchPriority);
-    setTouchSwallow(true);
-    setTouchEnabled(true);
+    enableOneByOneTouches(kTouchPriority, true);
     return true;
 }
 

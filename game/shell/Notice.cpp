@@ -118,10 +118,7 @@ Notice* Notice::sharedNotice() {
 
 bool Notice::init() {
     if (!ZTLayer::init()) return false;
-    setTouchMode(kZTTouchesOneByOne);
-    setTouchPriority(kNoticePriority);
-    setTouchSwallow(true);
-    setTouchEnabled(true);
+    enableOneByOneTouches(kNoticePriority, true);
     return true;
 }
 

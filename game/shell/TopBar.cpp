@@ -58,10 +58,7 @@ TopBar* TopBar::sharedTopBar() {
 
 bool TopBar::init() {
     if (!ZTLayer::init()) return false;
-    setTouchMode(kZTTouchesOneByOne);
-    setTouchPriority(kTouchPriority);
-    setTouchSwallow(true);
-    setTouchEnabled(true);
+    enableOneByOneTouches(kTouchPriority, true);
     return true;
 }
 

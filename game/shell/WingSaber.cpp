@@ -63,10 +63,7 @@ bool WingSaber::init() {
     wingSaberNumLabel_->setOpacity(0);
     addChild(wingSaberNumLabel_.get());
 
-    setTouchMode(kZTTouchesOneByOne);
-    setTouchPriority(kTouchPriority);
-    setTouchSwallow(false);
-    setTouchEnabled(true);
+    enableOneByOneTouches(kTouchPriority, false);
     return true;
 }
 

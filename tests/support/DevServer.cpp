@@ -241,6 +241,20 @@ nlohmann::json DevServer::log() const {
     return value.is_array() ? value : nlohmann::json::array();
 }
 
+std::vector<nlohmann::json> DevServer::requestsOf(const std::string& path) const {
+    std::vector<nlohmann::json> found;
+    for (const nlohmann::json& entry : log()) {
+        if (entry.value("path", std::string()) == path) found.push_back(entry);
+    }
+    return found;
+}
+
+bool DevServer::useVariants(const std::vector<std::string>& names) const {
+    return request("POST", "", "/__variants", nlohmann::json{{"names", names}}.dump(),
+                   {"Content-Type: application/json"})
+               .status == 200;
+}
+
 bool DevServer::control(const nlohmann::json& rule) const {
     return request("POST", "", "/__control", rule.dump(), {"Content-Type: application/json"}).status == 200;
 }

@@ -57,8 +57,12 @@ public:
     Reply call(const std::string& host, const std::string& path, const nlohmann::json& params) const;
     // The request log (an array) and the control endpoints.
     nlohmann::json log() const;
+    // The logged requests of one path, in order.
+    std::vector<nlohmann::json> requestsOf(const std::string& path) const;
     bool control(const nlohmann::json& rule) const;
     void reset() const;
+    // Turns fixture variants on (none: the plain fixtures); false when refused.
+    bool useVariants(const std::vector<std::string>& names) const;
 
     // The settings file the server reads (settings.json of the root).
     nlohmann::json settings() const;

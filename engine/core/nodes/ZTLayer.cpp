@@ -70,6 +70,13 @@ void ZTLayer::setTouchMode(std::int32_t mode) {
     }
 }
 
+void ZTLayer::enableOneByOneTouches(std::int32_t priority, bool swallow) {
+    setTouchMode(kZTTouchesOneByOne);
+    setTouchPriority(priority);
+    setTouchSwallow(swallow);
+    setTouchEnabled(true);
+}
+
 void ZTLayer::setTouchSwallow(bool swallow) {
     if (swallow == touchSwallow_) return;
     touchSwallow_ = swallow;

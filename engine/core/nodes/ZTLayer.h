@@ -59,6 +59,9 @@ public:
     void setTouchMode(std::int32_t mode);
     bool touchSwallow() const { return touchSwallow_; }
     void setTouchSwallow(bool swallow);
+    // The usual set-up of a layer that takes touches: one by one, at the
+    // priority, swallowing them or not, enabled.
+    void enableOneByOneTouches(std::int32_t priority, bool swallow);
 
     // Stored only: no accelerometer on this platform.
     bool isAccelerometerEnabled() const { return accelerometerEnabled_; }

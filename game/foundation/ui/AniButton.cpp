@@ -129,10 +129,7 @@ bool AniButton::initButton(ZTObject* commander, const std::string& normal, const
     running_ = true;
     setZOrder(21);
     setVisible(true);
-    setTouchMode(kZTTouchesOneByOne);
-    setTouchPriority(-128);
-    setTouchSwallow(false);
-    setTouchEnabled(true);
+    enableOneByOneTouches(-128, false);
     return true;
 }
 

@@ -84,10 +84,7 @@ bool ZTAlert::init() {
     cancelMenu_->setPosition(CGPointMake(-50, -30));
     addChild(cancelMenu_.get());
 
-    setTouchMode(kZTTouchesOneByOne);
-    setTouchPriority(kAlertPriority);
-    setTouchSwallow(true);
-    setTouchEnabled(true);
+    enableOneByOneTouches(kAlertPriority, true);
     return true;
 }
 
@@ -199,10 +196,7 @@ bool CloudTip::initWithLayer(ZTNode* layer) {
     cloudTipLabel_->setPosition(CGPointMake(-12, 3));
     addChild(cloudTipLabel_.get());
     // Claims every touch without swallowing: the screen under it still works.
-    setTouchMode(kZTTouchesOneByOne);
-    setTouchPriority(kToastPriority);
-    setTouchSwallow(false);
-    setTouchEnabled(true);
+    enableOneByOneTouches(kToastPriority, false);
     return true;
 }
 
@@ -256,10 +250,7 @@ bool Loading::init() {
     const Helper* helper = Helper::sharedHelper();
     loadingSprite_->setPosition(CGPointMake(helper->winSizeW(), helper->winSizeH()));
     addChild(loadingSprite_.get());
-    setTouchMode(kZTTouchesOneByOne);
-    setTouchPriority(kLoadingPriority);
-    setTouchSwallow(true);
-    setTouchEnabled(true);
+    enableOneByOneTouches(kLoadingPriority, true);
     return true;
 }
 

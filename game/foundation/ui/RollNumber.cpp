@@ -57,10 +57,7 @@ bool RollNumber::initLabel(const std::string& text, int fontWidth, const std::st
     addChild(numberLabel_.get(), 1);
     setText(text);
     // Claims every touch without swallowing and acts on none.
-    setTouchMode(kZTTouchesOneByOne);
-    setTouchPriority(0);
-    setTouchSwallow(false);
-    setTouchEnabled(true);
+    enableOneByOneTouches(0, false);
     return true;
 }
 

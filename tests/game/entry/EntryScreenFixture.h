@@ -41,6 +41,7 @@
 #include "tests/game/foundation/ui/OverlayFixture.h"
 #include "tests/support/DevServer.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/MainTasks.h"
 
 class EntryScreenTest : public OverlayTest {
 protected:
@@ -98,12 +99,7 @@ protected:
     // Runs the main thread's tasks (the replies) until done() or 10 s.
     template <class Done>
     bool waitFor(Done done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            if (ZTTaskQueue::main().runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return runMainTasksUntil(done);
     }
     bool settle() {
         return waitFor([] { return GameCall::inFlightCount() == 0; });
@@ -148,18 +144,9 @@ protected:
         return sprite && cache->checkSpriteFrameByName(frame) && sprite->isFrameDisplayed(cache->spriteFrameByName(frame));
     }
 
-    std::vector<nlohmann::json> requestsOf(const std::string& path) const {
-        std::vector<nlohmann::json> found;
-        for (const nlohmann::json& entry : server_.log()) {
-            if (entry.value("path", std::string()) == path) found.push_back(entry);
-        }
-        return found;
-    }
+    std::vector<nlohmann::json> requestsOf(const std::string& path) const { return server_.requestsOf(path); }
     void useVariants(const std::vector<std::string>& names) {
-        ASSERT_EQ(server_.request("POST", "", "/__variants", nlohmann::json{{"names", names}}.dump(),
-                                  {"Content-Type: application/json"})
-                      .status,
-                  200);
+        ASSERT_TRUE(server_.useVariants(names));
     }
 
     // Draws a frame and saves it as <name>-<profile>.png in the tests' shot folder.

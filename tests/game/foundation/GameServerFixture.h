@@ -19,6 +19,7 @@
 #include "tests/game/foundation/FoundationFixture.h"
 #include "tests/support/DevServer.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/MainTasks.h"
 
 // A folder the content host serves besides its own: list it as a base class
 // before GameServerTest, so that it exists before the server starts, and pass
@@ -79,30 +80,16 @@ protected:
         return found;
     }
     // The requests of one path, in order.
-    std::vector<nlohmann::json> requestsOf(const std::string& path) const {
-        std::vector<nlohmann::json> found;
-        for (const nlohmann::json& entry : server_.log()) {
-            if (entry.value("path", std::string()) == path) found.push_back(entry);
-        }
-        return found;
-    }
+    std::vector<nlohmann::json> requestsOf(const std::string& path) const { return server_.requestsOf(path); }
     // Turns the stand-in server's fixture variants on (none: the plain fixtures).
     void useVariants(const std::vector<std::string>& names) {
-        ASSERT_EQ(server_.request("POST", "", "/__variants", nlohmann::json{{"names", names}}.dump(),
-                                  {"Content-Type: application/json"})
-                      .status,
-                  200);
+        ASSERT_TRUE(server_.useVariants(names));
     }
 
     // Runs the main thread's tasks until done() or 10 s.
     template <class Done>
     bool pumpUntil(Done done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            if (ZTTaskQueue::main().runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return runMainTasksUntil(done);
     }
 
     // Posts the envelope to the path on the zone's server and waits for the outcome.

@@ -33,6 +33,7 @@
 #include "tests/support/DevServer.h"
 #include "tests/support/GameDatabaseFiles.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/MainTasks.h"
 
 // The fixture player: level 4 (the level table starts it at 740 experience),
 // 1100 experience of the 1300 that reach level 5, energy 38 of 40 with the
@@ -128,12 +129,7 @@ protected:
     // Runs the main thread's tasks (no frame) until done() or 10 s of real time.
     template <class Done>
     bool pumpUntil(Done done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            if (ZTTaskQueue::main().runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return runMainTasksUntil(done);
     }
     // Every call in flight answered, between two frames.
     bool settle() {
@@ -141,19 +137,10 @@ protected:
     }
     // The fixture variants of the stand-in server on (none: the plain fixtures).
     void useVariants(const std::vector<std::string>& names) {
-        ASSERT_EQ(server_.request("POST", "", "/__variants", nlohmann::json{{"names", names}}.dump(),
-                                  {"Content-Type: application/json"})
-                      .status,
-                  200);
+        ASSERT_TRUE(server_.useVariants(names));
     }
     // The requests of one path, in order.
-    std::vector<nlohmann::json> requestsOf(const std::string& path) const {
-        std::vector<nlohmann::json> found;
-        for (const nlohmann::json& entry : server_.log()) {
-            if (entry.value("path", std::string()) == path) found.push_back(entry);
-        }
-        return found;
-    }
+    std::vector<nlohmann::json> requestsOf(const std::string& path) const { return server_.requestsOf(path); }
     // Single frames until pred() holds; the virtual seconds it took, or -1
     // when it did not hold within the limit.
     template <class Pred>

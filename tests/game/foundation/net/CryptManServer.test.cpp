@@ -20,6 +20,7 @@
 #include "platform/http/HttpClient.h"
 #include "tests/game/foundation/FoundationFixture.h"
 #include "tests/support/DevServer.h"
+#include "tests/support/MainTasks.h"
 
 namespace {
 
@@ -87,12 +88,7 @@ protected:
     // Runs the main thread's tasks until done() or 10 s.
     template <class Done>
     bool pumpUntil(Done done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            if (ZTTaskQueue::main().runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return runMainTasksUntil(done);
     }
 
     // One call to base/playerbase with the current login keys, answered as the rule says.
