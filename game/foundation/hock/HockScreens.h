@@ -51,7 +51,9 @@ class RecordingHockScreens : public HockScreens {
 public:
     void showCampChoice() override { calls_.push_back("campChoice"); }
     void showRootScene() override { calls_.push_back("rootScene"); }
-    void fadeToRootScene(float seconds) override { calls_.push_back(fmt::format("rootScene, white fade {}s", seconds)); }
+    void fadeToRootScene(float seconds) override {
+        calls_.push_back(fmt::format("rootScene, white fade {}s", seconds));
+    }
     void showDailyDraw() override { calls_.push_back("dailyDraw"); }
     void prepareFightResume(ZTLayer* /*layer*/) override { calls_.push_back("prepareFightResume"); }
     void showFight(bool hard) override { calls_.push_back(hard ? "hardFight" : "fight"); }
