@@ -9,7 +9,6 @@
 #include "engine/core/actions/ZTAction.h"
 #include "engine/core/actions/ZTActionInstant.h"
 #include "engine/core/actions/ZTActionInterval.h"
-#include "engine/core/actions/ZTActionLook.h"
 #include "engine/core/director/ZTDirector.h"
 #include "engine/core/nodes/ZTScene.h"
 #include "engine/render/ZTAnimate.h"
@@ -140,22 +139,6 @@ void loadStoryArt() {
     ZTAnimationCache* animations = ZTAnimationCache::sharedAnimationCache();
     for (int i = 1; i <= 22; ++i) animations->addAnimationsWithFile(fmt::format("BeginAni{:02}.plist", i));
 }
-
-// The cover of the white fade: it takes every touch, so nothing reaches the
-// story while it goes.
-class WhiteCover : public ZTLayerColor {
-    ZT_LOCAL_CLASS(WhiteCover)
-
-public:
-    bool init() override {
-        if (!ZTLayerColor::initWithColor(ztColor4B{255, 255, 255, 0})) return false;
-        enableOneByOneTouches(-256, true);
-        return true;
-    }
-
-protected:
-    ~WhiteCover() override = default;
-};
 
 }  // namespace
 
@@ -303,10 +286,8 @@ void BeginLayer::leaveForRoot() {
     if (leaving_) return;
     leaving_ = true;
     SoundController::sharedSoundController()->playBeginCBackGroundMusic(true);
-    WhiteCover* cover = ztCreate<WhiteCover>(ZT_INIT(init));
-    addChild(cover, 1000);
-    cover->runAction(ZTSequence::actions({ZTFadeTo::actionWithDuration(kEndFadeSeconds, 255),
-                                          ZTCallBlock::actionWithBlock([] { HockScreens::shared().showRootScene(); })}));
+    // The fade takes every touch while it runs; until it starts, `leaving_` keeps the story still.
+    HockScreens::shared().fadeToRootScene(kEndFadeSeconds);
 }
 
 void BeginLayer::onEnter() {

@@ -25,8 +25,8 @@ public:
     static ZTScene* sceneWithYS();
 
     static constexpr int kLastStep = 23;
-    // The white fade before the root scene takes over.
-    static constexpr float kEndFadeSeconds = 0.5f;
+    // The white fade through which the root scene takes over.
+    static constexpr float kEndFadeSeconds = 1.0f;
 
     using ZTLayer::init;
     bool init(int variant);
@@ -58,7 +58,7 @@ private:
     void runStep(int n);
     // The tap is taken from now on.
     void waitForTap();
-    // The main music, then the white fade and the root scene.
+    // The main music, then the root scene through the white fade.
     void leaveForRoot();
 
     int userCamp_ = 1;

@@ -2,6 +2,7 @@
 
 #include "engine/core/director/ZTDirector.h"
 #include "engine/core/nodes/ZTScene.h"
+#include "engine/core/transitions/ZTTransitionFade.h"
 #include "engine/render/ZTNotBuiltLayer.h"
 #include "game/entry/RegSelCampLayer.h"
 #include "game/entry/RootLayer.h"
@@ -32,13 +33,21 @@ ZTScene* handOverScene(HandOver to) {
     return nullptr;
 }
 
-void EntryScreens::show(HandOver to) {
+void EntryScreens::show(HandOver to, float fadeSeconds) {
     platform::log::gameLog.debug("hand-over: {}", handOverName(to));
-    if (ZTScene* scene = handOverScene(to)) ZTDirector::sharedDirector()->replaceScene(scene);
+    ZTScene* scene = handOverScene(to);
+    if (!scene) return;
+    if (fadeSeconds > 0) {
+        if (ZTScene* fade = ZTTransitionFade::transitionWithDuration(fadeSeconds, scene, ztColor3B{255, 255, 255})) {
+            scene = fade;
+        }
+    }
+    ZTDirector::sharedDirector()->replaceScene(scene);
 }
 
 void EntryScreens::showCampChoice() { show(HandOver::CampChoice); }
 void EntryScreens::showRootScene() { show(HandOver::RootScene); }
+void EntryScreens::fadeToRootScene(float seconds) { show(HandOver::RootScene, seconds); }
 void EntryScreens::showDailyDraw() { show(HandOver::DailyDraw); }
 void EntryScreens::prepareFightResume(ZTLayer* /*layer*/) {}
 void EntryScreens::showFight(bool hard) { show(hard ? HandOver::HardFight : HandOver::Fight); }

@@ -1,7 +1,7 @@
 #pragma once
 // The screens that the login hands the player over to (HockScreens), as the
-// client installs them. Each hand-over replaces the running scene without a
-// transition by the scene of handOverScene(); screens that are not built yet
+// client installs them. Each hand-over replaces the running scene by the scene
+// of handOverScene(), without a transition unless it asks for one; screens that are not built yet
 // show the engine's "not built yet" scene with the screen's name.
 //
 // Main thread only.
@@ -24,6 +24,8 @@ class EntryScreens : public HockScreens {
 public:
     void showCampChoice() override;
     void showRootScene() override;
+    // Through the engine's fade in white.
+    void fadeToRootScene(float seconds) override;
     void showDailyDraw() override;
     // The top bar, the stage background and the art policy come with the
     // battle's screens; nothing to prepare before they exist.
@@ -34,5 +36,6 @@ public:
     void restartBuffClocks() override;
 
 private:
-    void show(HandOver to);
+    // `fadeSeconds` > 0: through a white fade of that length.
+    void show(HandOver to, float fadeSeconds = 0);
 };

@@ -3,9 +3,12 @@
 // is through, and what it asks of the bars: the entry, shell and battle
 // screens fill this in (setShared) when they exist. Until then the adapter
 // talks to a RecordingHockScreens, which keeps what it was asked, in order, for
-// the tests. Each hand-over replaces the running scene without a transition.
+// the tests. Each hand-over replaces the running scene, without a transition
+// unless it says so.
 //
 // Main thread only.
+
+#include <fmt/format.h>
 
 #include <string>
 #include <vector>
@@ -26,6 +29,9 @@ public:
     virtual void showCampChoice() = 0;
     // The in-game root scene.
     virtual void showRootScene() = 0;
+    // The in-game root scene through a white fade lasting `seconds`; no touch
+    // reaches either scene while it runs.
+    virtual void fadeToRootScene(float seconds) = 0;
     // The daily login draw.
     virtual void showDailyDraw() = 0;
     // Before a stored battle resumes: the top bar attached to the layer and
@@ -45,6 +51,9 @@ class RecordingHockScreens : public HockScreens {
 public:
     void showCampChoice() override { calls_.push_back("campChoice"); }
     void showRootScene() override { calls_.push_back("rootScene"); }
+    void fadeToRootScene(float seconds) override {
+        calls_.push_back(fmt::format("rootScene, white fade {}s", seconds));
+    }
     void showDailyDraw() override { calls_.push_back("dailyDraw"); }
     void prepareFightResume(ZTLayer* /*layer*/) override { calls_.push_back("prepareFightResume"); }
     void showFight(bool hard) override { calls_.push_back(hard ? "hardFight" : "fight"); }

@@ -1,5 +1,5 @@
-// The opening story: the waits between taps, the skip at the first wait, and
-// the whole story played to the root scene.
+// The opening story: the waits between taps, the skip at the first wait, the
+// whole story played to the root scene, and the white fade into it.
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/touch/ZTTouchDispatcher.h"
+#include "engine/core/transitions/ZTTransitionFade.h"
 #include "engine/render/ZTMenu.h"
 #include "engine/render/ZTMenuItem.h"
 #include "game/entry/BeginLayer.h"
+#include "game/entry/EntryScreens.h"
+#include "game/entry/RootLayer.h"
 #include "tests/game/entry/EntryScreenFixture.h"
 
 namespace {
+
+// What the story asks of the hand-over seam at its end.
+const std::vector<std::string> kFadeToRoot{"rootScene, white fade 1s"};
 
 class StoryTest : public EntryScreenTest {
 protected:
@@ -51,12 +58,12 @@ TEST_F(StoryTest, SkippingAtTheFirstWaitGoesToTheRootSceneThroughTheWhiteFade) {
     tap(story->beginSkipMenu()->position());
     EXPECT_EQ(story->step(), 1);  // the tap went to the button, not to the story
     EXPECT_EQ(KWUC::sharedKWUC()->defaultLayer(), "MainLayer");
-    EXPECT_TRUE(hock_.calls().empty());
-    // Taps during the fade reach nothing.
+    EXPECT_EQ(hock_.calls(), kFadeToRoot);
+    // Until the scene is gone, taps move the story no further and the skip asks no second time.
     tapScreen();
+    tap(story->beginSkipMenu()->position());
     EXPECT_EQ(story->step(), 1);
-    stepSeconds(BeginLayer::kEndFadeSeconds);
-    EXPECT_EQ(hock_.calls(), std::vector<std::string>{"rootScene"});
+    EXPECT_EQ(hock_.calls(), kFadeToRoot);
 }
 
 TEST_F(StoryTest, PlayedToItsEndEachStepTakesATapOnlyAfterItsTime) {
@@ -83,8 +90,32 @@ TEST_F(StoryTest, PlayedToItsEndEachStepTakesATapOnlyAfterItsTime) {
     tapScreen();
     EXPECT_FALSE(story->beginSprite()->isVisible());
     EXPECT_TRUE(hock_.calls().empty());
-    stepSeconds(0.2 + BeginLayer::kEndFadeSeconds);
-    EXPECT_EQ(hock_.calls(), std::vector<std::string>{"rootScene"});
+    stepSeconds(0.2);
+    EXPECT_EQ(hock_.calls(), kFadeToRoot);
+}
+
+TEST_F(StoryTest, TheClientsRootSceneComesInThroughOneSecondOfWhiteThatTakesNoTouch) {
+    EntryScreens screens;
+    HockScreens::setShared(&screens);
+    BeginLayer* story = start(2);
+    ASSERT_TRUE(story);
+    stepSeconds(1.2);
+    ASSERT_TRUE(story->canBeNext());
+    tap(story->beginSkipMenu()->position());
+    stepFrames(1);
+    auto* fade = dynamic_cast<ZTTransitionFade*>(director_->runningScene());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_FLOAT_EQ(fade->duration(), 1.0f);
+    EXPECT_EQ(fade->color().r, 255);
+    EXPECT_EQ(fade->color().g, 255);
+    EXPECT_EQ(fade->color().b, 255);
+    EXPECT_NE(running<RootLayer>(), nullptr);
+    EXPECT_FALSE(director_->touchDispatcher()->isDispatchEvents());
+    stepSeconds(1.05);
+    EXPECT_FALSE(inTransition());
+    EXPECT_NE(running<RootLayer>(), nullptr);
+    EXPECT_TRUE(director_->touchDispatcher()->isDispatchEvents());
+    HockScreens::setShared(&hock_);
 }
 
 TEST_F(StoryTest, TheCampsDifferOnlyInTheirPictures) {

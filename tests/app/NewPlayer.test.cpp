@@ -1,0 +1,125 @@
+// A new account from the first start to home, as a player goes through it,
+// in one headless run of the client per phone screen against the stand-in
+// server: the kit's drawn login panel, the zone list, enter, "qr/login" with
+// no player yet, camp choice, role and nick, "player/tbcreate", the opening
+// story skipped at its first wait, and the root scene with home showing the
+// created team; then a bottom-bar tab whose screen is not built yet.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "platform/image/Image.h"
+#include "tests/app/ClientRunFixture.h"
+
+namespace {
+
+using namespace clientrun;
+
+// The share of pixels in the view-point box (x0, y0)-(x1, y1) that `match` accepts.
+template <class Match>
+double shareOf(const platform::Image& shot, float x0, float y0, float x1, float y1, Match match) {
+    const int scale = shot.width() / 320;
+    int hits = 0;
+    int all = 0;
+    for (int y = int(y0) * scale; y < int(y1) * scale; ++y) {
+        for (int x = int(x0) * scale; x < int(x1) * scale; ++x) {
+            const std::uint8_t* p = &shot.pixels()[(std::size_t(y) * std::size_t(shot.width()) + std::size_t(x)) * 4];
+            hits += match(p[0], p[1], p[2]) ? 1 : 0;
+            ++all;
+        }
+    }
+    return all ? double(hits) / all : 0;
+}
+
+class NewPlayerTest : public ClientRunTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    // The screenshot of the script's mark `name` (NNN-<name>.png).
+    platform::Image shot(const std::string& name) const {
+        platform::Image image;
+        for (const auto& file : fs::directory_iterator(shots_.path())) {
+            const std::string found = file.path().filename().string();
+            if (found.size() == name.size() + 8 && found.substr(4, name.size()) == name) {
+                std::string error;
+                EXPECT_TRUE(platform::readImage(file.path().string(), image, &error)) << found << ": " << error;
+                return image;
+            }
+        }
+        ADD_FAILURE() << "no screenshot " << name;
+        return image;
+    }
+};
+
+TEST_P(NewPlayerTest, FromTheFirstStartToHomeWithTheCreatedTeam) {
+    const std::string device = GetParam();
+    const Screen s{device == "iphone5" ? 568.f : 480.f};
+    prepare({"new_player"});
+
+    std::string script = loginScript(s, false, false);
+    // Camp choice: the figures come, camp Z (on the right) is marked, the confirmation taken.
+    script += "wait 0.5\n" + s.tap(216, s.y(0)) + "wait 0.4\nmark camp\n";
+    script += s.tap(160, s.y(0)) + "wait 1.5\n";
+    // Role: the second role of the camp and a random nick, confirmed.
+    script += "mark role\n" + s.tap(294, s.y(-196)) + "wait 1.3\n";
+    // The story at its first wait, skipped; the root scene comes through the white fade.
+    script += "mark story\n" + s.tap(256, s.yFixed(168)) + "wait 0.5\nmark story-fade\nwait 1.2\n";
+    script += "mark home\nwait 0.1\n";
+    // A bottom-bar tab whose screen is not built yet.
+    script += s.tap(242, s.y(-218)) + "wait 0.3\nmark friend\nwait 0.1\n";
+
+    const ClientRun result = run(script, device);
+    ASSERT_EQ(result.status, 0) << result.output;
+    keepShots("new-player-shots", device);
+
+    // The login, then the screens' calls in order.
+    const auto logins = requestsOf("qr/login");
+    ASSERT_EQ(logins.size(), 1u) << result.output;
+    EXPECT_EQ(logins[0]["params"].value("s", ""), "s2");
+    ASSERT_EQ(requestsOf("player/camp").size(), 1u) << result.output;
+    const auto creates = requestsOf("player/tbcreate");
+    ASSERT_EQ(creates.size(), 1u) << result.output;
+    EXPECT_EQ(creates[0]["params"].value("card", ""), "2") << "camp Z's second role";
+    EXPECT_FALSE(creates[0]["params"].value("nick", "").empty());
+
+    // Login handed over to camp choice, the story (reached only when the server
+    // took the new player) to the root scene; nothing else.
+    const std::size_t toCamp = result.output.find("hand-over: RegSelCampLayer");
+    const std::size_t toRoot = result.output.find("hand-over: RootLayer");
+    ASSERT_NE(toCamp, std::string::npos) << result.output;
+    ASSERT_NE(toRoot, std::string::npos) << result.output;
+    EXPECT_LT(toCamp, toRoot);
+    EXPECT_EQ(count(result.output, "hand-over: "), 2u) << result.output;
+    EXPECT_EQ(count(result.output, "LOADLAYER"), 0u) << result.output;
+    expectNoSecret(result);
+
+    // Half way through the fade the screen is white.
+    const platform::Image fade = shot("story-fade");
+    EXPECT_GT(shareOf(fade, 0, 0, 320, s.height, [](int r, int g, int b) { return r > 225 && g > 225 && b > 225; }),
+              0.99);
+
+    // Home: the leader's card art and the empty slots' add-card art, served
+    // by the content server.
+    std::string art;
+    for (const nlohmann::json& entry : server_.log()) {
+        const std::string path = entry.value("path", "");
+        if (path.rfind("card/", 0) == 0) art += path + " " + std::to_string(entry.value("status", 0)) + "\n";
+    }
+    EXPECT_NE(art.find("card/s_2-hd.png 200"), std::string::npos) << art;
+    EXPECT_NE(art.find("card/s_card_add-hd.png 200"), std::string::npos) << art;
+
+    // The friend tab shows the dark "not built yet" layer over the screen
+    // area; the bars stay.
+    const platform::Image home = shot("home");
+    const platform::Image friends = shot("friend");
+    auto dark = [](int r, int g, int b) { return r == 24 && g == 24 && b == 32; };
+    const float middle = s.height / 2;
+    EXPECT_LT(shareOf(home, 0, middle - 60, 320, middle + 60, dark), 0.05);
+    EXPECT_GT(shareOf(friends, 0, middle - 60, 320, middle + 60, dark), 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, NewPlayerTest, ::testing::Values("iphone4", "iphone5"));
+
+}  // namespace
