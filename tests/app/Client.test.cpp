@@ -5,39 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/app/ClientRunFixture.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
-struct ClientRun {
-    int status = -1;
-    std::string output;  // standard output and error together
-};
-
-// Runs the client with the arguments (each quoted for the shell) in `folder`.
-ClientRun runClient(const std::vector<std::string>& arguments, const std::string& folder) {
-    std::string command = "cd '" + folder + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" ZT_KWOMB_PATH "'";
-    for (const std::string& a : arguments) command += " '" + a + "'";
-    command += " 2>&1";
-    ClientRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+using clientrun::ClientRun;
+using clientrun::runClient;
 
 std::size_t lines(const std::string& text) {
     std::size_t count = 0;

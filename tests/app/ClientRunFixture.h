@@ -39,8 +39,11 @@ struct ClientRun {
     std::string output;  // standard output and error together
 };
 
-inline ClientRun runClient(const std::vector<std::string>& arguments) {
-    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" ZT_KWOMB_PATH "'";
+// Runs the client with the arguments (each quoted for the shell), in `folder`
+// when one is given, with no display.
+inline ClientRun runClient(const std::vector<std::string>& arguments, const std::string& folder = {}) {
+    std::string command = folder.empty() ? std::string() : "cd '" + folder + "' && ";
+    command += "env -u DISPLAY -u WAYLAND_DISPLAY '" ZT_KWOMB_PATH "'";
     for (const std::string& a : arguments) command += " '" + a + "'";
     command += " 2>&1";
     ClientRun run;
