@@ -19,7 +19,10 @@ cd "$(dirname "$0")"
 JOBS=$(nproc)
 
 echo "== g++ build: libraries, client, tools, resources, benchmarks =="
+# Optimised as a developer's build is, without debug information: nothing here is
+# debugged, and it halves the time of linking.
 CC=gcc CXX=g++ cmake -S . -B build/gcc -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
   -DZT_BUILD_TESTS=OFF -DZT_BUILD_BENCH=ON >/dev/null
 if ! cmake --build build/gcc -j "$JOBS" >build/gcc/build.log 2>&1; then
   grep -E -B2 -A12 "error|Error" build/gcc/build.log | head -80
