@@ -12,30 +12,9 @@
 #include "engine/render/ZTSpriteFrameCache.h"
 #include "game/shell/WingSaber.h"
 #include "tests/game/shell/ShellFixture.h"
+#include "tests/support/TouchCounter.h"
 
 namespace {
-
-// A layer behind the bar that counts the touches it gets.
-class TouchCounter : public ZTLayer {
-    ZT_CLASS(TouchCounter)
-
-public:
-    bool init() override {
-        if (!ZTLayer::init()) return false;
-        setTouchMode(kZTTouchesOneByOne);
-        setTouchPriority(0);
-        setTouchEnabled(true);
-        return true;
-    }
-    bool ztTouchBegan(ZTTouch*, ZTEvent*) override {
-        ++touches;
-        return true;
-    }
-    int touches = 0;
-
-protected:
-    ~TouchCounter() override = default;
-};
 
 class BottomBarTest : public ShellTest {
 protected:

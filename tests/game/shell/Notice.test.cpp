@@ -20,6 +20,7 @@
 #include "game/shell/NoticeOpener.h"
 #include "game/shell/NoticePage.h"
 #include "platform/image/Screenshot.h"
+#include "tests/support/TouchCounter.h"
 #include "tests/game/foundation/download/ServedScene.h"
 
 namespace {
@@ -143,28 +144,6 @@ TEST(NoticeLinks, TheOpenerIsStartedWithoutAShell) {
 
 // ---- The panel
 
-// A layer under the notice that counts the touches that reach it.
-class TouchProbe : public ZTLayer {
-    ZT_CLASS(TouchProbe)
-
-public:
-    bool init() override {
-        if (!ZTLayer::init()) return false;
-        setTouchMode(kZTTouchesOneByOne);
-        setTouchPriority(0);
-        setTouchEnabled(true);
-        return true;
-    }
-    bool ztTouchBegan(ZTTouch*, ZTEvent*) override {
-        ++touches;
-        return true;
-    }
-    int touches = 0;
-
-protected:
-    ~TouchProbe() override = default;
-};
-
 template <class T>
 T* findChild(ZTNode* node) {
     if (!node || !node->children()) return nullptr;
@@ -200,7 +179,7 @@ protected:
             opened_.push_back(argv.back());
             return true;
         });
-        probe_ = ztMake<TouchProbe>();
+        probe_ = ztMake<TouchCounter>();
         screen_.scene()->addChild(probe_.get());
         screen_.stepFrames(1);
     }
@@ -230,7 +209,7 @@ protected:
             << error;
     }
 
-    Ref<TouchProbe> probe_;
+    Ref<TouchCounter> probe_;
     std::vector<std::string> opened_;
 };
 
