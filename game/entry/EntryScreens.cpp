@@ -3,7 +3,7 @@
 #include "engine/core/director/ZTDirector.h"
 #include "engine/core/nodes/ZTScene.h"
 #include "engine/core/transitions/ZTTransitionFade.h"
-#include "engine/render/ZTNotBuiltLayer.h"
+#include "game/foundation/ui/NotBuiltLayer.h"
 #include "game/entry/RegSelCampLayer.h"
 #include "game/entry/RootLayer.h"
 #include "game/shell/BottomBar.h"
@@ -26,9 +26,9 @@ ZTScene* handOverScene(HandOver to) {
     switch (to) {
         case HandOver::CampChoice: return RegSelCampLayer::scene();
         case HandOver::RootScene: return RootLayer::scene();
-        case HandOver::DailyDraw: return ZTNotBuiltLayer::sceneWithName(handOverName(to));
-        case HandOver::Fight: return ZTNotBuiltLayer::sceneWithName(handOverName(to));
-        case HandOver::HardFight: return ZTNotBuiltLayer::sceneWithName(handOverName(to));
+        case HandOver::DailyDraw: return NotBuiltLayer::sceneWithName(handOverName(to));
+        case HandOver::Fight: return NotBuiltLayer::sceneWithName(handOverName(to));
+        case HandOver::HardFight: return NotBuiltLayer::sceneWithName(handOverName(to));
     }
     return nullptr;
 }

@@ -4,11 +4,11 @@
 #include "engine/core/director/ZTDirector.h"
 #include "engine/core/nodes/ZTLayer.h"
 #include "engine/core/touch/ZTTouchDispatcher.h"
-#include "engine/render/ZTLabelTTF.h"
-#include "engine/render/ZTProgressTimer.h"
-#include "engine/render/ZTSprite.h"
-#include "engine/render/ZTSpriteFrameCache.h"
-#include "engine/render/ZTTextTypes.h"
+#include "engine/render/labels/ZTLabelTTF.h"
+#include "engine/render/nodes/ZTProgressTimer.h"
+#include "engine/render/sprites/ZTSprite.h"
+#include "engine/render/sprites/ZTSpriteFrameCache.h"
+#include "engine/render/textures/ZTTextTypes.h"
 #include "game/foundation/ui/Helper.h"
 
 LoadProgress* LoadProgress::loadWithLayer(ZTLayer* layer) {

@@ -27,7 +27,7 @@
 #include "engine/core/math/ZTTypes.h"
 #include "engine/core/nodes/ZTLayer.h"
 #include "engine/core/touch/ZTTouchDelegateProtocol.h"
-#include "engine/render/ZTMenuItem.h"
+#include "engine/render/menus/ZTMenuItem.h"
 
 class MainSmallCard;
 class ZTSprite;

@@ -1,11 +1,11 @@
 #include "game/entry/RegSelArt.h"
 
-#include "engine/render/ZTLabelTTF.h"
-#include "engine/render/ZTMenu.h"
-#include "engine/render/ZTMenuItemSprite.h"
-#include "engine/render/ZTRenderTexture.h"
-#include "engine/render/ZTSprite.h"
-#include "engine/render/ZTSpriteFrameCache.h"
+#include "engine/render/labels/ZTLabelTTF.h"
+#include "engine/render/menus/ZTMenu.h"
+#include "engine/render/menus/ZTMenuItemSprite.h"
+#include "engine/render/nodes/ZTRenderTexture.h"
+#include "engine/render/sprites/ZTSprite.h"
+#include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/foundation/ui/Helper.h"
 
 namespace regsel {

@@ -6,8 +6,8 @@
 
 #include "engine/core/math/ZTGeometry.h"
 #include "engine/core/math/ZTTypes.h"
-#include "engine/render/ZTMenuItem.h"
-#include "engine/render/ZTTextTypes.h"
+#include "engine/render/menus/ZTMenuItem.h"
+#include "engine/render/textures/ZTTextTypes.h"
 
 class ZTMenu;
 class ZTNode;

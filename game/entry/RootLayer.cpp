@@ -5,9 +5,9 @@
 #include "engine/core/support/ZTArray.h"
 #include "engine/core/base/ZTNotificationCenter.h"
 #include "engine/core/nodes/ZTScene.h"
-#include "engine/render/ZTNotBuiltLayer.h"
-#include "engine/render/ZTSprite.h"
-#include "engine/render/ZTSpriteFrameCache.h"
+#include "game/foundation/ui/NotBuiltLayer.h"
+#include "engine/render/sprites/ZTSprite.h"
+#include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/entry/MainLayer.h"
 #include "game/entry/SpriteManager.h"
 #include "game/foundation/hock/HockMan.h"
@@ -25,7 +25,7 @@ constexpr auto kHide = RootLayer::InfoLine::Hidden;
 constexpr int kSame = RootLayer::kUnchanged;
 constexpr bool kClear = true;
 constexpr bool kKeep = false;
-// A screen that is not built yet: ZTNotBuiltLayer shows its name.
+// A screen that is not built yet: NotBuiltLayer shows its name.
 constexpr RootLayer::ScreenFactory kNotBuilt = nullptr;
 
 using SM = SpriteManager;
@@ -272,7 +272,7 @@ void RootLayer::getLayer(const std::string& name) {
     if (row->gameMode != kUnchanged) state->setGameMode(row->gameMode);
     if (row->gameSubMode != kUnchanged) state->setGameSubMode(row->gameSubMode);
     if (row->clearCache) state->removeCache();
-    ZTLayer* screen = row->build ? row->build() : ZTNotBuiltLayer::layerWithName(name);
+    ZTLayer* screen = row->build ? row->build() : NotBuiltLayer::layerWithName(name);
     runLayer_ = screen;
     if (!screen) {
         platform::log::gameLog.error("LOADLAYER: the screen \"{}\" could not be made", name);

@@ -15,7 +15,7 @@
 // line, the hand-over caches (KWUC removeCache) and the release of other
 // screens' art (SpriteManager). Which of these a name does is its row of the
 // screen table (RootLayer.cpp); a screen that is not built yet shows
-// ZTNotBuiltLayer with its name until its row names its factory.
+// NotBuiltLayer with its name until its row names its factory.
 //
 // A fresh root scene is also the way back from whole-scene changes: set KWUC
 // defaultLayer to a screen name and replace the scene with RootLayer::scene().
@@ -68,7 +68,7 @@ public:
     // hand-over caches, build.
     struct ScreenRow {
         const char* name;
-        // Null: not built yet (the screen shows ZTNotBuiltLayer with the name).
+        // Null: not built yet (the screen shows NotBuiltLayer with the name).
         ScreenFactory build;
         InfoLine info;
         // The SpriteManager operation, or null.

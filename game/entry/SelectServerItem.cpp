@@ -4,7 +4,7 @@
 
 #include "engine/core/director/ZTDirector.h"
 #include "engine/core/touch/ZTTouchDispatcher.h"
-#include "engine/render/ZTLabelTTF.h"
+#include "engine/render/labels/ZTLabelTTF.h"
 #include "game/entry/ZoneList.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/ui/VKScrollView.h"

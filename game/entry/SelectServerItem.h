@@ -14,7 +14,7 @@
 #include <string>
 
 #include "engine/core/touch/ZTTouchDelegateProtocol.h"
-#include "engine/render/ZTSprite.h"
+#include "engine/render/sprites/ZTSprite.h"
 
 class VKScrollView;
 

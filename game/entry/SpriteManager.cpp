@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/render/ZTAnimationCache.h"
-#include "engine/render/ZTSpriteFrameCache.h"
+#include "engine/render/sprites/ZTAnimationCache.h"
+#include "engine/render/sprites/ZTSpriteFrameCache.h"
 
 namespace {
 

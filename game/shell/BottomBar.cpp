@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "engine/core/base/ZTNotificationCenter.h"
-#include "engine/render/ZTMenu.h"
-#include "engine/render/ZTMenuItemSprite.h"
-#include "engine/render/ZTSprite.h"
-#include "engine/render/ZTSpriteFrameCache.h"
+#include "engine/render/menus/ZTMenu.h"
+#include "engine/render/menus/ZTMenuItemSprite.h"
+#include "engine/render/sprites/ZTSprite.h"
+#include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
 #include "game/shell/WingSaber.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/core/nodes/ZTLayer.h"
-#include "engine/render/ZTLabelTTF.h"
-#include "engine/render/ZTRenderTexture.h"
-#include "engine/render/ZTSprite.h"
-#include "engine/render/ZTSpriteFrameCache.h"
+#include "engine/render/labels/ZTLabelTTF.h"
+#include "engine/render/nodes/ZTRenderTexture.h"
+#include "engine/render/sprites/ZTSprite.h"
+#include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/net/GameCall.h"
 #include "game/foundation/state/KWUC.h"

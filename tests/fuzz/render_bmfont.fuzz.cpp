@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/render/ZTBMFontConfiguration.h"
+#include "engine/render/labels/ZTBMFontConfiguration.h"
 #include "tests/fuzz/FuzzSeeds.h"
 
 namespace {

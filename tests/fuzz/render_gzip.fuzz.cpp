@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/ZTPVRReader.h"
-#include "engine/render/ZTZipUtils.h"
+#include "engine/render/textures/ZTPVRReader.h"
+#include "engine/render/support/ZTZipUtils.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/render/ZTZipUtils.h"
+#include "engine/render/support/ZTZipUtils.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/render/ZTPVRReader.h"
+#include "engine/render/textures/ZTPVRReader.h"
 #include "tests/engine/render/ReaderFixtures.h"
 #include "tests/fuzz/FuzzSeeds.h"
 

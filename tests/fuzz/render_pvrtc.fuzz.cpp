@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/render/ZTPVRTCDecoder.h"
+#include "engine/render/textures/ZTPVRTCDecoder.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/render/ZTLabelAtlas.h"
-#include "engine/render/ZTSpriteSheet.h"
+#include "engine/render/labels/ZTLabelAtlas.h"
+#include "engine/render/sprites/ZTSpriteSheet.h"
 #include "platform/plist/Plist.h"
 #include "tests/fuzz/FuzzSeeds.h"
 

@@ -14,8 +14,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/render/ZTPVRReader.h"
-#include "engine/render/ZTZipUtils.h"
+#include "engine/render/textures/ZTPVRReader.h"
+#include "engine/render/support/ZTZipUtils.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "engine/core/gl/ZTGLView.h"
 #include "engine/core/gl/ZTTextField.h"
 #include "engine/core/nodes/ZTScene.h"
-#include "engine/render/ZTSprite.h"
-#include "engine/render/ZTTextInput.h"
+#include "engine/render/sprites/ZTSprite.h"
+#include "engine/render/labels/ZTTextInput.h"
 #include "platform/clock/VirtualClock.h"
 #include "platform/gl/GLSurface.h"
 

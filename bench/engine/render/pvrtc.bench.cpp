@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/render/ZTPVRTCDecoder.h"
+#include "engine/render/textures/ZTPVRTCDecoder.h"
 
 namespace {
 

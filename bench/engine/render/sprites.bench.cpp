@@ -33,10 +33,10 @@
 #include "engine/core/math/ZTMat4.h"
 #include "engine/core/math/ZTMatrixStack.h"
 #include "engine/core/nodes/ZTNode.h"
-#include "engine/render/ZTSprite.h"
-#include "engine/render/ZTSpriteBatchNode.h"
-#include "engine/render/ZTTexture2D.h"
-#include "engine/render/ZTTextureAtlas.h"
+#include "engine/render/sprites/ZTSprite.h"
+#include "engine/render/sprites/ZTSpriteBatchNode.h"
+#include "engine/render/textures/ZTTexture2D.h"
+#include "engine/render/sprites/ZTTextureAtlas.h"
 #include "platform/gl/GLSurface.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "engine/core/base/Ref.h"
 #include "engine/core/gl/ZTGLStateCache.h"
-#include "engine/render/ZTTexture2D.h"
+#include "engine/render/textures/ZTTexture2D.h"
 #include "platform/gl/GLSurface.h"
 #include "platform/image/Image.h"
 #include "platform/image/PngCodec.h"

@@ -8,9 +8,9 @@
 #include "engine/core/gl/ZTShaderCache.h"
 #include "engine/core/math/ZTMatrixStack.h"
 #include "engine/extras/particles/ZTParticleSystemQuad.h"
-#include "engine/render/ZTTexture2D.h"
-#include "engine/render/ZTTextureAtlas.h"
-#include "engine/render/ZTTextureCache.h"
+#include "engine/render/textures/ZTTexture2D.h"
+#include "engine/render/sprites/ZTTextureAtlas.h"
+#include "engine/render/textures/ZTTextureCache.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 
 #include "engine/core/base/Ref.h"
 #include "engine/core/nodes/ZTNode.h"
-#include "engine/render/ZTTextureProtocol.h"
+#include "engine/render/textures/ZTTextureProtocol.h"
 
 class ZTParticleSystem;
 class ZTTexture2D;

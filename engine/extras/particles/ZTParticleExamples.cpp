@@ -1,7 +1,7 @@
 #include "engine/extras/particles/ZTParticleExamples.h"
 
 #include "engine/core/director/ZTDirector.h"
-#include "engine/render/ZTTextureCache.h"
+#include "engine/render/textures/ZTTextureCache.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "engine/core/support/ZTPropertyList.h"
 #include "engine/extras/particles/ZTParticleBatchNode.h"
 #include "engine/extras/support/ZTBase64.h"
-#include "engine/render/ZTTexture2D.h"
-#include "engine/render/ZTTextureCache.h"
-#include "engine/render/ZTZipUtils.h"
+#include "engine/render/textures/ZTTexture2D.h"
+#include "engine/render/textures/ZTTextureCache.h"
+#include "engine/render/support/ZTZipUtils.h"
 #include "platform/image/Image.h"
 
 namespace {

@@ -31,7 +31,7 @@
 #include "engine/core/base/Ref.h"
 #include "engine/core/math/ZTTypes.h"
 #include "engine/core/nodes/ZTNode.h"
-#include "engine/render/ZTTextureProtocol.h"
+#include "engine/render/textures/ZTTextureProtocol.h"
 
 class ZTParticleBatchNode;
 class ZTTexture2D;

@@ -18,9 +18,9 @@
 #include "engine/core/support/ZTConfiguration.h"
 #include "engine/core/support/ZTThreadCalls.h"
 #include "engine/extras/particles/ZTParticleBatchNode.h"
-#include "engine/render/ZTSpriteFrame.h"
-#include "engine/render/ZTTexture2D.h"
-#include "engine/render/ZTTextureAtlas.h"
+#include "engine/render/sprites/ZTSpriteFrame.h"
+#include "engine/render/textures/ZTTexture2D.h"
+#include "engine/render/sprites/ZTTextureAtlas.h"
 #include "platform/gl/GLExtensions.h"
 
 namespace {

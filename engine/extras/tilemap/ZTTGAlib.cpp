@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "engine/render/ZTZipUtils.h"
+#include "engine/render/support/ZTZipUtils.h"
 #include "platform/image/Image.h"
 
 namespace {

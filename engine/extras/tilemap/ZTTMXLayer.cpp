@@ -12,10 +12,10 @@
 #include "engine/core/gl/ZTShaderCache.h"
 #include "engine/core/support/ZTPropertyList.h"
 #include "engine/extras/tilemap/ZTTMXXMLParser.h"
-#include "engine/render/ZTSprite.h"
-#include "engine/render/ZTTexture2D.h"
-#include "engine/render/ZTTextureAtlas.h"
-#include "engine/render/ZTTextureCache.h"
+#include "engine/render/sprites/ZTSprite.h"
+#include "engine/render/textures/ZTTexture2D.h"
+#include "engine/render/sprites/ZTTextureAtlas.h"
+#include "engine/render/textures/ZTTextureCache.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/base/Ref.h"
-#include "engine/render/ZTSpriteBatchNode.h"
+#include "engine/render/sprites/ZTSpriteBatchNode.h"
 
 class ZTSprite;
 class ZTTMXLayerInfo;

@@ -13,7 +13,7 @@
 #include "engine/core/support/ZTPropertyList.h"
 #include "engine/extras/support/ZTBase64.h"
 #include "engine/extras/tilemap/ZTTMXObjectGroup.h"
-#include "engine/render/ZTZipUtils.h"
+#include "engine/render/support/ZTZipUtils.h"
 
 namespace {
 

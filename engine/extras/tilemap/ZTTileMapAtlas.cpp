@@ -5,8 +5,8 @@
 #include "engine/core/base/ZTEngineGlobals.h"
 #include "engine/core/base/ZTException.h"
 #include "engine/core/support/ZTFileUtils.h"
-#include "engine/render/ZTTexture2D.h"
-#include "engine/render/ZTTextureAtlas.h"
+#include "engine/render/textures/ZTTexture2D.h"
+#include "engine/render/sprites/ZTTextureAtlas.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "engine/extras/tilemap/ZTTGAlib.h"
-#include "engine/render/ZTAtlasNode.h"
+#include "engine/render/sprites/ZTAtlasNode.h"
 
 inline constexpr const char* kZTTileMapAtlasLoadTGAException = "TileMapAtlasLoadTGA";
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/core/base/ZTEngineGlobals.h"
-#include "engine/render/ZTRenderTexture.h"
-#include "engine/render/ZTSprite.h"
-#include "engine/render/ZTTexture2D.h"
+#include "engine/render/nodes/ZTRenderTexture.h"
+#include "engine/render/sprites/ZTSprite.h"
+#include "engine/render/textures/ZTTexture2D.h"
 #include "game/foundation/download/ArtCache.h"
 #include "platform/fs/FileBytes.h"
 #include "platform/image/Image.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include "engine/render/ZTLabelTTF.h"
-#include "engine/render/ZTRenderTexture.h"
+#include "engine/render/labels/ZTLabelTTF.h"
+#include "engine/render/nodes/ZTRenderTexture.h"
 #include "game/foundation/ui/Helper.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "engine/core/director/ZTDirector.h"
-#include "engine/render/ZTMenu.h"
-#include "engine/render/ZTMenuItemSprite.h"
-#include "engine/render/ZTSprite.h"
+#include "engine/render/menus/ZTMenu.h"
+#include "engine/render/menus/ZTMenuItemSprite.h"
+#include "engine/render/sprites/ZTSprite.h"
 #include "game/foundation/ui/TQScrollBar.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/director/ZTDirector.h"
-#include "engine/render/ZTSprite.h"
+#include "engine/render/sprites/ZTSprite.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "engine/core/nodes/ZTScene.h"
 #include "engine/extras/particles/ZTParticleExamples.h"
-#include "engine/render/ZTTexture2D.h"
-#include "engine/render/ZTTextureCache.h"
+#include "engine/render/textures/ZTTexture2D.h"
+#include "engine/render/textures/ZTTextureCache.h"
 #include "tests/engine/core/director/DirectorFixture.h"
 #include "tests/engine/render/ResourceFolder.h"
 

@@ -5,8 +5,8 @@
 #include "engine/core/base/ZTException.h"
 #include "engine/extras/particles/ZTParticleBatchNode.h"
 #include "engine/extras/particles/ZTParticleSystemQuad.h"
-#include "engine/render/ZTTexture2D.h"
-#include "engine/render/ZTTextureAtlas.h"
+#include "engine/render/textures/ZTTexture2D.h"
+#include "engine/render/sprites/ZTTextureAtlas.h"
 #include "tests/engine/render/SpriteTestSupport.h"
 
 namespace {

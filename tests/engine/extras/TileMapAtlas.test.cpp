@@ -6,7 +6,7 @@
 #include "engine/core/base/ZTException.h"
 #include "engine/extras/tilemap/ZTTGAlib.h"
 #include "engine/extras/tilemap/ZTTileMapAtlas.h"
-#include "engine/render/ZTTextureAtlas.h"
+#include "engine/render/sprites/ZTTextureAtlas.h"
 #include "tests/engine/extras/ExtrasTestSupport.h"
 #include "tests/engine/render/ResourceFolder.h"
 #include "tests/engine/render/SpriteTestSupport.h"

@@ -18,9 +18,9 @@
 #include "engine/core/base/Ref.h"
 #include "engine/core/director/ZTDirector.h"
 #include "engine/core/gl/ZTGLView.h"
-#include "engine/render/ZTRenderTexture.h"
-#include "engine/render/ZTSprite.h"
-#include "engine/render/ZTTexture2D.h"
+#include "engine/render/nodes/ZTRenderTexture.h"
+#include "engine/render/sprites/ZTSprite.h"
+#include "engine/render/textures/ZTTexture2D.h"
 #include "platform/image/Image.h"
 #include "tests/engine/render/SpriteTestSupport.h"
 

@@ -7,7 +7,7 @@
 // cache empty.
 
 #include "engine/core/nodes/ZTScene.h"
-#include "engine/render/ZTTextureCache.h"
+#include "engine/render/textures/ZTTextureCache.h"
 #include "platform/device/StatusBar.h"
 #include "platform/input/TouchScript.h"
 #include "tests/engine/core/director/DirectorFixture.h"

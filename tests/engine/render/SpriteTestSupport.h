@@ -28,9 +28,9 @@
 #include "engine/core/base/ZTAutoreleasePool.h"
 #include "engine/core/base/ZTEngineGlobals.h"
 #include "engine/core/gl/ZTGLStateCache.h"
-#include "engine/render/ZTAnimationCache.h"
-#include "engine/render/ZTSpriteFrameCache.h"
-#include "engine/render/ZTTextureCache.h"
+#include "engine/render/sprites/ZTAnimationCache.h"
+#include "engine/render/sprites/ZTSpriteFrameCache.h"
+#include "engine/render/textures/ZTTextureCache.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/OffscreenTarget.h"
 

@@ -17,7 +17,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/gl/ZTGLStateCache.h"
-#include "engine/render/ZTTexture2D.h"
+#include "engine/render/textures/ZTTexture2D.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/OffscreenTarget.h"
 

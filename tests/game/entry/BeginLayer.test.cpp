@@ -9,8 +9,8 @@
 
 #include "engine/core/touch/ZTTouchDispatcher.h"
 #include "engine/core/transitions/ZTTransitionFade.h"
-#include "engine/render/ZTMenu.h"
-#include "engine/render/ZTMenuItem.h"
+#include "engine/render/menus/ZTMenu.h"
+#include "engine/render/menus/ZTMenuItem.h"
 #include "game/entry/BeginLayer.h"
 #include "game/entry/EntryScreens.h"
 #include "game/entry/RootLayer.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/ZTMenu.h"
-#include "engine/render/ZTMenuItem.h"
-#include "engine/render/ZTTextInput.h"
+#include "engine/render/menus/ZTMenu.h"
+#include "engine/render/menus/ZTMenuItem.h"
+#include "engine/render/labels/ZTTextInput.h"
 #include "game/entry/BeginLayer.h"
 #include "game/entry/RegSelCampLayer.h"
 #include "game/entry/RegSelRoleLayer.h"

@@ -13,9 +13,9 @@
 #include "engine/core/director/ZTDirector.h"
 #include "engine/core/support/ZTArray.h"
 #include "engine/core/support/ZTFileUtils.h"
-#include "engine/render/ZTNotBuiltLayer.h"
-#include "engine/render/ZTSprite.h"
-#include "engine/render/ZTSpriteFrameCache.h"
+#include "game/foundation/ui/NotBuiltLayer.h"
+#include "engine/render/sprites/ZTSprite.h"
+#include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/entry/RootLayer.h"
 #include "game/foundation/hock/HockMan.h"
 #include "platform/image/Screenshot.h"
@@ -76,7 +76,7 @@ protected:
     // The name the running screen shows ("" when there is none or it is built).
     std::string shownName() const {
         ZTLayer* running = root_ ? root_->runLayer() : nullptr;
-        if (auto* screen = dynamic_cast<ZTNotBuiltLayer*>(running)) return screen->screenName();
+        if (auto* screen = dynamic_cast<NotBuiltLayer*>(running)) return screen->screenName();
         return running ? running->className() : "";
     }
 

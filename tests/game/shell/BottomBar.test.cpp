@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/ZTMenuItemSprite.h"
-#include "engine/render/ZTSprite.h"
-#include "engine/render/ZTSpriteFrameCache.h"
+#include "engine/render/menus/ZTMenuItemSprite.h"
+#include "engine/render/sprites/ZTSprite.h"
+#include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/shell/WingSaber.h"
 #include "tests/game/shell/ShellFixture.h"
 #include "tests/support/TouchCounter.h"

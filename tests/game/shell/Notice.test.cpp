@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/core/nodes/ZTLayer.h"
-#include "engine/render/ZTLabelTTF.h"
-#include "engine/render/ZTMenuItemLabel.h"
+#include "engine/render/labels/ZTLabelTTF.h"
+#include "engine/render/menus/ZTMenuItemLabel.h"
 #include "game/foundation/ui/VKScrollView.h"
 #include "game/shell/Notice.h"
 #include "game/shell/NoticeOpener.h"

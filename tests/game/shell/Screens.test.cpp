@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/ZTSprite.h"
+#include "engine/render/sprites/ZTSprite.h"
 #include "tests/game/shell/ShellFixture.h"
 #include "tests/support/HeadlessGL.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/ZTLabelTTF.h"
-#include "engine/render/ZTProgressTimer.h"
+#include "engine/render/labels/ZTLabelTTF.h"
+#include "engine/render/nodes/ZTProgressTimer.h"
 #include "game/shell/WingSaber.h"
 #include "tests/game/shell/ShellFixture.h"
 

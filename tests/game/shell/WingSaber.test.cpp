@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/ZTLabelTTF.h"
-#include "engine/render/ZTSprite.h"
+#include "engine/render/labels/ZTLabelTTF.h"
+#include "engine/render/sprites/ZTSprite.h"
 #include "game/shell/WingSaber.h"
 #include "tests/game/shell/ShellFixture.h"
 

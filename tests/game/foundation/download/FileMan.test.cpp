@@ -11,8 +11,8 @@
 
 #include "engine/core/base/ZTWeak.h"
 #include "engine/core/support/ZTFileUtils.h"
-#include "engine/render/ZTSprite.h"
-#include "engine/render/ZTTexture2D.h"
+#include "engine/render/sprites/ZTSprite.h"
+#include "engine/render/textures/ZTTexture2D.h"
 #include "game/foundation/download/ArtCache.h"
 #include "game/foundation/download/FileMan.h"
 #include "platform/image/Image.h"

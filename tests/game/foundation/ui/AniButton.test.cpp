@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/ZTAnimationCache.h"
-#include "engine/render/ZTSprite.h"
-#include "engine/render/ZTSpriteFrame.h"
-#include "engine/render/ZTSpriteFrameCache.h"
+#include "engine/render/sprites/ZTAnimationCache.h"
+#include "engine/render/sprites/ZTSprite.h"
+#include "engine/render/sprites/ZTSpriteFrame.h"
+#include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/foundation/ui/AniButton.h"
 #include "tests/game/foundation/ui/OverlayFixture.h"
 

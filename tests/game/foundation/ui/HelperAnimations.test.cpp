@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/render/ZTSprite.h"
-#include "engine/render/ZTSpriteFrameCache.h"
+#include "engine/render/sprites/ZTSprite.h"
+#include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "tests/game/foundation/ui/OverlayFixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "engine/core/base/ZTAutoreleasePool.h"
 #include "engine/core/nodes/ZTScene.h"
-#include "engine/render/ZTTextureCache.h"
+#include "engine/render/textures/ZTTextureCache.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/FoundationUI.h"
 #include "game/foundation/ui/Helper.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/core/nodes/ZTLayer.h"
-#include "engine/render/ZTLabelTTF.h"
-#include "engine/render/ZTMenu.h"
-#include "engine/render/ZTMenuItem.h"
-#include "engine/render/ZTSprite.h"
+#include "engine/render/labels/ZTLabelTTF.h"
+#include "engine/render/menus/ZTMenu.h"
+#include "engine/render/menus/ZTMenuItem.h"
+#include "engine/render/sprites/ZTSprite.h"
 #include "game/foundation/net/CryptMan.h"
 #include "tests/game/foundation/ui/OverlayFixture.h"
 #include "tests/support/HeadlessGL.h"

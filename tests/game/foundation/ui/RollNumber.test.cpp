@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/ZTLabelTTF.h"
-#include "engine/render/ZTRenderTexture.h"
+#include "engine/render/labels/ZTLabelTTF.h"
+#include "engine/render/nodes/ZTRenderTexture.h"
 #include "game/foundation/ui/RollNumber.h"
 #include "tests/game/foundation/ui/OverlayFixture.h"
 

@@ -12,9 +12,9 @@
 
 #include "engine/core/director/ZTDirector.h"
 #include "engine/core/nodes/ZTLayer.h"
-#include "engine/render/ZTMenu.h"
-#include "engine/render/ZTMenuItem.h"
-#include "engine/render/ZTSprite.h"
+#include "engine/render/menus/ZTMenu.h"
+#include "engine/render/menus/ZTMenuItem.h"
+#include "engine/render/sprites/ZTSprite.h"
 #include "game/foundation/ui/ScrollMan.h"
 #include "game/foundation/ui/TQScrollBar.h"
 #include "tests/game/foundation/ui/OverlayFixture.h"
