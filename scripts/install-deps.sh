@@ -4,8 +4,9 @@
 set -euo pipefail
 
 PACKAGES=(
-  # toolchain
-  build-essential cmake ninja-build pkg-config git
+  # toolchain; lld links faster than GNU ld (cmake/ZtLinker.cmake), ccache keeps objects between builds
+  # (test.sh), clang-format formats by .clang-format
+  build-essential cmake ninja-build pkg-config git lld ccache clang-format
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # fuzzing: clang with libFuzzer and its sanitizer runtimes
