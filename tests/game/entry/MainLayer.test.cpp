@@ -27,6 +27,7 @@
 #include "engine/render/labels/ZTLabelTTF.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "game/entry/MainLayer.h"
+#include "game/entry/RootLayer.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/state/Settings.h"
@@ -89,6 +90,8 @@ protected:
         std::filesystem::create_directories(platform::cachesFolder());
         dbtest::copyPackaged("kwomb.db", platform::cachesFolder() / settings.dbName);
         setTeam(kTeam);
+        // What the root scene loads before it shows home.
+        ASSERT_TRUE(RootLayer::loadArtOf("MainLayer"));
         SqlMan::sharedSqlMan()->resetPlayer({{"f_nick", "小明"}, {"f_max_lp", 30}});
 
         KWUC* kwuc = KWUC::sharedKWUC();

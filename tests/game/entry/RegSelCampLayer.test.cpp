@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/nodes/ZTLayer.h"
+#include "game/entry/EntryScreens.h"
 #include "game/entry/RegSelCampLayer.h"
 #include "game/entry/RegSelRoleLayer.h"
 #include "tests/game/entry/EntryScreenFixture.h"
@@ -16,7 +17,7 @@ namespace {
 class CampTest : public EntryScreenTest {
 protected:
     RegSelCampLayer* start() {
-        show(RegSelCampLayer::scene());
+        show(handOverScene(HandOver::CampChoice));
         RegSelCampLayer* camp = running<RegSelCampLayer>();
         EXPECT_NE(camp, nullptr);
         return camp;
@@ -178,7 +179,7 @@ TEST_F(CampTest, TheBarsAreHiddenOnThe35InchScreen) {
 class Camp4InchTest : public EntryScreen4InchTest {};
 
 TEST_F(Camp4InchTest, TheBarsStand270PointsFromTheCentre) {
-    show(RegSelCampLayer::scene());
+    show(handOverScene(HandOver::CampChoice));
     RegSelCampLayer* camp = running<RegSelCampLayer>();
     ASSERT_TRUE(camp && settle());
     std::vector<float> heights;

@@ -12,6 +12,7 @@
 #include "engine/render/menus/ZTMenuItem.h"
 #include "engine/render/labels/ZTTextInput.h"
 #include "game/entry/BeginLayer.h"
+#include "game/entry/EntryScreens.h"
 #include "game/entry/RegSelCampLayer.h"
 #include "game/entry/RegSelRoleLayer.h"
 #include "tests/game/entry/EntryScreenFixture.h"
@@ -25,6 +26,8 @@ class RoleTest : public EntryScreenTest {
 protected:
     RegSelRoleLayer* start(int camp) {
         KWUC::sharedKWUC()->setUserCamp(camp);
+        // The role choice follows camp choice, which brought the creation sheets.
+        EXPECT_TRUE(RootLayer::loadArt(handOverArt(HandOver::CampChoice)));
         show(RegSelRoleLayer::scene());
         RegSelRoleLayer* role = running<RegSelRoleLayer>();
         EXPECT_NE(role, nullptr);
@@ -315,6 +318,7 @@ class Role4InchTest : public EntryScreen4InchTest {};
 
 TEST_F(Role4InchTest, Screenshot) {
     KWUC::sharedKWUC()->setUserCamp(1);
+    ASSERT_TRUE(RootLayer::loadArt(handOverArt(HandOver::CampChoice)));
     show(RegSelRoleLayer::scene());
     ASSERT_NE(running<RegSelRoleLayer>(), nullptr);
     stepSeconds(0.5);
