@@ -22,7 +22,6 @@
 #include "engine/render/menus/ZTMenu.h"
 #include "engine/render/menus/ZTMenuItemSprite.h"
 #include "engine/render/sprites/ZTSprite.h"
-#include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/download/ArtCache.h"
 #include "game/foundation/json/JsonValue.h"
@@ -137,11 +136,7 @@ MainLayer::PetalBatch MainLayer::planPetals(const std::function<std::uint32_t()>
 bool MainLayer::init() {
     if (!ZTLayer::init()) return false;
     draw_ = randomDraw;
-    ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
-    if (!frames->checkSpriteFrameByName("MainEmailOff")) {
-        frames->addSpriteFramesWithFile("MainLayer_Sheet.plist");
-        ZTAnimationCache::sharedAnimationCache()->addAnimationsWithFile("Petal.plist");
-    }
+    // The art is loaded by the root scene from home's row of the screen table.
     setTouchEnabled(true);
     SoundController::sharedSoundController()->playBackGroundMusic(false);
 
@@ -324,8 +319,6 @@ MainSmallCard* MainSmallCard::loadCardWithDict(const json& record) {
 
 bool MainSmallCard::initLoadCardWithDict(const json& record) {
     if (!ZTNode::init()) return false;
-    ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
-    if (!frames->checkSpriteFrameByName("SCardBG0")) frames->addSpriteFramesWithFile("BSICardFrameSprite_Sheet.plist");
     thisCardDict_ = record;
 
     cardBg_ = ZTSprite::spriteWithSpriteFrameName(ztJsonString(ztJsonMember(record, "f_scard_bg")));

@@ -104,7 +104,6 @@ std::vector<nlohmann::json> RegSelRoleLayer::roleRecords(int camp) {
 
 bool RegSelRoleLayer::init() {
     if (!ZTLayer::init()) return false;
-    regsel::loadSheets();
     enableOneByOneTouches(0, false);
     touchRole_ = false;
     regSelRoleDictItem_.clear();

@@ -12,19 +12,24 @@
 #include "engine/render/menus/ZTMenuItem.h"
 #include "engine/render/labels/ZTTextInput.h"
 #include "game/entry/BeginLayer.h"
+#include "game/entry/EntryScreens.h"
 #include "game/entry/RegSelCampLayer.h"
 #include "game/entry/RegSelRoleLayer.h"
-#include "tests/game/entry/EntryScreenFixture.h"
+#include "tests/support/ScreenFixture.h"
 #include "tests/game/foundation/DbTestFiles.h"
 
 namespace {
 
 using nlohmann::json;
 
-class RoleTest : public EntryScreenTest {
+class RoleTest : public ScreenTest {
 protected:
+    // The overlays are recorded; the hand-overs too.
+    RoleTest() { options_.recordOverlays = true; }
     RegSelRoleLayer* start(int camp) {
         KWUC::sharedKWUC()->setUserCamp(camp);
+        // The role choice follows camp choice, which brought the creation sheets.
+        EXPECT_TRUE(RootLayer::loadArt(handOverArt(HandOver::CampChoice)));
         show(RegSelRoleLayer::scene());
         RegSelRoleLayer* role = running<RegSelRoleLayer>();
         EXPECT_NE(role, nullptr);
@@ -72,7 +77,7 @@ TEST_F(RoleTest, StartsWithTheSecondRoleAndARandomNickAndConfirmingCreatesThePla
     const Case cases[] = {{1, {"1", "2", "3"}, "RegSelRoleNameZ2", 1}, {2, {"4", "5", "6"}, "RegSelRoleNameS2", 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.camp);
-        server_.reset();
+        server().reset();
         KWUC::sharedKWUC()->setMd5Key("feedface");
         KWUC::sharedKWUC()->setNeedTeach(0);
         RegSelRoleLayer* role = start(c.camp);
@@ -282,7 +287,7 @@ TEST_F(RoleTest, AUserDatabaseThatCannotBeOpenedKeepsTheScreenAndTheOldKeys) {
 }
 
 TEST_F(RoleTest, AFailedCallShowsTheNetworkAlertAndConfirmingAgainSendsAgain) {
-    ASSERT_TRUE(server_.control({{"path", "player/tbcreate"}, {"mode", "drop"}}));
+    ASSERT_TRUE(server().control({{"path", "player/tbcreate"}, {"mode", "drop"}}));
     RegSelRoleLayer* role = start(1);
     ASSERT_TRUE(role);
     pressConfirm();
@@ -311,12 +316,13 @@ TEST_F(RoleTest, TheReturnButtonGoesBackToCampChoice) {
     EXPECT_NE(running<RegSelCampLayer>(), nullptr);
 }
 
-class Role4InchTest : public EntryScreen4InchTest {};
+class Role4InchTest : public RoleTest {
+protected:
+    std::string profileKey() const override { return "iphone5"; }
+};
 
 TEST_F(Role4InchTest, Screenshot) {
-    KWUC::sharedKWUC()->setUserCamp(1);
-    show(RegSelRoleLayer::scene());
-    ASSERT_NE(running<RegSelRoleLayer>(), nullptr);
+    ASSERT_NE(start(1), nullptr);
     stepSeconds(0.5);
     saveShot("role");
 }
