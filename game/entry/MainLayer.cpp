@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <random>
 #include <utility>
 
 #include "engine/core/actions/ZTAction.h"
@@ -30,6 +29,7 @@
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
 #include "platform/kit/Analytics.h"
+#include "platform/random/Random.h"
 
 using nlohmann::json;
 
@@ -61,11 +61,6 @@ constexpr float kTotalsY = 27.8f;
 MainLayer::Hooks& sharedHooks() {
     static MainLayer::Hooks hooks;
     return hooks;
-}
-
-std::uint32_t randomDraw() {
-    static std::mt19937 engine{std::random_device{}()};
-    return engine();
 }
 
 void postLoadLayer(const char* name) {
@@ -136,7 +131,7 @@ MainLayer::PetalBatch MainLayer::planPetals(const std::function<std::uint32_t()>
 
 bool MainLayer::init() {
     if (!ZTLayer::init()) return false;
-    draw_ = randomDraw;
+    draw_ = platform::random32;
     ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
     if (!frames->checkSpriteFrameByName("MainEmailOff")) {
         frames->addSpriteFramesWithFile("MainLayer_Sheet.plist");
