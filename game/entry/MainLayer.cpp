@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <random>
 #include <utility>
 
 #include "engine/core/actions/ZTAction.h"
@@ -29,6 +28,7 @@
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
 #include "platform/kit/Analytics.h"
+#include "platform/random/Random.h"
 
 using nlohmann::json;
 
@@ -60,11 +60,6 @@ constexpr float kTotalsY = 27.8f;
 MainLayer::Hooks& sharedHooks() {
     static MainLayer::Hooks hooks;
     return hooks;
-}
-
-std::uint32_t randomDraw() {
-    static std::mt19937 engine{std::random_device{}()};
-    return engine();
 }
 
 void postLoadLayer(const char* name) {
@@ -135,7 +130,7 @@ MainLayer::PetalBatch MainLayer::planPetals(const std::function<std::uint32_t()>
 
 bool MainLayer::init() {
     if (!ZTLayer::init()) return false;
-    draw_ = randomDraw;
+    draw_ = platform::random32;
     // The art is loaded by the root scene from home's row of the screen table.
     setTouchEnabled(true);
     SoundController::sharedSoundController()->playBackGroundMusic(false);
