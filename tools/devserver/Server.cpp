@@ -225,6 +225,7 @@ Server::Server(Settings settings, std::string root, std::vector<std::string> con
     // Byte ranges are answered by the content handler itself, exactly as asked.
     http.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
         const_cast<httplib::Request&>(request).ranges.clear();
+        limitChunkedBody(request);
         return httplib::Server::HandlerResponse::Unhandled;
     });
     http.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
