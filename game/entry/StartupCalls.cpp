@@ -41,6 +41,11 @@ bool StartupCalls::clientVersionMatches(const json& fVersion, const std::string&
     return text && *text == clientVersion;
 }
 
+const char* StartupCalls::downloadFailureText() const {
+    const bool storage = download_ && download_->failure() == platform::HttpRequest::Failure::Storage;
+    return storage ? kStorageFullAlert : kNetworkAlert;
+}
+
 // ---- The three calls
 
 void StartupCalls::send(const std::string& path, const char* action, State next) {
@@ -219,7 +224,7 @@ void StartupCalls::downloadEnded(DatabaseKind kind, bool ok, const std::string& 
         if (StartupCallsView* v = view()) {
             v->startupDownloadFailed(label, error);
         } else {
-            FoundationUI::shared().showAlert(std::string(kNetworkAlert), layer_.get(), this);
+            FoundationUI::shared().showAlert(std::string(downloadFailureText()), layer_.get(), this);
         }
         return;
     }

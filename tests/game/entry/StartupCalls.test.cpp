@@ -114,6 +114,33 @@ TEST_F(StartupCallsTest, AFailedCallShowsAnAlertWhoseConfirmSendsItAgain) {
                                                  "system/getdbversion", "system/getserver"}));
 }
 
+TEST_F(StartupCallsTest, ADatabaseDownloadThatCannotBeWrittenSaysSoAndKeepsTheOldFile) {
+    useVariants({"newer_databases"});
+    const std::string key = Settings::shared().desKey;
+    std::filesystem::create_directories(content_.at("zip"));
+    dbtest::writeCipherDb(content_.at("zip/2.user.db"), key,
+                          "CREATE TABLE t_sys (f_db_ver INTEGER); INSERT INTO t_sys VALUES (2);");
+    dbtest::writeCipherDb(content_.at("zip/2.kwomb.db"), key,
+                          "CREATE TABLE t_system (f_db_version INTEGER); INSERT INTO t_system VALUES (2);");
+    // The partial file's place is taken by a folder: the file cannot be written.
+    const std::filesystem::path partial = platform::cachesFolder() / "temp" / "2.user.db__";
+    std::filesystem::create_directories(partial);
+
+    calls_->loadClientVersion();
+    ASSERT_TRUE(runUntil(StartupCalls::State::Zones));
+    ASSERT_TRUE(calls_->failed());
+    EXPECT_EQ(calls_->state(), StartupCalls::State::UserDownload);
+    EXPECT_STREQ(calls_->downloadFailureText(), StartupCalls::kStorageFullAlert);
+    EXPECT_EQ(UserMan::sharedUserMan()->getDBVersion(), 1) << "the old file stays";
+
+    // Room again: the retry installs it.
+    std::filesystem::remove(partial);
+    calls_->retryDownload();
+    ASSERT_TRUE(pumpUntil([&] { return calls_->state() == StartupCalls::State::Zones || calls_->failed(); }));
+    EXPECT_EQ(calls_->state(), StartupCalls::State::Zones);
+    EXPECT_EQ(UserMan::sharedUserMan()->getDBVersion(), 2);
+}
+
 TEST_F(StartupCallsTest, NewerDatabasesAreDownloadedUserFirstAndADroppedOneContinuesOnRetry) {
     useVariants({"newer_databases"});
     const std::string key = Settings::shared().desKey;
