@@ -115,8 +115,6 @@ int SqlMan::getDBVersion() {
 void SqlMan::resetPlayer(const json& player) {
     Query query(*this);
     if (!query) return;
-    query.prepare("DELETE FROM t_player").execute();
-
     std::string columns, marks;
     for (const char* column : kPlayerColumns) {
         if (!columns.empty()) {
@@ -126,17 +124,21 @@ void SqlMan::resetPlayer(const json& player) {
         columns += column;
         marks += '?';
     }
-    CipherStatement insert = query.prepare(fmt::format("INSERT INTO t_player ({}) VALUES ({})", columns, marks));
-    int index = 1;
-    for (const char* column : kPlayerColumns) {
-        if (isTextPlayerColumn(column)) {
-            insert.bind(index, entryText(player, column));
-        } else {
-            insert.bind(index, entryInt(player, column));
+    // The old row and the new one in one transaction: a failed insert keeps the old row.
+    query.transaction([&] {
+        if (!query.prepare("DELETE FROM t_player").execute()) return false;
+        CipherStatement insert = query.prepare(fmt::format("INSERT INTO t_player ({}) VALUES ({})", columns, marks));
+        int index = 1;
+        for (const char* column : kPlayerColumns) {
+            if (isTextPlayerColumn(column)) {
+                insert.bind(index, entryText(player, column));
+            } else {
+                insert.bind(index, entryInt(player, column));
+            }
+            ++index;
         }
-        ++index;
-    }
-    insert.execute();
+        return insert.execute();
+    });
 }
 
 json SqlMan::getPlayerData() { return myDBGetRowBySQL("SELECT * FROM t_player LIMIT 1 OFFSET 0"); }
@@ -222,20 +224,23 @@ void SqlMan::resetTeam(Team team, const json& list) {
     const char* table = teamTable(team == Team::Pvp);
     Query query(*this);
     if (!query) return;
-    query.prepare(fmt::format("DELETE FROM {}", table)).execute();
-    if (!list.is_array()) return;
-    int place = 1;
-    for (const json& entry : list) {
-        // One statement per row: a row that fails to insert loses that row only.
-        CipherStatement insert = query.prepare(
-            fmt::format("INSERT INTO {} (f_id,f_order,f_player_card_id,f_system_card_id,f_level,f_is_master) "
-                        "VALUES (?,?,?,?,?,?)",
-                        table));
-        insert.bind(1, place++);
-        int index = 2;
-        for (const char* column : kTeamEntryColumns) insert.bind(index++, entryInt(entry, column));
-        insert.execute();
-    }
+    // The whole team or none of it: a row that fails to insert keeps the old team.
+    query.transaction([&] {
+        if (!query.prepare(fmt::format("DELETE FROM {}", table)).execute()) return false;
+        if (!list.is_array()) return true;
+        int place = 1;
+        for (const json& entry : list) {
+            CipherStatement insert = query.prepare(
+                fmt::format("INSERT INTO {} (f_id,f_order,f_player_card_id,f_system_card_id,f_level,f_is_master) "
+                            "VALUES (?,?,?,?,?,?)",
+                            table));
+            insert.bind(1, place++);
+            int index = 2;
+            for (const char* column : kTeamEntryColumns) insert.bind(index++, entryInt(entry, column));
+            if (!insert.execute()) return false;
+        }
+        return true;
+    });
 }
 
 void SqlMan::resetPveTeam(const json& list) { resetTeam(Team::Pve, list); }

@@ -93,6 +93,32 @@ TEST_F(SqlManPlayer, ResetPlayerStoresTheReplyAndReplacesTheRow) {
     EXPECT_EQ(sql_->getPlayerData()["f_nick"], "");
 }
 
+TEST_F(SqlManPlayer, ARewriteThatFailsHalfWayLeavesThePlayerAndTheTeamAsTheyWere) {
+    sql_->resetPlayer(json{{"f_uid", "1001"}, {"f_nick", "小明"}, {"f_level", "5"}});
+    const json team = json::array({teamEntry(1, 501, 11, 10, 1), teamEntry(2, 502, 12, 20)});
+    sql_->resetPveTeam(team);
+    const json player = sql_->getPlayerData();
+    const json rows = teamRows("t_player_pve_team");
+    // Inserts the file refuses (as a full disk would): after the old rows were deleted.
+    ASSERT_TRUE(sql_->executeSQL("CREATE TRIGGER refuse_player BEFORE INSERT ON t_player WHEN NEW.f_level = 99 "
+                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                                 {}));
+    ASSERT_TRUE(sql_->executeSQL("CREATE TRIGGER refuse_member BEFORE INSERT ON t_player_pve_team "
+                                 "WHEN NEW.f_player_card_id = 999 BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                                 {}));
+
+    sql_->resetPlayer(json{{"f_uid", "1001"}, {"f_nick", "小明"}, {"f_level", "99"}});
+    EXPECT_EQ(sql_->getPlayerData(), player);
+    sql_->resetPveTeam(json::array({teamEntry(1, 600, 6, 1, 1), teamEntry(2, 601, 7, 1), teamEntry(3, 999, 8, 1)}));
+    EXPECT_EQ(teamRows("t_player_pve_team"), rows);
+
+    // The next good rewrite goes through on the same connection.
+    sql_->resetPlayer(json{{"f_uid", "1001"}, {"f_nick", "小明"}, {"f_level", "6"}});
+    EXPECT_EQ(sql_->getPlayerData()["f_level"], "6");
+    sql_->resetPveTeam(json::array({teamEntry(1, 600, 6, 1, 1)}));
+    EXPECT_EQ(teamRows("t_player_pve_team").size(), 1u);
+}
+
 TEST_F(SqlManPlayer, OneColumnSettersChangeOnlyTheirColumn) {
     sql_->setPlayerGold(5);  // without a row nothing appears
     EXPECT_EQ(sql_->myDBGetRowBySQL("SELECT COUNT(*) AS n FROM t_player")["n"], "0");
