@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/core/base/ZTText.h"
@@ -139,6 +140,53 @@ void SqlMan::resetPlayer(const json& player) {
         }
         return insert.execute();
     });
+}
+
+namespace {
+
+// A whole number of the 32-bit range, as a number or its decimal text.
+std::optional<long long> wholeNumber(const json& value) {
+    long long number = 0;
+    if (value.is_number_integer()) {
+        number = value.get<long long>();
+    } else if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        const std::size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+        if (text.size() <= digits || text.size() > 11 ||
+            text.find_first_not_of("0123456789", digits) != std::string::npos) {
+            return std::nullopt;
+        }
+        number = std::stoll(text);
+    } else {
+        return std::nullopt;
+    }
+    if (number < INT_MIN || number > INT_MAX) return std::nullopt;
+    return number;
+}
+
+}  // namespace
+
+bool SqlMan::isPlayerRecord(const json& player) {
+    if (!player.is_object()) return false;
+    for (const char* column : kPlayerColumns) {
+        const auto found = player.find(column);
+        if (found == player.end()) return false;
+        if (isTextPlayerColumn(column) ? !found->is_string() : !wholeNumber(*found)) return false;
+    }
+    if (wholeNumber(player["f_uid"]).value_or(0) < 1 || wholeNumber(player["f_level"]).value_or(0) < 1) return false;
+    const long long camp = wholeNumber(player["f_camp"]).value_or(0);
+    if (camp != 1 && camp != 2) return false;
+    for (const char* list : {"f_team", "f_pvp"}) {
+        const auto found = player.find(list);
+        if (found == player.end() || !found->is_array()) return false;
+        for (const json& entry : *found) {
+            if (!entry.is_object()) return false;
+            for (const char* column : kTeamEntryColumns) {
+                if (!entry.contains(column) || !wholeNumber(entry[column])) return false;
+            }
+        }
+    }
+    return true;
 }
 
 json SqlMan::getPlayerData() { return myDBGetRowBySQL("SELECT * FROM t_player LIMIT 1 OFFSET 0"); }

@@ -84,6 +84,12 @@ public:
     // Replaces the row with the "player" object of a login or creation reply,
     // in one transaction: a failed insert leaves the old row.
     void resetPlayer(const nlohmann::json& player);
+    // Whether a reply's "player" object can be stored as the player: an object
+    // with every column of t_player, the two texts as text and every other
+    // column a whole number (a number, or its decimal text), f_uid and f_level
+    // at least 1, f_camp 1 or 2, and the team lists "f_team" and "f_pvp" as
+    // lists of objects whose team columns are whole numbers.
+    static bool isPlayerRecord(const nlohmann::json& player);
     // The row as 33 strings; every column "" when there is no row.
     nlohmann::json getPlayerData();
     // Stores the figures of a finished fight (level, experience, the next
