@@ -37,7 +37,7 @@
 // POST /__variants {"names": [...]} (the last named first), and off by
 // /__variants {"names": []} or /__reset. The repository's variants:
 // "new_player" (has_player 0), "daily_draw" (f_login_lottery 0), "online"
-// (is_online 1), "token_refused" (s_check 0), "old_client" (another client
+// (is_online 1), "token_refused" (s_check 0), "old_client" (a higher client
 // version), "newer_databases" (both database versions 2; the test serves the
 // files), "camp_no_lingshi" (player/camp without spirit stones), "radio_news"
 // (system/Radio with every news flag of the top bar but "f_visit_new" and
