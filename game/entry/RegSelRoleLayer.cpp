@@ -281,15 +281,9 @@ void RegSelRoleLayer::enterGame(ZTObject* /*sender*/) {
         FoundationUI::shared().showToast(kEmptyNickText, this);
         return;
     }
-    GameCallOptions options;
-    options.action = "create";
-    ZTWeak<RegSelRoleLayer> self(this);
-    GameCall::send(
-        this, "player/tbcreate", {{"card", KWUC::sharedKWUC()->cacheString()}, {"nick", nick}, {"invite", nick}},
-        [self](const nlohmann::json& payload) {
-            if (Ref<RegSelRoleLayer> layer = self.lock()) layer->createFinished(payload);
-        },
-        options);
+    GameCall::call(this, "player/tbcreate",
+                   {{"card", KWUC::sharedKWUC()->cacheString()}, {"nick", nick}, {"invite", nick}},
+                   &RegSelRoleLayer::createFinished, {.action = "create"});
 }
 
 void RegSelRoleLayer::createFinished(const nlohmann::json& payload) {

@@ -13,6 +13,7 @@
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/state/Settings.h"
 #include "platform/fs/Folders.h"
+#include "platform/http/HttpText.h"
 #include "platform/image/PngCodec.h"
 #include "platform/log/Log.h"
 
