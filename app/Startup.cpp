@@ -123,7 +123,8 @@ GameServices::GameServices() {
     });
     screens_ = std::make_unique<EntryScreens>();
     HockScreens::setShared(screens_.get());
-    installGameScreens();
+    screenServices_ = std::make_unique<GameScreenServices>();
+    ScreenServices::install(screenServices_.get());
     launchGame({kit_.get(), &platform::Analytics::shared(), notifications_.get()});
     // The process state reads the account row (the packaged databases are
     // copied first when the caches folder has none).
@@ -131,6 +132,7 @@ GameServices::GameServices() {
 }
 
 GameServices::~GameServices() {
+    ScreenServices::install(nullptr);
     HockScreens::setShared(nullptr);
     HockMan::setDefaultKit(nullptr);
     kit_.reset();

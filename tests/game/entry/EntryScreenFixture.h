@@ -4,8 +4,8 @@
 // come from OverlayTest; the server runs with the repository's test settings
 // (made the shared Settings), the game's HTTP client goes to it, the data
 // root is a temporary folder holding the packaged databases, the login keys
-// are those of zone "s1", and the foundation's alert, toast and wait overlay
-// and the hand-over hooks are recorders. Replies are delivered by running the
+// are those of zone "s1", and the foundation's alert, toast and wait overlay,
+// the hand-over hooks and the screen services are recorders. Replies are delivered by running the
 // main task queue (waitFor), not by stepping frames, so the virtual clock
 // moves only where a test steps it.
 
@@ -33,6 +33,7 @@
 #include "game/foundation/net/GameCall.h"
 #include "game/foundation/net/GameHttp.h"
 #include "game/foundation/state/Settings.h"
+#include "game/shell/ScreenServices.h"
 #include "platform/fs/Folders.h"
 #include "platform/http/HttpClient.h"
 #include "platform/image/Screenshot.h"
@@ -164,6 +165,8 @@ protected:
     Settings savedSettings_;
     RecordingFoundationUI recorder_;
     RecordingHockScreens hock_;
+    RecordingScreenServices services_;
+    ScopedScreenServices installedServices_{&services_};
     std::unique_ptr<platform::HttpClient> client_;
     TempFolder data_;
     std::filesystem::path savedRoot_;

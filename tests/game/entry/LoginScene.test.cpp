@@ -30,6 +30,7 @@
 #include "game/entry/LoadProgress.h"
 #include "game/entry/LoginOrRegLayer.h"
 #include "game/entry/RootLayer.h"
+#include "game/shell/ScreenServices.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/db/UserMan.h"
 #include "game/foundation/hock/HockMan.h"
@@ -219,6 +220,8 @@ protected:
     Settings savedSettings_;
     DrawnFoundationUI drawn_{showFreshLoginScene};
     EntryScreens screens_;
+    RecordingScreenServices services_;
+    ScopedScreenServices installedServices_{&services_};
     std::unique_ptr<platform::HttpClient> client_;
     platform::StandInChannelKit* kit_ = nullptr;
 };

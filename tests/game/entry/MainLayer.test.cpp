@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -27,6 +28,7 @@
 #include "engine/render/labels/ZTLabelTTF.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "game/entry/MainLayer.h"
+#include "game/shell/ScreenServices.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/state/Settings.h"
@@ -74,6 +76,29 @@ std::vector<T*> childrenOf(const ZTNode* node) {
     return found;
 }
 
+// The screen services of the case: each one set runs its block, the others
+// are recorded.
+class HomeServices : public RecordingScreenServices {
+public:
+    std::function<ZTNode*(const std::string& path, const std::string& md5, int type)> art;
+    std::function<void(ZTLayer* layer)> notice;
+    std::function<ZTNode*(ZTLayer* layer, int count)> notifier;
+    std::function<void(ZTNode* notifier)> closeNotifier;
+    std::function<void()> tutorial;
+
+    ZTNode* cardArt(const std::string& path, const std::string& md5, int type) override {
+        return art ? art(path, md5, type) : RecordingScreenServices::cardArt(path, md5, type);
+    }
+    void showNotice(ZTLayer* layer) override { notice ? notice(layer) : RecordingScreenServices::showNotice(layer); }
+    ZTNode* showNewsNotifier(ZTLayer* layer, int count) override {
+        return notifier ? notifier(layer, count) : RecordingScreenServices::showNewsNotifier(layer, count);
+    }
+    void closeNewsNotifier(ZTNode* node) override {
+        closeNotifier ? closeNotifier(node) : RecordingScreenServices::closeNewsNotifier(node);
+    }
+    void checkTutorial() override { tutorial ? tutorial() : RecordingScreenServices::checkTutorial(); }
+};
+
 class MainLayerTest : public OverlayTest, public testing::WithParamInterface<const char*> {
 protected:
     std::string profileKey() const override { return GetParam(); }
@@ -100,21 +125,19 @@ protected:
         scene_->addChild(root_.get());
         kwuc->setRootLayer(root_.get());
 
-        MainLayer::Hooks hooks;
-        hooks.cardArt = [this](const std::string& path, const std::string& md5, int type) -> ZTNode* {
+        services_.art = [this](const std::string& path, const std::string& md5, int type) -> ZTNode* {
             art_.push_back({path, md5, type});
             return ZTSprite::spriteWithSpriteFrameName("s_card_loading.png");
         };
-        hooks.showNotice = [this](ZTLayer* layer) { notices_.push_back(layer); };
-        hooks.showNewsNotifier = [this](ZTLayer* layer, int count) -> ZTNode* {
+        services_.notice = [this](ZTLayer* layer) { notices_.push_back(layer); };
+        services_.notifier = [this](ZTLayer* layer, int count) -> ZTNode* {
             notifiers_.push_back({layer, count});
             ZTNode* notifier = ZTNode::node();
             layer->addChild(notifier);
             return notifier;
         };
-        hooks.closeNewsNotifier = [this](ZTNode* notifier) { closed_.push_back(notifier); };
-        hooks.checkTutorial = [this] { ++tutorialChecks_; };
-        MainLayer::setHooks(hooks);
+        services_.closeNotifier = [this](ZTNode* notifier) { closed_.push_back(notifier); };
+        services_.tutorial = [this] { ++tutorialChecks_; };
 
         probe_ = ztMake<LoadLayerProbe>();
         ZTNotificationCenter::defaultCenter().addObserver(probe_.get(), ZT_SELECTOR(LoadLayerProbe, loadLayer),
@@ -126,7 +149,6 @@ protected:
         if (home_) home_->removeFromParentAndCleanup(true);
         home_.reset();
         ZTNotificationCenter::defaultCenter().removeObserver(probe_.get());
-        MainLayer::setHooks({});
         KWUC* kwuc = KWUC::sharedKWUC();
         kwuc->setRootLayer(nullptr);
         kwuc->setShowNotice(0);
@@ -189,6 +211,8 @@ protected:
     Ref<ZTLayer> root_;
     Ref<MainLayer> home_;
     Ref<LoadLayerProbe> probe_;
+    HomeServices services_;
+    ScopedScreenServices installed_{&services_};
     std::vector<Art> art_;
     std::vector<ZTLayer*> notices_;
     std::vector<Notifier> notifiers_;
@@ -446,8 +470,9 @@ TEST_P(MainLayerTest, EntryStartsTheMainMusic) {
 }
 
 TEST_P(MainLayerTest, Screenshot) {
-    // The home screen with the fixture team as the root scene shows it, over a plain backdrop.
-    MainLayer::setHooks({});
+    // The home screen with the fixture team as the root scene shows it, over a
+    // plain backdrop, the cards' art in its loading frame.
+    services_.art = nullptr;
     scene_->addChild(ZTLayerColor::layerWithColor(ztColor4B{40, 36, 60, 255}), -1);
     showHome();
     stepSeconds(2.5);
