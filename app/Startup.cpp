@@ -12,7 +12,6 @@
 #include "game/entry/AppStart.h"
 #include "game/entry/EntryScreens.h"
 #include "game/entry/GameScreens.h"
-#include "game/entry/LoginOrRegLayer.h"
 #include "game/foundation/hock/HockScreens.h"
 #include "game/foundation/hock/HockMan.h"
 #include "game/foundation/net/GameHttp.h"
@@ -56,8 +55,8 @@ bool prepareClient(const Options& options, std::string* error) {
     }
     Settings::setShared(*settings);
     // The foundation draws its alert, toasts and wait overlay, and goes back
-    // to a new login scene when a login ends.
-    static DrawnFoundationUI drawnUI(showFreshLoginScene);
+    // to a new login scene, with the bars closed, when a login ends.
+    static DrawnFoundationUI drawnUI(backToLoginScene);
     FoundationUI::setShared(&drawnUI);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "game/entry/GameScreens.h"
 
 #include "engine/core/nodes/ZTLayer.h"
+#include "game/entry/LoginOrRegLayer.h"
 #include "game/foundation/download/FileMan.h"
 #include "game/foundation/sound/SoundController.h"
 #include "game/shell/BottomBar.h"
@@ -41,3 +42,8 @@ void GameScreenServices::closeBars() {
 }
 
 void GameScreenServices::clickSound() { SoundController::sharedSoundController()->buttonClickSound(); }
+
+void backToLoginScene() {
+    ScreenServices::shared().closeBars();
+    showFreshLoginScene();
+}

@@ -21,3 +21,9 @@ public:
     void closeBars() override;
     void clickSound() override;
 };
+
+// The way back after a login ended (logout, an expired login, a wrong
+// signature), which the client installs as FoundationUI's login-scene hook:
+// the bars close, so that the next root scene builds them anew from the
+// player row, then a new login scene replaces the running one.
+void backToLoginScene();
