@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <random>
 #include <utility>
 
 #include "engine/core/actions/ZTAction.h"
@@ -22,7 +21,6 @@
 #include "engine/render/menus/ZTMenu.h"
 #include "engine/render/menus/ZTMenuItemSprite.h"
 #include "engine/render/sprites/ZTSprite.h"
-#include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/sound/SoundController.h"
@@ -30,6 +28,7 @@
 #include "game/foundation/ui/Helper.h"
 #include "game/shell/ScreenServices.h"
 #include "platform/kit/Analytics.h"
+#include "platform/random/Random.h"
 
 using nlohmann::json;
 
@@ -59,11 +58,6 @@ constexpr float kLevelY = 49;
 constexpr float kTotalsY = 27.8f;
 
 
-
-std::uint32_t randomDraw() {
-    static std::mt19937 engine{std::random_device{}()};
-    return engine();
-}
 
 void postLoadLayer(const char* name) {
     ZTNotificationCenter::defaultCenter().postNotificationName(MainLayer::kLoadLayer, ZTString::stringWithString(name));
@@ -123,12 +117,8 @@ MainLayer::PetalBatch MainLayer::planPetals(const std::function<std::uint32_t()>
 
 bool MainLayer::init() {
     if (!ZTLayer::init()) return false;
-    draw_ = randomDraw;
-    ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
-    if (!frames->checkSpriteFrameByName("MainEmailOff")) {
-        frames->addSpriteFramesWithFile("MainLayer_Sheet.plist");
-        ZTAnimationCache::sharedAnimationCache()->addAnimationsWithFile("Petal.plist");
-    }
+    draw_ = platform::random32;
+    // The art is loaded by the root scene from home's row of the screen table.
     setTouchEnabled(true);
     SoundController::sharedSoundController()->playBackGroundMusic(false);
 
@@ -311,8 +301,6 @@ MainSmallCard* MainSmallCard::loadCardWithDict(const json& record) {
 
 bool MainSmallCard::initLoadCardWithDict(const json& record) {
     if (!ZTNode::init()) return false;
-    ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
-    if (!frames->checkSpriteFrameByName("SCardBG0")) frames->addSpriteFramesWithFile("BSICardFrameSprite_Sheet.plist");
     thisCardDict_ = record;
 
     cardBg_ = ZTSprite::spriteWithSpriteFrameName(ztJsonString(ztJsonMember(record, "f_scard_bg")));

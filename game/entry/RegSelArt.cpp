@@ -5,20 +5,9 @@
 #include "engine/render/menus/ZTMenuItemSprite.h"
 #include "engine/render/nodes/ZTRenderTexture.h"
 #include "engine/render/sprites/ZTSprite.h"
-#include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/foundation/ui/Helper.h"
 
 namespace regsel {
-
-void loadSheets() {
-    ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
-    if (!frames->checkSpriteFrameByName("MainHorn")) frames->addSpriteFramesWithFile("Common_Sheet.plist");
-    if (!frames->checkSpriteFrameByName("RegSelCampIconGold")) {
-        frames->addSpriteFramesWithFile("RegSel_Sheet.plist");
-        frames->addSpriteFramesWithFile("RegSelRoleS_Sheet.plist");
-        frames->addSpriteFramesWithFile("RegSelRoleZ_Sheet.plist");
-    }
-}
 
 ZTSprite* addFrame(ZTNode* parent, const std::string& frame, CGPoint position, int z) {
     ZTSprite* sprite = ZTSprite::spriteWithSpriteFrameName(frame);

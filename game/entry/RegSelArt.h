@@ -1,6 +1,7 @@
 #pragma once
-// What the character-creation screens (camp choice, role choice) share: their
-// sprite sheets, the frame buttons of their menus and the outlined labels.
+// What the character-creation screens (camp choice, role choice) share: the
+// frame buttons of their menus and the outlined labels. Their sheets come with
+// the hand-over to camp choice (handOverArt in EntryScreens.h).
 
 #include <string>
 
@@ -19,10 +20,6 @@ namespace regsel {
 // The font and colour of the screens' texts.
 inline constexpr const char* kFont = "FZPangWa-M18S";
 inline constexpr ztColor3B kTextColour{222, 218, 206};
-
-// Loads "Common_Sheet.plist" when the frame "MainHorn" is missing, and the
-// three creation sheets when "RegSelCampIconGold" is.
-void loadSheets();
 
 // A sprite of the frame at the position added to the parent; null (and
 // nothing added) when the frame is missing.

@@ -60,7 +60,6 @@ ZTScene* RegSelCampLayer::scene() {
 
 bool RegSelCampLayer::init() {
     if (!ZTLayer::init()) return false;
-    regsel::loadSheets();
     enableOneByOneTouches(0, false);
     selCampS_ = selCampZ_ = isConfirm_ = false;
 

@@ -26,6 +26,7 @@
 #include "game/foundation/ui/FoundationUI.h"
 #include "game/foundation/ui/Helper.h"
 #include "platform/kit/Analytics.h"
+#include "platform/log/Log.h"
 
 namespace {
 
@@ -104,7 +105,6 @@ std::vector<nlohmann::json> RegSelRoleLayer::roleRecords(int camp) {
 
 bool RegSelRoleLayer::init() {
     if (!ZTLayer::init()) return false;
-    regsel::loadSheets();
     enableOneByOneTouches(0, false);
     touchRole_ = false;
     regSelRoleDictItem_.clear();
@@ -288,6 +288,13 @@ void RegSelRoleLayer::enterGame(ZTObject* /*sender*/) {
 }
 
 void RegSelRoleLayer::createFinished(const nlohmann::json& payload) {
+    // Nothing is stored from a reply without a player that can be stored: the
+    // player sees the network alert and may confirm again.
+    if (!SqlMan::isPlayerRecord(ztJsonMember(payload, "player"))) {
+        platform::log::gameLog.warn("player/tbcreate: the reply holds no valid player; nothing stored");
+        FoundationUI::shared().showAlert(std::string(GameCallOptions::kNetworkErrorText), this, nullptr);
+        return;
+    }
     UserMan* user = UserMan::sharedUserMan();
     user->setMusic(0);
     user->setSound(0);

@@ -22,7 +22,7 @@ ScreenServices& ScreenServices::shared() {
     if (!services) {
         throw ZTException(ZTInternalInconsistencyException,
                           "ScreenServices: none are installed; the client installs them once at start "
-                          "(installGameScreens), a test installs a RecordingScreenServices (ScopedScreenServices)");
+                          "(GameScreenServices), a test installs a RecordingScreenServices (ScopedScreenServices)");
     }
     return *services;
 }

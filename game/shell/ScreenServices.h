@@ -2,7 +2,7 @@
 // ScreenServices: what the screens ask of the game around them (card art, the
 // announcement page, the news notifiers, the tutorial, the bars, the button
 // sound), as one set that the client installs once at start
-// (installGameScreens) and a test replaces by a RecordingScreenServices. A
+// (GameScreenServices) and a test replaces by a RecordingScreenServices. A
 // screen reaches them through ScreenServices::shared(), so it can be built and
 // tested alone; a new service is a new pure member, which every installed set
 // must then provide.

@@ -19,7 +19,7 @@
 #include "game/foundation/net/CryptMan.h"
 #include "game/shell/BottomBar.h"
 #include "game/shell/TopBar.h"
-#include "tests/game/entry/EntryScreenFixture.h"
+#include "tests/support/ScreenFixture.h"
 
 namespace {
 
@@ -32,10 +32,10 @@ json playerRow(const std::string& nick, int energy, int energyDate) {
             {"f_power", 8},       {"f_max_power", 10},    {"f_power_date", 120}, {"f_camp", 1}};
 }
 
-class GameScreensTest : public EntryScreenTest {
+class GameScreensTest : public ScreenTest {
 protected:
     void SetUp() override {
-        EntryScreenTest::SetUp();
+        ScreenTest::SetUp();
         FoundationUI::setShared(&drawn_);
         KWUC* state = KWUC::sharedKWUC();
         state->setInitGame(1);
@@ -47,7 +47,7 @@ protected:
         BottomBar::sharedBottomBar()->close();
         BottomBar::sharedBottomBar()->setVisible(true);
         KWUC::sharedKWUC()->setInitGame(0);
-        EntryScreenTest::TearDown();
+        ScreenTest::TearDown();
     }
 
     // A new root scene on the current player row, its first poll answered.

@@ -28,6 +28,7 @@
 #include "engine/render/labels/ZTLabelTTF.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "game/entry/MainLayer.h"
+#include "game/entry/RootLayer.h"
 #include "game/shell/ScreenServices.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/json/JsonValue.h"
@@ -35,22 +36,11 @@
 #include "platform/fs/Folders.h"
 #include "platform/image/Screenshot.h"
 #include "platform/kit/Analytics.h"
-#include "tests/game/foundation/DbTestFiles.h"
-#include "tests/game/foundation/ui/OverlayFixture.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/ScreenFixture.h"
 
 using nlohmann::json;
 
 namespace {
-
-// What is posted as "LOADLAYER", in order.
-class LoadLayerProbe : public ZTObject {
-    ZT_CLASS(LoadLayerProbe)
-
-public:
-    void loadLayer(ZTNotification* n) { names.push_back(n->objectText()); }
-    std::vector<std::string> names;
-};
 
 json place(int order, int playerCard, int systemCard, int level, int master) {
     return {{"f_order", order},
@@ -99,21 +89,21 @@ public:
     void checkTutorial() override { tutorial ? tutorial() : RecordingScreenServices::checkTutorial(); }
 };
 
-class MainLayerTest : public OverlayTest, public testing::WithParamInterface<const char*> {
+class MainLayerTest : public ScreenTest, public testing::WithParamInterface<const char*> {
 protected:
+    // Home talks to no server here: its card art, notice and notifier are recorded.
+    MainLayerTest() {
+        options_.server = false;
+        options_.rootLayer = true;
+    }
     std::string profileKey() const override { return GetParam(); }
 
     void SetUp() override {
-        OverlayTest::SetUp();
-        savedRoot_ = platform::dataRoot();
-        platform::setDataRoot(data_.path());
-        savedSettings_ = Settings::shared();
-        Settings settings = savedSettings_;
-        settings.desKey = dbtest::packageKey();
-        Settings::setShared(settings);
-        std::filesystem::create_directories(platform::cachesFolder());
-        dbtest::copyPackaged("kwomb.db", platform::cachesFolder() / settings.dbName);
+        ScreenTest::SetUp();
+        if (HasFatalFailure()) return;
         setTeam(kTeam);
+        // What the root scene loads before it shows home.
+        ASSERT_TRUE(RootLayer::loadArtOf("MainLayer"));
         SqlMan::sharedSqlMan()->resetPlayer({{"f_nick", "小明"}, {"f_max_lp", 30}});
 
         KWUC* kwuc = KWUC::sharedKWUC();
@@ -121,9 +111,6 @@ protected:
         kwuc->setWingSaberMain(false);
         kwuc->setWingSaberMsg(false);
         kwuc->setCloseMusic(0);
-        root_ = ztMake<ZTLayer>();
-        scene_->addChild(root_.get());
-        kwuc->setRootLayer(root_.get());
 
         services_.art = [this](const std::string& path, const std::string& md5, int type) -> ZTNode* {
             art_.push_back({path, md5, type});
@@ -138,30 +125,17 @@ protected:
         };
         services_.closeNotifier = [this](ZTNode* notifier) { closed_.push_back(notifier); };
         services_.tutorial = [this] { ++tutorialChecks_; };
-
-        probe_ = ztMake<LoadLayerProbe>();
-        ZTNotificationCenter::defaultCenter().addObserver(probe_.get(), ZT_SELECTOR(LoadLayerProbe, loadLayer),
-                                                          "LOADLAYER");
-        platform::Analytics::shared().clear();
     }
 
     void TearDown() override {
         if (home_) home_->removeFromParentAndCleanup(true);
         home_.reset();
-        ZTNotificationCenter::defaultCenter().removeObserver(probe_.get());
         KWUC* kwuc = KWUC::sharedKWUC();
-        kwuc->setRootLayer(nullptr);
         kwuc->setShowNotice(0);
         kwuc->setWingSaberMain(false);
         kwuc->setWingSaberMsg(false);
         kwuc->setWingSaberMsgNum(0);
-        SqlMan::sharedSqlMan()->closeMyDB(true);
-        // The music the screen started would still stream while OpenAL shuts down at exit.
-        RVSimpleAudio::end();
-        ZTTaskQueue::main().runPending();
-        Settings::setShared(savedSettings_);
-        platform::setDataRoot(savedRoot_);
-        OverlayTest::TearDown();
+        ScreenTest::TearDown();
     }
 
     static void setTeam(const json& team) { SqlMan::sharedSqlMan()->resetPveTeam(team); }
@@ -205,12 +179,7 @@ protected:
         int count;
     };
 
-    TempFolder data_;
-    std::filesystem::path savedRoot_;
-    Settings savedSettings_;
-    Ref<ZTLayer> root_;
     Ref<MainLayer> home_;
-    Ref<LoadLayerProbe> probe_;
     HomeServices services_;
     ScopedScreenServices installed_{&services_};
     std::vector<Art> art_;
@@ -325,7 +294,7 @@ TEST_P(MainLayerTest, TheNoticeShowsOnlyWhenTheLoginAskedAndNoTutorialRuns) {
 }
 
 TEST_P(MainLayerTest, EntryChecksTheTutorialAndReportsThePageUntilExit) {
-    using Kind = platform::Analytics::Record::Kind;
+    using PageKind = platform::Analytics::Record::Kind;
     MainLayer* home = MainLayer::layer();
     EXPECT_EQ(tutorialChecks_, 0) << "not before the screen is on stage";
     home_ = home;
@@ -335,8 +304,8 @@ TEST_P(MainLayerTest, EntryChecksTheTutorialAndReportsThePageUntilExit) {
     home->removeFromParentAndCleanup(true);
     const auto& records = platform::Analytics::shared().records();
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].kind, Kind::PageBegin);
-    EXPECT_EQ(records[1].kind, Kind::PageEnd);
+    EXPECT_EQ(records[0].kind, PageKind::PageBegin);
+    EXPECT_EQ(records[1].kind, PageKind::PageEnd);
     EXPECT_EQ(records[0].name, "Notice");
     EXPECT_EQ(records[1].name, "Notice");
     EXPECT_EQ(tutorialChecks_, 1);
@@ -476,12 +445,7 @@ TEST_P(MainLayerTest, Screenshot) {
     scene_->addChild(ZTLayerColor::layerWithColor(ztColor4B{40, 36, 60, 255}), -1);
     showHome();
     stepSeconds(2.5);
-    const std::filesystem::path folder = std::filesystem::current_path() / "shots";
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path file = folder / (std::string("MainLayer-") + GetParam() + ".png");
-    glBindFramebuffer(GL_FRAMEBUFFER, view_->renderer()->defaultFrameBuffer());
-    std::string error;
-    ASSERT_TRUE(platform::saveScreenshot(file, 640, int(winHeight_) * 2, &error)) << error;
+    saveShot("MainLayer");
 }
 
 // ---- The petal batches, as planned from the random draws -------------------------------

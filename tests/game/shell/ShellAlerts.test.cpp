@@ -14,7 +14,7 @@
 #include "engine/render/menus/ZTMenuItem.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "game/foundation/ui/Overlays.h"
-#include "tests/game/shell/ShellFixture.h"
+#include "tests/game/shell/FixturePlayer.h"
 #include "tests/support/TouchCounter.h"
 
 namespace {
@@ -27,7 +27,7 @@ using ShellAlertsTest = ShellTest;
 TEST_F(ShellAlertsTest, TheNewsPollsErrorAlertStandsAboveTheScreenAndTakesItsTaps) {
     TouchCounter* screen = TouchCounter::layer();
     root_->addChild(screen, kScreenAboveTheBar);
-    ASSERT_TRUE(server_.control({{"path", "system/Radio"}, {"mode", "error"}, {"m", "服务器维护中"}}));
+    ASSERT_TRUE(server().control({{"path", "system/Radio"}, {"mode", "error"}, {"m", "服务器维护中"}}));
     TopBar::sharedTopBar()->load(root_.get());
     ASSERT_TRUE(settle());
 
@@ -40,7 +40,7 @@ TEST_F(ShellAlertsTest, TheNewsPollsErrorAlertStandsAboveTheScreenAndTakesItsTap
 
     // Its button takes the tap; the screen under it gets none.
     stepFrames(1);
-    tap(worldCentre(dynamic_cast<ZTNode*>(alert->confirmMenu()->children()->objectAtIndex(0))));
+    tap(centreOf(dynamic_cast<ZTNode*>(alert->confirmMenu()->children()->objectAtIndex(0))));
     EXPECT_FALSE(alert->running());
     EXPECT_EQ(screen->touches, 0);
 }
@@ -50,16 +50,16 @@ TEST_F(ShellAlertsTest, TheStatusPopUpsExpiredLoginKeepsItsAlertUpAfterThePopUpG
     bar->load(root_.get());
     bar->setAllowGetRadio(false);
     ASSERT_TRUE(settle());
-    ASSERT_TRUE(server_.control({{"path", "base/getinfo"}, {"mode", "sys0001"}}));
+    ASSERT_TRUE(server().control({{"path", "base/getinfo"}, {"mode", "sys0001"}}));
 
     // The finger presses the player panel: the pop-up asks for the player's clocks.
-    began(1, worldCentre(bar->mainUserInfo()));
+    began(1, centreOf(bar->mainUserInfo()));
     stepFrames(1);
     ASSERT_TRUE(Detail::sharedDetail()->running());
     ASSERT_TRUE(settle());
-    ASSERT_TRUE(pumpUntil([&] { return !requestsOf("user/offline").empty(); })) << "the login did not end";
+    ASSERT_TRUE(waitFor([&] { return !requestsOf("user/offline").empty(); })) << "the login did not end";
     // The finger lifts: the pop-up goes, the alert stays.
-    ended(1, worldCentre(bar->mainUserInfo()));
+    ended(1, centreOf(bar->mainUserInfo()));
     stepFrames(1);
     EXPECT_FALSE(Detail::sharedDetail()->running());
 
@@ -70,7 +70,7 @@ TEST_F(ShellAlertsTest, TheStatusPopUpsExpiredLoginKeepsItsAlertUpAfterThePopUpG
     EXPECT_EQ(alert->message(), CryptMan::kExpiredLoginText);
 
     EXPECT_EQ(loginScenes_, 0);
-    tap(worldCentre(dynamic_cast<ZTNode*>(alert->confirmMenu()->children()->objectAtIndex(0))));
+    tap(centreOf(dynamic_cast<ZTNode*>(alert->confirmMenu()->children()->objectAtIndex(0))));
     EXPECT_EQ(loginScenes_, 1) << "confirming the alert leads to the login scene";
 }
 
