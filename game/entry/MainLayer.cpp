@@ -22,11 +22,11 @@
 #include "engine/render/menus/ZTMenuItemSprite.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "game/foundation/db/SqlMan.h"
-#include "game/foundation/download/ArtCache.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/sound/SoundController.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
+#include "game/shell/ScreenServices.h"
 #include "platform/kit/Analytics.h"
 #include "platform/random/Random.h"
 
@@ -57,19 +57,10 @@ constexpr float kCardY = 86.5f;
 constexpr float kLevelY = 49;
 constexpr float kTotalsY = 27.8f;
 
-MainLayer::Hooks& sharedHooks() {
-    static MainLayer::Hooks hooks;
-    return hooks;
-}
+
 
 void postLoadLayer(const char* name) {
     ZTNotificationCenter::defaultCenter().postNotificationName(MainLayer::kLoadLayer, ZTString::stringWithString(name));
-}
-
-// The art of a card until a node of the download cache stands in: the
-// placeholder frame of the art type.
-ZTNode* placeholderArt(const std::string& /*path*/, const std::string& /*md5*/, int type) {
-    return ZTSprite::spriteWithSpriteFrameName(ArtCache::getLoadingName(type));
 }
 
 ZTLabelTTF* textLabel(const std::string& text) {
@@ -87,11 +78,7 @@ ZTLabelTTF* totalLabel(const std::string& text) {
 
 }  // namespace
 
-// ---- Hooks -----------------------------------------------------------------------------
 
-void MainLayer::setHooks(Hooks hooks) { sharedHooks() = std::move(hooks); }
-
-const MainLayer::Hooks& MainLayer::hooks() { return sharedHooks(); }
 
 // ---- Petals ----------------------------------------------------------------------------
 
@@ -164,7 +151,7 @@ bool MainLayer::init() {
     showMyCards();
 
     KWUC* kwuc = KWUC::sharedKWUC();
-    if (kwuc->showNotice() != 0 && kwuc->needTeach() != 1 && hooks().showNotice) hooks().showNotice(kwuc->rootLayer());
+    if (kwuc->showNotice() != 0 && kwuc->needTeach() != 1) ScreenServices::shared().showNotice(kwuc->rootLayer());
 
     runAction(ZTSequence::actions({ZTDelayTime::actionWithDuration(kNotifierDelay),
                                    ZTCallFunc::actionWithTarget(this, ZT_SELECTOR(MainLayer, makeNewsNotifier))}));
@@ -243,8 +230,8 @@ void MainLayer::smallCardClick(MainSmallCard* card) {
 
 void MainLayer::makeNewsNotifier() {
     KWUC* kwuc = KWUC::sharedKWUC();
-    if (!kwuc->wingSaberMain() || kwuc->wingSaberMsg() || !hooks().showNewsNotifier) return;
-    mainWingSaber_ = hooks().showNewsNotifier(kwuc->rootLayer(), kwuc->wingSaberMsgNum());
+    if (!kwuc->wingSaberMain() || kwuc->wingSaberMsg()) return;
+    mainWingSaber_ = ScreenServices::shared().showNewsNotifier(kwuc->rootLayer(), kwuc->wingSaberMsgNum());
 }
 
 // ---- Falling petals --------------------------------------------------------------------
@@ -293,14 +280,14 @@ void MainLayer::onEnter() {
 
 void MainLayer::onEnterTransitionDidFinish() {
     ZTLayer::onEnterTransitionDidFinish();
-    if (hooks().checkTutorial) hooks().checkTutorial();
+    ScreenServices::shared().checkTutorial();
 }
 
 void MainLayer::onExit() {
     KWUC* kwuc = KWUC::sharedKWUC();
     if (kwuc->wingSaberMain() && !kwuc->wingSaberMsg()) {
         Ref<ZTNode> notifier(mainWingSaber_.get());
-        if (notifier && hooks().closeNewsNotifier) hooks().closeNewsNotifier(notifier.get());
+        if (notifier) ScreenServices::shared().closeNewsNotifier(notifier.get());
     }
     platform::Analytics::shared().endLogPageView(kPageName);
     ZTLayer::onExit();
@@ -323,8 +310,7 @@ bool MainSmallCard::initLoadCardWithDict(const json& record) {
     }
     const std::string path = ztJsonString(ztJsonMember(record, "f_scard_img"));
     const std::string md5 = ztJsonString(ztJsonMember(record, "f_scard_md5"));
-    const auto& art = MainLayer::hooks().cardArt;
-    cardSprite_ = art ? art(path, md5, 2) : placeholderArt(path, md5, 2);
+    cardSprite_ = ScreenServices::shared().cardArt(path, md5, 2);
     if (cardSprite_) addChild(cardSprite_, 2);
     cardFrame_ = ZTSprite::spriteWithSpriteFrameName(ztJsonString(ztJsonMember(record, "f_scard_frame")));
     if (cardFrame_) addChild(cardFrame_, 3);

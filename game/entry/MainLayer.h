@@ -7,12 +7,14 @@
 // petals. On entry it starts the main music, shows the announcement page when
 // the login asked for it and no tutorial runs, lets the tutorial check for a
 // lesson waiting for this screen, and launches the home news notifier when
-// news arrived while home was showing. It sends no request of its own.
+// news arrived while home was showing. It sends no request of its own. Card
+// art, the notice page, the notifier and the tutorial are screen services
+// (ScreenServices).
 //
 // The root scene makes a new one each time "MainLayer" is shown and removes it
 // with cleanup when another screen is shown, which ends the petal timer and
-// every petal. A button or card that posts "LOADLAYER" is removed before the
-// post returns: the handlers touch nothing of the screen after posting.
+// every petal. A button or card that posts "LOADLAYER" finishes its handler on
+// the whole screen: the switch comes at the end of the event.
 //
 // Main thread only.
 
@@ -36,26 +38,6 @@ class MainLayer : public ZTLayer {
     ZT_CLASS(MainLayer)
 
 public:
-    // What home asks of the parts of the game around it. The client sets them
-    // once before the first home screen; each one left unset does nothing,
-    // except cardArt, which then shows the art type's placeholder frame.
-    struct Hooks {
-        // The art node of a team card: the image at a relative path, checked
-        // with its MD5, of an art type (2: small card). Answers an autoreleased node.
-        std::function<ZTNode*(const std::string& path, const std::string& md5, int type)> cardArt;
-        // Shows the announcement page on a layer (the root scene's).
-        std::function<void(ZTLayer* layer)> showNotice;
-        // Makes the home news notifier for `count` new messages, adds it to the
-        // layer (the root scene's) and answers it.
-        std::function<ZTNode*(ZTLayer* layer, int count)> showNewsNotifier;
-        // Takes away a notifier that showNewsNotifier made.
-        std::function<void(ZTNode* notifier)> closeNewsNotifier;
-        // The tutorial's report that home is up, so that a lesson waiting for it starts.
-        std::function<void()> checkTutorial;
-    };
-    static void setHooks(Hooks hooks);
-    static const Hooks& hooks();
-
     // The screen names the buttons and cards post with "LOADLAYER".
     static constexpr const char* kLoadLayer = "LOADLAYER";
 
