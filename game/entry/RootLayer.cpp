@@ -14,6 +14,7 @@
 #include "game/foundation/sound/SoundController.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
+#include "game/foundation/ui/ScreenKit.h"
 #include "game/foundation/ui/Overlays.h"
 #include "platform/log/Log.h"
 
@@ -165,10 +166,7 @@ bool RootLayer::init() {
     state->setRootLayer(this);
 
     // 246 points from the bottom on both phone screens.
-    if (ZTSprite* background = ZTSprite::spriteWithSpriteFrameName(kBackgroundFrame)) {
-        background->setPosition(CGPointMake(winSizeW_, winSizeH_ + 7 - winSizeHFix_));
-        addChild(background, 0);
-    }
+    ui::addSprite(this, kBackgroundFrame, CGPointMake(winSizeW_, winSizeH_ + 7 - winSizeHFix_));
     addBars();
     selfLoadLayer(state->defaultLayer());
     HockMan::sharedHockMan()->load(this, this, HockMan::kRootScene, false);
