@@ -3,14 +3,16 @@
 #
 # 1. g++ with CMake's default generator (Makefiles), optimised, warnings as
 #    errors: the libraries, the client, the tools, the generated resources and
-#    the benchmarks, the way a developer builds them. No tests here: they run
-#    in the second build, and building them twice would double the time.
+#    the benchmarks, the way a developer builds them, and the tests of the code
+#    that ships compiled by this compiler: the game's and the client's (tests/game,
+#    tests/app). The engine's and the platform's tests run in the second build
+#    only: building every test twice would double the time.
 # 2. clang with AddressSanitizer + UndefinedBehaviorSanitizer and libFuzzer's
 #    coverage: every test runs here, then each fuzz target runs for a while
 #    (ZT_FUZZ_SECONDS, 60 by default) from the same objects.
 #
-# Two compilers, so that neither's warnings creep in. CMAKE_CXX_COMPILER_LAUNCHER=ccache
-# (and CMAKE_C_COMPILER_LAUNCHER) in the environment builds through ccache.
+# Two compilers, so that neither's warnings creep in. Both link with lld when it
+# is installed (cmake/ZtLinker.cmake).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -18,16 +20,30 @@ cd "$(dirname "$0")"
 
 JOBS=$(nproc)
 
-echo "== g++ build: libraries, client, tools, resources, benchmarks =="
+# Builds go through ccache when it is installed (or through the launcher the caller
+# set in CMAKE_CXX_COMPILER_LAUNCHER / CMAKE_C_COMPILER_LAUNCHER). The base folder is
+# this clone, so the compilers see paths relative to it and a clean clone anywhere
+# reuses the objects of an earlier build of the same sources (a developer's, an
+# earlier run's); with NOHASHDIR the build folder's own path does not enter the
+# cache key either (it only names the folder in the line tables).
+if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
+fi
+if [[ "${CMAKE_CXX_COMPILER_LAUNCHER:-}" == *ccache* ]]; then
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+fi
+
+echo "== g++ build: libraries, client, tools, resources, benchmarks; the game's and the client's tests =="
 # Optimised as a developer's build is, without debug information: nothing here is
 # debugged, and it halves the time of linking.
 CC=gcc CXX=g++ cmake -S . -B build/gcc -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
-  -DZT_BUILD_TESTS=OFF -DZT_BUILD_BENCH=ON >/dev/null
+  -DZT_BUILD_TESTS=ON "-DZT_TEST_FOLDERS=game;app" -DZT_BUILD_BENCH=ON >/dev/null
 if ! cmake --build build/gcc -j "$JOBS" >build/gcc/build.log 2>&1; then
   grep -E -B2 -A12 "error|Error" build/gcc/build.log | head -80
   exit 1
 fi
+ctest --test-dir build/gcc --output-on-failure -j "$JOBS" --timeout 300
 
 echo "== clang build: tests under ASan + UBSan =="
 # intercept_tls_get_addr=0: the runtime's record of dynamically loaded TLS (the

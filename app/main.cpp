@@ -3,9 +3,11 @@
 // starts the engine as the game does: the first layout runs the first scene
 // (IntroLayer), which fades into the login scene.
 //
-// Headless it runs on a virtual clock for a fixed number of frames, and the
+// Headless it runs on a virtual clock for a fixed number of frames, draws only
+// the screenshots (the frames step the scene without drawing it), and the
 // network takes no time on that clock (see settleRequests); in a window it
-// runs on the wall clock until the window is closed (or --frames).
+// runs on the wall clock, drawing every frame, until the window is closed (or
+// --frames).
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -24,7 +26,6 @@
 #include "engine/core/director/ZTDirector.h"
 #include "engine/core/director/ZTFrameLoop.h"
 #include "engine/core/gl/ZTGLView.h"
-#include "engine/core/math/ZTMatrixStack.h"
 #include "engine/core/nodes/ZTScene.h"
 #include "engine/core/support/ZTFileUtils.h"
 #include "engine/render/labels/ZTStatsLabels.h"
@@ -41,6 +42,7 @@
 #include "platform/image/Screenshot.h"
 #include "platform/input/TouchScript.h"
 #include "platform/log/Log.h"
+#include "platform/random/Random.h"
 #include "platform/text/TextSystem.h"
 
 namespace {
@@ -56,13 +58,10 @@ public:
 
 // Draws the running scene once more, without presenting, and writes the
 // framebuffer to a PNG or JPEG file: after a window's swap the back buffer's
-// content is undefined, so the last frame is drawn again rather than read back.
+// content is undefined, and a headless run does not draw its frames at all,
+// so the last frame is drawn again rather than read back.
 bool writeScreenshot(ZTDirector* director, ZTGLView* view, const std::string& path) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    matrixStackPush();
-    if (ZTScene* scene = director->runningScene()) scene->visit();
-    if (director->displayStats()) director->showStats();
-    matrixStackPop();
+    director->renderScene();
 
     std::string error;
     const CGSize size = view->surfaceSize();
@@ -77,6 +76,7 @@ bool writeScreenshot(ZTDirector* director, ZTGLView* view, const std::string& pa
 int run(const app::Options& options) {
     ZTTaskQueue::main();  // the main thread owns the main task queue
     if (options.verbose) platform::log::setLevel(platform::log::Level::Debug);
+    if (options.seed) platform::seedRandom(*options.seed);
     std::string problem;
     if (!app::prepareClient(options, &problem)) {
         std::fprintf(stderr, "kwomb: %s\n", problem.c_str());
@@ -133,6 +133,9 @@ int run(const app::Options& options) {
         director->setProjection(kZTDirectorProjection2D);
         director->enableRetinaDisplay(true);
         director->setDelegate(&delegate);
+        // Headless, nobody looks at a frame but the screenshots, which draw
+        // their own: the frames step the scene without drawing it.
+        director->setDrawsFrames(!headless || options.drawEveryFrame);
 
         // Pictures with alpha keep 32 bits; PVR art is premultiplied; no
         // fallback suffixes in the file lookup; the

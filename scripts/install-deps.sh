@@ -4,8 +4,9 @@
 set -euo pipefail
 
 PACKAGES=(
-  # toolchain
-  build-essential cmake ninja-build pkg-config git
+  # toolchain; lld links faster than GNU ld (cmake/ZtLinker.cmake), ccache keeps objects between builds
+  # (test.sh), clang-format formats by .clang-format
+  build-essential cmake ninja-build pkg-config git lld ccache clang-format
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # fuzzing: clang with libFuzzer and its sanitizer runtimes
@@ -15,9 +16,11 @@ PACKAGES=(
   # window back-end and its virtual screen
   libsdl2-dev xvfb xauth
   # images, JSON, property lists, formatting and logging, hash tables, compression
-  libpng-dev libjpeg-dev nlohmann-json3-dev libcli11-dev libplist-dev libtinyxml2-dev libfmt-dev libspdlog-dev uthash-dev zlib1g-dev
+  libpng-dev libjpeg-dev nlohmann-json3-dev libcli11-dev libplist-dev libfmt-dev libspdlog-dev uthash-dev zlib1g-dev
   # HTML (the notice page, shown as text)
   libxml2-dev
+  # XML of tile maps, read as a stream; ALSA, whose error messages are kept quiet without a sound card
+  libexpat1-dev libasound2-dev
   # text drawing: layout and glyphs, fonts for Latin and CJK text
   libpango1.0-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei
   # HTTP client, digests and ciphers, encrypted databases, the stand-in server's HTTP library

@@ -1,12 +1,33 @@
 #include "engine/audio/RVOpenALContext.h"
 
 #include <AL/alext.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 #include <utility>
 
 namespace {
+
+void dropAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Where no sound card answers, ALSA's configuration and OpenAL Soft's ALSA
+// back-end each print why the default device would not open (nine lines on a
+// machine without one) before we learn that there is no device; the sound
+// engine says so in one line of its own. So, unless the user asked for OpenAL
+// Soft's log (ALSOFT_LOGLEVEL set), both are kept quiet: OpenAL Soft reads its
+// log level at its first call, and ALSA's messages go to a handler that drops
+// them. OpenAL Soft has no call for its log level, only the variable; it is
+// set once, before the first device is opened.
+void quietAudioLibraries() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (std::getenv("ALSOFT_LOGLEVEL")) return;
+        setenv("ALSOFT_LOGLEVEL", "0", 0);
+        snd_lib_error_set_handler(&dropAlsaError);
+    });
+}
 
 std::mutex gOpenerMutex;
 RVOpenALContext::DeviceOpener gOpener;
@@ -43,6 +64,7 @@ void RVOpenALContext::setDeviceOpener(DeviceOpener opener) {
 bool RVOpenALContext::initWithFrequency(int frequency) {
     // The mixing rate goes to the context; the phone set it on its mixer instead.
     std::vector<ALCint> attributes{ALC_FREQUENCY, frequency};
+    quietAudioLibraries();
     {
         std::lock_guard<std::mutex> lock(gOpenerMutex);
         device_ = gOpener ? gOpener(attributes) : alcOpenDevice(nullptr);

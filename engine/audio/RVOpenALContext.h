@@ -8,7 +8,8 @@
 // ALSOFT_DRIVERS=null a device that plays into nothing), or the one a device
 // opener gives, which is how a test renders the mix itself through a loopback
 // device. Without a device there is no context: the audio library then plays
-// nothing and fails nowhere.
+// nothing and fails nowhere. ALSA's and OpenAL Soft's own messages about a
+// device that would not open are kept quiet unless ALSOFT_LOGLEVEL is set.
 //
 // Reference counts are touched on the thread that creates the audio manager
 // and on the main thread, never at the same time.

@@ -9,6 +9,7 @@
 #include "engine/audio/RVSoundSource.h"
 #include "engine/audio/RVUtilities.h"
 #include "engine/core/base/ZTNotificationCenter.h"
+#include "platform/log/Log.h"
 
 namespace {
 
@@ -46,6 +47,10 @@ void RVSoundEngine::initOpenAL() {
     if (!context_) {
         // No device or no context: nothing will be heard, and nothing fails.
         functioning_ = false;
+        static std::once_flag said;
+        std::call_once(said, [] {
+            platform::log::engineLog.warn("audio: no sound device could be opened; the game plays silently");
+        });
         return;
     }
     const int all = sourceTotal_;

@@ -20,7 +20,8 @@
 //
 // Without a device (or when making the context fails) the engine is not
 // functioning: it refuses every load and play (plays answer kRVMute) and does
-// nothing on stop; the game plays on, silently. OpenAL errors never reach
+// nothing on stop; the game plays on, silently. The first such engine of the
+// process says so in one warning. OpenAL errors never reach
 // callers: they are recorded in lastErrorCode and the operation answers
 // false, null, kRVMute or kRVNoSource.
 //

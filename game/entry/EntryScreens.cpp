@@ -22,7 +22,19 @@ const char* handOverName(HandOver to) {
     return "";
 }
 
+const RootLayer::ScreenArt& handOverArt(HandOver to) {
+    // Camp choice and the role choice it leads to draw from the creation sheets.
+    static const RootLayer::ScreenArt creation = {
+        .sheets = {"RegSel_Sheet.plist", "RegSelRoleS_Sheet.plist", "RegSelRoleZ_Sheet.plist"},
+        .animations = {},
+    };
+    // The root scene loads each screen's art from its own table.
+    static const RootLayer::ScreenArt none = {};
+    return to == HandOver::CampChoice ? creation : none;
+}
+
 ZTScene* handOverScene(HandOver to) {
+    if (!RootLayer::loadArt(handOverArt(to))) return nullptr;
     switch (to) {
         case HandOver::CampChoice: return RegSelCampLayer::scene();
         case HandOver::RootScene: return RootLayer::scene();

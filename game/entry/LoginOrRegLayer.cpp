@@ -252,7 +252,7 @@ void LoginOrRegLayer::startupCloseProgress() {
 void LoginOrRegLayer::startupDownloadFailed(const std::string& label, const std::string& reason) {
     gameLog.warn("login scene: the {} download failed: {}", label, reason);
     // The old file stays; confirming the alert continues the download.
-    FoundationUI::shared().showAlert(std::string(StartupCalls::kNetworkAlert), this, queue_.get());
+    FoundationUI::shared().showAlert(std::string(queue_->downloadFailureText()), this, queue_.get());
 }
 
 void LoginOrRegLayer::startupZones(const json& zones) {

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <random>
 #include <utility>
 
 #include "engine/core/actions/ZTAction.h"
@@ -16,7 +15,6 @@
 #include "engine/render/sprites/ZTAnimation.h"
 #include "engine/render/sprites/ZTAnimationCache.h"
 #include "engine/render/sprites/ZTSprite.h"
-#include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/download/ArtCache.h"
 #include "game/foundation/json/JsonValue.h"
@@ -24,6 +22,7 @@
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
 #include "game/foundation/ui/ScreenKit.h"
+#include "platform/random/Random.h"
 
 using nlohmann::json;
 
@@ -54,11 +53,6 @@ constexpr float kTotalsY = 27.8f;
 MainLayer::Hooks& sharedHooks() {
     static MainLayer::Hooks hooks;
     return hooks;
-}
-
-std::uint32_t randomDraw() {
-    static std::mt19937 engine{std::random_device{}()};
-    return engine();
 }
 
 void postLoadLayer(const char* name) {
@@ -120,12 +114,8 @@ MainLayer::PetalBatch MainLayer::planPetals(const std::function<std::uint32_t()>
 
 bool MainLayer::init() {
     if (!ZTLayer::init()) return false;
-    draw_ = randomDraw;
-    ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
-    if (!frames->checkSpriteFrameByName("MainEmailOff")) {
-        frames->addSpriteFramesWithFile("MainLayer_Sheet.plist");
-        ZTAnimationCache::sharedAnimationCache()->addAnimationsWithFile("Petal.plist");
-    }
+    draw_ = platform::random32;
+    // The art is loaded by the root scene from home's row of the screen table.
     setTouchEnabled(true);
     SoundController::sharedSoundController()->playBackGroundMusic(false);
     ui::logPageView(this, kPageName);
@@ -284,8 +274,6 @@ MainSmallCard* MainSmallCard::loadCardWithDict(const json& record) {
 
 bool MainSmallCard::initLoadCardWithDict(const json& record) {
     if (!TapCell::init()) return false;
-    ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
-    if (!frames->checkSpriteFrameByName("SCardBG0")) frames->addSpriteFramesWithFile("BSICardFrameSprite_Sheet.plist");
     thisCardDict_ = record;
     setTouchPriority(kCardPriority);
 

@@ -1,9 +1,8 @@
 #pragma once
-// What the character-creation screens (camp choice, role choice) share: their
-// sprite sheets and the look of their texts, each over a black outline of 1
-// point (ui::addOutlinedLabel).
-
-#include <string>
+// What the character-creation screens (camp choice, role choice) share: the
+// look of their texts, each over a black outline of 1 point
+// (ui::addOutlinedLabel). Their sheets come with the hand-over to camp choice
+// (handOverArt in EntryScreens.h).
 
 #include "engine/core/math/ZTGeometry.h"
 #include "engine/core/math/ZTTypes.h"
@@ -20,9 +19,5 @@ inline constexpr ztColor3B kTextColour{222, 218, 206};
 inline ui::TextStyle text(float size, CGSize box, ztHAlignment align) {
     return {.font = kFont, .size = size, .colour = kTextColour, .box = box, .align = align};
 }
-
-// Loads "Common_Sheet.plist" when the frame "MainHorn" is missing, and the
-// three creation sheets when "RegSelCampIconGold" is.
-void loadSheets();
 
 }  // namespace regsel

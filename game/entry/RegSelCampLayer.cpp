@@ -58,7 +58,6 @@ ZTScene* RegSelCampLayer::scene() {
 
 bool RegSelCampLayer::init() {
     if (!ZTLayer::init()) return false;
-    regsel::loadSheets();
     enableOneByOneTouches(0, false);
     ui::logPageView(this, "RegSelCampLayer");
     selCampS_ = selCampZ_ = isConfirm_ = false;
@@ -157,15 +156,8 @@ void RegSelCampLayer::showIntroSLayer(const nlohmann::json& camp) { introSLayer_
 void RegSelCampLayer::showIntroZLayer(const nlohmann::json& camp) { introZLayer_ = makeIntroLayer(Camp::Z, camp); }
 
 void RegSelCampLayer::loadPage() {
-    GameCallOptions options;
-    options.action = "getcamp";
-    ZTWeak<RegSelCampLayer> self(this);
-    GameCall::send(
-        this, "player/camp", nlohmann::json::object(),
-        [self](const nlohmann::json& payload) {
-            if (Ref<RegSelCampLayer> layer = self.lock()) layer->requestFinished(payload);
-        },
-        options);
+    GameCall::call(this, "player/camp", nlohmann::json::object(), &RegSelCampLayer::requestFinished,
+                   {.action = "getcamp"});
 }
 
 void RegSelCampLayer::requestFinished(const nlohmann::json& payload) {

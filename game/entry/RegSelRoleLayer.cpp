@@ -26,6 +26,7 @@
 #include "game/foundation/ui/FoundationUI.h"
 #include "game/foundation/ui/Helper.h"
 #include "game/foundation/ui/ScreenKit.h"
+#include "platform/log/Log.h"
 
 namespace {
 
@@ -97,7 +98,6 @@ std::vector<nlohmann::json> RegSelRoleLayer::roleRecords(int camp) {
 
 bool RegSelRoleLayer::init() {
     if (!ZTLayer::init()) return false;
-    regsel::loadSheets();
     enableOneByOneTouches(0, false);
     ui::logPageView(this, "RegSelRoleLayer");
     touchRole_ = false;
@@ -269,18 +269,19 @@ void RegSelRoleLayer::enterGame(ZTObject* /*sender*/) {
         FoundationUI::shared().showToast(kEmptyNickText, this);
         return;
     }
-    GameCallOptions options;
-    options.action = "create";
-    ZTWeak<RegSelRoleLayer> self(this);
-    GameCall::send(
-        this, "player/tbcreate", {{"card", KWUC::sharedKWUC()->cacheString()}, {"nick", nick}, {"invite", nick}},
-        [self](const nlohmann::json& payload) {
-            if (Ref<RegSelRoleLayer> layer = self.lock()) layer->createFinished(payload);
-        },
-        options);
+    GameCall::call(this, "player/tbcreate",
+                   {{"card", KWUC::sharedKWUC()->cacheString()}, {"nick", nick}, {"invite", nick}},
+                   &RegSelRoleLayer::createFinished, {.action = "create"});
 }
 
 void RegSelRoleLayer::createFinished(const nlohmann::json& payload) {
+    // Nothing is stored from a reply without a player that can be stored: the
+    // player sees the network alert and may confirm again.
+    if (!SqlMan::isPlayerRecord(ztJsonMember(payload, "player"))) {
+        platform::log::gameLog.warn("player/tbcreate: the reply holds no valid player; nothing stored");
+        FoundationUI::shared().showAlert(std::string(GameCallOptions::kNetworkErrorText), this, nullptr);
+        return;
+    }
     UserMan* user = UserMan::sharedUserMan();
     user->setMusic(0);
     user->setSound(0);

@@ -17,6 +17,11 @@
 // screen table (RootLayer.cpp); a screen that is not built yet shows
 // NotBuiltLayer with its name until its row names its factory.
 //
+// A screen's sheets and animation lists are named once, in its row: the root
+// scene loads them (and the sheets every screen shares) and checks that they
+// are there before the switch, so a screen's init only draws; a bottom-bar
+// tab's row is also what SpriteManager keeps when the tab is shown.
+//
 // A fresh root scene is also the way back from whole-scene changes: set KWUC
 // defaultLayer to a screen name and replace the scene with RootLayer::scene().
 //
@@ -35,7 +40,6 @@
 #include "engine/core/base/ZTWeak.h"
 #include "engine/core/nodes/ZTLayer.h"
 
-class SpriteManager;
 class ZTNotification;
 class ZTScene;
 
@@ -49,12 +53,9 @@ public:
     static constexpr const char* kPvpGateText = "大仙，斗法太过刺激，15级再来吧";
     // The list's level: a player above level 14 may enter it.
     static constexpr int kPvpGateLevel = 14;
-    // Sheets every screen draws with (the bars, the background), with the
-    // frame whose absence makes the scene load them.
+    // Sheets every screen draws with (the bars, the background).
     static constexpr const char* kCommonSheet = "Common_Sheet.plist";
-    static constexpr const char* kCommonCheckFrame = "MainHorn";
     static constexpr const char* kBarSheet = "CommonBar_Sheet.plist";
-    static constexpr const char* kBarCheckFrame = "CommonNavBG";
     static constexpr const char* kBackgroundFrame = "ScrollViewBG";
 
     // ---- The screen table
@@ -63,6 +64,15 @@ public:
     enum class InfoLine { Shown, Hidden };
     // gameMode / gameSubMode of a row that leaves them as they are.
     static constexpr int kUnchanged = -1;
+    // What the switch does with the art of other screens: nothing, or (the
+    // bottom-bar tabs) SpriteManager keeps the shared core and this row's art
+    // and drops the rest.
+    enum class Release { None, OthersArt };
+    // The sprite sheets and animation lists a screen draws from, by file name.
+    struct ScreenArt {
+        std::vector<std::string> sheets;
+        std::vector<std::string> animations;
+    };
     // One screen name and what switching to it does, in this order: hide the
     // info line, release other screens' art, set the modes, clear the
     // hand-over caches, build.
@@ -71,19 +81,24 @@ public:
         // Null: not built yet (the screen shows NotBuiltLayer with the name).
         ScreenFactory build;
         InfoLine info;
-        // The SpriteManager operation, or null.
-        void (SpriteManager::*release)();
+        Release release;
         int gameMode;
         int gameSubMode;
         bool clearCache;
-        // The sheets the screen draws from, loaded and checked before the switch.
-        std::vector<std::string> sheets = {};
+        // What the screen draws from, loaded and checked before the switch.
+        ScreenArt art = {};
     };
     static const std::vector<ScreenRow>& screenTable();
     // The row of the name; null when the table has none.
     static const ScreenRow* findScreen(const std::string& name);
     // The names whose screen is not built yet, in table order.
     static std::vector<std::string> notBuiltScreens();
+    // Loads the sheets every screen shares and the art, each only when it is
+    // not in the caches yet; false (and a log line) when one cannot be read.
+    // Tests that build a screen without the root scene call it too.
+    static bool loadArt(const ScreenArt& art);
+    // The art of the named row (false for a name the table does not know).
+    static bool loadArtOf(const std::string& name);
 
     // ---- What the root scene asks of the shell
     // The bars and the button sound, as functions so that the scene can be
@@ -137,9 +152,6 @@ protected:
 private:
     // The shell's bars, between the background and the first screen.
     void addBars();
-    // Loads the sheets every screen needs and the row's own; false when one
-    // cannot be read.
-    static bool loadSheets(const ScreenRow& row);
     void showAlert();
 
     float winSizeH_ = 0;

@@ -80,14 +80,10 @@ void Detail::showPage() {
 }
 
 void Detail::loadPage() {
-    GameCallOptions options;
-    options.loading = GameCallOptions::Loading::None;
-    options.action = "getList";
-    options.failureAlert = std::nullopt;  // a failed request is silent
-    ZTWeak<Detail> self(this);
-    GameCall::send(this, "base/getinfo", nlohmann::json::object(), [self](const nlohmann::json& payload) {
-        if (Ref<Detail> detail = self.lock()) detail->requestFinished(payload);
-    }, options);
+    // Without a layer: the pop-up goes when the finger lifts, and an alert of
+    // the reply (an ended login) must outlive it. A failed request is silent.
+    GameCall::callWithoutLayer(this, "base/getinfo", nlohmann::json::object(), &Detail::requestFinished,
+                               {.action = "getList", .failureAlert = std::nullopt});
 }
 
 void Detail::requestFinished(const nlohmann::json& payload) {

@@ -363,15 +363,11 @@ void TopBar::doTimeUp(const std::string& tag) {
 // ---- News ----------------------------------------------------------------------------------
 
 void TopBar::getRadio() {
-    GameCallOptions options;
-    options.loading = GameCallOptions::Loading::None;
-    options.verified = false;
-    options.action = "getRadioList";
-    options.failureAlert = std::nullopt;  // a failed poll is silent and ends the ticker
-    ZTWeak<TopBar> self(this);
-    GameCall::send(this, "system/Radio", nlohmann::json::object(), [self](const nlohmann::json& payload) {
-        if (Ref<TopBar> bar = self.lock()) bar->requestFinished(payload);
-    }, options);
+    // Without a layer: an error alert of the poll goes above the running
+    // screen (on the bar it would lie under home, which stands above the bar).
+    // A failed poll is silent and ends the ticker.
+    GameCall::callWithoutLayer(this, "system/Radio", nlohmann::json::object(), &TopBar::requestFinished,
+                               {.verified = false, .action = "getRadioList", .failureAlert = std::nullopt});
 }
 
 void TopBar::requestFinished(const nlohmann::json& payload) {

@@ -1,7 +1,8 @@
 #include "platform/http/HttpClient.h"
 
+#include "platform/http/HttpText.h"
+
 #include <curl/curl.h>
-#include <iconv.h>
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -20,17 +22,8 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-std::string lowerCase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
+using http::lowerCase;
+using http::trimmed;
 
 // curl_global_init is not thread-safe; the first client does it once.
 void initCurlOnce() {
@@ -40,175 +33,6 @@ void initCurlOnce() {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-// Helpers
-
-namespace http {
-
-std::string percentEncode(const std::string& text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
-    }
-    return out;
-}
-
-std::string formBody(const std::vector<std::pair<std::string, std::string>>& fields) {
-    std::string body;
-    for (const auto& [key, value] : fields) {
-        if (!body.empty()) body.push_back('&');
-        body += percentEncode(key);
-        body.push_back('=');
-        body += percentEncode(value);
-    }
-    return body;
-}
-
-std::string charsetOf(const std::string& contentType) {
-    const std::string lower = lowerCase(contentType);
-    std::size_t at = 0;
-    while ((at = lower.find(';', at)) != std::string::npos) {
-        ++at;
-        const std::size_t end = lower.find(';', at);
-        const std::string param = trimmed(lower.substr(at, end == std::string::npos ? std::string::npos : end - at));
-        const std::size_t eq = param.find('=');
-        if (eq != std::string::npos && trimmed(param.substr(0, eq)) == "charset") {
-            std::string value = trimmed(param.substr(eq + 1));
-            if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-                value = value.substr(1, value.size() - 2);
-            }
-            return value;
-        }
-    }
-    return {};
-}
-
-namespace {
-
-bool validUtf8(const std::string& bytes) {
-    std::size_t i = 0;
-    const std::size_t n = bytes.size();
-    while (i < n) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        std::size_t extra = 0;
-        std::uint32_t cp = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= n) return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const unsigned char cc = static_cast<unsigned char>(bytes[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF.
-        if ((extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) ||
-            (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
-            return false;
-        }
-        i += extra + 1;
-    }
-    return true;
-}
-
-// Latin-1 takes one byte per character below 0x80 and two above.
-bool latin1ToUtf8(const std::string& bytes, std::string& out, std::uint64_t maxSize) {
-    const std::size_t high = static_cast<std::size_t>(
-        std::count_if(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
-    if (bytes.size() + high > maxSize) return false;
-    std::string result;
-    result.reserve(bytes.size() + high);
-    for (unsigned char c : bytes) {
-        if (c < 0x80) {
-            result.push_back(static_cast<char>(c));
-        } else {
-            result.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            result.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    out = std::move(result);
-    return true;
-}
-
-// Through iconv, a block at a time, so that a text that outgrows maxSize is
-// refused once it gets there instead of after a guess of its whole size.
-Decoded iconvToUtf8(const std::string& bytes, const std::string& charset, std::string& out,
-                    std::uint64_t maxSize) {
-    iconv_t cd = iconv_open("UTF-8", charset.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return Decoded::Invalid;
-    std::string result;
-    result.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size() + bytes.size() / 2, maxSize)));
-    char block[16384];
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    Decoded outcome = Decoded::Ok;
-    bool flushing = false;  // all input taken: the converter's final state is written
-    for (;;) {
-        char* outPtr = block;
-        std::size_t outLeft = sizeof block;
-        const std::size_t done = flushing ? iconv(cd, nullptr, nullptr, &outPtr, &outLeft)
-                                          : iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        const bool blockFull = done == static_cast<std::size_t>(-1) && errno == E2BIG;
-        if (done == static_cast<std::size_t>(-1) && !blockFull) {
-            outcome = Decoded::Invalid;
-            break;
-        }
-        const std::size_t produced = static_cast<std::size_t>(outPtr - block);
-        if (result.size() + produced > maxSize) {
-            outcome = Decoded::TooLarge;
-            break;
-        }
-        result.append(block, produced);
-        if (blockFull) continue;
-        if (flushing) break;
-        flushing = true;
-    }
-    iconv_close(cd);
-    if (outcome == Decoded::Ok) out = std::move(result);
-    return outcome;
-}
-
-}  // namespace
-
-Decoded decodeToUtf8(const std::string& bytes, const std::string& charset, std::string& out, std::uint64_t maxSize) {
-    const std::string name = lowerCase(charset);
-    if (name.empty() || name == "iso-8859-1" || name == "latin1" || name == "latin-1" || name == "iso8859-1") {
-        return latin1ToUtf8(bytes, out, maxSize) ? Decoded::Ok : Decoded::TooLarge;
-    }
-    if (name == "utf-8" || name == "utf8" || name == "us-ascii" || name == "ascii") {
-        if (!validUtf8(bytes)) return Decoded::Invalid;
-        if ((name == "us-ascii" || name == "ascii") &&
-            std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
-            return Decoded::Invalid;
-        }
-        if (bytes.size() > maxSize) return Decoded::TooLarge;
-        out = bytes;
-        return Decoded::Ok;
-    }
-    return iconvToUtf8(bytes, name, out, maxSize);
-}
-
-}  // namespace http
 
 // ---------------------------------------------------------------------------
 // The worker
@@ -232,7 +56,9 @@ struct JobSpec {
     std::string temporaryPath;
     bool allowResume = true;
     bool fromQueue = false;
-    std::uint64_t maxBodySize = HttpClient::kDefaultMaxBodySize;  // bodies held in memory
+    std::uint64_t maxBodySize = HttpClient::kDefaultMaxBodySize;  // bodies held in memory; downloads: their file
+    std::uint64_t minimumRate = 0;                                // bytes per second; 0: none
+    std::chrono::milliseconds rateWindow{30000};
 };
 
 // What the main thread applies to the request when it is delivered.
@@ -242,10 +68,16 @@ struct JobResult {
     std::string body;
     std::string bodyText;
     std::string error;
+    HttpRequest::Failure failure = HttpRequest::Failure::None;
     std::map<std::string, std::string> headers;
     std::uint64_t received = 0;
     std::uint64_t expected = 0;
 };
+
+// "Cannot write the file PATH: REASON" with the system's words for errno.
+std::string writeError(const std::string& path, int error) {
+    return "Cannot write the file " + path + ": " + std::generic_category().message(error);
+}
 
 }  // namespace
 
@@ -262,6 +94,11 @@ struct HttpEngine {
         SteadyClock::time_point lastProgressPost;
         curl_off_t lastUploaded = 0;
         std::string failure;  // set by the callbacks to abort with this text
+        HttpRequest::Failure failureKind = HttpRequest::Failure::Transport;
+        // The minimum rate: body bytes so far, and where the current window began.
+        std::uint64_t moved = 0;
+        std::uint64_t movedAtWindow = 0;
+        SteadyClock::time_point windowStart;
         // Downloads
         FILE* file = nullptr;
         bool fileDecided = false;  // the first body byte chose file or memory
@@ -271,6 +108,7 @@ struct HttpEngine {
         std::int64_t contentRangeStart = -1;
         std::int64_t contentRangeTotal = -1;
         std::int64_t contentLength = -1;
+        std::uint64_t expectedFile = 0;  // the whole file's size as a continued part announces it
     };
 
     struct Command {
@@ -376,6 +214,27 @@ struct HttpEngine {
             for (std::uint64_t id : expired) {
                 Job& job = *jobs[id];
                 job.failure = "The request timed out";
+                job.failureKind = HttpRequest::Failure::TimedOut;
+                complete(job, CURLE_OPERATION_TIMEDOUT);
+                jobs.erase(id);
+            }
+            // Minimum rates, one window at a time.
+            std::vector<std::uint64_t> slow;
+            for (auto& [id, job] : jobs) {
+                if (job->spec.minimumRate == 0 || now - job->windowStart < job->spec.rateWindow) continue;
+                const auto windowMs = static_cast<std::uint64_t>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(now - job->windowStart).count());
+                if ((job->moved - job->movedAtWindow) * 1000 < job->spec.minimumRate * windowMs) {
+                    slow.push_back(id);
+                } else {
+                    job->windowStart = now;
+                    job->movedAtWindow = job->moved;
+                }
+            }
+            for (std::uint64_t id : slow) {
+                Job& job = *jobs[id];
+                job.failure = HttpClient::kTooSlowError;
+                job.failureKind = HttpRequest::Failure::TooSlow;
                 complete(job, CURLE_OPERATION_TIMEDOUT);
                 jobs.erase(id);
             }
@@ -400,6 +259,7 @@ struct HttpEngine {
         j.engine = this;
         j.lastActivity = SteadyClock::now();
         j.lastProgressPost = j.lastActivity;
+        j.windowStart = j.lastActivity;
         CURL* easy = curl_easy_init();
         j.easy = easy;
         const JobSpec& s = j.spec;
@@ -512,11 +372,13 @@ struct HttpEngine {
         Job& j = *static_cast<Job*>(user);
         const std::size_t n = size * count;
         j.lastActivity = SteadyClock::now();
+        j.moved += n;
         if (j.spec.destinationPath.empty()) {
             // Checked before appending: an inflating body stops at the cap.
             j.result.received = j.result.body.size() + n;
             if (j.result.received > j.spec.maxBodySize) {
                 j.failure = HttpClient::kBodyTooLargeError;
+                j.failureKind = HttpRequest::Failure::TooLarge;
                 return 0;
             }
             j.result.body.append(data, n);
@@ -534,6 +396,9 @@ struct HttpEngine {
                 j.file = std::fopen(j.spec.temporaryPath.c_str(), "ab");
                 j.bodyToFile = true;
                 if (j.contentRangeTotal >= 0) j.result.expected = static_cast<std::uint64_t>(j.contentRangeTotal);
+                if (j.contentLength >= 0 && j.expectedFile == 0) {
+                    j.expectedFile = j.resumeOffset + static_cast<std::uint64_t>(j.contentLength);
+                }
             } else if (status >= 200 && status < 300) {
                 // The whole file: what an earlier attempt left is dropped.
                 j.resumeOffset = 0;
@@ -543,7 +408,15 @@ struct HttpEngine {
                 if (j.contentLength >= 0) j.result.expected = static_cast<std::uint64_t>(j.contentLength);
             }
             if (j.bodyToFile && !j.file) {
-                j.failure = "Cannot write the file " + j.spec.temporaryPath;
+                j.failure = writeError(j.spec.temporaryPath, errno);
+                j.failureKind = HttpRequest::Failure::Storage;
+                return 0;
+            }
+            // A file announced larger than the cap is not begun.
+            const std::uint64_t announced = std::max(j.result.expected, j.expectedFile);
+            if (j.bodyToFile && announced > j.spec.maxBodySize) {
+                j.failure = HttpClient::kBodyTooLargeError;
+                j.failureKind = HttpRequest::Failure::TooLarge;
                 return 0;
             }
         }
@@ -552,8 +425,14 @@ struct HttpEngine {
             if (j.result.body.size() < 65536) j.result.body.append(data, std::min<std::size_t>(n, 65536));
             return n;
         }
-        if (std::fwrite(data, 1, n, j.file) != n) {
-            j.failure = "Cannot write the file " + j.spec.temporaryPath;
+        if (j.resumeOffset + j.written + n > j.spec.maxBodySize) {
+            j.failure = HttpClient::kBodyTooLargeError;
+            j.failureKind = HttpRequest::Failure::TooLarge;
+            return 0;
+        }
+        if (std::fwrite(data, 1, n, j.file) != n || std::fflush(j.file) != 0) {
+            j.failure = writeError(j.spec.temporaryPath, errno);
+            j.failureKind = HttpRequest::Failure::Storage;
             return 0;
         }
         j.written += n;
@@ -612,6 +491,8 @@ struct HttpEngine {
 
         bool ok = code == CURLE_OK && j.failure.empty();
         std::string error;
+        HttpRequest::Failure failure = HttpRequest::Failure::None;
+        if (!ok) failure = j.failure.empty() ? HttpRequest::Failure::Transport : j.failureKind;
         if (!ok) {
             if (!j.failure.empty()) {
                 error = j.failure;
@@ -625,7 +506,11 @@ struct HttpEngine {
         FILE* file = j.file;
         j.file = nullptr;
         bool closeFailed = false;
-        if (file) closeFailed = std::fclose(file) != 0;
+        int closeErrno = 0;
+        if (file) {
+            closeFailed = std::fclose(file) != 0;
+            closeErrno = errno;
+        }
 
         if (download && ok) {
             if (status == 416) {
@@ -634,13 +519,16 @@ struct HttpEngine {
                 std::error_code ec;
                 std::filesystem::remove(j.spec.temporaryPath, ec);
                 ok = false;
+                failure = HttpRequest::Failure::Status;
                 error = "HTTP status 416";
             } else if (status < 200 || status >= 300) {
                 ok = false;
+                failure = HttpRequest::Failure::Status;
                 error = "HTTP status " + std::to_string(status);
             } else if (closeFailed) {
                 ok = false;
-                error = "Cannot write the file " + j.spec.temporaryPath;
+                failure = HttpRequest::Failure::Storage;
+                error = writeError(j.spec.temporaryPath, closeErrno);
             } else {
                 if (!j.bodyToFile && status != 206) {
                     // An empty body: an empty file.
@@ -649,6 +537,7 @@ struct HttpEngine {
                 }
                 error = placeFile(j.spec.temporaryPath, j.spec.destinationPath);
                 ok = error.empty();
+                if (!ok) failure = HttpRequest::Failure::Storage;
                 if (ok && j.result.expected == 0) j.result.expected = j.result.received;
             }
         }
@@ -661,9 +550,16 @@ struct HttpEngine {
                     break;
                 case http::Decoded::TooLarge:
                     ok = false;
+                    failure = HttpRequest::Failure::TooLarge;
                     error = HttpClient::kBodyTooLargeError;
                     break;
             }
+        }
+        if (download && (failure == HttpRequest::Failure::TooLarge || failure == HttpRequest::Failure::Storage)) {
+            // A partial file past the cap, or one the disk could not take, is no
+            // start for a later attempt: it goes, and gives its space back.
+            std::error_code ec;
+            std::filesystem::remove(j.spec.temporaryPath, ec);
         }
         if (!download && !ok) {
             // Nothing half-read reaches the caller.
@@ -672,6 +568,7 @@ struct HttpEngine {
         }
         j.result.ok = ok;
         j.result.error = std::move(error);
+        j.result.failure = ok ? HttpRequest::Failure::None : failure;
 
         std::weak_ptr<HttpEngine> weak = self;
         const std::uint64_t id = j.spec.id;
@@ -725,6 +622,7 @@ struct HttpEngine {
         request->body_ = std::move(result.body);
         request->bodyText_ = std::move(result.bodyText);
         request->error_ = std::move(result.error);
+        request->failure_ = result.failure;
         request->headers_ = std::move(result.headers);
         request->received_ = result.received;
         request->expected_ = result.expected;
@@ -948,7 +846,9 @@ const std::shared_ptr<HttpRequest>& HttpClient::start(const std::shared_ptr<Http
     spec.temporaryPath = request->temporaryPath_;
     spec.allowResume = request->allowResume_;
     spec.fromQueue = request->queue_ != nullptr;
-    spec.maxBodySize = request->maxBodySize_.value_or(maxBodySize_);
+    spec.maxBodySize = request->maxBodySize_.value_or(request->isDownload() ? UINT64_MAX : maxBodySize_);
+    spec.minimumRate = request->minimumRate_;
+    spec.rateWindow = request->rateWindow_;
     const std::string host = lowerCase(hostOf(request->url_));
     const std::string address = host.empty() ? std::string() : mappedAddress(host);
     if (!address.empty()) {

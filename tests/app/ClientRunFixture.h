@@ -1,6 +1,6 @@
 #pragma once
 // Whole-client runs against the stand-in server: the client program started
-// headless with --verbose, a --script and --shots on a fresh device (a data
+// headless with --verbose, --seed 1, a --script and --shots on a fresh device (a data
 // folder whose user database remembers zone "s2", and no game database),
 // the server's request log, the way a script taps the login scene, and the
 // checks every run shares.
@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/image/Image.h"
 #include "tests/support/DevServer.h"
 #include "tests/support/GameDatabaseFiles.h"
 #include "tests/support/TempFolder.h"
@@ -134,13 +135,32 @@ protected:
                   200);
     }
 
-    ClientRun run(const std::string& script, const std::string& device = "iphone4") {
+    ClientRun run(const std::string& script, const std::string& device = "iphone4",
+                  const std::vector<std::string>& extra = {}) {
         {
             std::ofstream out(data_.at("script.txt"));
             out << script;
         }
-        return runClient({"--headless", "--verbose", "--device", device, "--server", "http://" + server_.address(),
-                          "--data-dir", data_.path(), "--script", data_.at("script.txt"), "--shots", shots_.path()});
+        std::vector<std::string> arguments = {"--headless", "--verbose", "--seed", "1", "--device", device,
+                                              "--server", "http://" + server_.address(), "--data-dir", data_.path(),
+                                              "--script", data_.at("script.txt"), "--shots", shots_.path()};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return runClient(arguments);
+    }
+
+    // The screenshot of the script's mark `name` (NNN-<name>.png).
+    platform::Image shot(const std::string& name) const {
+        platform::Image image;
+        for (const auto& file : fs::directory_iterator(shots_.path())) {
+            const std::string found = file.path().filename().string();
+            if (found.size() == name.size() + 8 && found.substr(4, name.size()) == name) {
+                std::string error;
+                EXPECT_TRUE(platform::readImage(file.path().string(), image, &error)) << found << ": " << error;
+                return image;
+            }
+        }
+        ADD_FAILURE() << "no screenshot " << name;
+        return image;
     }
 
     std::vector<nlohmann::json> requestsOf(const std::string& path) const {

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
+#include <string>
+
+#include <fmt/format.h>
 
 #include "platform/image/PngCodec.h"
 #include "platform/plist/Plist.h"
@@ -59,9 +62,12 @@ std::string halfPixelsText(int twice) {
     return twice < 0 ? "-" + text : text;
 }
 
-std::string sizeText(int width, int height) { return "{" + std::to_string(width) + "," + std::to_string(height) + "}"; }
+// The "{x,y}" texts of the property lists are formatted with fmt rather than added up:
+// g++ 12 at -O3 wrongly reports `"{" + std::string&&` as a copy past the largest
+// object (-Wstringop-overflow), which breaks a Release build.
+std::string sizeText(int width, int height) { return fmt::format("{{{},{}}}", width, height); }
 std::string rectText(int x, int y, int width, int height) {
-    return "{" + sizeText(x, y) + "," + sizeText(width, height) + "}";
+    return fmt::format("{{{},{}}}", sizeText(x, y), sizeText(width, height));
 }
 
 std::string fileNameOf(const std::string& path) {
@@ -73,7 +79,7 @@ json framePlist(const SheetFrame& frame, const PlacedFrame& place, int format) {
     const int w = frame.storedWidth(), h = frame.storedHeight();
     const int offsetX2 = frame.trimLeft - frame.trimRight;  // twice the offset
     const int offsetY2 = frame.trimBottom - frame.trimTop;
-    const std::string offset = "{" + halfPixelsText(offsetX2) + "," + halfPixelsText(offsetY2) + "}";
+    const std::string offset = fmt::format("{{{},{}}}", halfPixelsText(offsetX2), halfPixelsText(offsetY2));
     switch (format) {
         case 0:
             return json{{"x", place.x},

@@ -5,9 +5,10 @@
 // manager and touch dispatcher, and it draws the frames: once per display-link
 // tick it computes the delta time, steps the scheduler, switches scenes when a
 // switch is pending, visits the scene graph and presents the frame through its
-// GL view. It sets up the projection, converts points between the view's
-// coordinates (origin top left, y down) and GL coordinates (origin bottom
-// left, y up), and holds the content scale factor (pixels per point).
+// GL view (headless runs may leave the drawing out: setDrawsFrames). It sets
+// up the projection, converts points between the view's coordinates (origin
+// top left, y down) and GL coordinates (origin bottom left, y up), and holds
+// the content scale factor (pixels per point).
 //
 // Frames are driven from a frame clock (platform/clock/): the wall clock in a
 // window, a virtual clock that a test steps frame by frame in headless runs
@@ -158,6 +159,17 @@ public:
     // statistics, present. The display link calls it through mainLoop.
     virtual void drawScene();
     void mainLoop();
+    // Whether frames are drawn (on by default). Off, a frame still takes its
+    // delta time, steps the scheduler and switches scenes, so the scene and
+    // its timing are those of a drawn frame, but nothing is cleared, visited
+    // or presented: headless runs that look at a few frames only draw those,
+    // with renderScene. Visits must therefore change nothing but the picture.
+    bool drawsFrames() const { return drawsFrames_; }
+    void setDrawsFrames(bool draws) { drawsFrames_ = draws; }
+    // Clears and draws the running scene, the notification node and the
+    // statistics into the current framebuffer as the last frame left them,
+    // without presenting (what a screenshot reads).
+    void renderScene();
     // The delta time of the frame being drawn: 0 on the first frame, after
     // startAnimation, setAnimationInterval while animating and
     // setNextDeltaTimeZero(true); otherwise the frame clock's time since the
@@ -346,6 +358,9 @@ protected:
     ~ZTDirector() override;
 
 private:
+    // The running scene, the notification node and the statistics, in the matrix stack.
+    void visitScenes();
+
     double animationInterval_ = 1.0 / 60;
     double oldAnimationInterval_ = 1.0 / 60;
     bool displayStats_ = false;
@@ -360,6 +375,7 @@ private:
     Ref<ZTNode> drawsLabel_;
     bool isPaused_ = false;
     bool isAnimating_ = false;
+    bool drawsFrames_ = true;
     Ref<ZTScene> runningScene_;
     Ref<ZTNode> notificationNode_;
     // Not retained: the stack holds it.

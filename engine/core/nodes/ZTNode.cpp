@@ -356,12 +356,8 @@ void ZTNode::sortAllChildren() {
 void ZTNode::visit() {
     if (!visible_) return;
     matrixStackPush();
-    // An active grid draws the node into its texture first. A grid that began
-    // the pass also ends it (even if it was stopped or dropped meanwhile), so
-    // the screen's framebuffer always comes back.
-    Ref<ZTNodeGrid> grid = grid_;
-    const bool grabbing = grid && grid->active();
-    if (grabbing) grid->beforeDraw();
+    // An active grid draws the node into its texture first.
+    ZTNodeGridPass gridPass(this);
     transform();
 
     if (children_) {
@@ -393,11 +389,25 @@ void ZTNode::visit() {
 
     // A node added or reordered later sorts after every sibling drawn already.
     orderOfArrival_ = 0;
-    if (grabbing) grid->afterDraw(this);
+    gridPass.end();
     matrixStackPop();
 }
 
 void ZTNode::setGrid(ZTNodeGrid* grid) { grid_ = grid; }
+
+ZTNodeGridPass::ZTNodeGridPass(ZTNode* node) : node_(node) {
+    ZTNodeGrid* grid = node->grid();
+    if (grid && grid->active()) {
+        grid_ = grid;
+        grid_->beforeDraw();
+    }
+}
+
+void ZTNodeGridPass::end() {
+    if (!grid_) return;
+    Ref<ZTNodeGrid> grid = std::move(grid_);
+    grid->afterDraw(node_);
+}
 
 void ZTNode::transform() {
     ztMat4 m;

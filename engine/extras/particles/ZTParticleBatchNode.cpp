@@ -7,6 +7,7 @@
 #include "engine/core/gl/ZTGLStateCache.h"
 #include "engine/core/gl/ZTShaderCache.h"
 #include "engine/core/math/ZTMatrixStack.h"
+#include "engine/core/nodes/ZTNodeGrid.h"
 #include "engine/extras/particles/ZTParticleSystemQuad.h"
 #include "engine/render/textures/ZTTexture2D.h"
 #include "engine/render/sprites/ZTTextureAtlas.h"
@@ -181,8 +182,10 @@ void ZTParticleBatchNode::disableParticle(std::uint32_t index) {
 void ZTParticleBatchNode::visit() {
     if (!isVisible()) return;
     matrixStackPush();
+    ZTNodeGridPass gridPass(this);
     transform();
     draw();
+    gridPass.end();
     matrixStackPop();
 }
 

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <optional>
 
-#include <tinyxml2.h>
+#include <expat.h>
 
 #include "engine/core/base/ZTText.h"
 #include "engine/core/support/ZTFileUtils.h"
@@ -50,28 +51,68 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// Hands the document's elements and texts to the map info in document order.
-class Reader : public tinyxml2::XMLVisitor {
+// Hands the document's start tags, end tags and texts to the map info as the
+// parser meets them, so that a document broken part-way keeps what came
+// before the break. Namespaces are not processed and no external entity is
+// loaded. An exception thrown by the map info stops the parser and is thrown
+// again once the parser is freed (it never crosses the parser's C frames).
+class Reader {
 public:
-    explicit Reader(ZTTMXMapInfo& info) : info_(info) {}
-    bool VisitEnter(const tinyxml2::XMLElement& element, const tinyxml2::XMLAttribute* first) override {
-        ZTTMXMapInfo::Attributes attributes;
-        for (const tinyxml2::XMLAttribute* a = first; a; a = a->Next()) attributes.emplace(a->Name(), a->Value());
-        info_.startElement(element.Name(), attributes);
-        return true;
+    explicit Reader(ZTTMXMapInfo& info) : info_(info), parser_(XML_ParserCreate(nullptr)) {
+        if (!parser_) return;
+        XML_SetUserData(parser_, this);
+        XML_SetElementHandler(parser_, &Reader::start, &Reader::end);
+        XML_SetCharacterDataHandler(parser_, &Reader::text);
     }
-    bool VisitExit(const tinyxml2::XMLElement& element) override {
-        info_.endElement(element.Name());
-        return true;
+    ~Reader() {
+        if (parser_) XML_ParserFree(parser_);
     }
-    bool Visit(const tinyxml2::XMLText& text) override {
-        const char* value = text.Value();
-        info_.foundCharacters(value, std::strlen(value));
-        return true;
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    // Feeds the whole document in pieces; stops at the first XML error.
+    void read(const std::string& data) {
+        if (!parser_) return;
+        constexpr std::size_t kPiece = 64 * 1024;
+        std::size_t at = 0;
+        do {
+            const std::size_t n = std::min(kPiece, data.size() - at);
+            const bool last = at + n == data.size();
+            if (XML_Parse(parser_, data.data() + at, int(n), last ? 1 : 0) != XML_STATUS_OK) break;
+            at += n;
+        } while (at < data.size());
+        if (failure_) std::rethrow_exception(failure_);
     }
 
 private:
+    template <class F>
+    static void guarded(void* self, F&& f) {
+        auto* reader = static_cast<Reader*>(self);
+        if (reader->failure_) return;
+        try {
+            f(reader->info_);
+        } catch (...) {
+            reader->failure_ = std::current_exception();
+            XML_StopParser(reader->parser_, XML_FALSE);
+        }
+    }
+    static void start(void* self, const XML_Char* name, const XML_Char** attributes) {
+        guarded(self, [&](ZTTMXMapInfo& info) {
+            ZTTMXMapInfo::Attributes map;
+            for (const XML_Char** a = attributes; a[0] && a[1]; a += 2) map.emplace(a[0], a[1]);
+            info.startElement(name, map);
+        });
+    }
+    static void end(void* self, const XML_Char* name) {
+        guarded(self, [&](ZTTMXMapInfo& info) { info.endElement(name); });
+    }
+    static void text(void* self, const XML_Char* s, int length) {
+        guarded(self, [&](ZTTMXMapInfo& info) { info.foundCharacters(s, std::size_t(std::max(0, length))); });
+    }
+
     ZTTMXMapInfo& info_;
+    XML_Parser parser_;
+    std::exception_ptr failure_;
 };
 
 }  // namespace
@@ -148,10 +189,8 @@ void ZTTMXMapInfo::parseXMLFile(const std::string& file) {
 }
 
 void ZTTMXMapInfo::parseXMLData(const std::string& data) {
-    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (document.Parse(data.data(), data.size()) != tinyxml2::XML_SUCCESS) return;
     Reader reader(*this);
-    document.Accept(&reader);
+    reader.read(data);
 }
 
 std::optional<std::string> ZTTMXMapInfo::pathBesideMap(const std::string& name) const {

@@ -2,7 +2,7 @@
 // Reading of tile maps: XML documents in the TMX layout (a map element with
 // tilesets, tile layers whose data is base64 text, optionally zlib or gzip
 // compressed, object groups and properties). ZTTMXMapInfo reads one document,
-// from a file or a string, element by element in document order, and fills
+// from a file or a string, tag by tag in document order, and fills
 // plain descriptions: one ZTTMXTilesetInfo per tileset, one ZTTMXLayerInfo
 // per tile layer, one ZTTMXObjectGroup per object group, and the map's and
 // tiles' properties. ZTTMXTiledMap builds its layers from them.
@@ -20,7 +20,9 @@
 //   kZTTMXMaxLayerTiles, or whose data does not decode or inflate, has no
 //   tile data at all (hasTiles() false). Inflating never produces more than
 //   width × height × 4 bytes.
-// A document that is not well-formed XML gives an empty description.
+// The document is read as a stream of tags and texts: at an XML error the
+// reading stops and what was read before it stays in the description (a
+// layer whose data was cut off by the error has no tiles).
 //
 // Main thread only (the file lookup).
 

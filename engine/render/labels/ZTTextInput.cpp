@@ -8,7 +8,6 @@
 #include "engine/core/touch/ZTTouchDispatcher.h"
 #include "engine/render/labels/ZTLabelTTF.h"
 #include "engine/render/sprites/ZTSprite.h"
-#include "platform/log/Log.h"
 
 namespace {
 
@@ -268,42 +267,20 @@ bool ZTTextInput::textFieldShouldChangeCharactersInRange(ZTTextField* field, ZTT
 
     const std::string current = field->text();
     const std::size_t total = ztUTF16Length(current);
-    const std::string head = ztUTF16Substring(current, 0, range.location);
-    const std::string tail = ztUTF16Substring(current, range.location + range.length, total);
-    std::string accepted = replacement;
-    std::string next = head + accepted + tail;
-    std::uint32_t n = lenghtWithString(next);
+    const std::string next = ztUTF16Substring(current, 0, range.location) + replacement +
+                             ztUTF16Substring(current, range.location + range.length, total);
+    const std::uint32_t n = lenghtWithString(next);
 
     if (showingTicker_) {
         updateTicker(0);
         if (n == 0 && replacement.empty()) return false;
     }
-
-    bool cut = false;
-    if (maxLength_ != 0 && n > maxLength_ && !replacement.empty()) {
-        // Over-long input stops at the maximum: the longest head of it that fits.
-        accepted.clear();
-        for (std::string_view c : ztUTF8Characters(replacement)) {
-            std::string longer = accepted;
-            longer.append(c);
-            if (lenghtWithString(head + longer + tail) > maxLength_) break;
-            accepted = std::move(longer);
-        }
-        platform::log::engineLog.debug("text input: typed text stops at the maximum length {}", maxLength_);
-        if (accepted.empty()) return false;
-        next = head + accepted + tail;
-        n = lenghtWithString(next);
-        cut = true;
-    }
+    // An edit that would go past the maximum is refused whole; deletions pass.
+    if (maxLength_ != 0 && n > maxLength_ && !replacement.empty()) return false;
 
     realString_ = next;
     showText(next, n);
     hidingTicker = true;
-    if (cut) {
-        // The field takes the shortened edit from here, not the typed one.
-        field->setText(next);
-        return false;
-    }
     return true;
 }
 

@@ -14,9 +14,9 @@
 // node takes touches one by one at priority -131, swallowing what it claims.
 //
 // Counted length: UTF-16 units, with each ideograph of U+4E00...U+9FA5
-// counting twice. With a maximum length, an edit that would go past it stops
-// at the maximum: the longest head of the typed text that fits is taken, and
-// nothing when none fits. While the caret shows, deleting the only character
+// counting twice. With a maximum length, an edit that would go past it is
+// refused whole (a pasted text that does not fit leaves the field as it was);
+// deletions always pass. While the caret shows, deleting the only character
 // is refused (the caret step takes the first key).
 //
 // Types: 0 free text (default keyboard, wrapping label, follows the input

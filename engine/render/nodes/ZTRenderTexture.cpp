@@ -14,6 +14,7 @@
 #include "engine/core/director/ZTDirector.h"
 #include "engine/core/math/ZTMatrixStack.h"
 #include "engine/core/math/ZTPointMath.h"
+#include "engine/core/nodes/ZTNodeGrid.h"
 #include "platform/fs/Folders.h"
 #include "platform/image/Image.h"
 #include "platform/image/JpegCodec.h"
@@ -269,9 +270,11 @@ void ZTRenderTexture::clearStencil(int stencilValue) {
 void ZTRenderTexture::visit() {
     if (!isVisible()) return;
     matrixStackPush();
+    ZTNodeGridPass gridPass(this);
     transform();
     if (sprite_) sprite_->visit();
     draw();
+    gridPass.end();
     matrixStackPop();
     setOrderOfArrival(0);
 }

@@ -72,7 +72,7 @@ ZTSprite::~ZTSprite() = default;
 bool ZTSprite::deviceIsNotRetina() { return ZTDirector::sharedDirector()->isNotRetina(); }
 
 ZTSpriteFrame* ZTSprite::frameNamed(const std::string& name) {
-    return ZTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(name);
+    return ZTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameToDraw(name);
 }
 
 void ZTSprite::halveScale(ZTSprite* sprite) {

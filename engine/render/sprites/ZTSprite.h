@@ -114,7 +114,8 @@ public:
         return applyNonRetinaRule(ztCreate<T>(ZT_INIT(initWithSpriteFrame, frame)), notRetina);
     }
     // The frame of the shared sprite-frame cache (an empty name: its
-    // fallback frame); the non-retina rule applies twice.
+    // fallback frame; a name no loaded sheet holds: an empty sprite, and one
+    // warning per name); the non-retina rule applies twice.
     template <class T = ZTSprite>
     static T* spriteWithSpriteFrameName(const std::string& name) {
         ZTSpriteFrame* frame = frameNamed(name);

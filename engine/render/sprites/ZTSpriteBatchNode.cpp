@@ -12,6 +12,7 @@
 #include "engine/core/gl/ZTGLStateCache.h"
 #include "engine/core/gl/ZTShaderCache.h"
 #include "engine/core/math/ZTMatrixStack.h"
+#include "engine/core/nodes/ZTNodeGrid.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/textures/ZTTexture2D.h"
 #include "engine/render/sprites/ZTTextureAtlas.h"
@@ -234,8 +235,10 @@ void ZTSpriteBatchNode::visit() {
     if (!isVisible()) return;
     matrixStackPush();
     sortAllChildren();
+    ZTNodeGridPass gridPass(this);
     transform();
     draw();
+    gridPass.end();
     matrixStackPop();
     setOrderOfArrival(0);
 }

@@ -12,6 +12,7 @@
 #include "engine/render/sprites/ZTSpriteFrame.h"
 #include "engine/render/sprites/ZTSpriteSheet.h"
 #include "engine/render/support/ZTSharedCache.h"
+#include "platform/log/Log.h"
 
 namespace {
 
@@ -135,6 +136,15 @@ ZTSpriteFrame* ZTSpriteFrameCache::spriteFrameByName(const std::string& name) {
     if (alias == spriteFramesAliases_.end()) return nullptr;
     const auto target = spriteFrames_.find(alias->second);
     return target == spriteFrames_.end() ? nullptr : target->second.get();
+}
+
+ZTSpriteFrame* ZTSpriteFrameCache::spriteFrameToDraw(const std::string& name) {
+    ZTSpriteFrame* frame = spriteFrameByName(name);
+    if (!frame && reportedMissing_.insert(name).second) {
+        platform::log::engineLog.warn("ZTSpriteFrameCache: no loaded sheet holds the frame \"{}\"; its sprite is empty",
+                                      name);
+    }
+    return frame;
 }
 
 bool ZTSpriteFrameCache::checkSpriteFrameByName(const std::string& name) const {

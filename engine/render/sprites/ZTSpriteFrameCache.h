@@ -68,6 +68,10 @@ public:
     // The frame of the name, else of the alias; null when neither. An empty
     // name answers the fallback frame (see the top of this file).
     ZTSpriteFrame* spriteFrameByName(const std::string& name);
+    // spriteFrameByName for a frame that is to be drawn (a sprite made from a
+    // frame name): a name that answers nothing gives one warning naming it,
+    // the first time only, since the sprite it gives draws nothing.
+    ZTSpriteFrame* spriteFrameToDraw(const std::string& name);
     // Whether a frame is stored under exactly this name (no alias, no
     // fallback, nothing loaded).
     bool checkSpriteFrameByName(const std::string& name) const;
@@ -108,4 +112,6 @@ private:
     std::map<std::string, Ref<ZTSpriteFrame>> spriteFrames_;
     std::map<std::string, std::string> spriteFramesAliases_;
     std::set<std::string> loadedFilenames_;
+    // Names spriteFrameToDraw has warned of.
+    std::set<std::string> reportedMissing_;
 };

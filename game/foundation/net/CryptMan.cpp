@@ -10,18 +10,13 @@
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/state/Settings.h"
 
-namespace {
-
-// The running scene's first child, or null.
-ZTNode* runningSceneFirstChild() {
+ZTNode* CryptMan::runningSceneFirstChild() {
     ZTScene* scene = ZTDirector::sharedDirector()->runningScene();
     if (!scene) return nullptr;
     const ZTArray* children = scene->children();
     if (!children || children->count() == 0) return nullptr;
     return dynamic_cast<ZTNode*>(children->objectAtIndex(0));
 }
-
-}  // namespace
 
 CryptMan* CryptMan::sharedCryptMan() {
     static CryptMan* shared = ztMake<CryptMan>().detach();  // lives as long as the process

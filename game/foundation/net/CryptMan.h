@@ -64,6 +64,8 @@ public:
     // the remembered layer, or on the running scene's first child without one,
     // after closing the wait overlay there; CryptMan is its commander.
     void alertError(const std::optional<std::string>& message);
+    // Where an alert without a layer goes: the running scene's first child, or null.
+    static ZTNode* runningSceneFirstChild();
     // Confirmation of an alert: back to the login scene when the login ended.
     void zTAClose(ZTAlert* alert) override;
 

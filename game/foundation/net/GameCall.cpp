@@ -24,14 +24,16 @@ class GameCallRequest : public ZTObject, public platform::HttpRequestDelegate {
     ZT_CLASS(GameCallRequest)
 
 public:
-    bool initWithLayer(ZTNode* layer, std::string path, GameCallOptions options, GameCall::OnReply onReply,
-                       GameCall::OnFailure onFailure) {
-        layer_ = layer;
+    // `layer` is the target itself or null (the call without a layer).
+    bool initWithTarget(ZTObject* target, ZTNode* layer, std::string path, GameCallOptions options,
+                        GameCall::OnReply onReply, GameCall::OnFailure onFailure) {
+        target_ = target;
+        onLayer_ = layer != nullptr;
         path_ = std::move(path);
         options_ = std::move(options);
         onReply_ = std::move(onReply);
         onFailure_ = std::move(onFailure);
-        return layer != nullptr;
+        return target != nullptr && (!layer || static_cast<ZTObject*>(layer) == target);
     }
 
     void requestFinished(platform::HttpRequest& request) override;
@@ -40,7 +42,11 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    ZTWeak<ZTNode> layer_;
+    // The layer of the overlay and the alerts: the target, or none.
+    ZTNode* layerOf(ZTObject* target) const { return onLayer_ ? static_cast<ZTNode*>(target) : nullptr; }
+
+    ZTWeak<ZTObject> target_;
+    bool onLayer_ = true;
     std::string path_;
     GameCallOptions options_;
     GameCall::OnReply onReply_;
@@ -66,9 +72,10 @@ Ref<GameCallRequest> takeOut(GameCallRequest* call) {
 
 void GameCallRequest::requestFinished(platform::HttpRequest& request) {
     Ref<GameCallRequest> self = takeOut(this);
-    Ref<ZTNode> layer = layer_.lock();
-    gameLog.debug("call {}: status {}{}", path_, request.responseStatusCode(), layer ? "" : ", screen gone");
-    if (!layer) return;
+    Ref<ZTObject> target = target_.lock();
+    gameLog.debug("call {}: status {}{}", path_, request.responseStatusCode(), target ? "" : ", screen gone");
+    if (!target) return;
+    ZTNode* layer = layerOf(target.get());
     CryptMan* crypt = CryptMan::sharedCryptMan();
     const nlohmann::json payload = options_.verified ? crypt->decryptWithDict(request.responseString(), layer)
                                                      : crypt->decryptWithDictNotCheck(request.responseString(), layer);
@@ -78,12 +85,17 @@ void GameCallRequest::requestFinished(platform::HttpRequest& request) {
 
 void GameCallRequest::requestFailed(platform::HttpRequest& request) {
     Ref<GameCallRequest> self = takeOut(this);
-    Ref<ZTNode> layer = layer_.lock();
-    gameLog.debug("call {}: failed ({}){}", path_, request.error(), layer ? "" : ", screen gone");
-    if (!layer) return;
+    Ref<ZTObject> target = target_.lock();
+    gameLog.debug("call {}: failed ({}){}", path_, request.error(), target ? "" : ", screen gone");
+    if (!target) return;
     FoundationUI& ui = FoundationUI::shared();
-    ui.closeLoading(layer);
-    if (options_.failureAlert) ui.showAlert(*options_.failureAlert, layer, nullptr);
+    if (onLayer_) {
+        ZTNode* layer = layerOf(target.get());
+        ui.closeLoading(layer);
+        if (options_.failureAlert) ui.showAlert(*options_.failureAlert, layer, nullptr);
+    } else if (options_.failureAlert) {
+        ui.showAlert(*options_.failureAlert, CryptMan::runningSceneFirstChild(), nullptr);
+    }
     if (onFailure_) onFailure_();
 }
 
@@ -101,9 +113,13 @@ nlohmann::json GameCall::requestParams(const nlohmann::json& params) {
 
 bool GameCall::send(ZTNode* layer, std::string_view path, const nlohmann::json& params, OnReply onReply,
                     const GameCallOptions& options, OnFailure onFailure) {
-    Ref<GameCallRequest> call =
-        ztMake<GameCallRequest>(ZT_INIT(initWithLayer, layer, std::string(path), options, std::move(onReply),
-                                        std::move(onFailure)));
+    return sendTo(layer, layer, path, params, std::move(onReply), options, std::move(onFailure));
+}
+
+bool GameCall::sendTo(ZTObject* target, ZTNode* layer, std::string_view path, const nlohmann::json& params,
+                      OnReply onReply, const GameCallOptions& options, OnFailure onFailure) {
+    Ref<GameCallRequest> call = ztMake<GameCallRequest>(ZT_INIT(initWithTarget, target, layer, std::string(path),
+                                                                options, std::move(onReply), std::move(onFailure)));
     if (!call) return false;
 
     CryptMan* crypt = CryptMan::sharedCryptMan();
@@ -120,7 +136,7 @@ bool GameCall::send(ZTNode* layer, std::string_view path, const nlohmann::json& 
         GameHttp::postEnvelope(KWUC::sharedKWUC()->userServerID(), path, action, envelope, call.get());
     if (!request) {
         takeOut(call);
-        if (options.loading != GameCallOptions::Loading::None) FoundationUI::shared().closeLoading(layer);
+        if (options.loading != GameCallOptions::Loading::None && layer) FoundationUI::shared().closeLoading(layer);
         gameLog.warn("call {}: not sent, the zone is not a host name", path);
         return false;
     }

@@ -1,7 +1,6 @@
 #include "game/foundation/ui/AniButton.h"
 
 #include <algorithm>
-#include <random>
 
 #include "engine/core/actions/ZTActionInterval.h"
 #include "engine/core/actions/ZTActionShape.h"
@@ -16,17 +15,13 @@
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/foundation/ui/Helper.h"
 #include "game/foundation/ui/ScreenKit.h"
+#include "platform/random/Random.h"
 
 namespace {
 
 constexpr const char* kLightRest = "CommonLightA10";
 constexpr ztColor3B kWhite{255, 255, 255};
 constexpr ztColor3B kBlack{0, 0, 0};
-
-std::uint32_t randomDraw() {
-    static std::mt19937 engine{std::random_device{}()};
-    return engine();
-}
 
 }  // namespace
 
@@ -92,7 +87,7 @@ bool AniButton::initButton(ZTObject* commander, const std::string& normal, const
     isUsedStr_ = useStr;
     isUsedDer_ = useDer;
     selectTag_ = tag;
-    draw_ = randomDraw;
+    draw_ = platform::random32;
 
     normalSprite_ = ZTSprite::spriteWithSpriteFrameName(normal);
     normalSprite_->setPosition(CGPointZero);

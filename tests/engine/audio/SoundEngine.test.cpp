@@ -4,9 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <AL/al.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/RVAudioInterruptTargetGroup.h"
@@ -17,6 +25,7 @@
 #include "engine/core/base/ZTException.h"
 #include "engine/core/base/ZTNotificationCenter.h"
 #include "tests/engine/audio/AudioTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 using namespace audiotest;
 
@@ -300,6 +309,57 @@ TEST_F(WithoutDevice, TheEngineIsSilentAndNothingFails) {
     engine->setMute(true);
     engine->setMute(false);
     EXPECT_FLOAT_EQ(engine->masterGain(), 0.4f);
+}
+
+// The child run of the case below: two sound engines where no device answers.
+constexpr const char* kChildVariable = "ZT_AUDIO_WITHOUT_DEVICE_CHILD";
+TEST(WithoutDeviceChild, TwoEngines) {
+    if (!std::getenv(kChildVariable)) GTEST_SKIP() << "run by WithoutDevice.OneLineOfOursSaysTheGamePlaysSilently";
+    ZTAutoreleaseScope pool;
+    for (int i = 0; i < 2; ++i) {
+        Ref<RVSoundEngine> engine = ztMake<RVSoundEngine>(ZT_INIT(init));
+        EXPECT_FALSE(engine->functioning());
+    }
+}
+
+// This program run again as the child above, with `environment` added; what
+// it wrote to standard error, and whether it passed.
+std::pair<std::string, bool> childErrors(const std::string& environment) {
+    std::array<char, 4096> self{};
+    const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
+    if (n <= 0) return {"", false};
+    const std::string command = "env -u ALSOFT_LOGLEVEL " + std::string(kChildVariable) + "=1 " + environment + " '" +
+                                std::string(self.data(), std::size_t(n)) +
+                                "' --gtest_filter=WithoutDeviceChild.TwoEngines 2>&1 >/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return {"", false};
+    std::string errors;
+    std::array<char, 512> buffer{};
+    while (const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe)) errors.append(buffer.data(), got);
+    const int status = pclose(pipe);
+    return {errors, WIFEXITED(status) && WEXITSTATUS(status) == 0};
+}
+
+TEST_F(WithoutDevice, OneLineOfOursSaysTheGamePlaysSilently) {
+    TempFolder folder;
+    // An ALSA set-up whose default device is on a card that is not there: ALSA
+    // and OpenAL Soft would each say why it does not open.
+    const std::string alsa = folder.at("asound.conf");
+    std::ofstream(alsa) << "pcm.!default { type hw card nosuch }\n";
+    const struct {
+        const char* what;
+        std::string environment;
+    } cases[] = {
+        {"no back-end at all", "ALSOFT_DRIVERS=none"},
+        {"ALSA without its card", "ALSOFT_DRIVERS=alsa ALSA_CONFIG_PATH=" + alsa},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto [errors, passed] = childErrors(c.environment);
+        EXPECT_TRUE(passed) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_NE(errors.find("the game plays silently"), std::string::npos) << errors;
+    }
 }
 
 }  // namespace

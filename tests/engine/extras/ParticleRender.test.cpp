@@ -5,8 +5,10 @@
 #include "engine/core/base/ZTException.h"
 #include "engine/extras/particles/ZTParticleBatchNode.h"
 #include "engine/extras/particles/ZTParticleSystemQuad.h"
+#include "engine/render/effects/ZTGrid.h"
 #include "engine/render/textures/ZTTexture2D.h"
 #include "engine/render/sprites/ZTTextureAtlas.h"
+#include "tests/engine/render/DirectorDrawTest.h"
 #include "tests/engine/render/SpriteTestSupport.h"
 
 namespace {
@@ -34,6 +36,8 @@ Ref<ZTParticleSystemQuad> stillSystem(std::uint32_t capacity, ztColor4F colour, 
 }
 
 class ParticleRenderTest : public SpriteDrawTest {};
+// With the director's window, which grids are laid over.
+class ParticleGridTest : public drawtest::DirectorDrawTest {};
 
 TEST_F(ParticleRenderTest, ColourBytesAreCutTowardZeroAfterTheOptionalAlphaProduct) {
     for (const bool modify : {true, false}) {
@@ -195,6 +199,30 @@ TEST_F(ParticleRenderTest, TheCapacityShrinksInPlaceGrowsByRebuildingAndNeverWhi
     batch->addChild(system.get());
     EXPECT_THROW(system->setTotalParticles(20), ZTException);
     EXPECT_EQ(system->totalParticles(), 10u);
+}
+
+TEST_F(ParticleGridTest, ABatchNodeDrawsThroughItsGrid) {
+    Ref<ZTTexture2D> texture = whiteTexture();
+    Ref<ZTParticleBatchNode> batch = ZTParticleBatchNode::batchNodeWithTexture(texture.get(), 1);
+    Ref<ZTParticleSystemQuad> system = stillSystem(1, ztColor4F{1, 0, 0, 1}, 16);
+    system->setTexture(texture.get());
+    batch->addChild(system.get());
+    system->setPosition(CGPoint{200, 128});
+    system->addParticle();
+    system->update(0);
+    batch->visit();
+    ASSERT_EQ(pixel(200, 128), (Pixel{255, 0, 0, 255}));
+
+    // A one-cell mesh whose right edge is pulled to the middle halves every x.
+    ZTGrid3D* mesh = ZTGrid3D::gridWithSize(CGSizeMake(1, 1));
+    mesh->setActive(true);
+    mesh->setVertex(CGPointMake(1, 0), ztVertex3F{128, 0, 0});
+    mesh->setVertex(CGPointMake(1, 1), ztVertex3F{128, 256, 0});
+    batch->setGrid(mesh);
+    clear();
+    batch->visit();
+    EXPECT_EQ(pixel(100, 128), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(200, 128), (Pixel{0, 0, 0, 0}));
 }
 
 }  // namespace

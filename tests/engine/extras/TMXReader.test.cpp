@@ -130,7 +130,6 @@ TEST_F(TMXReaderTest, ObjectsCountUpFromTheMapsBottomEdgeAndPropertiesGoToTheirP
 }
 
 TEST_F(TMXReaderTest, ElementsBeforeTheirParentAreIgnored) {
-    const std::string broken = "<map width=\"2\" height=\"2\"><layer name=\"x\" width=\"1\"></map>";
     ZTTMXMapInfo* info = ZTTMXMapInfo::formatWithXML(
         "<map width=\"2\" height=\"2\" tilewidth=\"8\" tileheight=\"8\">"
         "<tileoffset x=\"1\" y=\"1\"/><image source=\"a.png\"/><tile id=\"1\"/>"
@@ -140,8 +139,39 @@ TEST_F(TMXReaderTest, ElementsBeforeTheirParentAreIgnored) {
     EXPECT_TRUE(info->tilesets().empty());
     EXPECT_TRUE(info->tileProperties().empty());
     EXPECT_TRUE(info->objectGroups().empty());
-    // Not well-formed: nothing is read.
-    EXPECT_EQ(ZTTMXMapInfo::formatWithXML(broken, "")->mapSize(), (CGSize{0, 0}));
+}
+
+TEST_F(TMXReaderTest, AnXMLErrorKeepsWhatWasReadBeforeIt) {
+    const std::vector<std::uint32_t> tiles{1, 2, 3, 4};
+    const std::string before =
+        "<map width=\"4\" height=\"10\" tilewidth=\"32\" tileheight=\"32\">"
+        "<properties><property name=\"a\" value=\"b\"/></properties>"
+        "<tileset firstgid=\"1\" name=\"t\" tilewidth=\"32\" tileheight=\"32\"/>" +
+        layerXML("A", 2, 2, "", tiles) + "<layer name=\"B\" width=\"2\" height=\"2\"><data encoding=\"base64\">AQAA";
+    const std::string after = "AAIAAAADAAAABAAAAA==</data></layer>" + layerXML("C", 2, 2, "", tiles) + "</map>";
+    const struct {
+        const char* what;
+        std::string rest;
+    } cases[] = {
+        {"an end tag that closes nothing open", "</map>" + after},
+        {"an attribute without quotes", "<x a=1>" + after},
+        {"a bare ampersand", "& " + after},
+        {"the document cut off", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZTTMXMapInfo* info = ZTTMXMapInfo::formatWithXML(before + c.rest, "");
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->mapSize(), (CGSize{4, 10}));
+        EXPECT_EQ(info->properties().value("a", ""), "b");
+        ASSERT_EQ(info->tilesets().size(), 1u);
+        EXPECT_EQ(info->tilesets()[0]->name(), "t");
+        // Layer B's data was cut off by the error: it has no tiles; C came after it.
+        ASSERT_EQ(info->layers().size(), 2u);
+        EXPECT_EQ(info->layers()[0]->tiles(), tiles);
+        EXPECT_EQ(info->layers()[1]->name(), "B");
+        EXPECT_FALSE(info->layers()[1]->hasTiles());
+    }
 }
 
 TEST_F(TMXReaderTest, TilesetRectanglesCountMarginAndSpacing) {
@@ -178,7 +208,7 @@ TEST_F(TMXFileTest, ExternalTilesetsTakeTheMapsFirstGidAndAreFollowedOnce) {
                   "<tileset firstgid=\"99\" name=\"ext\" tilewidth=\"16\" tileheight=\"16\" spacing=\"1\" margin=\"2\">"
                   "<image source=\"tiles.png\"/></tileset>");
     // A tileset file that names itself, and one that leaves the folder.
-    folder_.bytes("maps/loop.tsx", "<tileset source=\"loop.tsx\" firstgid=\"3\"/><tileset name=\"inner\"/>");
+    folder_.bytes("maps/loop.tsx", "<tileset name=\"inner\"><tileset source=\"loop.tsx\" firstgid=\"3\"/></tileset>");
     folder_.bytes("maps/m.tmx", mapXML("<tileset firstgid=\"7\" source=\"tiles.tsx\"/>"
                                        "<tileset firstgid=\"50\" source=\"loop.tsx\"/>"
                                        "<tileset firstgid=\"60\" source=\"../secret.tsx\"/>"

@@ -14,15 +14,17 @@
 #include "game/entry/BeginLayer.h"
 #include "game/entry/EntryScreens.h"
 #include "game/entry/RootLayer.h"
-#include "tests/game/entry/EntryScreenFixture.h"
+#include "tests/support/ScreenFixture.h"
 
 namespace {
 
 // What the story asks of the hand-over seam at its end.
 const std::vector<std::string> kFadeToRoot{"rootScene, white fade 1s"};
 
-class StoryTest : public EntryScreenTest {
+class StoryTest : public ScreenTest {
 protected:
+    // The overlays are recorded; the hand-overs too.
+    StoryTest() { options_.recordOverlays = true; }
     BeginLayer* start(int camp) {
         show(camp == 1 ? BeginLayer::sceneWithXZ() : BeginLayer::sceneWithYS());
         BeginLayer* story = running<BeginLayer>();
@@ -149,7 +151,10 @@ TEST_F(StoryTest, TheCampsDifferOnlyInTheirPictures) {
     }
 }
 
-class Story4InchTest : public EntryScreen4InchTest {};
+class Story4InchTest : public StoryTest {
+protected:
+    std::string profileKey() const override { return "iphone5"; }
+};
 
 TEST_F(Story4InchTest, Screenshot) {
     show(BeginLayer::sceneWithYS());

@@ -27,28 +27,18 @@
 #include "engine/render/labels/ZTLabelTTF.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "game/entry/MainLayer.h"
+#include "game/entry/RootLayer.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/state/Settings.h"
 #include "platform/fs/Folders.h"
 #include "platform/image/Screenshot.h"
 #include "platform/kit/Analytics.h"
-#include "tests/game/foundation/DbTestFiles.h"
-#include "tests/game/foundation/ui/OverlayFixture.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/ScreenFixture.h"
 
 using nlohmann::json;
 
 namespace {
-
-// What is posted as "LOADLAYER", in order.
-class LoadLayerProbe : public ZTObject {
-    ZT_CLASS(LoadLayerProbe)
-
-public:
-    void loadLayer(ZTNotification* n) { names.push_back(n->objectText()); }
-    std::vector<std::string> names;
-};
 
 json place(int order, int playerCard, int systemCard, int level, int master) {
     return {{"f_order", order},
@@ -74,21 +64,21 @@ std::vector<T*> childrenOf(const ZTNode* node) {
     return found;
 }
 
-class MainLayerTest : public OverlayTest, public testing::WithParamInterface<const char*> {
+class MainLayerTest : public ScreenTest, public testing::WithParamInterface<const char*> {
 protected:
+    // Home talks to no server here: its card art, notice and notifier are recorded.
+    MainLayerTest() {
+        options_.server = false;
+        options_.rootLayer = true;
+    }
     std::string profileKey() const override { return GetParam(); }
 
     void SetUp() override {
-        OverlayTest::SetUp();
-        savedRoot_ = platform::dataRoot();
-        platform::setDataRoot(data_.path());
-        savedSettings_ = Settings::shared();
-        Settings settings = savedSettings_;
-        settings.desKey = dbtest::packageKey();
-        Settings::setShared(settings);
-        std::filesystem::create_directories(platform::cachesFolder());
-        dbtest::copyPackaged("kwomb.db", platform::cachesFolder() / settings.dbName);
+        ScreenTest::SetUp();
+        if (HasFatalFailure()) return;
         setTeam(kTeam);
+        // What the root scene loads before it shows home.
+        ASSERT_TRUE(RootLayer::loadArtOf("MainLayer"));
         SqlMan::sharedSqlMan()->resetPlayer({{"f_nick", "小明"}, {"f_max_lp", 30}});
 
         KWUC* kwuc = KWUC::sharedKWUC();
@@ -96,9 +86,6 @@ protected:
         kwuc->setWingSaberMain(false);
         kwuc->setWingSaberMsg(false);
         kwuc->setCloseMusic(0);
-        root_ = ztMake<ZTLayer>();
-        scene_->addChild(root_.get());
-        kwuc->setRootLayer(root_.get());
 
         MainLayer::Hooks hooks;
         hooks.cardArt = [this](const std::string& path, const std::string& md5, int type) -> ZTNode* {
@@ -115,31 +102,18 @@ protected:
         hooks.closeNewsNotifier = [this](ZTNode* notifier) { closed_.push_back(notifier); };
         hooks.checkTutorial = [this] { ++tutorialChecks_; };
         MainLayer::setHooks(hooks);
-
-        probe_ = ztMake<LoadLayerProbe>();
-        ZTNotificationCenter::defaultCenter().addObserver(probe_.get(), ZT_SELECTOR(LoadLayerProbe, loadLayer),
-                                                          "LOADLAYER");
-        platform::Analytics::shared().clear();
     }
 
     void TearDown() override {
         if (home_) home_->removeFromParentAndCleanup(true);
         home_.reset();
-        ZTNotificationCenter::defaultCenter().removeObserver(probe_.get());
         MainLayer::setHooks({});
         KWUC* kwuc = KWUC::sharedKWUC();
-        kwuc->setRootLayer(nullptr);
         kwuc->setShowNotice(0);
         kwuc->setWingSaberMain(false);
         kwuc->setWingSaberMsg(false);
         kwuc->setWingSaberMsgNum(0);
-        SqlMan::sharedSqlMan()->closeMyDB(true);
-        // The music the screen started would still stream while OpenAL shuts down at exit.
-        RVSimpleAudio::end();
-        ZTTaskQueue::main().runPending();
-        Settings::setShared(savedSettings_);
-        platform::setDataRoot(savedRoot_);
-        OverlayTest::TearDown();
+        ScreenTest::TearDown();
     }
 
     static void setTeam(const json& team) { SqlMan::sharedSqlMan()->resetPveTeam(team); }
@@ -183,12 +157,7 @@ protected:
         int count;
     };
 
-    TempFolder data_;
-    std::filesystem::path savedRoot_;
-    Settings savedSettings_;
-    Ref<ZTLayer> root_;
     Ref<MainLayer> home_;
-    Ref<LoadLayerProbe> probe_;
     std::vector<Art> art_;
     std::vector<ZTLayer*> notices_;
     std::vector<Notifier> notifiers_;
@@ -451,12 +420,7 @@ TEST_P(MainLayerTest, Screenshot) {
     scene_->addChild(ZTLayerColor::layerWithColor(ztColor4B{40, 36, 60, 255}), -1);
     showHome();
     stepSeconds(2.5);
-    const std::filesystem::path folder = std::filesystem::current_path() / "shots";
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path file = folder / (std::string("MainLayer-") + GetParam() + ".png");
-    glBindFramebuffer(GL_FRAMEBUFFER, view_->renderer()->defaultFrameBuffer());
-    std::string error;
-    ASSERT_TRUE(platform::saveScreenshot(file, 640, int(winHeight_) * 2, &error)) << error;
+    saveShot("MainLayer");
 }
 
 // ---- The petal batches, as planned from the random draws -------------------------------

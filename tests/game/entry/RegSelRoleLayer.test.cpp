@@ -12,19 +12,24 @@
 #include "engine/render/menus/ZTMenuItem.h"
 #include "engine/render/labels/ZTTextInput.h"
 #include "game/entry/BeginLayer.h"
+#include "game/entry/EntryScreens.h"
 #include "game/entry/RegSelCampLayer.h"
 #include "game/entry/RegSelRoleLayer.h"
-#include "tests/game/entry/EntryScreenFixture.h"
+#include "tests/support/ScreenFixture.h"
 #include "tests/game/foundation/DbTestFiles.h"
 
 namespace {
 
 using nlohmann::json;
 
-class RoleTest : public EntryScreenTest {
+class RoleTest : public ScreenTest {
 protected:
+    // The overlays are recorded; the hand-overs too.
+    RoleTest() { options_.recordOverlays = true; }
     RegSelRoleLayer* start(int camp) {
         KWUC::sharedKWUC()->setUserCamp(camp);
+        // The role choice follows camp choice, which brought the creation sheets.
+        EXPECT_TRUE(RootLayer::loadArt(handOverArt(HandOver::CampChoice)));
         show(RegSelRoleLayer::scene());
         RegSelRoleLayer* role = running<RegSelRoleLayer>();
         EXPECT_NE(role, nullptr);
@@ -72,7 +77,7 @@ TEST_F(RoleTest, StartsWithTheSecondRoleAndARandomNickAndConfirmingCreatesThePla
     const Case cases[] = {{1, {"1", "2", "3"}, "RegSelRoleNameZ2", 1}, {2, {"4", "5", "6"}, "RegSelRoleNameS2", 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.camp);
-        server_.reset();
+        server().reset();
         KWUC::sharedKWUC()->setMd5Key("feedface");
         KWUC::sharedKWUC()->setNeedTeach(0);
         RegSelRoleLayer* role = start(c.camp);
@@ -282,7 +287,7 @@ TEST_F(RoleTest, AUserDatabaseThatCannotBeOpenedKeepsTheScreenAndTheOldKeys) {
 }
 
 TEST_F(RoleTest, AFailedCallShowsTheNetworkAlertAndConfirmingAgainSendsAgain) {
-    ASSERT_TRUE(server_.control({{"path", "player/tbcreate"}, {"mode", "drop"}}));
+    ASSERT_TRUE(server().control({{"path", "player/tbcreate"}, {"mode", "drop"}}));
     RegSelRoleLayer* role = start(1);
     ASSERT_TRUE(role);
     pressConfirm();
@@ -292,6 +297,67 @@ TEST_F(RoleTest, AFailedCallShowsTheNetworkAlertAndConfirmingAgainSendsAgain) {
     pressConfirm();
     ASSERT_TRUE(settle());
     EXPECT_EQ(requestsOf("player/tbcreate").size(), 2u);
+    stepFrames(1);
+    EXPECT_NE(running<BeginLayer>(), nullptr);
+}
+
+TEST_F(RoleTest, ACreationReplyWithoutAValidPlayerStoresNothingAndTheScreenStaysUsable) {
+    // The fixture's player, then broken one way at a time.
+    std::ifstream in(server_.root() + "/fixtures/player/tbcreate.json");
+    const json good = json::parse(in)["player"];
+    auto broken = [&](const char* key, json value) {
+        json player = good;
+        player[key] = std::move(value);
+        return player;
+    };
+    json missing = good;
+    missing.erase("f_level");
+    struct Case {
+        const char* what;
+        json merge;  // into the reply's payload; null: the "bad_creation" variant
+    };
+    const Case cases[] = {
+        {"the variant's null player", nullptr},
+        {"no player", {{"player", json::object()}}},
+        {"a text for a player", {{"player", "player"}}},
+        {"a missing level", {{"player", missing}}},
+        {"a null nick", {{"player", broken("f_nick", nullptr)}}},
+        {"an object for a level", {{"player", broken("f_level", {{"v", 1}})}}},
+        {"a level 0 player", {{"player", broken("f_level", "0")}}},
+        {"a team that is no list", {{"player", broken("f_team", "none")}}},
+    };
+    RegSelRoleLayer* role = start(1);
+    ASSERT_TRUE(role);
+    KWUC::sharedKWUC()->setUserID("1001");
+    KWUC::sharedKWUC()->setNeedTeach(0);
+    const json userBefore = UserMan::sharedUserMan()->myDBGetMoreRowsBySQL("SELECT * FROM t_user");
+    std::size_t alerts = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.merge.is_null()) {
+            useVariants({"bad_creation"});
+        } else {
+            useVariants({});
+            ASSERT_TRUE(server_.control({{"path", "player/tbcreate"}, {"mode", "ok"}, {"merge", c.merge}}));
+        }
+        pressConfirm();
+        ASSERT_TRUE(settle());
+        const auto shown = recorder_.recordsOf(Kind::Alert);
+        ASSERT_EQ(shown.size(), ++alerts);
+        EXPECT_EQ(shown.back().text, "网络错误，请稍后重试");
+        EXPECT_EQ(KWUC::sharedKWUC()->md5Key(), "feedface");
+        EXPECT_EQ(KWUC::sharedKWUC()->userID(), "1001") << "no player taken";
+        EXPECT_EQ(KWUC::sharedKWUC()->needTeach(), 0);
+        EXPECT_EQ(UserMan::sharedUserMan()->myDBGetMoreRowsBySQL("SELECT * FROM t_user"), userBefore);
+        stepFrames(2);
+        EXPECT_EQ(running<RegSelRoleLayer>(), role);
+    }
+    // A good reply after them all creates the player.
+    useVariants({});
+    pressConfirm();
+    ASSERT_TRUE(settle());
+    EXPECT_NE(KWUC::sharedKWUC()->md5Key(), "feedface");
+    EXPECT_EQ(KWUC::sharedKWUC()->userID(), good.value("f_uid", ""));
     stepFrames(1);
     EXPECT_NE(running<BeginLayer>(), nullptr);
 }
@@ -311,12 +377,13 @@ TEST_F(RoleTest, TheReturnButtonGoesBackToCampChoice) {
     EXPECT_NE(running<RegSelCampLayer>(), nullptr);
 }
 
-class Role4InchTest : public EntryScreen4InchTest {};
+class Role4InchTest : public RoleTest {
+protected:
+    std::string profileKey() const override { return "iphone5"; }
+};
 
 TEST_F(Role4InchTest, Screenshot) {
-    KWUC::sharedKWUC()->setUserCamp(1);
-    show(RegSelRoleLayer::scene());
-    ASSERT_NE(running<RegSelRoleLayer>(), nullptr);
+    ASSERT_NE(start(1), nullptr);
     stepSeconds(0.5);
     saveShot("role");
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,10 @@
 #include "engine/core/support/ZTArray.h"
 #include "engine/core/support/ZTFileUtils.h"
 #include "game/foundation/ui/NotBuiltLayer.h"
+#include "engine/render/sprites/ZTAnimationCache.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
+#include "game/entry/MainLayer.h"
 #include "game/entry/RootLayer.h"
 #include "game/foundation/hock/HockMan.h"
 #include "platform/image/Screenshot.h"
@@ -345,6 +349,63 @@ TEST_F(RootLayerTest, ChildrenComeInTheOrderBackgroundBarsScreenAdapter) {
     EXPECT_EQ(HockMan::sharedHockMan()->onLayer(), "RootLayer");
     EXPECT_EQ(dynamic_cast<ZTNode*>(children->objectAtIndex(3))->zOrder(), 10);
     EXPECT_EQ(dynamic_cast<ZTNode*>(children->objectAtIndex(4))->zOrder(), 20);
+}
+
+// Empties both art caches, as a fresh start has them.
+void forgetAllArt() {
+    ZTSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFrames();
+    ZTAnimationCache::purgeSharedAnimationCache();
+}
+
+std::set<std::string> loadedSheets() { return ZTSpriteFrameCache::sharedSpriteFrameCache()->loadedFilenames(); }
+
+TEST_F(RootLayerTest, EveryRowsArtIsInThePackagedResources) {
+    for (const RootLayer::ScreenRow& row : RootLayer::screenTable()) {
+        SCOPED_TRACE(row.name);
+        forgetAllArt();
+        EXPECT_TRUE(RootLayer::loadArt(row.art));
+        for (const std::string& sheet : row.art.sheets) EXPECT_EQ(loadedSheets().count(sheet), 1u) << sheet;
+        for (const std::string& list : row.art.animations) {
+            EXPECT_NE(ZTAnimationCache::sharedAnimationCache()->animationByName(list.substr(0, list.rfind('.'))), nullptr)
+                << list;
+        }
+    }
+}
+
+TEST_F(RootLayerTest, SwitchingToAScreenLoadsExactlyTheSharedSheetsAndItsRowsSheets) {
+    KWUC::sharedKWUC()->setDefaultLayer("UpgradeLayer");
+    showRoot();
+    for (const char* name : {"MainLayer", "TrialLayer", "PvpListLayer", "AdventureLayer", "FriendLayer", "ShopLayer",
+                             "HeroLayer", "MessageLayer"}) {
+        SCOPED_TRACE(name);
+        forgetAllArt();
+        post(name);
+        ASSERT_EQ(KWUC::sharedKWUC()->runningLayer(), name);
+        std::set<std::string> expected = {RootLayer::kCommonSheet, RootLayer::kBarSheet};
+        const RootLayer::ScreenArt& art = RootLayer::findScreen(name)->art;
+        expected.insert(art.sheets.begin(), art.sheets.end());
+        EXPECT_EQ(loadedSheets(), expected);
+        for (const std::string& list : art.animations) {
+            EXPECT_NE(ZTAnimationCache::sharedAnimationCache()->animationByName(list.substr(0, list.rfind('.'))), nullptr)
+                << list;
+        }
+    }
+    // Home's row names what home draws: its sheet, the strip's card frames, the petals.
+    const RootLayer::ScreenArt& home = RootLayer::findScreen("MainLayer")->art;
+    for (const char* sheet : {"MainLayer_Sheet.plist", "BSICardFrameSprite_Sheet.plist"}) {
+        EXPECT_NE(std::find(home.sheets.begin(), home.sheets.end(), sheet), home.sheets.end()) << sheet;
+    }
+    EXPECT_EQ(home.animations, std::vector<std::string>{"Petal.plist"});
+}
+
+TEST_F(RootLayerTest, HomesInitLoadsNoArtOfItsOwn) {
+    KWUC::sharedKWUC()->setDefaultLayer("UpgradeLayer");
+    showRoot();
+    forgetAllArt();
+    ASSERT_TRUE(RootLayer::loadArt({}));
+    Ref<ZTLayer> home(MainLayer::layer());
+    EXPECT_EQ(loadedSheets(), (std::set<std::string>{RootLayer::kCommonSheet, RootLayer::kBarSheet}));
+    EXPECT_EQ(ZTAnimationCache::sharedAnimationCache()->animationByName("Petal"), nullptr);
 }
 
 TEST(RootLayerTable, EveryNameOfTheTableIsListedOnceAndNotBuiltScreensAreListed) {

@@ -161,6 +161,28 @@ TEST_F(SpriteManagerTest, EachOperationKeepsExactlyItsList) {
     }
 }
 
+TEST_F(SpriteManagerTest, EachTabKeepsTheCoreAndWhatItsRowOfTheScreenTableNames) {
+    int tabs = 0;
+    for (const RootLayer::ScreenRow& row : RootLayer::screenTable()) {
+        if (row.release != RootLayer::Release::OthersArt) continue;
+        SCOPED_TRACE(row.name);
+        ++tabs;
+        loadEverything();
+        SpriteManager::sharedSpriteManager()->releaseSpriteExcludeScreen(row);
+        Names sheets = kCoreSheets;
+        sheets.insert(row.art.sheets.begin(), row.art.sheets.end());
+        EXPECT_EQ(loadedSheets(), sheets);
+        Names animations = kCoreAnimations;
+        // Of the row's lists, those the fixed sets hold (the others are never dropped).
+        const std::vector<std::string>& set = SpriteManager::screenAnimations();
+        for (const std::string& list : row.art.animations) {
+            if (std::find(set.begin(), set.end(), list) != set.end()) animations.insert(stem(list));
+        }
+        EXPECT_EQ(loadedAnimations(), animations);
+    }
+    EXPECT_EQ(tabs, 6) << "the six bottom-bar tabs";
+}
+
 TEST_F(SpriteManagerTest, ABattleKeepsItsArtTheResultScreenKeepsThreeSheetsTheNextTabNone) {
     SpriteManager* manager = SpriteManager::sharedSpriteManager();
     loadEverything();

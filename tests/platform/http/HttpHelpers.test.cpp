@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/http/HttpClient.h"
+#include "platform/http/HttpText.h"
 #include "tests/platform/http/MainPump.h"
 
 using namespace platform;

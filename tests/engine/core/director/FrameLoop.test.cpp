@@ -1,5 +1,5 @@
 // The frame loop: the order of one turn, touches from the platform, the
-// statistics counters, and a headless smoke run.
+// statistics counters, frames stepped without drawing, and a headless smoke run.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "engine/core/nodes/ZTLayer.h"
 #include "platform/input/TouchScript.h"
 #include "tests/engine/core/director/DirectorFixture.h"
+#include "tests/support/HeadlessGL.h"
 #include "tests/support/Probe.h"
 
 namespace {
@@ -275,6 +276,37 @@ TEST_F(FrameLoopTest, StatisticsCountFramesAndDrawCalls) {
     director_->enableRetinaDisplay(true);
     EXPECT_EQ(labels.creations, 2);
     director_->setStatsLabelFactory(nullptr);
+}
+
+TEST_F(FrameLoopTest, FramesLeftUndrawnStepAndSwitchScenesAndRenderSceneDrawsTheLastOne) {
+    HookNode* hook = runHookScene(director_);
+    int updates = 0;
+    hook->onUpdate = [&](float) { ++updates; };
+    hook->drawCalls = 1;
+    director_->setDrawsFrames(false);
+    const std::uint8_t black[4] = {0, 0, 0, 255};
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDrawCount = 0;
+    stepFrames(3);
+    EXPECT_EQ(updates, 3);
+    EXPECT_EQ(glDrawCount, 0u);
+
+    // A switch made while no frame is drawn still happens at the next frame.
+    ZTScene* next = ZTScene::scene();
+    next->addChild(ZTLayerColor::layerWithColor(ztColor4B{200, 0, 0, 255}));
+    director_->replaceScene(next);
+    stepFrames(1);
+    EXPECT_EQ(director_->runningScene(), next);
+    EXPECT_TRUE(next->isRunning());
+    std::uint8_t pixel[4] = {};
+    ASSERT_TRUE(readPixelRGBA(160, 240, pixel));
+    EXPECT_EQ(std::vector<std::uint8_t>(pixel, pixel + 4), std::vector<std::uint8_t>(black, black + 4));
+
+    // What a screenshot reads: the running scene drawn now.
+    director_->renderScene();
+    ASSERT_TRUE(readPixelRGBA(160, 240, pixel));
+    EXPECT_EQ(std::vector<std::uint8_t>(pixel, pixel + 4), (std::vector<std::uint8_t>{200, 0, 0, 255}));
 }
 
 TEST_F(FrameLoopTest, SmokeSixHundredFramesOfLayersWithoutAGLError) {

@@ -5,10 +5,13 @@
 
 #include <GLES2/gl2.h>
 
+#include <functional>
 #include <vector>
 
 #include "engine/core/nodes/ZTLayer.h"
 #include "engine/render/effects/ZTGrid.h"
+#include "engine/render/nodes/ZTRenderTexture.h"
+#include "engine/render/sprites/ZTSpriteBatchNode.h"
 #include "engine/render/textures/ZTTexture2D.h"
 #include "tests/engine/render/DirectorDrawTest.h"
 
@@ -28,6 +31,15 @@ protected:
         layer->addChild(left);
         layer->addChild(right);
         return layer;
+    }
+    // A one-cell mesh whose right edge is pulled to the middle: the node's
+    // right half shows in the window's left half.
+    static ZTGrid3D* squeezedMesh() {
+        ZTGrid3D* mesh = ZTGrid3D::gridWithSize(CGSizeMake(1, 1));
+        mesh->setActive(true);
+        mesh->setVertex(CGPointMake(1, 0), ztVertex3F{128, 0, 0});
+        mesh->setVertex(CGPointMake(1, 1), ztVertex3F{128, 256, 0});
+        return mesh;
     }
 };
 
@@ -178,6 +190,47 @@ TEST_F(GridTest, MovedVerticesAndTilesMoveThePicture) {
     EXPECT_EQ(pixel(20, 20), (Pixel{0, 0, 0, 0}));
     EXPECT_EQ(pixel(20, 200), (Pixel{255, 0, 0, 255}));
     EXPECT_EQ(pixel(230, 20), (Pixel{0, 0, 255, 255}));
+}
+
+TEST_F(GridTest, NodesWithVisitsOfTheirOwnDrawThroughTheirGrid) {
+    // Each node draws red over the window's right half and nothing else.
+    const Pixel red{255, 0, 0, 255};
+    const struct {
+        const char* what;
+        std::function<ZTNode*()> make;
+    } cases[] = {
+        {"sprite batch node",
+         [&] {
+             ZTSprite* sprite = solidSprite(128, 256, red, 128, 0);
+             ZTSpriteBatchNode* batch = ZTSpriteBatchNode::batchNodeWithTexture(sprite->texture());
+             batch->addChild(sprite);
+             return static_cast<ZTNode*>(batch);
+         }},
+        {"render texture",
+         [&] {
+             ZTRenderTexture* rt = ZTRenderTexture::renderTextureWithWidth(kSize, kSize);
+             rt->beginWithClear(0, 0, 0, 0);
+             solidSprite(128, 256, red, 128, 0)->visit();
+             rt->end();
+             rt->setPosition(CGPointMake(128, 128));
+             return static_cast<ZTNode*>(rt);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZTNode* node = c.make();
+        clear();
+        node->visit();
+        ASSERT_EQ(pixel(200, 128), red) << "drawn as it is without a grid";
+        ASSERT_EQ(pixel(100, 128), (Pixel{0, 0, 0, 0}));
+
+        node->setGrid(squeezedMesh());
+        clear();
+        node->visit();
+        EXPECT_EQ(pixel(100, 128), red);
+        EXPECT_EQ(pixel(200, 128), (Pixel{0, 0, 0, 0}));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
 }
 
 }  // namespace

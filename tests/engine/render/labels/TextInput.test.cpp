@@ -76,7 +76,7 @@ protected:
     static constexpr ztColor3B kReal{20, 20, 200};
 };
 
-TEST_F(TextInputTest, TypedTextStopsAtTheCountedMaximum) {
+TEST_F(TextInputTest, AnEditPastTheCountedMaximumIsRefusedWhole) {
     struct Case {
         const char* what;
         std::uint32_t maxLength;
@@ -85,10 +85,11 @@ TEST_F(TextInputTest, TypedTextStopsAtTheCountedMaximum) {
     };
     const Case cases[] = {
         {"two ideographs, one at a time, max 3", 3, {"你", "好"}, "你"},
-        {"two ideographs at once, max 3", 3, {"你好"}, "你"},
+        {"two ideographs at once, max 3", 3, {"你好"}, ""},
         {"12 letters, max 12", 12, {"abcdefghijkl"}, "abcdefghijkl"},
-        {"7 ideographs, max 12", 12, {"一二三四五六七"}, "一二三四五六"},
-        {"letters past the maximum", 4, {"ab", "cdef"}, "abcd"},
+        {"7 ideographs, max 12", 12, {"一二三四五六七"}, ""},
+        {"6 ideographs, max 12", 12, {"一二三四五六"}, "一二三四五六"},
+        {"letters past the maximum", 4, {"ab", "cdef", "cd", "e"}, "abcd"},
         {"no maximum", 0, {repeat("x", 150)}, repeat("x", 150)},
     };
     for (int kind : {0, 1}) {

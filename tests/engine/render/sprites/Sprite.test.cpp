@@ -17,6 +17,7 @@
 #include "engine/render/textures/ZTTexture2D.h"
 #include "engine/render/sprites/ZTTextureAtlas.h"
 #include "tests/engine/render/SpriteTestSupport.h"
+#include "platform/log/Log.h"
 #include "tests/support/HeadlessGL.h"
 
 namespace {
@@ -209,10 +210,21 @@ TEST_F(SpriteTest, NonRetinaFactoriesHalveTheScale) {
 }
 
 TEST_F(SpriteTest, AMissingFrameOrFileGivesNothingToDraw) {
+    platform::log::Capture log(platform::log::Level::Warn);
     ZTSprite* missing = ZTSprite::spriteWithSpriteFrameName("no such frame");
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->texture(), nullptr);
     EXPECT_EQ(missing->contentSize(), CGSizeZero);
+    // One warning per unknown name, however often it is asked for; none for a known one.
+    ZTSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile("test/Format3_Sheet.plist");
+    for (const char* name : {"no such frame", "F3_Plain", "NoSheetHasMe", "no such frame", "NoSheetHasMe"}) {
+        ASSERT_TRUE(ZTSprite::spriteWithSpriteFrameName(name)) << name;
+    }
+    const std::vector<platform::log::Capture::Line> lines = log.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].text.find("\"no such frame\""), std::string::npos) << lines[0].text;
+    EXPECT_NE(lines[1].text.find("\"NoSheetHasMe\""), std::string::npos) << lines[1].text;
+    EXPECT_EQ(lines[0].logger, "engine");
     EXPECT_EQ(ZTSprite::spriteWithFile("no-such-image.png"), nullptr);
 
     ZTSprite* sprite = sheetSprite();
