@@ -162,6 +162,14 @@ TEST_F(Story4InchTest, Screenshot) {
     ASSERT_TRUE(story);
     stepSeconds(1.2);
     ASSERT_TRUE(story->canBeNext());
+    // The story on black, the skip button at the top and the go button below it, each in its colour.
+    expectColourAt(CGPointMake(4, 4), ztColor3B{0, 0, 0});
+    expectColourAt(CGPointMake(316, 564), ztColor3B{0, 0, 0});
+    expectFrameDrawn(nodeShowing("BeginSkip", story), ztColor3B{200, 200, 200});
+    expectFrameDrawn(nodeShowing("BeginGoBtn", story), ztColor3B{250, 220, 120});
+    // The opening picture covers the middle of the screen.
+    const Pixel middle = pixelAt(centre());
+    EXPECT_GT(int(middle[0]) + middle[1] + middle[2], 60) << "the middle of the screen is dark";
     saveShot("story-opening");
 }
 

@@ -418,8 +418,31 @@ TEST_P(MainLayerTest, Screenshot) {
     // The home screen with the fixture team as the root scene shows it, over a plain backdrop.
     MainLayer::setHooks({});
     scene_->addChild(ZTLayerColor::layerWithColor(ztColor4B{40, 36, 60, 255}), -1);
-    showHome();
+    MainLayer* home = showHome();
+    // No petal falls over the points looked at.
+    quietPetals(home);
     stepSeconds(2.5);
+    // Each piece of home's art is drawn at its place in its colour.
+    struct Art {
+        const char* frame;
+        ztColor3B colour;
+    };
+    const Art art[] = {
+        {"MainCenterBG", {92, 120, 80}},       {"MainFormation", {190, 150, 100}},
+        {"MainFormationTitle", {150, 60, 30}}, {"MainHeroButton", {200, 120, 60}},
+        {"MainUpgradeButton", {80, 140, 200}}, {"MainChangeButton", {170, 90, 190}},
+        {"MainBoxButton", {210, 180, 60}},     {"MainHelpButton", {70, 170, 150}},
+    };
+    for (const Art& a : art) {
+        SCOPED_TRACE(a.frame);
+        expectFrameDrawn(nodeShowing(a.frame, home), a.colour);
+    }
+    // The layout: the plate stays 96 points below the centre on both screens, the formation moves up with
+    // the taller screen, and between them and above them the backdrop shows through.
+    expectColourAt(CGPointMake(8, winHeight_ / 2 - 176), ztColor3B{92, 120, 80});
+    expectColourAt(fromCentre(140, 34.5f), ztColor3B{190, 150, 100});
+    expectColourAt(CGPointMake(160, winHeight_ / 2 + 5), ztColor3B{40, 36, 60});
+    expectColourAt(CGPointMake(4, winHeight_ - 4), ztColor3B{40, 36, 60});
     saveShot("MainLayer");
 }
 
@@ -457,42 +480,86 @@ TEST(MainLayerPetals, ABatchHasZeroToFiftyNinePetalsAndReArmsAfterItsLastStagger
     }
 }
 
-TEST(MainLayerPetals, APetalsGeometryComesFromItsDraws) {
+// What a person sees of petals drawn from the extremes of each draw: they
+// start above the plate, from the left edge to just beyond the right one, are never drawn larger
+// than their art nor too small to see, mirror as drawn, flutter fast or
+// slow, and leave over the left edge.
+TEST_P(MainLayerTest, PetalsFromExtremeDrawsStartOnScreenShowAndLeaveOverTheLeftEdge) {
+    MainLayer* home = showHome();
     struct Case {
+        const char* what;
         std::vector<std::uint32_t> draws;  // x, scale, flip x, flip y, flutter, D, E, F, stagger
-        float x, scale;
-        bool flipX, flipY;
-        float frameDelay, d, e, f;
+        bool flipX, flipY, fastFlutter;
     };
     const Case cases[] = {
-        {{0, 0, 0, 0, 0, 0, 0, 0, 0}, -131, 0.3f, true, true, 0.04f, -33, 0, 0},
-        {{184, 7, 1, 9, 3, 82, 183, 182, 0}, 184 * 1.72f - 131, 1.0f, false, false, 0.09f, 82 * 1.62f - 33,
-         183 * 2.12f, 18.2f},
-        {{185, 4, 16, 7, 8, 83, 184, 183, 0}, -131, 4 * 0.212f, true, false, 0.04f, -33, 0, 0},
-        {{10, 2, 3, 8, 1, 20, 50, 40, 0}, 10 * 1.72f - 131, 2 * 0.212f, false, true, 0.09f, 20 * 1.62f - 33,
-         50 * 2.12f, 4.0f},
+        {"all draws 0", {0, 0, 0, 0, 0, 0, 0, 10, 0}, true, true, true},
+        {"the largest draws below each wrap", {184, 7, 7, 7, 7, 82, 183, 10, 0}, false, false, false},
+        {"the draws that wrap", {185, 8, 16, 8, 8, 83, 184, 10, 0}, true, true, true},
+        {"mid draws", {92, 3, 1, 9, 1, 40, 90, 10, 0}, false, false, false},
     };
+    struct Seen {
+        CGPoint start;
+        float scale;
+    };
+    std::vector<Seen> seen;
+    const float plateTop = fromCentre(0, 1).y;
     for (const Case& c : cases) {
-        std::size_t n = 0;
-        const MainLayer::PetalBatch batch =
-            MainLayer::planPetals([&]() -> std::uint32_t { return n++ == 0 ? 1 : c.draws[(n - 2) % 9]; });
-        ASSERT_EQ(batch.petals.size(), 1u);
-        const MainLayer::Petal& p = batch.petals[0];
-        EXPECT_FLOAT_EQ(p.startX, c.x);
-        EXPECT_FLOAT_EQ(p.scale, c.scale);
-        EXPECT_EQ(p.flipX, c.flipX);
-        EXPECT_EQ(p.flipY, c.flipY);
-        EXPECT_FLOAT_EQ(p.frameDelay, c.frameDelay);
-        EXPECT_FLOAT_EQ(p.flightD, c.d);
-        EXPECT_FLOAT_EQ(p.flightE, c.e);
-        EXPECT_NEAR(p.flightTime, c.f, 1e-5);
-        const ztBezierConfig flight = p.flight();
-        EXPECT_EQ(flight.endPosition, CGPointMake(-200, 0.8f * c.d));
-        EXPECT_EQ(flight.controlPoint_1, CGPointMake(c.e, 0.2f * c.d));
-        EXPECT_EQ(flight.controlPoint_2, CGPointMake(0.1f * c.e, 0.6f * c.d));
-        EXPECT_FLOAT_EQ(p.fadeDelay(), (p.flightTime + p.wait) / 2);
-        EXPECT_FLOAT_EQ(p.fadeTime(), 0.08f * p.flightTime);
+        SCOPED_TRACE(c.what);
+        auto draws = std::make_shared<ScriptedDraws>();
+        draws->values = {1};
+        draws->values.insert(draws->values.end(), c.draws.begin(), c.draws.end());
+        home->setDraw([draws] { return (*draws)(); });
+        home->petalLayer()->removeAllChildrenWithCleanup(true);
+        home->waitingForYou(0);
+        ASSERT_EQ(home->petalLayer()->children()->count(), 1u);
+        Ref<ZTSprite> petal(static_cast<ZTSprite*>(home->petalLayer()->children()->objectAtIndex(0)));
+        const CGPoint start = petal->convertToWorldSpace(CGPointMake(petal->contentSize().width / 2,
+                                                                     petal->contentSize().height / 2));
+        EXPECT_GE(start.x, 0) << "never where it ends, off the left edge";
+        EXPECT_LT(start.x, 360) << "at most just beyond the right edge, from where it drifts in";
+        EXPECT_GT(start.y, plateTop) << "it starts above the middle of the screen";
+        EXPECT_GE(petal->scale(), 0.3f) << "too small to see";
+        EXPECT_LE(petal->scale(), 1.0f) << "larger than its art";
+        EXPECT_EQ(petal->isFlipX(), c.flipX);
+        EXPECT_EQ(petal->isFlipY(), c.flipY);
+        seen.push_back({start, petal->scale()});
+
+        // The flutter: frame changes over 0.36 s of its flight.
+        const auto frameShown = [&petal] {
+            for (const char* frame : {"petal01", "petal02", "petal03", "petal04"}) {
+                if (shows(petal.get(), frame)) return std::string(frame);
+            }
+            return std::string();
+        };
+        int changes = 0;
+        std::string shown = frameShown();
+        for (int i = 0; i < 22; ++i) {
+            stepFrames(1);
+            const std::string now = frameShown();
+            if (now != shown) ++changes;
+            shown = now;
+        }
+        if (c.fastFlutter) {
+            EXPECT_GE(changes, 7) << "a fast flutter";
+        } else {
+            EXPECT_LE(changes, 4) << "a slow flutter";
+        }
+
+        // Its wait (0.15 s) and flight (1 s) over, it is beyond the left edge; it goes
+        // after waiting as long again.
+        stepSeconds(0.9);
+        const CGPoint end = petal->convertToWorldSpace(CGPointMake(petal->contentSize().width, 0));
+        EXPECT_LT(end.x, 0) << "its right edge is off the screen";
+        EXPECT_EQ(petal->parent(), home->petalLayer());
+        stepSeconds(1.2);
+        EXPECT_EQ(petal->parent(), nullptr);
     }
+    // The draws that wrap start where the draws of 0 do; the largest draws start furthest right.
+    EXPECT_EQ(seen[2].start, seen[0].start);
+    EXPECT_GT(seen[1].start.x, seen[3].start.x);
+    EXPECT_GT(seen[3].start.x, seen[0].start.x);
+    EXPECT_GT(seen[1].scale, seen[3].scale);
+    EXPECT_FLOAT_EQ(seen[2].scale, seen[0].scale);
 }
 
 }  // namespace

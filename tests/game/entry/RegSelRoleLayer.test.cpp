@@ -383,8 +383,28 @@ protected:
 };
 
 TEST_F(Role4InchTest, Screenshot) {
-    ASSERT_NE(start(1), nullptr);
+    RegSelRoleLayer* role = start(1);
+    ASSERT_NE(role, nullptr);
     stepSeconds(0.5);
+    // The frame of the screen, its camp and its buttons, each at its place in its colour (looked at
+    // a fraction of its size in from its bottom-right corner, clear of what lies on it).
+    struct Art {
+        const char* frame;
+        ztColor3B colour;
+        float inX, inY;
+    };
+    const Art art[] = {
+        {"RegSelRoleHeader", {80, 60, 40}, 0.12f, 0.15f},
+        {"RegSelRoleFooter", {80, 60, 40}, 0.95f, 0.15f},
+        {"RegSelRoleIconCampZ", {230, 90, 80}, 0.12f, 0.15f},
+        {"RegSelRoleBtnConfirmOff", {70, 150, 70}, 0.7f, 0.15f},
+        {"RegSelRoleBtnLeftOff", {200, 160, 80}, 0.12f, 0.15f},
+        {"RegSelRoleBtnRightOff", {200, 160, 80}, 0.12f, 0.15f},
+    };
+    for (const Art& a : art) {
+        SCOPED_TRACE(a.frame);
+        expectFrameDrawn(nodeShowing(a.frame, role), a.colour, a.inX, a.inY);
+    }
     saveShot("role");
 }
 
