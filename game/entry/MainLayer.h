@@ -28,8 +28,7 @@
 #include "engine/core/base/ZTWeak.h"
 #include "engine/core/math/ZTTypes.h"
 #include "engine/core/nodes/ZTLayer.h"
-#include "engine/core/touch/ZTTouchDelegateProtocol.h"
-#include "engine/render/menus/ZTMenuItem.h"
+#include "game/foundation/ui/TapCell.h"
 
 class MainSmallCard;
 class ZTSprite;
@@ -87,7 +86,6 @@ public:
     // The random source of the petals (tests set a fixed one).
     void setDraw(std::function<std::uint32_t()> draw) { draw_ = std::move(draw); }
 
-    void onEnter() override;
     void onEnterTransitionDidFinish() override;
     void onExit() override;
 
@@ -98,10 +96,6 @@ protected:
     ~MainLayer() override = default;
 
 private:
-    // A one-item menu of a frame button with the press animation, at (x, y)
-    // from the centre, moved by oy4Inch more on the 4-inch screen.
-    void addButton(const char* normal, const char* pressed, const ZTMenuSelector& click, float x, float y,
-                   float oy4Inch);
     void makeNewsNotifier();
     void launchPetal(const Petal& petal);
 
@@ -112,10 +106,11 @@ private:
 };
 
 // The small card of the home strip: the card's background frame, its art and
-// its frame over it; a tap (a touch that ends without moving) reports the
-// card to its parent layer. It listens at priority -129 without swallowing, so
-// the touch still reaches the handlers behind it.
-class MainSmallCard : public ZTNode, public ZTTouchOneByOneDelegate {
+// its frame over it; a tap reports the card to its parent layer. A cell at
+// priority -129 (TapCell: it never swallows, so the touch still reaches the
+// handlers behind it); it is pressed by touches on its background, edges
+// included.
+class MainSmallCard : public TapCell {
     ZT_CLASS(MainSmallCard)
 
 public:
@@ -131,20 +126,15 @@ public:
     void setParentLayer(MainLayer* layer) { parentLayer_ = layer; }
     ZTNode* cardSprite() const { return cardSprite_; }
 
-    void onEnter() override;
-    void onExit() override;
-    bool ztTouchBegan(ZTTouch* touch, ZTEvent* event) override;
-    void ztTouchMoved(ZTTouch* touch, ZTEvent* event) override;
-    void ztTouchEnded(ZTTouch* touch, ZTEvent* event) override;
-
 protected:
     ~MainSmallCard() override = default;
+    bool cellHits(ZTTouch* touch) override;
+    void cellTapped() override;
 
 private:
     ZTSprite* cardBg_ = nullptr;      // children: live as long as the card
     ZTNode* cardSprite_ = nullptr;
     ZTSprite* cardFrame_ = nullptr;
     ZTWeak<MainLayer> parentLayer_;
-    bool isMoved_ = false;
     nlohmann::json thisCardDict_;
 };

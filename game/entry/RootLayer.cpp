@@ -14,6 +14,7 @@
 #include "game/foundation/hock/HockMan.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
+#include "game/foundation/ui/ScreenKit.h"
 #include "game/foundation/ui/Overlays.h"
 #include "game/shell/ScreenServices.h"
 #include "platform/log/Log.h"
@@ -204,10 +205,7 @@ bool RootLayer::init() {
     state->setRootLayer(this);
 
     // 246 points from the bottom on both phone screens.
-    if (ZTSprite* background = ZTSprite::spriteWithSpriteFrameName(kBackgroundFrame)) {
-        background->setPosition(CGPointMake(winSizeW_, winSizeH_ + 7 - winSizeHFix_));
-        addChild(background, 0);
-    }
+    ui::addSprite(this, kBackgroundFrame, CGPointMake(winSizeW_, winSizeH_ + 7 - winSizeHFix_));
     addBars();
     // Nothing is on the stack of a scene being built: the first screen comes at once.
     switchLayer(state->defaultLayer());

@@ -269,9 +269,9 @@ TEST_P(MainLayerTest, ATappedCardOpensThePickerOfItsPlace) {
     probe_->names.clear();
     began(1, fromCentre(-98, 86.5f));
     stepFrames(1);
-    moved(1, fromCentre(-97, 86.5f));
+    moved(1, fromCentre(-92, 86.5f));
     stepFrames(1);
-    ended(1, fromCentre(-97, 86.5f));
+    ended(1, fromCentre(-92, 86.5f));
     stepFrames(1);
     EXPECT_TRUE(probe_->names.empty());
 }
