@@ -270,7 +270,7 @@ TEST_P(MainLayerTest, TheNoticeShowsOnlyWhenTheLoginAskedAndNoTutorialRuns) {
 }
 
 TEST_P(MainLayerTest, EntryChecksTheTutorialAndReportsThePageUntilExit) {
-    using Kind = platform::Analytics::Record::Kind;
+    using RecordKind = platform::Analytics::Record::Kind;
     MainLayer* home = MainLayer::layer();
     EXPECT_EQ(tutorialChecks_, 0) << "not before the screen is on stage";
     home_ = home;
@@ -280,8 +280,8 @@ TEST_P(MainLayerTest, EntryChecksTheTutorialAndReportsThePageUntilExit) {
     home->removeFromParentAndCleanup(true);
     const auto& records = platform::Analytics::shared().records();
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].kind, Kind::PageBegin);
-    EXPECT_EQ(records[1].kind, Kind::PageEnd);
+    EXPECT_EQ(records[0].kind, RecordKind::PageBegin);
+    EXPECT_EQ(records[1].kind, RecordKind::PageEnd);
     EXPECT_EQ(records[0].name, "Notice");
     EXPECT_EQ(records[1].name, "Notice");
     EXPECT_EQ(tutorialChecks_, 1);
