@@ -94,12 +94,12 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
     cli.add_flag("--draw-every-frame", options.drawEveryFrame,
                  "headless: draw every frame, not only the screenshots (the same pictures)");
     auto* framesOption =
-        cli.add_option("--frames", frames, "stop after N frames (headless: 600, or the script's length)")
+        cli.add_option("--frames", frames, "stop after N frames and N marks (headless: 600, or the script's length)")
             ->check(CLI::Range(std::uint64_t(1), std::uint64_t(1) << 40));
     cli.add_option("--screenshot", options.screenshot, "the last frame as a .png or .jpg file")->type_name("FILE");
     cli.add_option("--script", options.script, "taps, drags, text, waits and marks on the frame clock")
         ->check(CLI::ExistingFile);
-    cli.add_option("--shots", options.shots, "a screenshot at each mark of the script, in DIR")
+    cli.add_option("--shots", options.shots, "a screenshot and the scene tree at each mark of the script, in DIR")
         ->type_name("DIR");
     std::uint64_t seed = 0;
     auto* seedOption =

@@ -96,20 +96,6 @@ std::uint64_t headlessFrames(const Options& options, const std::optional<platfor
     return kDefaultHeadlessFrames;
 }
 
-ScriptMarks::ScriptMarks(const std::optional<platform::Script>& script, double start, std::filesystem::path folder)
-    : start_(start), folder_(std::move(folder)) {
-    if (script && !folder_.empty()) marks_ = script->marks;
-}
-
-std::vector<std::filesystem::path> ScriptMarks::takeDue(double now) {
-    std::vector<std::filesystem::path> due;
-    while (next_ < marks_.size() && start_ + marks_[next_].time <= now + 1e-9) {
-        due.push_back(folder_ / fmt::format("{:03}-{}.png", next_ + 1, marks_[next_].name));
-        ++next_;
-    }
-    return due;
-}
-
 GameServices::GameServices() {
     const Settings& settings = Settings::shared();
     kit_ = std::make_unique<platform::StandInChannelKit>(GameHttp::sharedClient(),

@@ -45,21 +45,6 @@ void settleRequests();
 // (every event delivered and every mark taken), else 600.
 std::uint64_t headlessFrames(const Options& options, const std::optional<platform::Script>& script);
 
-// The marks of a script, taken in order as they come due.
-class ScriptMarks {
-public:
-    ScriptMarks(const std::optional<platform::Script>& script, double start, std::filesystem::path folder);
-    // The screenshot files of the marks due by `now` (frame-clock seconds),
-    // each once: <folder>/NNN-<name>.png. Empty without --shots.
-    std::vector<std::filesystem::path> takeDue(double now);
-
-private:
-    std::vector<platform::ScriptMark> marks_;
-    std::size_t next_ = 0;
-    double start_ = 0;
-    std::filesystem::path folder_;
-};
-
 // The game's services while the client runs (see the top of this file);
 // made after the settings, gone before the engine ends.
 class GameServices {

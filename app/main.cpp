@@ -12,12 +12,14 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 #include <SDL.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/audio/RVSimpleAudio.h"
 #include "engine/core/base/Ref.h"
@@ -32,12 +34,15 @@
 #include "engine/render/textures/ZTTexture2D.h"
 #include "engine/render/textures/ZTTextureCache.h"
 #include "app/Options.h"
+#include "app/SceneTree.h"
+#include "app/ScriptRun.h"
 #include "game/entry/IntroLayer.h"
 #include "app/Startup.h"
 #include "platform/clock/VirtualClock.h"
 #include "platform/clock/WallClock.h"
 #include "platform/device/DeviceProfile.h"
 #include "platform/gl/GLSurface.h"
+#include "platform/fs/FileBytes.h"
 #include "platform/fs/Folders.h"
 #include "platform/image/Screenshot.h"
 #include "platform/input/TouchScript.h"
@@ -70,6 +75,17 @@ bool writeScreenshot(ZTDirector* director, ZTGLView* view, const std::string& pa
         return false;
     }
     std::printf("kwomb: wrote %s (%dx%d)\n", path.c_str(), static_cast<int>(size.width), static_cast<int>(size.height));
+    return true;
+}
+
+// Writes the running scene's tree (app::sceneTree) as a JSON file.
+bool writeSceneTree(ZTDirector* director, const std::string& path) {
+    const std::string text = app::sceneTree(director->runningScene()).dump(1);
+    std::string why;
+    if (!platform::writeFileBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()), &why)) {
+        std::fprintf(stderr, "kwomb: cannot write the scene tree %s: %s\n", path.c_str(), why.c_str());
+        return false;
+    }
     return true;
 }
 
@@ -166,14 +182,30 @@ int run(const app::Options& options) {
             script->addTo(touches, clock.now());
             loop->setTouchScript(&touches);
         }
-        app::ScriptMarks marks(script, clock.now(), options.shots);
+        // A frame limit bounds the marks' pictures too, whatever the script says.
+        app::ScriptRun scriptRun(script, clock.now(), options.shots, options.frames);
         const std::uint64_t frames = options.frames.value_or(headless ? app::headlessFrames(options, script) : 0);
-        for (std::uint64_t drawn = 0; frames == 0 || drawn < frames; ++drawn) {
+        std::uint64_t stepped = 0;
+        for (; frames == 0 || stepped < frames; ++stepped) {
             if (headless) app::settleRequests();
-            if (loop->run(1) == 0) break;
-            for (const auto& shot : marks.takeDue(clock.now())) {
-                if (!writeScreenshot(director, view, shot.string())) status = 1;
+            // A tap by frame or text lands where the scene shows it before the
+            // frame its touch starts: headless, the next frame's time.
+            const ZTDisplayLink* link = director->displayLink();
+            const double next = clock.now() + (headless ? (link ? link->period() : ZTDisplayLink::kRefreshPeriod) : 0);
+            if (!scriptRun.queueTargetTaps(next, director->runningScene(), touches, &problem)) {
+                std::fprintf(stderr, "kwomb: %s\n", problem.c_str());
+                status = 1;
+                break;
             }
+            if (loop->run(1) == 0) break;
+            for (const auto& mark : scriptRun.takeDueMarks(clock.now())) {
+                if (!writeScreenshot(director, view, mark.string() + ".png")) status = 1;
+                if (!writeSceneTree(director, mark.string() + ".json")) status = 1;
+            }
+        }
+        if (const std::size_t left = scriptRun.marksLeft()) {
+            std::printf("kwomb: the run ended after %llu frames with %zu marks of the script not taken\n",
+                        static_cast<unsigned long long>(stepped), left);
         }
 
         std::string screenshot = options.screenshot;

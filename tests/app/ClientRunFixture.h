@@ -35,6 +35,24 @@ inline std::string readText(const std::string& path) {
     return text.str();
 }
 
+// The first node of a scene tree (the client's --shots dump), depth first,
+// that `match` accepts; null when none.
+template <class Match>
+const nlohmann::json* findNode(const nlohmann::json& node, const Match& match) {
+    if (match(node)) return &node;
+    for (const char* key : {"outScene", "inScene"}) {
+        if (node.contains(key)) {
+            if (const nlohmann::json* found = findNode(node[key], match)) return found;
+        }
+    }
+    if (node.contains("children")) {
+        for (const nlohmann::json& child : node["children"]) {
+            if (const nlohmann::json* found = findNode(child, match)) return found;
+        }
+    }
+    return nullptr;
+}
+
 struct ClientRun {
     int status = -1;
     std::string output;  // standard output and error together

@@ -122,7 +122,9 @@ TEST_F(ClientRunTest, FramesLeftUndrawnChangeNoPicture) {
     const ClientRun everyFrame = run(script, "iphone3gs", {"--draw-every-frame"});
     ASSERT_EQ(everyFrame.status, 0) << everyFrame.output;
     std::vector<std::string> names;
-    for (const auto& file : fs::directory_iterator(shots_.path())) names.push_back(file.path().filename().string());
+    for (const auto& file : fs::directory_iterator(shots_.path())) {
+        if (file.path().extension() == ".png") names.push_back(file.path().filename().string());
+    }
     std::sort(names.begin(), names.end());
     ASSERT_EQ(names.size(), 11u) << everyFrame.output;
     std::map<std::string, platform::Image> drawn;
