@@ -248,7 +248,9 @@ TEST_F(DownloadTest, EndlessTrickledAndOversizedDatabaseDownloadsEndAndLeaveTheO
         EXPECT_EQ(readBytes(caches_.at("user.db")), "the old file");
         const auto partial = DatabaseDownload::partialPath(caches_.at("user.db"), 5, "user.db");
         EXPECT_EQ(std::filesystem::exists(partial), c.keepsPartial);
-        if (std::filesystem::exists(partial)) EXPECT_LE(std::filesystem::file_size(partial), fileSize);
+        if (std::filesystem::exists(partial)) {
+            EXPECT_LE(std::filesystem::file_size(partial), fileSize);
+        }
     }
     // The trickled one continues from its partial file once the server is itself again.
     limits = saved;
