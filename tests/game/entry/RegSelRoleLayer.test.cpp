@@ -41,9 +41,10 @@ protected:
         for (const json& record : role->regSelRoleDictItem()) cards.push_back(record.value("cardid", ""));
         return cards;
     }
-    void pressLeft() { tap(helper_->cp(-68, -118)); }
-    void pressRight() { tap(helper_->cp(68, -118)); }
-    void pressConfirm() { tap(helper_->cp(134, -196)); }
+    // The buttons, tapped where they are drawn.
+    void pressLeft() { tapOn("RegSelRoleBtnLeftOff"); }
+    void pressRight() { tapOn("RegSelRoleBtnRightOff"); }
+    void pressConfirm() { tapOn("RegSelRoleBtnConfirmOff"); }
     // A drag from the centre figure's centre, dx points sideways, in three moves.
     void drag(RegSelRoleLayer* role, float dx) {
         const CGPoint from = centreOf(role->regSelRoleItem()[1].get());
@@ -261,7 +262,7 @@ TEST_F(RoleTest, AnEmptyNickTableGivesAnEmptyFieldAndConfirmingItOnlyShowsTheToa
     ASSERT_TRUE(role);
     EXPECT_EQ(role->nickInput()->getText(), "");
     // The dice draws again from the same empty tables.
-    tap(helper_->cp(102, 140, 0, -10));
+    tapOn("RegSelRoleBtnDice");
     EXPECT_EQ(role->nickInput()->getText(), "");
     pressConfirm();
     ASSERT_TRUE(settle());
