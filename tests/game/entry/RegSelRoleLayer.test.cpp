@@ -303,7 +303,7 @@ TEST_F(RoleTest, AFailedCallShowsTheNetworkAlertAndConfirmingAgainSendsAgain) {
 
 TEST_F(RoleTest, ACreationReplyWithoutAValidPlayerStoresNothingAndTheScreenStaysUsable) {
     // The fixture's player, then broken one way at a time.
-    std::ifstream in(server_.root() + "/fixtures/player/tbcreate.json");
+    std::ifstream in(server().root() + "/fixtures/player/tbcreate.json");
     const json good = json::parse(in)["player"];
     auto broken = [&](const char* key, json value) {
         json player = good;
@@ -338,7 +338,7 @@ TEST_F(RoleTest, ACreationReplyWithoutAValidPlayerStoresNothingAndTheScreenStays
             useVariants({"bad_creation"});
         } else {
             useVariants({});
-            ASSERT_TRUE(server_.control({{"path", "player/tbcreate"}, {"mode", "ok"}, {"merge", c.merge}}));
+            ASSERT_TRUE(server().control({{"path", "player/tbcreate"}, {"mode", "ok"}, {"merge", c.merge}}));
         }
         pressConfirm();
         ASSERT_TRUE(settle());
