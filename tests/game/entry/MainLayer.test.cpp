@@ -448,17 +448,17 @@ TEST_P(MainLayerTest, Screenshot) {
     quietPetals(home);
     stepSeconds(2.5);
     // Each piece of home's art is drawn at its place in its colour.
-    struct Art {
+    struct Piece {
         const char* frame;
         ztColor3B colour;
     };
-    const Art art[] = {
+    const Piece pieces[] = {
         {"MainCenterBG", {92, 120, 80}},       {"MainFormation", {190, 150, 100}},
         {"MainFormationTitle", {150, 60, 30}}, {"MainHeroButton", {200, 120, 60}},
         {"MainUpgradeButton", {80, 140, 200}}, {"MainChangeButton", {170, 90, 190}},
         {"MainBoxButton", {210, 180, 60}},     {"MainHelpButton", {70, 170, 150}},
     };
-    for (const Art& a : art) {
+    for (const Piece& a : pieces) {
         SCOPED_TRACE(a.frame);
         expectFrameDrawn(nodeShowing(a.frame, home), a.colour);
     }
