@@ -14,7 +14,6 @@
 #include "game/entry/AppStart.h"
 #include "game/entry/EntryScreens.h"
 #include "game/entry/GameScreens.h"
-#include "game/entry/LoginOrRegLayer.h"
 #include "game/foundation/hock/HockScreens.h"
 #include "game/foundation/hock/HockMan.h"
 #include "game/foundation/net/GameHttp.h"
@@ -58,8 +57,8 @@ bool prepareClient(const Options& options, std::string* error) {
     }
     Settings::setShared(*settings);
     // The foundation draws its alert, toasts and wait overlay, and goes back
-    // to a new login scene when a login ends.
-    static DrawnFoundationUI drawnUI(showFreshLoginScene);
+    // to a new login scene, with the bars closed, when a login ends.
+    static DrawnFoundationUI drawnUI(backToLoginScene);
     FoundationUI::setShared(&drawnUI);
     return true;
 }
@@ -152,7 +151,8 @@ GameServices::GameServices() {
     });
     screens_ = std::make_unique<EntryScreens>();
     HockScreens::setShared(screens_.get());
-    installGameScreens();
+    screenServices_ = std::make_unique<GameScreenServices>();
+    ScreenServices::install(screenServices_.get());
     launchGame({kit_.get(), &platform::Analytics::shared(), notifications_.get()});
     // The process state reads the account row (the packaged databases are
     // copied first when the caches folder has none).
@@ -160,6 +160,7 @@ GameServices::GameServices() {
 }
 
 GameServices::~GameServices() {
+    ScreenServices::install(nullptr);
     HockScreens::setShared(nullptr);
     HockMan::setDefaultKit(nullptr);
     kit_.reset();

@@ -4,7 +4,7 @@
 // the script of a scripted run with its marks, and the game's services for
 // the run (the channel kit with its drawn login panel, the reminders, the
 // analytics recorder, the real databases behind the process state, the
-// screens the login hands over to).
+// screens the login hands over to, the screen services).
 
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +17,7 @@
 #include "platform/input/ScriptFile.h"
 
 class EntryScreens;
+class GameScreenServices;
 
 namespace platform {
 class StandInChannelKit;
@@ -63,6 +64,7 @@ public:
 private:
     std::unique_ptr<platform::StandInChannelKit> kit_;
     std::unique_ptr<EntryScreens> screens_;
+    std::unique_ptr<GameScreenServices> screenServices_;
     std::unique_ptr<platform::LocalNotifications> notifications_;
 };
 

@@ -6,9 +6,8 @@
 #include "game/foundation/ui/NotBuiltLayer.h"
 #include "game/entry/RegSelCampLayer.h"
 #include "game/entry/RootLayer.h"
-#include "game/shell/BottomBar.h"
 #include "game/shell/Detail.h"
-#include "game/shell/TopBar.h"
+#include "game/shell/ScreenServices.h"
 #include "platform/log/Log.h"
 
 const char* handOverName(HandOver to) {
@@ -22,7 +21,19 @@ const char* handOverName(HandOver to) {
     return "";
 }
 
+const RootLayer::ScreenArt& handOverArt(HandOver to) {
+    // Camp choice and the role choice it leads to draw from the creation sheets.
+    static const RootLayer::ScreenArt creation = {
+        .sheets = {"RegSel_Sheet.plist", "RegSelRoleS_Sheet.plist", "RegSelRoleZ_Sheet.plist"},
+        .animations = {},
+    };
+    // The root scene loads each screen's art from its own table.
+    static const RootLayer::ScreenArt none = {};
+    return to == HandOver::CampChoice ? creation : none;
+}
+
 ZTScene* handOverScene(HandOver to) {
+    if (!RootLayer::loadArt(handOverArt(to))) return nullptr;
     switch (to) {
         case HandOver::CampChoice: return RegSelCampLayer::scene();
         case HandOver::RootScene: return RootLayer::scene();
@@ -52,10 +63,7 @@ void EntryScreens::showDailyDraw() { show(HandOver::DailyDraw); }
 void EntryScreens::prepareFightResume(ZTLayer* /*layer*/) {}
 void EntryScreens::showFight(bool hard) { show(hard ? HandOver::HardFight : HandOver::Fight); }
 
-void EntryScreens::closeBars() {
-    TopBar::sharedTopBar()->close();
-    BottomBar::sharedBottomBar()->close();
-}
+void EntryScreens::closeBars() { ScreenServices::shared().closeBars(); }
 
 void EntryScreens::restartBuffClocks() {
     Detail::sharedDetail()->restartExpBuffTime();

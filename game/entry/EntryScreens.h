@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "game/entry/RootLayer.h"
 #include "game/foundation/hock/HockScreens.h"
 
 class ZTScene;
@@ -16,8 +17,11 @@ enum class HandOver { CampChoice, RootScene, DailyDraw, Fight, HardFight };
 
 // The class name of the screen a hand-over shows ("RegSelCampLayer", ...).
 const char* handOverName(HandOver to);
-// A new scene for the hand-over: the one place where a finished screen is
-// wired in.
+// The sheets and animation lists the hand-over's screen draws from, named
+// only here: handOverScene loads them before it builds the screen.
+const RootLayer::ScreenArt& handOverArt(HandOver to);
+// A new scene for the hand-over, its art loaded (null when the art cannot be
+// read): the one place where a finished screen is wired in.
 ZTScene* handOverScene(HandOver to);
 
 class EntryScreens : public HockScreens {
@@ -31,7 +35,7 @@ public:
     // battle's screens; nothing to prepare before they exist.
     void prepareFightResume(ZTLayer* layer) override;
     void showFight(bool hard) override;
-    // The top bar and the bottom bar close.
+    // The top bar and the bottom bar close (the screen services' closeBars).
     void closeBars() override;
     void restartBuffClocks() override;
 

@@ -2,19 +2,21 @@
 
 #include <optional>
 
-#include "engine/core/support/ZTArray.h"
 #include "engine/core/base/ZTNotificationCenter.h"
+#include "engine/core/director/ZTDirector.h"
 #include "engine/core/nodes/ZTScene.h"
 #include "game/foundation/ui/NotBuiltLayer.h"
+#include "engine/render/sprites/ZTAnimationCache.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/entry/MainLayer.h"
 #include "game/entry/SpriteManager.h"
 #include "game/foundation/hock/HockMan.h"
-#include "game/foundation/sound/SoundController.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
+#include "game/foundation/ui/ScreenKit.h"
 #include "game/foundation/ui/Overlays.h"
+#include "game/shell/ScreenServices.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -28,85 +30,133 @@ constexpr bool kKeep = false;
 // A screen that is not built yet: NotBuiltLayer shows its name.
 constexpr RootLayer::ScreenFactory kNotBuilt = nullptr;
 
-using SM = SpriteManager;
+constexpr auto kNoRelease = RootLayer::Release::None;
+// A bottom-bar tab: other screens' art goes, this row's stays.
+constexpr auto kTab = RootLayer::Release::OthersArt;
+
+using Art = RootLayer::ScreenArt;
+using Names = std::vector<std::string>;
+
+// The camp sheets the lists, the PvP and friend tabs, adventure and the shop show cards with.
+const Names kCampSheets = {"RegSel_Sheet.plist", "RegSelRoleS_Sheet.plist", "RegSelRoleZ_Sheet.plist"};
+
+Names with(Names names, const Names& more) {
+    names.insert(names.end(), more.begin(), more.end());
+    return names;
+}
+
+// Home: its own sheet, the strip's small card frames, the notice it opens, the falling petals.
+const Art kHomeArt = {
+    .sheets = {"MainLayer_Sheet.plist", "BSICardFrameSprite_Sheet.plist", "Notice_Sheet.plist"},
+    .animations = {"Petal.plist"},
+};
+const Art kTrialArt = {
+    .sheets = with({"PveLineUpSprite_PveLineUpSheet.plist", "TitleSprite_Sheet.plist", "TrialSprite_Sheet.plist"},
+                   kCampSheets),
+    .animations = {},
+};
+// The friend list draws with what the PvP list draws with.
+const Art kPvpArt = {
+    .sheets = with({"PvpListSprite_Sheet.plist", "PveLineUpSprite_PveLineUpSheet.plist"}, kCampSheets),
+    .animations = {},
+};
+const Art kAdventureArt = {
+    .sheets = with({"Adventure_Sheet.plist", "CallingFire_Sheet.plist", "CallingMan_Sheet.plist", "Calling_Sheet.plist",
+                    "FisherMan_Sheet.plist", "FisherWater_Sheet.plist", "Fisher_Sheet.plist", "NvwaCome_Sheet.plist",
+                    "Nvwa_Sheet.plist", "TaskSprite_Sheet.plist", "Reborn_Sheet.plist"},
+                   kCampSheets),
+    .animations = {"CallingFire.plist", "CallingMan.plist", "FishMan.plist", "FishWater.plist", "NvwaCome.plist",
+                   "RebornAmazing.plist", "RebornBtnDo.plist", "RebornBtnPsychic.plist", "RebornMan.plist",
+                   "RebornSweat.plist"},
+};
+const Art kShopArt = {
+    .sheets = with({"LotteryBGLight_Sheet1.plist", "LotteryBGLight_Sheet2.plist", "LotteryBadBook_Sheet.plist",
+                    "LotteryBook_Sheet.plist", "LotteryLight_Sheet1.plist", "LotteryLight_Sheet2.plist",
+                    "LotteryRedBox_Sheet.plist", "LotteryYellowBox_Sheet.plist", "Shop_Sheet.plist"},
+                   kCampSheets),
+    .animations = {"LotteryBGLight.plist", "LotteryBGLight2.plist", "LotteryBadBook.plist", "LotteryBook.plist",
+                   "LotteryLight.plist", "LotteryLight2.plist", "LotteryRedBox.plist", "LotteryYellowBox.plist"},
+};
 
 // The screen names, the first matching row from the top applies. A screen
-// that is built replaces kNotBuilt in its row with its factory, e.g.
-//   {"HeroLayer", [] () -> ZTLayer* { return HeroLayer::layer(); }, kShown, nullptr, kSame, kSame, kClear},
+// that is built replaces kNotBuilt in its row with its factory and names the
+// art it draws from (its init loads none), e.g.
+//   {"HeroLayer", [] () -> ZTLayer* { return HeroLayer::layer(); }, kShown, kNoRelease, kSame, kSame, kClear,
+//    {.sheets = {"HeroList_Sheet.plist"}, .animations = {}}},
 // The six bottom-bar tabs come first; only they release other screens' art.
 const std::vector<Row> kScreens = {
-    // name, factory, info line, art released, gameMode, gameSubMode, caches, sheets
-    {"MainLayer", [] () -> ZTLayer* { return MainLayer::layer(); }, kShown, &SM::releaseSpriteExcludeMainLayer, kSame, kSame, kClear, {"MainLayer_Sheet.plist"}},
-    {"TrialLayer", kNotBuilt, kShown, &SM::releaseSpriteExcludeTrialLayer, 0, 0, kClear},
-    {"PvpListLayer", kNotBuilt, kShown, &SM::releaseSpriteExcludePvpLayer, 4, 0, kClear},
-    {"AdventureLayer", kNotBuilt, kHide, &SM::releaseSpriteExcludeAdventureLayer, kSame, kSame, kClear},
-    {"FriendLayer", kNotBuilt, kShown, &SM::releaseSpriteExcludeFriendLayer, kSame, kSame, kClear},
-    {"ShopLayer", kNotBuilt, kShown, &SM::releaseSpriteExcludeShopLayer, kSame, kSame, kClear},
+    // name, factory, info line, art released, gameMode, gameSubMode, caches, art
+    {"MainLayer", [] () -> ZTLayer* { return MainLayer::layer(); }, kShown, kTab, kSame, kSame, kClear, kHomeArt},
+    {"TrialLayer", kNotBuilt, kShown, kTab, 0, 0, kClear, kTrialArt},
+    {"PvpListLayer", kNotBuilt, kShown, kTab, 4, 0, kClear, kPvpArt},
+    {"AdventureLayer", kNotBuilt, kHide, kTab, kSame, kSame, kClear, kAdventureArt},
+    {"FriendLayer", kNotBuilt, kShown, kTab, kSame, kSame, kClear, kPvpArt},
+    {"ShopLayer", kNotBuilt, kShown, kTab, kSame, kSame, kClear, kShopArt},
     // The trial lists by mode (TrialLayer layer reads the mode).
-    {"returnTrialLayer", kNotBuilt, kShown, nullptr, kSame, kSame, kKeep},
-    {"normalTrialLayer", kNotBuilt, kShown, nullptr, 0, kSame, kKeep},
-    {"hardTrialLayer", kNotBuilt, kShown, nullptr, 1, kSame, kKeep},
-    {"TrialActivityLayer", kNotBuilt, kShown, nullptr, 2, kSame, kKeep},
-    {"towerTrialLayer", kNotBuilt, kShown, nullptr, 3, kSame, kKeep},
+    {"returnTrialLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
+    {"normalTrialLayer", kNotBuilt, kShown, kNoRelease, 0, kSame, kKeep},
+    {"hardTrialLayer", kNotBuilt, kShown, kNoRelease, 1, kSame, kKeep},
+    {"TrialActivityLayer", kNotBuilt, kShown, kNoRelease, 2, kSame, kKeep},
+    {"towerTrialLayer", kNotBuilt, kShown, kNoRelease, 3, kSame, kKeep},
     // MessageLayer layerWithAll, layerWithSys, layerWithFight, layerWithFriend.
-    {"MessageLayer", kNotBuilt, kShown, nullptr, kSame, kSame, kKeep},
-    {"MessageLayerWithSys", kNotBuilt, kShown, nullptr, kSame, kSame, kKeep},
-    {"MessageLayerWithFight", kNotBuilt, kShown, nullptr, kSame, kSame, kKeep},
-    {"MessageLayerWithFriend", kNotBuilt, kShown, nullptr, kSame, kSame, kKeep},
+    {"MessageLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
+    {"MessageLayerWithSys", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
+    {"MessageLayerWithFight", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
+    {"MessageLayerWithFriend", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
     // StrengthenLayer layerWithWeapon, layerWithZhenfa, layerWithSkill.
-    {"StrengthenLayer", kNotBuilt, kShown, nullptr, kSame, kSame, kKeep},
-    {"StrengthenLayerWithZhenfa", kNotBuilt, kShown, nullptr, kSame, kSame, kKeep},
-    {"StrengthenLayerWithSkill", kNotBuilt, kShown, nullptr, kSame, kSame, kKeep},
+    {"StrengthenLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
+    {"StrengthenLayerWithZhenfa", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
+    {"StrengthenLayerWithSkill", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
     // SelectRoleCard layerWith<Mode>.
-    {"selectPveMaster", kNotBuilt, kHide, nullptr, kSame, kSame, kKeep},
-    {"selectPveSlave", kNotBuilt, kHide, nullptr, kSame, kSame, kKeep},
-    {"selectPvpMaster", kNotBuilt, kHide, nullptr, kSame, kSame, kKeep},
-    {"selectPvpSlave", kNotBuilt, kHide, nullptr, kSame, kSame, kKeep},
-    {"selectWithUpgrade", kNotBuilt, kHide, nullptr, kSame, kSame, kKeep},
-    {"selectWithForUpgrade", kNotBuilt, kHide, nullptr, kSame, kSame, kKeep},
-    {"selectWithEvolve", kNotBuilt, kHide, nullptr, kSame, kSame, kKeep},
-    {"selectWithEquipWeapon", kNotBuilt, kHide, nullptr, kSame, kSame, kKeep},
-    {"selectWithEquipZhenfa", kNotBuilt, kHide, nullptr, kSame, kSame, kKeep},
+    {"selectPveMaster", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"selectPveSlave", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"selectPvpMaster", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"selectPvpSlave", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"selectWithUpgrade", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"selectWithForUpgrade", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"selectWithEvolve", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"selectWithEquipWeapon", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"selectWithEquipZhenfa", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
     // SelectItemCard layerWith<Mode>.
-    {"selectItemWithWeapon", kNotBuilt, kHide, nullptr, kSame, kSame, kKeep},
-    {"selectItemWithOtherWeapon", kNotBuilt, kHide, nullptr, kSame, kSame, kKeep},
-    {"selectItemWithZhenfa", kNotBuilt, kHide, nullptr, kSame, kSame, kKeep},
-    {"selectItemWithOtherZhenfa", kNotBuilt, kHide, nullptr, kSame, kSame, kKeep},
-    {"selectItemWithSkill", kNotBuilt, kHide, nullptr, kSame, kSame, kKeep},
-    {"selectItemWithOtherSkill", kNotBuilt, kHide, nullptr, kSame, kSame, kKeep},
+    {"selectItemWithWeapon", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"selectItemWithOtherWeapon", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"selectItemWithZhenfa", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"selectItemWithOtherZhenfa", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"selectItemWithSkill", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"selectItemWithOtherSkill", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
     // Screens of their class's name, layer, without the info line.
-    {"TrialSubLayer", kNotBuilt, kHide, nullptr, kSame, kSame, kKeep},
-    {"TrialActivitySubLayer", kNotBuilt, kHide, nullptr, kSame, kSame, kKeep},
-    {"HelpMainLayer", kNotBuilt, kHide, nullptr, kSame, kSame, kKeep},
-    {"HelpCardsLayer", kNotBuilt, kHide, nullptr, kSame, kSame, kKeep},
-    {"HelpCardsSubLayer", kNotBuilt, kHide, nullptr, kSame, kSame, kKeep},
-    {"HelpWeaponsLayer", kNotBuilt, kHide, nullptr, kSame, kSame, kKeep},
-    {"HelpZhenFasLayer", kNotBuilt, kHide, nullptr, kSame, kSame, kKeep},
-    {"HelpItemsLayer", kNotBuilt, kHide, nullptr, kSame, kSame, kKeep},
-    {"HelpSettingLayer", kNotBuilt, kHide, nullptr, kSame, kSame, kKeep},
-    {"HelpBindingLayer", kNotBuilt, kHide, nullptr, kSame, kSame, kKeep},
-    {"AssistingFriendLayer", kNotBuilt, kHide, nullptr, kSame, kSame, kKeep},
-    {"LineUpLayer", kNotBuilt, kHide, nullptr, kSame, kSame, kKeep},
+    {"TrialSubLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"TrialActivitySubLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"HelpMainLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"HelpCardsLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"HelpCardsSubLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"HelpWeaponsLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"HelpZhenFasLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"HelpItemsLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"HelpSettingLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"HelpBindingLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"AssistingFriendLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"LineUpLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
     // Screens of their class's name that clear the hand-over caches.
-    {"HeroLayer", kNotBuilt, kShown, nullptr, kSame, kSame, kClear},
-    {"SaleLayer", kNotBuilt, kShown, nullptr, kSame, kSame, kClear},
-    {"ZeroLayer", kNotBuilt, kShown, nullptr, kSame, kSame, kClear},
-    {"SoulLayer", kNotBuilt, kShown, nullptr, kSame, kSame, kClear},
+    {"HeroLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kClear},
+    {"SaleLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kClear},
+    {"ZeroLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kClear},
+    {"SoulLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kClear},
     // Every other screen the game posts by its class's name.
-    {"UpgradeLayer", kNotBuilt, kShown, nullptr, kSame, kSame, kKeep},
-    {"EvolveLayer", kNotBuilt, kShown, nullptr, kSame, kSame, kKeep},
-    {"PvpTeamLayer", kNotBuilt, kShown, nullptr, kSame, kSame, kKeep},
-    {"WeaponLayer", kNotBuilt, kShown, nullptr, kSame, kSame, kKeep},
-    {"ZhenfaLayer", kNotBuilt, kShown, nullptr, kSame, kSame, kKeep},
-    {"PackageLayer", kNotBuilt, kShown, nullptr, kSame, kSame, kKeep},
-    {"SkillLayer", kNotBuilt, kShown, nullptr, kSame, kSame, kKeep},
-    {"ItemLayer", kNotBuilt, kShown, nullptr, kSame, kSame, kKeep},
-    {"EnemyLayer", kNotBuilt, kShown, nullptr, kSame, kSame, kKeep},
-    {"FriendAddLayer", kNotBuilt, kShown, nullptr, kSame, kSame, kKeep},
-    {"SalaryLayer", kNotBuilt, kShown, nullptr, kSame, kSame, kKeep},
-    {"ShopItemsLayer", kNotBuilt, kShown, nullptr, kSame, kSame, kKeep},
-    {"ShopDealLayer", kNotBuilt, kShown, nullptr, kSame, kSame, kKeep},
-    {"ShopBuyLayer", kNotBuilt, kShown, nullptr, kSame, kSame, kKeep},
+    {"UpgradeLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
+    {"EvolveLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
+    {"PvpTeamLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
+    {"WeaponLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
+    {"ZhenfaLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
+    {"PackageLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
+    {"SkillLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
+    {"ItemLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
+    {"EnemyLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
+    {"FriendAddLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
+    {"SalaryLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
+    {"ShopItemsLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
+    {"ShopDealLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
+    {"ShopBuyLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
 };
 
 }  // namespace
@@ -128,15 +178,6 @@ std::vector<std::string> RootLayer::notBuiltScreens() {
     return names;
 }
 
-RootLayer::Shell& RootLayer::shell() {
-    static Shell installed{
-        .loadBars = {},
-        .hideInfoBar = {},
-        .clickSound = [] { SoundController::sharedSoundController()->buttonClickSound(); },
-    };
-    return installed;
-}
-
 ZTScene* RootLayer::scene() {
     ZTScene* scene = ZTScene::node();
     if (RootLayer* layer = RootLayer::layer()) scene->addChild(layer);
@@ -151,9 +192,8 @@ RootLayer::~RootLayer() {
 
 bool RootLayer::init() {
     if (!ZTLayer::init()) return false;
-    ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
-    if (!frames->checkSpriteFrameByName(kCommonCheckFrame)) frames->addSpriteFramesWithFile(kCommonSheet);
-    if (!frames->checkSpriteFrameByName(kBarCheckFrame)) frames->addSpriteFramesWithFile(kBarSheet);
+    // The background and the bars draw from the shared sheets.
+    loadArt({});
 
     setTouchEnabled(true);
     const Helper* helper = Helper::sharedHelper();
@@ -165,19 +205,17 @@ bool RootLayer::init() {
     state->setRootLayer(this);
 
     // 246 points from the bottom on both phone screens.
-    if (ZTSprite* background = ZTSprite::spriteWithSpriteFrameName(kBackgroundFrame)) {
-        background->setPosition(CGPointMake(winSizeW_, winSizeH_ + 7 - winSizeHFix_));
-        addChild(background, 0);
-    }
+    ui::addSprite(this, kBackgroundFrame, CGPointMake(winSizeW_, winSizeH_ + 7 - winSizeHFix_));
     addBars();
-    selfLoadLayer(state->defaultLayer());
+    // Nothing is on the stack of a scene being built: the first screen comes at once.
+    switchLayer(state->defaultLayer());
     HockMan::sharedHockMan()->load(this, this, HockMan::kRootScene, false);
     return true;
 }
 
 void RootLayer::addBars() {
     // The shell's bars attach here, bottom bar first, each at its own z order.
-    if (shell().loadBars) shell().loadBars(this);
+    ScreenServices::shared().loadBars(this);
 }
 
 void RootLayer::onEnter() {
@@ -197,24 +235,58 @@ void RootLayer::loadLayer(ZTNotification* notification) {
 }
 
 void RootLayer::selfLoadLayer(std::string name) {
+    const bool queued = pendingLayer_.has_value();
+    pendingLayer_ = std::move(name);
+    if (queued) return;
+    ZTWeak<RootLayer> self(this);
+    ZTDirector::sharedDirector()->runAtEndOfEvent([self] {
+        if (Ref<RootLayer> root = self.lock()) root->applyPendingLayer();
+    });
+}
+
+void RootLayer::applyPendingLayer() {
+    if (!pendingLayer_) return;
+    std::string name = std::move(*pendingLayer_);
+    pendingLayer_.reset();
+    switchLayer(std::move(name));
+}
+
+void RootLayer::switchLayer(std::string name) {
     if (!checkLayer(name)) return;
     removeLayer();
-    if (shell().clickSound) shell().clickSound();
+    ScreenServices::shared().clickSound();
     getLayer(name);
     addLayer();
 }
 
-bool RootLayer::loadSheets(const ScreenRow& row) {
+bool RootLayer::loadArt(const ScreenArt& art) {
     ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
-    const auto ready = [frames](const std::string& sheet) {
+    const auto sheetReady = [frames](const std::string& sheet) {
+        if (frames->loadedFilenames().count(sheet)) return true;
         frames->addSpriteFramesWithFile(sheet);
-        return frames->loadedFilenames().count(sheet) > 0;
+        if (frames->loadedFilenames().count(sheet)) return true;
+        platform::log::gameLog.error("the sheet \"{}\" cannot be loaded", sheet);
+        return false;
     };
-    if (!ready(kCommonSheet) || !ready(kBarSheet)) return false;
-    for (const std::string& sheet : row.sheets) {
-        if (!ready(sheet)) return false;
-    }
-    return true;
+    // An animation list is stored under its stem ("Petal.plist" holds "Petal").
+    ZTAnimationCache* animations = ZTAnimationCache::sharedAnimationCache();
+    const auto animationReady = [animations](const std::string& list) {
+        const std::string name = list.substr(0, list.rfind('.'));
+        if (animations->animationByName(name)) return true;
+        animations->addAnimationsWithFile(list);
+        if (animations->animationByName(name)) return true;
+        platform::log::gameLog.error("the animation list \"{}\" cannot be loaded", list);
+        return false;
+    };
+    bool ready = sheetReady(kCommonSheet) && sheetReady(kBarSheet);
+    for (const std::string& sheet : art.sheets) ready = ready && sheetReady(sheet);
+    for (const std::string& list : art.animations) ready = ready && animationReady(list);
+    return ready;
+}
+
+bool RootLayer::loadArtOf(const std::string& name) {
+    const ScreenRow* row = findScreen(name);
+    return row && loadArt(row->art);
 }
 
 void RootLayer::showAlert() {
@@ -233,7 +305,7 @@ bool RootLayer::checkLayer(const std::string& name) {
         if (CloudTip* tip = CloudTip::load(on ? on : this, this)) tip->show(kPvpGateText);
         return false;
     }
-    if (!loadSheets(*row)) {
+    if (!loadArt(row->art)) {
         platform::log::gameLog.error("LOADLAYER: the art of \"{}\" cannot be loaded", name);
         showAlert();
         return false;
@@ -244,31 +316,19 @@ bool RootLayer::checkLayer(const std::string& name) {
 void RootLayer::removeLayer() {
     Ref<ZTLayer> screen(runLayer_.get());
     runLayer_ = nullptr;
-    if (!screen) return;
-    // The poster of the switch may still be on the stack (a button's handler):
-    // the screen and its direct children outlive the current event.
-    screen->retain();
-    screen->autorelease();
-    if (const ZTArray* children = screen->children()) {
-        for (ZTObject* child : *children) {
-            child->retain();
-            child->autorelease();
-        }
-    }
-    screen->stopAllActions();
-    screen->removeAllChildrenWithCleanup(true);
-    screen->removeFromParentAndCleanup(true);
+    // At the end of an event no handler of the screen is on the stack: it can go at once.
+    if (screen) screen->takeOffStage();
 }
 
 void RootLayer::getLayer(const std::string& name) {
     KWUC* state = KWUC::sharedKWUC();
     state->setRunningLayer(name);
-    Shell& bars = shell();
-    if (bars.hideInfoBar) bars.hideInfoBar(false);
+    ScreenServices& services = ScreenServices::shared();
+    services.hideInfoBar(false);
     const ScreenRow* row = findScreen(name);
     if (!row) return;
-    if (row->info == InfoLine::Hidden && bars.hideInfoBar) bars.hideInfoBar(true);
-    if (row->release) (SpriteManager::sharedSpriteManager()->*(row->release))();
+    if (row->info == InfoLine::Hidden) services.hideInfoBar(true);
+    if (row->release == Release::OthersArt) SpriteManager::sharedSpriteManager()->releaseSpriteExcludeScreen(*row);
     if (row->gameMode != kUnchanged) state->setGameMode(row->gameMode);
     if (row->gameSubMode != kUnchanged) state->setGameSubMode(row->gameSubMode);
     if (row->clearCache) state->removeCache();

@@ -3,12 +3,14 @@
 // one running screen and the channel adapter. Screens never make each other:
 // a screen asks for another by posting "LOADLAYER" with a screen name as the
 // object (a ZTString); the root scene, which listens while it is on stage,
-// removes the running screen, builds the named one and shows it. Delivery is
-// synchronous: when the post returns the poster has been removed and cleaned
-// up, so a screen does nothing after posting. (The old screen and its direct
-// children are kept in memory until the end of the current event, so a
-// handler that is still on the stack when its screen goes is not freed under
-// it.)
+// takes the request and applies it at the end of the current event (the
+// director's endOfEvent: after the batch of touches, the replies or the
+// frame that asked): it takes the running screen off the stage, builds the
+// named one and shows it. The poster's handler therefore runs to its end on a
+// screen that is still whole; when more than one switch is asked for in one
+// event, the last one asked wins. A screen taken off the stage refuses
+// further children (ZTNode takeOffStage), so work that outlives it fails
+// loudly instead of building on a screen nobody sees.
 //
 // A switch also keeps the bookkeeping other parts read: KWUC runningLayer,
 // gameMode and gameSubMode for the trial and PvP lists, the top bar's info
@@ -16,6 +18,11 @@
 // screens' art (SpriteManager). Which of these a name does is its row of the
 // screen table (RootLayer.cpp); a screen that is not built yet shows
 // NotBuiltLayer with its name until its row names its factory.
+//
+// A screen's sheets and animation lists are named once, in its row: the root
+// scene loads them (and the sheets every screen shares) and checks that they
+// are there before the switch, so a screen's init only draws; a bottom-bar
+// tab's row is also what SpriteManager keeps when the tab is shown.
 //
 // A fresh root scene is also the way back from whole-scene changes: set KWUC
 // defaultLayer to a screen name and replace the scene with RootLayer::scene().
@@ -25,17 +32,20 @@
 // the PvP list below level 15 (a toast), and when a sheet the screen draws
 // from cannot be loaded (the alert, in place of a half-drawn screen).
 //
+// The bars, their info strip and the sound of a switch are screen services
+// (ScreenServices), so the scene can be built and tested with or without the
+// shell's bars.
+//
 // The layer sets itself as KWUC rootLayer when it is made and clears it when
 // it goes. Main thread only.
 
-#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/base/ZTWeak.h"
 #include "engine/core/nodes/ZTLayer.h"
 
-class SpriteManager;
 class ZTNotification;
 class ZTScene;
 
@@ -49,12 +59,9 @@ public:
     static constexpr const char* kPvpGateText = "大仙，斗法太过刺激，15级再来吧";
     // The list's level: a player above level 14 may enter it.
     static constexpr int kPvpGateLevel = 14;
-    // Sheets every screen draws with (the bars, the background), with the
-    // frame whose absence makes the scene load them.
+    // Sheets every screen draws with (the bars, the background).
     static constexpr const char* kCommonSheet = "Common_Sheet.plist";
-    static constexpr const char* kCommonCheckFrame = "MainHorn";
     static constexpr const char* kBarSheet = "CommonBar_Sheet.plist";
-    static constexpr const char* kBarCheckFrame = "CommonNavBG";
     static constexpr const char* kBackgroundFrame = "ScrollViewBG";
 
     // ---- The screen table
@@ -63,6 +70,15 @@ public:
     enum class InfoLine { Shown, Hidden };
     // gameMode / gameSubMode of a row that leaves them as they are.
     static constexpr int kUnchanged = -1;
+    // What the switch does with the art of other screens: nothing, or (the
+    // bottom-bar tabs) SpriteManager keeps the shared core and this row's art
+    // and drops the rest.
+    enum class Release { None, OthersArt };
+    // The sprite sheets and animation lists a screen draws from, by file name.
+    struct ScreenArt {
+        std::vector<std::string> sheets;
+        std::vector<std::string> animations;
+    };
     // One screen name and what switching to it does, in this order: hide the
     // info line, release other screens' art, set the modes, clear the
     // hand-over caches, build.
@@ -71,35 +87,24 @@ public:
         // Null: not built yet (the screen shows NotBuiltLayer with the name).
         ScreenFactory build;
         InfoLine info;
-        // The SpriteManager operation, or null.
-        void (SpriteManager::*release)();
+        Release release;
         int gameMode;
         int gameSubMode;
         bool clearCache;
-        // The sheets the screen draws from, loaded and checked before the switch.
-        std::vector<std::string> sheets = {};
+        // What the screen draws from, loaded and checked before the switch.
+        ScreenArt art = {};
     };
     static const std::vector<ScreenRow>& screenTable();
     // The row of the name; null when the table has none.
     static const ScreenRow* findScreen(const std::string& name);
     // The names whose screen is not built yet, in table order.
     static std::vector<std::string> notBuiltScreens();
-
-    // ---- What the root scene asks of the shell
-    // The bars and the button sound, as functions so that the scene can be
-    // built and tested with or without the shell's bars. An empty function is
-    // not called.
-    struct Shell {
-        // BottomBar load: then TopBar load: with the layer (each attaches its
-        // bar at its own z order: bottom 20, top 10).
-        std::function<void(RootLayer*)> loadBars;
-        // TopBar hideInfoBar:.
-        std::function<void(bool)> hideInfoBar;
-        // The button sound of every switch (SoundController buttonClickSound).
-        std::function<void()> clickSound;
-    };
-    // The installed functions; the defaults play the sound and know no bars.
-    static Shell& shell();
+    // Loads the sheets every screen shares and the art, each only when it is
+    // not in the caches yet; false (and a log line) when one cannot be read.
+    // Tests that build a screen without the root scene call it too.
+    static bool loadArt(const ScreenArt& art);
+    // The art of the named row (false for a name the table does not know).
+    static bool loadArtOf(const std::string& name);
 
     // A new scene holding one new root layer (autoreleased).
     static ZTScene* scene();
@@ -110,14 +115,16 @@ public:
     void onEnter() override;
     void onExit() override;
 
-    // "LOADLAYER": switches to the notification's object.
+    // "LOADLAYER": asks for a switch to the notification's object.
     void loadLayer(ZTNotification* notification);
-    // The same switch for a name given directly (taken by value: the caller's
-    // text may be a KWUC field that the switch itself resets).
+    // Asks for the switch to a name given directly; it is applied at the end
+    // of the current event (see the top of this file).
     void selfLoadLayer(std::string name);
+    // The name asked for and not applied yet ("" when none).
+    std::string pendingLayer() const { return pendingLayer_.value_or(""); }
     // Whether the switch to the name may happen (see the top of this file).
     bool checkLayer(const std::string& name);
-    // Takes the running screen away.
+    // Takes the running screen off the stage.
     void removeLayer();
     // The bookkeeping of the name's row and the new screen, into runLayer.
     void getLayer(const std::string& name);
@@ -135,16 +142,19 @@ protected:
     ~RootLayer() override;
 
 private:
+    // The switch itself, at once (taken by value: the caller's text may be a
+    // KWUC field that the switch itself resets).
+    void switchLayer(std::string name);
+    // Applies the switch asked for last, if any.
+    void applyPendingLayer();
     // The shell's bars, between the background and the first screen.
     void addBars();
-    // Loads the sheets every screen needs and the row's own; false when one
-    // cannot be read.
-    static bool loadSheets(const ScreenRow& row);
     void showAlert();
 
     float winSizeH_ = 0;
     float winSizeW_ = 0;
     float winSizeHFix_ = 0;
     ZTWeak<ZTLayer> runLayer_;
+    std::optional<std::string> pendingLayer_;
     bool observing_ = false;
 };

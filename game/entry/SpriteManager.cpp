@@ -25,9 +25,6 @@ Names joined(std::initializer_list<const Names*> lists) {
     return out;
 }
 
-// The sheets and animation lists that the list, PvP and friend tabs keep besides the core.
-const Names kCampSheets = {"RegSel_Sheet.plist", "RegSelRoleS_Sheet.plist", "RegSelRoleZ_Sheet.plist"};
-
 }  // namespace
 
 SpriteManager* SpriteManager::sharedSpriteManager() {
@@ -171,53 +168,25 @@ void SpriteManager::drop(const Names& animations, const Names& sheets, const Nam
     if (thenBattle) releaseFightAllSprite();
 }
 
-void SpriteManager::releaseSpriteExcludeMainLayer() {
-    static const Names own = {"MainLayer_Sheet.plist", "Notice_Sheet.plist"};
-    static const Names keep = joined({&coreAnimations(), &coreSheets(), &own});
+void SpriteManager::releaseSpriteExcludeScreen(const RootLayer::ScreenRow& row) {
+    const Names keep = joined({&coreAnimations(), &coreSheets(), &row.art.sheets, &row.art.animations});
     drop(screenAnimations(), screenSheets(), keep, true);
 }
 
-void SpriteManager::releaseSpriteExcludeTrialLayer() {
-    static const Names own = {"PveLineUpSprite_PveLineUpSheet.plist", "TitleSprite_Sheet.plist",
-                              "TrialSprite_Sheet.plist"};
-    static const Names keep = joined({&coreAnimations(), &coreSheets(), &own, &kCampSheets});
-    drop(screenAnimations(), screenSheets(), keep, true);
+namespace {
+
+void releaseExcludeTab(SpriteManager* manager, const char* tab) {
+    if (const RootLayer::ScreenRow* row = RootLayer::findScreen(tab)) manager->releaseSpriteExcludeScreen(*row);
 }
 
-void SpriteManager::releaseSpriteExcludePvpLayer() {
-    static const Names own = {"PvpListSprite_Sheet.plist", "PveLineUpSprite_PveLineUpSheet.plist"};
-    static const Names keep = joined({&coreAnimations(), &coreSheets(), &own, &kCampSheets});
-    drop(screenAnimations(), screenSheets(), keep, true);
-}
+}  // namespace
 
-void SpriteManager::releaseSpriteExcludeFriendLayer() {
-    // The friend list keeps exactly what the PvP list keeps.
-    releaseSpriteExcludePvpLayer();
-}
-
-void SpriteManager::releaseSpriteExcludeAdventureLayer() {
-    static const Names own = {
-        "CallingFire.plist",       "CallingMan.plist",      "FishMan.plist",          "FishWater.plist",
-        "NvwaCome.plist",          "RebornAmazing.plist",   "RebornBtnDo.plist",      "RebornBtnPsychic.plist",
-        "RebornMan.plist",         "RebornSweat.plist",     "Adventure_Sheet.plist",  "CallingFire_Sheet.plist",
-        "CallingMan_Sheet.plist",  "Calling_Sheet.plist",   "FisherMan_Sheet.plist",  "FisherWater_Sheet.plist",
-        "Fisher_Sheet.plist",      "NvwaCome_Sheet.plist",  "Nvwa_Sheet.plist",       "TaskSprite_Sheet.plist",
-        "Reborn_Sheet.plist"};
-    static const Names keep = joined({&coreAnimations(), &coreSheets(), &own, &kCampSheets});
-    drop(screenAnimations(), screenSheets(), keep, true);
-}
-
-void SpriteManager::releaseSpriteExcludeShopLayer() {
-    static const Names own = {
-        "LotteryBGLight.plist",        "LotteryBGLight2.plist",       "LotteryBadBook.plist",
-        "LotteryBook.plist",           "LotteryLight.plist",          "LotteryLight2.plist",
-        "LotteryRedBox.plist",         "LotteryYellowBox.plist",      "LotteryBGLight_Sheet1.plist",
-        "LotteryBGLight_Sheet2.plist", "LotteryBadBook_Sheet.plist",  "LotteryBook_Sheet.plist",
-        "LotteryLight_Sheet1.plist",   "LotteryLight_Sheet2.plist",   "LotteryRedBox_Sheet.plist",
-        "LotteryYellowBox_Sheet.plist", "Shop_Sheet.plist"};
-    static const Names keep = joined({&coreAnimations(), &coreSheets(), &own, &kCampSheets});
-    drop(screenAnimations(), screenSheets(), keep, true);
-}
+void SpriteManager::releaseSpriteExcludeMainLayer() { releaseExcludeTab(this, "MainLayer"); }
+void SpriteManager::releaseSpriteExcludeTrialLayer() { releaseExcludeTab(this, "TrialLayer"); }
+void SpriteManager::releaseSpriteExcludePvpLayer() { releaseExcludeTab(this, "PvpListLayer"); }
+void SpriteManager::releaseSpriteExcludeFriendLayer() { releaseExcludeTab(this, "FriendLayer"); }
+void SpriteManager::releaseSpriteExcludeAdventureLayer() { releaseExcludeTab(this, "AdventureLayer"); }
+void SpriteManager::releaseSpriteExcludeShopLayer() { releaseExcludeTab(this, "ShopLayer"); }
 
 void SpriteManager::releaseSpriteExcludeFightLayer() {
     static const Names keep = {"ZLoading.plist",

@@ -1,9 +1,10 @@
 #pragma once
 // SpriteManager: the one place that takes art out of the engine's caches
-// again. Screens load a sprite sheet when one of its frames is missing and
-// load their animation lists by name; each operation here drops, from the
-// sprite-frame cache and the animation cache, every sheet and animation of
-// the game except those that the screen about to be shown still needs.
+// again. The root scene loads what a screen's row of the screen table names
+// (RootLayer); each operation here drops, from the sprite-frame cache and the
+// animation cache, every sheet and animation of the game except those that
+// the screen about to be shown still needs. A bottom-bar tab keeps the
+// in-game core and what its own row names, so a tab's art is named once.
 //
 // It knows two fixed sets of names: the screen set (56 animation lists and 66
 // sheets, the art of every screen outside battles) and the battle set (65
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "engine/core/base/ZTObject.h"
+#include "game/entry/RootLayer.h"
 
 class SpriteManager : public ZTObject {
     ZT_CLASS(SpriteManager)
@@ -35,8 +37,10 @@ public:
     static SpriteManager* sharedSpriteManager();
     bool init() { return true; }
 
-    // The bottom-bar tabs: each keeps the in-game core plus its own art and
+    // A bottom-bar tab: keeps the in-game core plus the art of its row and
     // ends by dropping the whole battle set.
+    void releaseSpriteExcludeScreen(const RootLayer::ScreenRow& row);
+    // The same by the tab's screen name (nothing for a name the table does not know).
     void releaseSpriteExcludeMainLayer();
     void releaseSpriteExcludeTrialLayer();
     void releaseSpriteExcludePvpLayer();

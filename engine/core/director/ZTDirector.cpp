@@ -251,7 +251,20 @@ void ZTDirector::setNextScene() {
     }
 }
 
+void ZTDirector::runAtEndOfEvent(std::function<void()> work) {
+    if (work) endOfEvent_.push_back(std::move(work));
+}
+
+void ZTDirector::endOfEvent() {
+    while (!endOfEvent_.empty()) {
+        std::function<void()> work = std::move(endOfEvent_.front());
+        endOfEvent_.erase(endOfEvent_.begin());
+        work();
+    }
+}
+
 void ZTDirector::end() {
+    endOfEvent_.clear();
     touchDispatcher_->removeAllDelegates();
 
     if (runningScene_) {

@@ -19,9 +19,16 @@
 // next frame, after the scheduler's step and before drawing, so a scene that
 // enters is drawn in the frame in which it enters.
 //
+// Work that changes the structure of the scene and is asked for while the
+// tree is walked (a touch handler, a timer, a reply: a screen asking for
+// another) is queued with runAtEndOfEvent and runs at the end of the current
+// event, when no handler of the scene is on the stack (ZTFrameLoop.h names the
+// points).
+//
 // There is one director per process (sharedDirector); it survives end(), which
 // empties the stack, drops the view and purges the caches. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -152,6 +159,18 @@ public:
     // state cache. The director itself stays usable: a fresh setView and
     // runWithScene start it again.
     virtual void end();
+
+    // ---- The end of the current event ----------------------------------------
+    // Queues work for the end of the current event. The frame loop ends an
+    // event after each batch of platform events, after each batch of the main
+    // task queue and after each frame, each time before the autorelease pools
+    // are drained; a test that drives the director by hand calls endOfEvent.
+    // end() drops the work still queued.
+    void runAtEndOfEvent(std::function<void()> work);
+    // Runs the queued work in order, and the work that it queues in turn. A
+    // piece that throws leaves the rest queued for the next end of an event.
+    void endOfEvent();
+    std::size_t endOfEventCount() const { return endOfEvent_.size(); }
 
     // ---- The frame --------------------------------------------------------------
     // One frame: delta time, scheduler step (unless paused), clear, pending
@@ -381,6 +400,7 @@ private:
     // Not retained: the stack holds it.
     ZTScene* nextScene_ = nullptr;
     bool sendCleanupToScene_ = false;
+    std::vector<std::function<void()>> endOfEvent_;
     std::vector<Ref<ZTScene>> scenesStack_;
     // Frame-clock time at the start of the current frame (statistics).
     double lastUpdate_ = 0;

@@ -14,6 +14,7 @@
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/foundation/ui/Helper.h"
+#include "game/foundation/ui/ScreenKit.h"
 #include "platform/random/Random.h"
 
 namespace {
@@ -99,9 +100,7 @@ bool AniButton::initButton(ZTObject* commander, const std::string& normal, const
         labelLayer_->setAnchorPoint(CGPointZero);
         labelLayer_->setContentSize(CGSizeZero);
         addChild(labelLayer_.get());
-        ZTLabelTTF* label = ZTLabelTTF::labelWithString(str, "FZPangWa-M18S", 14, CGSizeMake(150, 30),
-                                                        kZTTextAlignmentCenter, kZTVerticalTextAlignmentCenter);
-        label->setColor(strColor);
+        ZTLabelTTF* label = ui::makeLabel(str, {.size = 14, .colour = strColor, .box = {150, 30}});
         label->setPosition(CGPointZero);
         if (useDer) {
             label->setPosition(CGPointMake(-3.5f, 0));

@@ -14,15 +14,17 @@
 #include "game/entry/BeginLayer.h"
 #include "game/entry/EntryScreens.h"
 #include "game/entry/RootLayer.h"
-#include "tests/game/entry/EntryScreenFixture.h"
+#include "tests/support/ScreenFixture.h"
 
 namespace {
 
 // What the story asks of the hand-over seam at its end.
 const std::vector<std::string> kFadeToRoot{"rootScene, white fade 1s"};
 
-class StoryTest : public EntryScreenTest {
+class StoryTest : public ScreenTest {
 protected:
+    // The overlays are recorded; the hand-overs too.
+    StoryTest() { options_.recordOverlays = true; }
     BeginLayer* start(int camp) {
         show(camp == 1 ? BeginLayer::sceneWithXZ() : BeginLayer::sceneWithYS());
         BeginLayer* story = running<BeginLayer>();
@@ -149,7 +151,10 @@ TEST_F(StoryTest, TheCampsDifferOnlyInTheirPictures) {
     }
 }
 
-class Story4InchTest : public EntryScreen4InchTest {};
+class Story4InchTest : public StoryTest {
+protected:
+    std::string profileKey() const override { return "iphone5"; }
+};
 
 TEST_F(Story4InchTest, Screenshot) {
     show(BeginLayer::sceneWithYS());
@@ -157,6 +162,14 @@ TEST_F(Story4InchTest, Screenshot) {
     ASSERT_TRUE(story);
     stepSeconds(1.2);
     ASSERT_TRUE(story->canBeNext());
+    // The story on black, the skip button at the top and the go button below it, each in its colour.
+    expectColourAt(CGPointMake(4, 4), ztColor3B{0, 0, 0});
+    expectColourAt(CGPointMake(316, 564), ztColor3B{0, 0, 0});
+    expectFrameDrawn(nodeShowing("BeginSkip", story), ztColor3B{200, 200, 200});
+    expectFrameDrawn(nodeShowing("BeginGoBtn", story), ztColor3B{250, 220, 120});
+    // The opening picture covers the middle of the screen.
+    const Pixel middle = pixelAt(centre());
+    EXPECT_GT(int(middle[0]) + middle[1] + middle[2], 60) << "the middle of the screen is dark";
     saveShot("story-opening");
 }
 

@@ -2,8 +2,8 @@
 // stand-in server: the white fade into the login scene, the progress dialog
 // of the database downloads, the zone list with the remembered zone chosen,
 // picking another zone, and an expired login (SYS0001) that ends on a fresh
-// login scene. Screenshots of each screen go to the test's output folder
-// (login-shots/ in the working folder), on both screen profiles.
+// login scene. Screenshots of each screen go to the tests' shots folder, on
+// both screen profiles.
 
 #include <gtest/gtest.h>
 
@@ -45,6 +45,7 @@
 #include "tests/game/foundation/ui/OverlayFixture.h"
 #include "tests/support/DevServer.h"
 #include "tests/support/GameDatabaseFiles.h"
+#include "tests/support/ScreenFixture.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -76,30 +77,22 @@ struct MemberProbe final : platform::ChannelKitListener {
     platform::ChannelMember member;
 };
 
-class LoginSceneTest : public OverlayTest, public ::testing::WithParamInterface<std::string> {
+class LoginSceneTest : public ScreenTest, public ::testing::WithParamInterface<std::string> {
 protected:
-    LoginSceneTest() : server_(DevServer::defaultProgram(), DevServer::defaultRoot(), {content_.path()}) {}
+    // A first start: no databases, no login; the content host also serves content_.
+    LoginSceneTest() {
+        options_.contentFolders = {content_.path()};
+        options_.data = Options::Data::Empty;
+        options_.loggedIn = false;
+        options_.screens = &screens_;
+    }
     std::string profileKey() const override { return GetParam(); }
 
     void SetUp() override {
-        OverlayTest::SetUp();
-        ASSERT_TRUE(server_.isRunning());
-        savedSettings_ = Settings::shared();
-        std::string error;
-        auto settings = Settings::loadFile(server_.root() + "/settings.json", &error);
-        ASSERT_TRUE(settings) << error;
-        Settings::setShared(*settings);
-        savedRoot_ = platform::dataRoot();
-        platform::setDataRoot(data_.path());
+        ScreenTest::SetUp();
+        if (HasFatalFailure()) return;
         FoundationUI::setShared(&drawn_);
-        HockScreens::setShared(&screens_);
-
-        ZTTaskQueue::main().bindToCurrentThread();
-        client_ = std::make_unique<platform::HttpClient>(
-            [](platform::HttpClient::Task task) { ZTTaskQueue::main().post(std::move(task)); });
-        client_->setHostMap({{"*", server_.address()}});
-        GameHttp::setSharedClient(client_.get());
-        kit_ = &processKit(server_.address());
+        kit_ = &processKit(server().address());
         HockMan::setDefaultKit(kit_);
         kit_->logout();
 
@@ -114,36 +107,20 @@ protected:
 
     void TearDown() override {
         settle();
-        kit_->logout();
-        director_->replaceScene(ZTScene::node());
-        stepFrames(2);
-        GameCall::dropAll();
-        client_->cancelAll();
-        ZTTaskQueue::main().runPending();
-        GameHttp::setSharedClient(nullptr);
-        client_.reset();
-        // The scenes started the game's sound; its device closes before the program ends.
-        RVSimpleAudio::end();
-        ZTTaskQueue::main().runPending();
+        if (kit_) kit_->logout();
         KWUC* state = KWUC::sharedKWUC();
-        clearLoginKeys(state);
         state->setInitGame(0);
         state->setLastServerID("");
         state->setHockNick("");
         state->setHockUID("");
         state->setHockSID("");
-        UserMan::sharedUserMan()->closeMyDB(true);
-        SqlMan::sharedSqlMan()->closeMyDB(true);
-        HockScreens::setShared(nullptr);
-        platform::setDataRoot(savedRoot_);
-        Settings::setShared(savedSettings_);
-        OverlayTest::TearDown();
+        ScreenTest::TearDown();
     }
 
     // Runs the main thread's tasks until every request in flight is delivered.
     void settle() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (client_->runningCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+        while (session_ && client().runningCount() > 0 && std::chrono::steady_clock::now() < deadline) {
             if (ZTTaskQueue::main().runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
@@ -168,35 +145,14 @@ protected:
     }
 
     // The login layer of the running scene (also the one coming in through a transition).
-    LoginOrRegLayer* loginLayer() const {
-        ZTScene* scene = director_->runningScene();
-        if (auto* transition = dynamic_cast<ZTTransitionScene*>(scene)) scene = transition->inScene();
-        if (!scene || !scene->children()) return nullptr;
-        for (ZTObject* child : *scene->children()) {
-            if (auto* layer = dynamic_cast<LoginOrRegLayer*>(child)) return layer;
-        }
-        return nullptr;
-    }
+    LoginOrRegLayer* loginLayer() const { return running<LoginOrRegLayer>(); }
 
-    // The centre of a node in GL points.
-    static CGPoint centreOf(ZTNode* node) {
-        const CGSize size = node->contentSize();
-        return node->convertToWorldSpace(CGPointMake(size.width / 2, size.height / 2));
-    }
-
-    // A screenshot of the frame drawn last, in the test's output folder.
-    void shoot(const std::string& name) {
-        const std::filesystem::path folder = std::filesystem::current_path() / "login-shots";
-        std::filesystem::create_directories(folder);
-        std::string error;
-        const std::filesystem::path file = folder / (GetParam() + "-" + name + ".png");
-        EXPECT_TRUE(platform::saveScreenshot(file, surface_->drawableWidth(), surface_->drawableHeight(), &error))
-            << error;
-    }
+    // A screenshot of the frame drawn last, in the tests' shots folder.
+    void shoot(const std::string& name) { saveShot("login-" + name); }
 
     // Both databases at version 2 on the content host (the device has 1).
     void serveNewerDatabases() {
-        ASSERT_EQ(server_.request("POST", "", "/__variants", R"({"names": ["newer_databases"]})",
+        ASSERT_EQ(server().request("POST", "", "/__variants", R"({"names": ["newer_databases"]})",
                                   {"Content-Type: application/json"})
                       .status,
                   200);
@@ -212,21 +168,16 @@ protected:
                   "");
     }
 
-    TempFolder content_;  // before the server, which serves it
-    DevServer server_;
-    TempFolder data_;
-    std::filesystem::path savedRoot_;
-    Settings savedSettings_;
+    TempFolder content_;  // served by the content host
     DrawnFoundationUI drawn_{showFreshLoginScene};
     EntryScreens screens_;
-    std::unique_ptr<platform::HttpClient> client_;
     platform::StandInChannelKit* kit_ = nullptr;
 };
 
 TEST_P(LoginSceneTest, TheFirstStartFadesIntoTheLoginSceneDownloadsAndPreselectsTheRememberedZone) {
     serveNewerDatabases();
     // The game database comes slowly, so that its dialog can be seen.
-    ASSERT_TRUE(server_.control({{"path", "zip/2.kwomb.db"}, {"mode", "delay"}, {"ms", 600}}));
+    ASSERT_TRUE(server().control({{"path", "zip/2.kwomb.db"}, {"mode", "delay"}, {"ms", 600}}));
     KWUC::sharedKWUC()->setLastServerID("s2");
 
     director_->replaceScene(IntroLayer::scene());
@@ -337,7 +288,7 @@ TEST_P(LoginSceneOnce, AnExpiredLoginEndsOnAFreshLoginScene) {
     ASSERT_NE(routed, nullptr) << "the root scene";
 
     // The next signed call finds the login expired.
-    ASSERT_TRUE(server_.control({{"path", "user/info"}, {"mode", "sys0001"}}));
+    ASSERT_TRUE(server().control({{"path", "user/info"}, {"mode", "sys0001"}}));
     bool replied = false;
     ASSERT_TRUE(GameCall::send(routed, "user/info", nlohmann::json::object(),
                                [&](const nlohmann::json&) { replied = true; }));
@@ -352,7 +303,7 @@ TEST_P(LoginSceneOnce, AnExpiredLoginEndsOnAFreshLoginScene) {
     EXPECT_NE(fresh, layer);
     ASSERT_NE(fresh->serverUILayer(), nullptr) << "a later entry asks for the zones at once";
     bool offline = false;
-    for (const nlohmann::json& entry : server_.log()) offline = offline || entry.value("path", "") == "user/offline";
+    for (const nlohmann::json& entry : server().log()) offline = offline || entry.value("path", "") == "user/offline";
     EXPECT_TRUE(offline);
 }
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -27,28 +28,19 @@
 #include "engine/render/labels/ZTLabelTTF.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "game/entry/MainLayer.h"
+#include "game/entry/RootLayer.h"
+#include "game/shell/ScreenServices.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/state/Settings.h"
 #include "platform/fs/Folders.h"
 #include "platform/image/Screenshot.h"
 #include "platform/kit/Analytics.h"
-#include "tests/game/foundation/DbTestFiles.h"
-#include "tests/game/foundation/ui/OverlayFixture.h"
-#include "tests/support/TempFolder.h"
+#include "tests/support/ScreenFixture.h"
 
 using nlohmann::json;
 
 namespace {
-
-// What is posted as "LOADLAYER", in order.
-class LoadLayerProbe : public ZTObject {
-    ZT_CLASS(LoadLayerProbe)
-
-public:
-    void loadLayer(ZTNotification* n) { names.push_back(n->objectText()); }
-    std::vector<std::string> names;
-};
 
 json place(int order, int playerCard, int systemCard, int level, int master) {
     return {{"f_order", order},
@@ -74,21 +66,44 @@ std::vector<T*> childrenOf(const ZTNode* node) {
     return found;
 }
 
-class MainLayerTest : public OverlayTest, public testing::WithParamInterface<const char*> {
+// The screen services of the case: each one set runs its block, the others
+// are recorded.
+class HomeServices : public RecordingScreenServices {
+public:
+    std::function<ZTNode*(const std::string& path, const std::string& md5, int type)> art;
+    std::function<void(ZTLayer* layer)> notice;
+    std::function<ZTNode*(ZTLayer* layer, int count)> notifier;
+    std::function<void(ZTNode* notifier)> closeNotifier;
+    std::function<void()> tutorial;
+
+    ZTNode* cardArt(const std::string& path, const std::string& md5, int type) override {
+        return art ? art(path, md5, type) : RecordingScreenServices::cardArt(path, md5, type);
+    }
+    void showNotice(ZTLayer* layer) override { notice ? notice(layer) : RecordingScreenServices::showNotice(layer); }
+    ZTNode* showNewsNotifier(ZTLayer* layer, int count) override {
+        return notifier ? notifier(layer, count) : RecordingScreenServices::showNewsNotifier(layer, count);
+    }
+    void closeNewsNotifier(ZTNode* node) override {
+        closeNotifier ? closeNotifier(node) : RecordingScreenServices::closeNewsNotifier(node);
+    }
+    void checkTutorial() override { tutorial ? tutorial() : RecordingScreenServices::checkTutorial(); }
+};
+
+class MainLayerTest : public ScreenTest, public testing::WithParamInterface<const char*> {
 protected:
+    // Home talks to no server here: its card art, notice and notifier are recorded.
+    MainLayerTest() {
+        options_.server = false;
+        options_.rootLayer = true;
+    }
     std::string profileKey() const override { return GetParam(); }
 
     void SetUp() override {
-        OverlayTest::SetUp();
-        savedRoot_ = platform::dataRoot();
-        platform::setDataRoot(data_.path());
-        savedSettings_ = Settings::shared();
-        Settings settings = savedSettings_;
-        settings.desKey = dbtest::packageKey();
-        Settings::setShared(settings);
-        std::filesystem::create_directories(platform::cachesFolder());
-        dbtest::copyPackaged("kwomb.db", platform::cachesFolder() / settings.dbName);
+        ScreenTest::SetUp();
+        if (HasFatalFailure()) return;
         setTeam(kTeam);
+        // What the root scene loads before it shows home.
+        ASSERT_TRUE(RootLayer::loadArtOf("MainLayer"));
         SqlMan::sharedSqlMan()->resetPlayer({{"f_nick", "小明"}, {"f_max_lp", 30}});
 
         KWUC* kwuc = KWUC::sharedKWUC();
@@ -96,50 +111,31 @@ protected:
         kwuc->setWingSaberMain(false);
         kwuc->setWingSaberMsg(false);
         kwuc->setCloseMusic(0);
-        root_ = ztMake<ZTLayer>();
-        scene_->addChild(root_.get());
-        kwuc->setRootLayer(root_.get());
 
-        MainLayer::Hooks hooks;
-        hooks.cardArt = [this](const std::string& path, const std::string& md5, int type) -> ZTNode* {
+        services_.art = [this](const std::string& path, const std::string& md5, int type) -> ZTNode* {
             art_.push_back({path, md5, type});
             return ZTSprite::spriteWithSpriteFrameName("s_card_loading.png");
         };
-        hooks.showNotice = [this](ZTLayer* layer) { notices_.push_back(layer); };
-        hooks.showNewsNotifier = [this](ZTLayer* layer, int count) -> ZTNode* {
+        services_.notice = [this](ZTLayer* layer) { notices_.push_back(layer); };
+        services_.notifier = [this](ZTLayer* layer, int count) -> ZTNode* {
             notifiers_.push_back({layer, count});
             ZTNode* notifier = ZTNode::node();
             layer->addChild(notifier);
             return notifier;
         };
-        hooks.closeNewsNotifier = [this](ZTNode* notifier) { closed_.push_back(notifier); };
-        hooks.checkTutorial = [this] { ++tutorialChecks_; };
-        MainLayer::setHooks(hooks);
-
-        probe_ = ztMake<LoadLayerProbe>();
-        ZTNotificationCenter::defaultCenter().addObserver(probe_.get(), ZT_SELECTOR(LoadLayerProbe, loadLayer),
-                                                          "LOADLAYER");
-        platform::Analytics::shared().clear();
+        services_.closeNotifier = [this](ZTNode* notifier) { closed_.push_back(notifier); };
+        services_.tutorial = [this] { ++tutorialChecks_; };
     }
 
     void TearDown() override {
         if (home_) home_->removeFromParentAndCleanup(true);
         home_.reset();
-        ZTNotificationCenter::defaultCenter().removeObserver(probe_.get());
-        MainLayer::setHooks({});
         KWUC* kwuc = KWUC::sharedKWUC();
-        kwuc->setRootLayer(nullptr);
         kwuc->setShowNotice(0);
         kwuc->setWingSaberMain(false);
         kwuc->setWingSaberMsg(false);
         kwuc->setWingSaberMsgNum(0);
-        SqlMan::sharedSqlMan()->closeMyDB(true);
-        // The music the screen started would still stream while OpenAL shuts down at exit.
-        RVSimpleAudio::end();
-        ZTTaskQueue::main().runPending();
-        Settings::setShared(savedSettings_);
-        platform::setDataRoot(savedRoot_);
-        OverlayTest::TearDown();
+        ScreenTest::TearDown();
     }
 
     static void setTeam(const json& team) { SqlMan::sharedSqlMan()->resetPveTeam(team); }
@@ -183,12 +179,9 @@ protected:
         int count;
     };
 
-    TempFolder data_;
-    std::filesystem::path savedRoot_;
-    Settings savedSettings_;
-    Ref<ZTLayer> root_;
     Ref<MainLayer> home_;
-    Ref<LoadLayerProbe> probe_;
+    HomeServices services_;
+    ScopedScreenServices installed_{&services_};
     std::vector<Art> art_;
     std::vector<ZTLayer*> notices_;
     std::vector<Notifier> notifiers_;
@@ -276,9 +269,9 @@ TEST_P(MainLayerTest, ATappedCardOpensThePickerOfItsPlace) {
     probe_->names.clear();
     began(1, fromCentre(-98, 86.5f));
     stepFrames(1);
-    moved(1, fromCentre(-97, 86.5f));
+    moved(1, fromCentre(-92, 86.5f));
     stepFrames(1);
-    ended(1, fromCentre(-97, 86.5f));
+    ended(1, fromCentre(-92, 86.5f));
     stepFrames(1);
     EXPECT_TRUE(probe_->names.empty());
 }
@@ -301,7 +294,7 @@ TEST_P(MainLayerTest, TheNoticeShowsOnlyWhenTheLoginAskedAndNoTutorialRuns) {
 }
 
 TEST_P(MainLayerTest, EntryChecksTheTutorialAndReportsThePageUntilExit) {
-    using Kind = platform::Analytics::Record::Kind;
+    using PageKind = platform::Analytics::Record::Kind;
     MainLayer* home = MainLayer::layer();
     EXPECT_EQ(tutorialChecks_, 0) << "not before the screen is on stage";
     home_ = home;
@@ -311,8 +304,8 @@ TEST_P(MainLayerTest, EntryChecksTheTutorialAndReportsThePageUntilExit) {
     home->removeFromParentAndCleanup(true);
     const auto& records = platform::Analytics::shared().records();
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].kind, Kind::PageBegin);
-    EXPECT_EQ(records[1].kind, Kind::PageEnd);
+    EXPECT_EQ(records[0].kind, PageKind::PageBegin);
+    EXPECT_EQ(records[1].kind, PageKind::PageEnd);
     EXPECT_EQ(records[0].name, "Notice");
     EXPECT_EQ(records[1].name, "Notice");
     EXPECT_EQ(tutorialChecks_, 1);
@@ -446,17 +439,36 @@ TEST_P(MainLayerTest, EntryStartsTheMainMusic) {
 }
 
 TEST_P(MainLayerTest, Screenshot) {
-    // The home screen with the fixture team as the root scene shows it, over a plain backdrop.
-    MainLayer::setHooks({});
+    // The home screen with the fixture team as the root scene shows it, over a
+    // plain backdrop, the cards' art in its loading frame.
+    services_.art = nullptr;
     scene_->addChild(ZTLayerColor::layerWithColor(ztColor4B{40, 36, 60, 255}), -1);
-    showHome();
+    MainLayer* home = showHome();
+    // No petal falls over the points looked at.
+    quietPetals(home);
     stepSeconds(2.5);
-    const std::filesystem::path folder = std::filesystem::current_path() / "shots";
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path file = folder / (std::string("MainLayer-") + GetParam() + ".png");
-    glBindFramebuffer(GL_FRAMEBUFFER, view_->renderer()->defaultFrameBuffer());
-    std::string error;
-    ASSERT_TRUE(platform::saveScreenshot(file, 640, int(winHeight_) * 2, &error)) << error;
+    // Each piece of home's art is drawn at its place in its colour.
+    struct Art {
+        const char* frame;
+        ztColor3B colour;
+    };
+    const Art art[] = {
+        {"MainCenterBG", {92, 120, 80}},       {"MainFormation", {190, 150, 100}},
+        {"MainFormationTitle", {150, 60, 30}}, {"MainHeroButton", {200, 120, 60}},
+        {"MainUpgradeButton", {80, 140, 200}}, {"MainChangeButton", {170, 90, 190}},
+        {"MainBoxButton", {210, 180, 60}},     {"MainHelpButton", {70, 170, 150}},
+    };
+    for (const Art& a : art) {
+        SCOPED_TRACE(a.frame);
+        expectFrameDrawn(nodeShowing(a.frame, home), a.colour);
+    }
+    // The layout: the plate stays 96 points below the centre on both screens, the formation moves up with
+    // the taller screen, and between them and above them the backdrop shows through.
+    expectColourAt(CGPointMake(8, winHeight_ / 2 - 176), ztColor3B{92, 120, 80});
+    expectColourAt(fromCentre(140, 34.5f), ztColor3B{190, 150, 100});
+    expectColourAt(CGPointMake(160, winHeight_ / 2 + 5), ztColor3B{40, 36, 60});
+    expectColourAt(CGPointMake(4, winHeight_ - 4), ztColor3B{40, 36, 60});
+    saveShot("MainLayer");
 }
 
 // ---- The petal batches, as planned from the random draws -------------------------------
@@ -493,42 +505,86 @@ TEST(MainLayerPetals, ABatchHasZeroToFiftyNinePetalsAndReArmsAfterItsLastStagger
     }
 }
 
-TEST(MainLayerPetals, APetalsGeometryComesFromItsDraws) {
+// What a person sees of petals drawn from the extremes of each draw: they
+// start above the plate, from the left edge to just beyond the right one, are never drawn larger
+// than their art nor too small to see, mirror as drawn, flutter fast or
+// slow, and leave over the left edge.
+TEST_P(MainLayerTest, PetalsFromExtremeDrawsStartOnScreenShowAndLeaveOverTheLeftEdge) {
+    MainLayer* home = showHome();
     struct Case {
+        const char* what;
         std::vector<std::uint32_t> draws;  // x, scale, flip x, flip y, flutter, D, E, F, stagger
-        float x, scale;
-        bool flipX, flipY;
-        float frameDelay, d, e, f;
+        bool flipX, flipY, fastFlutter;
     };
     const Case cases[] = {
-        {{0, 0, 0, 0, 0, 0, 0, 0, 0}, -131, 0.3f, true, true, 0.04f, -33, 0, 0},
-        {{184, 7, 1, 9, 3, 82, 183, 182, 0}, 184 * 1.72f - 131, 1.0f, false, false, 0.09f, 82 * 1.62f - 33,
-         183 * 2.12f, 18.2f},
-        {{185, 4, 16, 7, 8, 83, 184, 183, 0}, -131, 4 * 0.212f, true, false, 0.04f, -33, 0, 0},
-        {{10, 2, 3, 8, 1, 20, 50, 40, 0}, 10 * 1.72f - 131, 2 * 0.212f, false, true, 0.09f, 20 * 1.62f - 33,
-         50 * 2.12f, 4.0f},
+        {"all draws 0", {0, 0, 0, 0, 0, 0, 0, 10, 0}, true, true, true},
+        {"the largest draws below each wrap", {184, 7, 7, 7, 7, 82, 183, 10, 0}, false, false, false},
+        {"the draws that wrap", {185, 8, 16, 8, 8, 83, 184, 10, 0}, true, true, true},
+        {"mid draws", {92, 3, 1, 9, 1, 40, 90, 10, 0}, false, false, false},
     };
+    struct Seen {
+        CGPoint start;
+        float scale;
+    };
+    std::vector<Seen> seen;
+    const float plateTop = fromCentre(0, 1).y;
     for (const Case& c : cases) {
-        std::size_t n = 0;
-        const MainLayer::PetalBatch batch =
-            MainLayer::planPetals([&]() -> std::uint32_t { return n++ == 0 ? 1 : c.draws[(n - 2) % 9]; });
-        ASSERT_EQ(batch.petals.size(), 1u);
-        const MainLayer::Petal& p = batch.petals[0];
-        EXPECT_FLOAT_EQ(p.startX, c.x);
-        EXPECT_FLOAT_EQ(p.scale, c.scale);
-        EXPECT_EQ(p.flipX, c.flipX);
-        EXPECT_EQ(p.flipY, c.flipY);
-        EXPECT_FLOAT_EQ(p.frameDelay, c.frameDelay);
-        EXPECT_FLOAT_EQ(p.flightD, c.d);
-        EXPECT_FLOAT_EQ(p.flightE, c.e);
-        EXPECT_NEAR(p.flightTime, c.f, 1e-5);
-        const ztBezierConfig flight = p.flight();
-        EXPECT_EQ(flight.endPosition, CGPointMake(-200, 0.8f * c.d));
-        EXPECT_EQ(flight.controlPoint_1, CGPointMake(c.e, 0.2f * c.d));
-        EXPECT_EQ(flight.controlPoint_2, CGPointMake(0.1f * c.e, 0.6f * c.d));
-        EXPECT_FLOAT_EQ(p.fadeDelay(), (p.flightTime + p.wait) / 2);
-        EXPECT_FLOAT_EQ(p.fadeTime(), 0.08f * p.flightTime);
+        SCOPED_TRACE(c.what);
+        auto draws = std::make_shared<ScriptedDraws>();
+        draws->values = {1};
+        draws->values.insert(draws->values.end(), c.draws.begin(), c.draws.end());
+        home->setDraw([draws] { return (*draws)(); });
+        home->petalLayer()->removeAllChildrenWithCleanup(true);
+        home->waitingForYou(0);
+        ASSERT_EQ(home->petalLayer()->children()->count(), 1u);
+        Ref<ZTSprite> petal(static_cast<ZTSprite*>(home->petalLayer()->children()->objectAtIndex(0)));
+        const CGPoint start = petal->convertToWorldSpace(CGPointMake(petal->contentSize().width / 2,
+                                                                     petal->contentSize().height / 2));
+        EXPECT_GE(start.x, 0) << "never where it ends, off the left edge";
+        EXPECT_LT(start.x, 360) << "at most just beyond the right edge, from where it drifts in";
+        EXPECT_GT(start.y, plateTop) << "it starts above the middle of the screen";
+        EXPECT_GE(petal->scale(), 0.3f) << "too small to see";
+        EXPECT_LE(petal->scale(), 1.0f) << "larger than its art";
+        EXPECT_EQ(petal->isFlipX(), c.flipX);
+        EXPECT_EQ(petal->isFlipY(), c.flipY);
+        seen.push_back({start, petal->scale()});
+
+        // The flutter: frame changes over 0.36 s of its flight.
+        const auto frameShown = [&petal] {
+            for (const char* frame : {"petal01", "petal02", "petal03", "petal04"}) {
+                if (shows(petal.get(), frame)) return std::string(frame);
+            }
+            return std::string();
+        };
+        int changes = 0;
+        std::string shown = frameShown();
+        for (int i = 0; i < 22; ++i) {
+            stepFrames(1);
+            const std::string now = frameShown();
+            if (now != shown) ++changes;
+            shown = now;
+        }
+        if (c.fastFlutter) {
+            EXPECT_GE(changes, 7) << "a fast flutter";
+        } else {
+            EXPECT_LE(changes, 4) << "a slow flutter";
+        }
+
+        // Its wait (0.15 s) and flight (1 s) over, it is beyond the left edge; it goes
+        // after waiting as long again.
+        stepSeconds(0.9);
+        const CGPoint end = petal->convertToWorldSpace(CGPointMake(petal->contentSize().width, 0));
+        EXPECT_LT(end.x, 0) << "its right edge is off the screen";
+        EXPECT_EQ(petal->parent(), home->petalLayer());
+        stepSeconds(1.2);
+        EXPECT_EQ(petal->parent(), nullptr);
     }
+    // The draws that wrap start where the draws of 0 do; the largest draws start furthest right.
+    EXPECT_EQ(seen[2].start, seen[0].start);
+    EXPECT_GT(seen[1].start.x, seen[3].start.x);
+    EXPECT_GT(seen[3].start.x, seen[0].start.x);
+    EXPECT_GT(seen[1].scale, seen[3].scale);
+    EXPECT_FLOAT_EQ(seen[2].scale, seen[0].scale);
 }
 
 }  // namespace

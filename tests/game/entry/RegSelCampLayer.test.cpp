@@ -7,16 +7,19 @@
 #include <vector>
 
 #include "engine/core/nodes/ZTLayer.h"
+#include "game/entry/EntryScreens.h"
 #include "game/entry/RegSelCampLayer.h"
 #include "game/entry/RegSelRoleLayer.h"
-#include "tests/game/entry/EntryScreenFixture.h"
+#include "tests/support/ScreenFixture.h"
 
 namespace {
 
-class CampTest : public EntryScreenTest {
+class CampTest : public ScreenTest {
 protected:
+    // The overlays are recorded; the hand-overs too.
+    CampTest() { options_.recordOverlays = true; }
     RegSelCampLayer* start() {
-        show(RegSelCampLayer::scene());
+        show(handOverScene(HandOver::CampChoice));
         RegSelCampLayer* camp = running<RegSelCampLayer>();
         EXPECT_NE(camp, nullptr);
         return camp;
@@ -46,7 +49,7 @@ TEST_F(CampTest, BothCampsShowTheFiguresTheServerSends) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        server_.reset();
+        server().reset();
         useVariants(c.variants);
         RegSelCampLayer* camp = start();
         ASSERT_TRUE(camp);
@@ -132,7 +135,7 @@ TEST_F(CampTest, MarkingConfirmingAndTheFadeToRoleChoice) {
 }
 
 TEST_F(CampTest, ACampTappedBeforeTheReplyStaysMarkedAndItsPanelWaitsOffScreen) {
-    ASSERT_TRUE(server_.control({{"path", "player/camp"}, {"mode", "delay"}, {"ms", 300}}));
+    ASSERT_TRUE(server().control({{"path", "player/camp"}, {"mode", "delay"}, {"ms", 300}}));
     RegSelCampLayer* camp = start();
     ASSERT_TRUE(camp);
     tap(centreOf(camp->regSelCampZ()));
@@ -145,7 +148,7 @@ TEST_F(CampTest, ACampTappedBeforeTheReplyStaysMarkedAndItsPanelWaitsOffScreen) 
 }
 
 TEST_F(CampTest, AFailedCallShowsTheNetworkAlertAndNoPanels) {
-    ASSERT_TRUE(server_.control({{"path", "player/camp"}, {"mode", "drop"}}));
+    ASSERT_TRUE(server().control({{"path", "player/camp"}, {"mode", "drop"}}));
     RegSelCampLayer* camp = start();
     ASSERT_TRUE(camp && settle());
     const auto alerts = recorder_.recordsOf(Kind::Alert);
@@ -175,10 +178,13 @@ TEST_F(CampTest, TheBarsAreHiddenOnThe35InchScreen) {
     saveShot("camp-marked");
 }
 
-class Camp4InchTest : public EntryScreen4InchTest {};
+class Camp4InchTest : public CampTest {
+protected:
+    std::string profileKey() const override { return "iphone5"; }
+};
 
 TEST_F(Camp4InchTest, TheBarsStand270PointsFromTheCentre) {
-    show(RegSelCampLayer::scene());
+    show(handOverScene(HandOver::CampChoice));
     RegSelCampLayer* camp = running<RegSelCampLayer>();
     ASSERT_TRUE(camp && settle());
     std::vector<float> heights;

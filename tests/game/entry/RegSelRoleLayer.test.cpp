@@ -12,19 +12,24 @@
 #include "engine/render/menus/ZTMenuItem.h"
 #include "engine/render/labels/ZTTextInput.h"
 #include "game/entry/BeginLayer.h"
+#include "game/entry/EntryScreens.h"
 #include "game/entry/RegSelCampLayer.h"
 #include "game/entry/RegSelRoleLayer.h"
-#include "tests/game/entry/EntryScreenFixture.h"
+#include "tests/support/ScreenFixture.h"
 #include "tests/game/foundation/DbTestFiles.h"
 
 namespace {
 
 using nlohmann::json;
 
-class RoleTest : public EntryScreenTest {
+class RoleTest : public ScreenTest {
 protected:
+    // The overlays are recorded; the hand-overs too.
+    RoleTest() { options_.recordOverlays = true; }
     RegSelRoleLayer* start(int camp) {
         KWUC::sharedKWUC()->setUserCamp(camp);
+        // The role choice follows camp choice, which brought the creation sheets.
+        EXPECT_TRUE(RootLayer::loadArt(handOverArt(HandOver::CampChoice)));
         show(RegSelRoleLayer::scene());
         RegSelRoleLayer* role = running<RegSelRoleLayer>();
         EXPECT_NE(role, nullptr);
@@ -36,9 +41,10 @@ protected:
         for (const json& record : role->regSelRoleDictItem()) cards.push_back(record.value("cardid", ""));
         return cards;
     }
-    void pressLeft() { tap(helper_->cp(-68, -118)); }
-    void pressRight() { tap(helper_->cp(68, -118)); }
-    void pressConfirm() { tap(helper_->cp(134, -196)); }
+    // The buttons, tapped where they are drawn.
+    void pressLeft() { tapOn("RegSelRoleBtnLeftOff"); }
+    void pressRight() { tapOn("RegSelRoleBtnRightOff"); }
+    void pressConfirm() { tapOn("RegSelRoleBtnConfirmOff"); }
     // A drag from the centre figure's centre, dx points sideways, in three moves.
     void drag(RegSelRoleLayer* role, float dx) {
         const CGPoint from = centreOf(role->regSelRoleItem()[1].get());
@@ -72,7 +78,7 @@ TEST_F(RoleTest, StartsWithTheSecondRoleAndARandomNickAndConfirmingCreatesThePla
     const Case cases[] = {{1, {"1", "2", "3"}, "RegSelRoleNameZ2", 1}, {2, {"4", "5", "6"}, "RegSelRoleNameS2", 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.camp);
-        server_.reset();
+        server().reset();
         KWUC::sharedKWUC()->setMd5Key("feedface");
         KWUC::sharedKWUC()->setNeedTeach(0);
         RegSelRoleLayer* role = start(c.camp);
@@ -256,7 +262,7 @@ TEST_F(RoleTest, AnEmptyNickTableGivesAnEmptyFieldAndConfirmingItOnlyShowsTheToa
     ASSERT_TRUE(role);
     EXPECT_EQ(role->nickInput()->getText(), "");
     // The dice draws again from the same empty tables.
-    tap(helper_->cp(102, 140, 0, -10));
+    tapOn("RegSelRoleBtnDice");
     EXPECT_EQ(role->nickInput()->getText(), "");
     pressConfirm();
     ASSERT_TRUE(settle());
@@ -282,7 +288,7 @@ TEST_F(RoleTest, AUserDatabaseThatCannotBeOpenedKeepsTheScreenAndTheOldKeys) {
 }
 
 TEST_F(RoleTest, AFailedCallShowsTheNetworkAlertAndConfirmingAgainSendsAgain) {
-    ASSERT_TRUE(server_.control({{"path", "player/tbcreate"}, {"mode", "drop"}}));
+    ASSERT_TRUE(server().control({{"path", "player/tbcreate"}, {"mode", "drop"}}));
     RegSelRoleLayer* role = start(1);
     ASSERT_TRUE(role);
     pressConfirm();
@@ -292,6 +298,67 @@ TEST_F(RoleTest, AFailedCallShowsTheNetworkAlertAndConfirmingAgainSendsAgain) {
     pressConfirm();
     ASSERT_TRUE(settle());
     EXPECT_EQ(requestsOf("player/tbcreate").size(), 2u);
+    stepFrames(1);
+    EXPECT_NE(running<BeginLayer>(), nullptr);
+}
+
+TEST_F(RoleTest, ACreationReplyWithoutAValidPlayerStoresNothingAndTheScreenStaysUsable) {
+    // The fixture's player, then broken one way at a time.
+    std::ifstream in(server().root() + "/fixtures/player/tbcreate.json");
+    const json good = json::parse(in)["player"];
+    auto broken = [&](const char* key, json value) {
+        json player = good;
+        player[key] = std::move(value);
+        return player;
+    };
+    json missing = good;
+    missing.erase("f_level");
+    struct Case {
+        const char* what;
+        json merge;  // into the reply's payload; null: the "bad_creation" variant
+    };
+    const Case cases[] = {
+        {"the variant's null player", nullptr},
+        {"no player", {{"player", json::object()}}},
+        {"a text for a player", {{"player", "player"}}},
+        {"a missing level", {{"player", missing}}},
+        {"a null nick", {{"player", broken("f_nick", nullptr)}}},
+        {"an object for a level", {{"player", broken("f_level", {{"v", 1}})}}},
+        {"a level 0 player", {{"player", broken("f_level", "0")}}},
+        {"a team that is no list", {{"player", broken("f_team", "none")}}},
+    };
+    RegSelRoleLayer* role = start(1);
+    ASSERT_TRUE(role);
+    KWUC::sharedKWUC()->setUserID("1001");
+    KWUC::sharedKWUC()->setNeedTeach(0);
+    const json userBefore = UserMan::sharedUserMan()->myDBGetMoreRowsBySQL("SELECT * FROM t_user");
+    std::size_t alerts = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.merge.is_null()) {
+            useVariants({"bad_creation"});
+        } else {
+            useVariants({});
+            ASSERT_TRUE(server().control({{"path", "player/tbcreate"}, {"mode", "ok"}, {"merge", c.merge}}));
+        }
+        pressConfirm();
+        ASSERT_TRUE(settle());
+        const auto shown = recorder_.recordsOf(Kind::Alert);
+        ASSERT_EQ(shown.size(), ++alerts);
+        EXPECT_EQ(shown.back().text, "网络错误，请稍后重试");
+        EXPECT_EQ(KWUC::sharedKWUC()->md5Key(), "feedface");
+        EXPECT_EQ(KWUC::sharedKWUC()->userID(), "1001") << "no player taken";
+        EXPECT_EQ(KWUC::sharedKWUC()->needTeach(), 0);
+        EXPECT_EQ(UserMan::sharedUserMan()->myDBGetMoreRowsBySQL("SELECT * FROM t_user"), userBefore);
+        stepFrames(2);
+        EXPECT_EQ(running<RegSelRoleLayer>(), role);
+    }
+    // A good reply after them all creates the player.
+    useVariants({});
+    pressConfirm();
+    ASSERT_TRUE(settle());
+    EXPECT_NE(KWUC::sharedKWUC()->md5Key(), "feedface");
+    EXPECT_EQ(KWUC::sharedKWUC()->userID(), good.value("f_uid", ""));
     stepFrames(1);
     EXPECT_NE(running<BeginLayer>(), nullptr);
 }
@@ -311,13 +378,34 @@ TEST_F(RoleTest, TheReturnButtonGoesBackToCampChoice) {
     EXPECT_NE(running<RegSelCampLayer>(), nullptr);
 }
 
-class Role4InchTest : public EntryScreen4InchTest {};
+class Role4InchTest : public RoleTest {
+protected:
+    std::string profileKey() const override { return "iphone5"; }
+};
 
 TEST_F(Role4InchTest, Screenshot) {
-    KWUC::sharedKWUC()->setUserCamp(1);
-    show(RegSelRoleLayer::scene());
-    ASSERT_NE(running<RegSelRoleLayer>(), nullptr);
+    RegSelRoleLayer* role = start(1);
+    ASSERT_NE(role, nullptr);
     stepSeconds(0.5);
+    // The frame of the screen, its camp and its buttons, each at its place in its colour (looked at
+    // a fraction of its size in from its bottom-right corner, clear of what lies on it).
+    struct Art {
+        const char* frame;
+        ztColor3B colour;
+        float inX, inY;
+    };
+    const Art art[] = {
+        {"RegSelRoleHeader", {80, 60, 40}, 0.12f, 0.15f},
+        {"RegSelRoleFooter", {80, 60, 40}, 0.95f, 0.15f},
+        {"RegSelRoleIconCampZ", {230, 90, 80}, 0.12f, 0.15f},
+        {"RegSelRoleBtnConfirmOff", {70, 150, 70}, 0.7f, 0.15f},
+        {"RegSelRoleBtnLeftOff", {200, 160, 80}, 0.12f, 0.15f},
+        {"RegSelRoleBtnRightOff", {200, 160, 80}, 0.12f, 0.15f},
+    };
+    for (const Art& a : art) {
+        SCOPED_TRACE(a.frame);
+        expectFrameDrawn(nodeShowing(a.frame, role), a.colour, a.inX, a.inY);
+    }
     saveShot("role");
 }
 

@@ -17,6 +17,7 @@
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/entry/RootLayer.h"
+#include "game/shell/ScreenServices.h"
 #include "game/entry/SpriteManager.h"
 #include "tests/game/foundation/ui/OverlayFixture.h"
 
@@ -161,6 +162,28 @@ TEST_F(SpriteManagerTest, EachOperationKeepsExactlyItsList) {
     }
 }
 
+TEST_F(SpriteManagerTest, EachTabKeepsTheCoreAndWhatItsRowOfTheScreenTableNames) {
+    int tabs = 0;
+    for (const RootLayer::ScreenRow& row : RootLayer::screenTable()) {
+        if (row.release != RootLayer::Release::OthersArt) continue;
+        SCOPED_TRACE(row.name);
+        ++tabs;
+        loadEverything();
+        SpriteManager::sharedSpriteManager()->releaseSpriteExcludeScreen(row);
+        Names sheets = kCoreSheets;
+        sheets.insert(row.art.sheets.begin(), row.art.sheets.end());
+        EXPECT_EQ(loadedSheets(), sheets);
+        Names animations = kCoreAnimations;
+        // Of the row's lists, those the fixed sets hold (the others are never dropped).
+        const std::vector<std::string>& set = SpriteManager::screenAnimations();
+        for (const std::string& list : row.art.animations) {
+            if (std::find(set.begin(), set.end(), list) != set.end()) animations.insert(stem(list));
+        }
+        EXPECT_EQ(loadedAnimations(), animations);
+    }
+    EXPECT_EQ(tabs, 6) << "the six bottom-bar tabs";
+}
+
 TEST_F(SpriteManagerTest, ABattleKeepsItsArtTheResultScreenKeepsThreeSheetsTheNextTabNone) {
     SpriteManager* manager = SpriteManager::sharedSpriteManager();
     loadEverything();
@@ -197,22 +220,22 @@ class SpriteTabsTest : public SpriteManagerTest {
 protected:
     void SetUp() override {
         SpriteManagerTest::SetUp();
-        savedShell_ = RootLayer::shell();
-        RootLayer::shell().clickSound = nullptr;
         KWUC::sharedKWUC()->setUserLevel(20);
         KWUC::sharedKWUC()->setDefaultLayer("MainLayer");
         director_->replaceScene(RootLayer::scene());
         stepFrames(2);
     }
     void TearDown() override {
-        RootLayer::shell() = savedShell_;
         SpriteManagerTest::TearDown();
     }
+    // Posts as a screen's handler does; the switch comes at the end of that event.
     static void post(const std::string& name) {
         ZTNotificationCenter::defaultCenter().postNotificationName(RootLayer::kLoadLayer,
                                                                   ZTString::stringWithString(name));
+        ZTDirector::sharedDirector()->endOfEvent();
     }
-    RootLayer::Shell savedShell_;
+    RecordingScreenServices services_;
+    ScopedScreenServices installed_{&services_};
 };
 
 TEST_F(SpriteTabsTest, TheShopKeepsTheLotteryArtAndTheFriendListKeepsWhatThePvpListKeeps) {

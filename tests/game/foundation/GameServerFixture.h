@@ -1,9 +1,7 @@
 #pragma once
-// A foundation test that talks to the stand-in server on 127.0.0.1: the server
-// runs with the repository's test settings, which are made the shared
-// Settings; the game's HTTP client goes to it for every host and hands replies
-// to this thread's main task queue; post() sends one envelope and runs that
-// queue until the reply (or the failure) is back.
+// A foundation test that talks to the stand-in server on 127.0.0.1 through
+// the tests' server session (tests/support/ServerSession.h): post() sends one
+// envelope and runs the main task queue until the reply (or the failure) is back.
 
 #include <gtest/gtest.h>
 
@@ -18,8 +16,9 @@
 #include "platform/http/HttpClient.h"
 #include "tests/game/foundation/FoundationFixture.h"
 #include "tests/support/DevServer.h"
-#include "tests/support/TempFolder.h"
 #include "tests/support/MainTasks.h"
+#include "tests/support/ServerSession.h"
+#include "tests/support/TempFolder.h"
 
 // A folder the content host serves besides its own: list it as a base class
 // before GameServerTest, so that it exists before the server starts, and pass
@@ -32,8 +31,7 @@ class GameServerTest : public FoundationTest {
 protected:
     GameServerTest() = default;
     // The content host also serves these folders.
-    explicit GameServerTest(std::vector<std::string> contentFolders)
-        : server_(DevServer::defaultProgram(), DevServer::defaultRoot(), std::move(contentFolders)) {}
+    explicit GameServerTest(std::vector<std::string> contentFolders) : session_(std::move(contentFolders)) {}
 
     // What came back for one call.
     struct Reply : platform::HttpRequestDelegate {
@@ -52,35 +50,18 @@ protected:
 
     void SetUp() override {
         FoundationTest::SetUp();
-        ASSERT_TRUE(server_.isRunning());
-        std::string error;
-        auto settings = Settings::loadFile(server_.root() + "/settings.json", &error);
-        ASSERT_TRUE(settings) << error;
-        Settings::setShared(*settings);
-
-        ZTTaskQueue::main().bindToCurrentThread();
-        client_ = std::make_unique<platform::HttpClient>(
-            [](platform::HttpClient::Task task) { ZTTaskQueue::main().post(std::move(task)); });
-        client_->setHostMap({{"*", server_.address()}});
-        GameHttp::setSharedClient(client_.get());
+        session_.start();
     }
     void TearDown() override {
-        pumpUntil([&] { return client_->runningCount() == 0; });
+        session_.stop();
         clearLoginKeys(KWUC::sharedKWUC());
-        GameHttp::setSharedClient(nullptr);
-        client_.reset();
-        ZTTaskQueue::main().runPending();
         FoundationTest::TearDown();
     }
 
     // The paths the server was asked for, in order (all hosts).
-    std::vector<std::string> requestedPaths() const {
-        std::vector<std::string> found;
-        for (const nlohmann::json& entry : server_.log()) found.push_back(entry.value("path", std::string()));
-        return found;
-    }
+    std::vector<std::string> requestedPaths() const { return session_.requestedPaths(); }
     // The requests of one path, in order.
-    std::vector<nlohmann::json> requestsOf(const std::string& path) const { return server_.requestsOf(path); }
+    std::vector<nlohmann::json> requestsOf(const std::string& path) const { return session_.requestsOf(path); }
     // Turns the stand-in server's fixture variants on (none: the plain fixtures).
     void useVariants(const std::vector<std::string>& names) {
         ASSERT_TRUE(server_.useVariants(names));
@@ -103,6 +84,8 @@ protected:
         return reply;
     }
 
-    DevServer server_;
-    std::unique_ptr<platform::HttpClient> client_;
+    ServerSession session_;
+    DevServer& server_ = session_.server();
+    // The game's client while the case runs.
+    std::unique_ptr<platform::HttpClient>& client_ = session_.clientSlot();
 };

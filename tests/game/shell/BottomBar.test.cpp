@@ -11,7 +11,7 @@
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/shell/WingSaber.h"
-#include "tests/game/shell/ShellFixture.h"
+#include "tests/game/shell/FixturePlayer.h"
 #include "tests/support/TouchCounter.h"
 
 namespace {
@@ -19,7 +19,7 @@ namespace {
 class BottomBarTest : public ShellTest {
 protected:
     BottomBar* bar() { return BottomBar::sharedBottomBar(); }
-    CGPoint tabPoint(BottomBar::Tab tab) { return worldCentre(bar()->tabItem(tab)); }
+    CGPoint tabPoint(BottomBar::Tab tab) { return centreOf(bar()->tabItem(tab)); }
     // The tabs whose normal image shows their selected frame.
     std::vector<int> highlighted() {
         std::vector<int> on;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/foundation/ui/RollNumber.h"
-#include "tests/game/shell/ShellFixture.h"
+#include "tests/game/shell/FixturePlayer.h"
 
 namespace {
 

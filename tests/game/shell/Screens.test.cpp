@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/render/sprites/ZTSprite.h"
-#include "tests/game/shell/ShellFixture.h"
+#include "tests/game/shell/FixturePlayer.h"
 #include "tests/support/HeadlessGL.h"
 
 namespace {
@@ -33,18 +33,18 @@ TEST_P(ShellScreensTest, BarsNotifiersAndThePopUp) {
     TopBar::sharedTopBar()->setAllowGetRadio(false);
     director_->setAnimationInterval(0.1);
     advance(6);
-    saveShot("bars-" + GetParam());
+    saveShot("bars");
     // The player panel at the top, the tab bar's background at the bottom edge.
     EXPECT_EQ(pixel(CGPointMake(4, winHeight_ - 66)), (std::vector<int>{92, 52, 30})) << "player panel";
     EXPECT_EQ(pixel(CGPointMake(2, 2)), (std::vector<int>{80, 46, 26})) << "bottom bar background";
 
-    began(1, worldCentre(TopBar::sharedTopBar()->mainUserInfo()));
+    began(1, centreOf(TopBar::sharedTopBar()->mainUserInfo()));
     stepFrames(1);
     ASSERT_TRUE(settle());
     advance(1.2);
     ASSERT_TRUE(Detail::sharedDetail()->running());
-    saveShot("detail-" + GetParam());
-    ended(1, worldCentre(TopBar::sharedTopBar()->mainUserInfo()));
+    saveShot("detail");
+    ended(1, centreOf(TopBar::sharedTopBar()->mainUserInfo()));
     stepFrames(1);
     EXPECT_FALSE(Detail::sharedDetail()->running());
 }

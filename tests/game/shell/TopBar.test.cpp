@@ -10,7 +10,7 @@
 #include "engine/render/labels/ZTLabelTTF.h"
 #include "engine/render/nodes/ZTProgressTimer.h"
 #include "game/shell/WingSaber.h"
-#include "tests/game/shell/ShellFixture.h"
+#include "tests/game/shell/FixturePlayer.h"
 
 namespace {
 
@@ -320,7 +320,7 @@ TEST_F(TopBarTest, NewsFlagsLaunchTheNotifiersInTurn) {
 // the finger stays down.
 TEST_F(TopBarTest, APressOnThePanelShowsTheStatusPopUpUntilTheFingerLifts) {
     loadBar();
-    const CGPoint panel = worldCentre(bar()->mainUserInfo());
+    const CGPoint panel = centreOf(bar()->mainUserInfo());
     began(1, panel);
     stepFrames(1);
     EXPECT_TRUE(Detail::sharedDetail()->running());

@@ -9,7 +9,7 @@
 #include "engine/render/labels/ZTLabelTTF.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "game/shell/WingSaber.h"
-#include "tests/game/shell/ShellFixture.h"
+#include "tests/game/shell/FixturePlayer.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ protected:
         root_->addChild(saber.get(), WingSaber::kZOrder);
         return saber;
     }
-    CGPoint swordPoint(WingSaber* saber) { return worldCentre(saber->wingSaberSprite()); }
+    CGPoint swordPoint(WingSaber* saber) { return centreOf(saber->wingSaberSprite()); }
 };
 
 TEST_F(WingSaberTest, CountsBelowTenShowTheNumberAndLargerOnesN) {

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <regex>
 
@@ -16,6 +18,7 @@
 #include "tests/engine/core/director/DirectorFixture.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/Probe.h"
+#include "tests/support/TouchCounter.h"
 
 namespace {
 
@@ -62,6 +65,50 @@ TEST_F(FrameLoopTest, ATurnRunsTasksBeforeTheFrameAndDrainsThePoolAfterIt) {
 
     EXPECT_TRUE(loop_->stepFrame());
     EXPECT_THAT(log, ElementsAre("task", "frame", "~temp"));
+}
+
+TEST_F(FrameLoopTest, WorkAskedForDuringAnEventRunsAtTheEndOfThatEventBeforeThePoolIsDrained) {
+    CallLog log;
+    HookNode* hook = runHookScene(director_);
+    TouchCounter* touches = TouchCounter::layer();
+    director_->runningScene()->addChild(touches);
+    stepFrames(1);
+
+    touches->onTouch = [&] {
+        log.push_back("touch");
+        if (director_->endOfEventCount() > 0) return;
+        director_->runAtEndOfEvent([&] {
+            log.push_back("end of the touches");
+            director_->runAtEndOfEvent([&] { log.push_back("asked for by that work"); });
+        });
+    };
+    ZTTaskQueue::main().post([&] {
+        log.push_back("task");
+        director_->runAtEndOfEvent([&] { log.push_back("end of the tasks"); });
+    });
+    hook->onUpdate = [&](float) {
+        if (std::count(log.begin(), log.end(), "frame")) return;
+        log.push_back("frame");
+        Probe::make(log, "temp").detach()->autorelease();  // made during the frame
+        director_->runAtEndOfEvent([&] { log.push_back("end of the frame"); });
+    };
+    platform::TouchScript script;
+    loop_->setTouchScript(&script);
+    const double t = clock_.now() + kFrame;
+    script.began(t, 1, 100, 50);
+    script.began(t, 2, 200, 50);  // two fingers in one batch of events
+
+    stepFrames(1);
+    EXPECT_THAT(log, ElementsAre("touch", "touch", "end of the touches", "asked for by that work", "task",
+                                 "end of the tasks", "frame", "end of the frame", "~temp"));
+    EXPECT_EQ(director_->endOfEventCount(), 0u);
+
+    // The director's end drops what is still asked for.
+    log.clear();
+    director_->runAtEndOfEvent([&] { log.push_back("after the end"); });
+    director_->end();
+    director_->endOfEvent();
+    EXPECT_TRUE(log.empty());
 }
 
 // A one-by-one layer that claims every touch and logs it in GL coordinates.

@@ -19,6 +19,7 @@
 #include "game/foundation/net/GameHttp.h"
 #include "platform/http/HttpClient.h"
 #include "tests/game/foundation/FoundationFixture.h"
+#include "tests/game/foundation/GameServerFixture.h"
 #include "tests/support/DevServer.h"
 #include "tests/support/MainTasks.h"
 
@@ -47,30 +48,11 @@ public:
     std::string action;
 };
 
-class CryptManServerTest : public FoundationTest {
+class CryptManServerTest : public GameServerTest {
 protected:
     void SetUp() override {
-        FoundationTest::SetUp();
-        ASSERT_TRUE(server_.isRunning());
-        std::string error;
-        auto settings = Settings::loadFile(server_.root() + "/settings.json", &error);
-        ASSERT_TRUE(settings) << error;
-        Settings::setShared(*settings);
-
-        ZTTaskQueue::main().bindToCurrentThread();
-        client_ = std::make_unique<platform::HttpClient>(
-            [](platform::HttpClient::Task task) { ZTTaskQueue::main().post(std::move(task)); });
-        client_->setHostMap({{"*", server_.address()}});
-        GameHttp::setSharedClient(client_.get());
+        GameServerTest::SetUp();
         login();
-    }
-    void TearDown() override {
-        pumpUntil([&] { return client_->runningCount() == 0; });
-        clearLoginKeys(KWUC::sharedKWUC());
-        GameHttp::setSharedClient(nullptr);
-        client_.reset();
-        ZTTaskQueue::main().runPending();
-        FoundationTest::TearDown();
     }
 
     // The login keys of a player in zone s1, and a few figures to see a flush by.
@@ -83,12 +65,6 @@ protected:
         state->setUserID("42");
         state->setUserLevel(9);
         state->setRunningLayer("MainLayer");
-    }
-
-    // Runs the main thread's tasks until done() or 10 s.
-    template <class Done>
-    bool pumpUntil(Done done) {
-        return runMainTasksUntil(done);
     }
 
     // One call to base/playerbase with the current login keys, answered as the rule says.
@@ -123,8 +99,6 @@ protected:
         return out;
     }
 
-    DevServer server_;
-    std::unique_ptr<platform::HttpClient> client_;
     Ref<ZTLayer> layer_ = ZTLayer::node();
 };
 
