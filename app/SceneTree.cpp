@@ -97,6 +97,7 @@ nlohmann::ordered_json describe(ZTNode* node, const FrameNames& frames) {
     out["tag"] = node->tag();
     out["position"] = {rounded(node->position().x), rounded(node->position().y)};
     out["size"] = {rounded(node->contentSize().width), rounded(node->contentSize().height)};
+    if (node->scaleX() != 1 || node->scaleY() != 1) out["scale"] = {rounded(node->scaleX()), rounded(node->scaleY())};
     out["visible"] = node->isVisible();
     if (std::string frame = frames.of(node); !frame.empty()) out["frame"] = std::move(frame);
     if (const std::string* text = textOf(node)) out["text"] = *text;
@@ -117,6 +118,12 @@ void inDrawingOrder(ZTNode* node, const std::function<void(ZTNode*)>& visit) {
     visit(node);
     if (!listsChildren(node)) return;
     for (ZTNode* child : childrenInDrawingOrder(node)) inDrawingOrder(child, visit);
+}
+
+// The node's content box on the screen (world points).
+CGRect worldBox(ZTNode* node) {
+    const CGSize size = node->contentSize();
+    return CGRectApplyAffineTransform(CGRectMake(0, 0, size.width, size.height), node->nodeToWorldTransform());
 }
 
 bool isShown(const ZTNode* node) {
@@ -177,6 +184,18 @@ std::optional<CGPoint> tapPoint(ZTNode* root, Shown kind, const std::string& wha
     ZTDirector* director = ZTDirector::sharedDirector();
     const CGSize screen = director->winSize();
     const std::set<const ZTObject*> delegates = touchDelegates();
+    // The pictures of what gets touches: a label laid over a button gets its
+    // taps as well. The boxes of the shown leaves under a registered node.
+    std::vector<CGRect> touchedPictures;
+    inDrawingOrder(root, [&](ZTNode* node) {
+        const bool leaf = !node->children() || node->children()->count() == 0;
+        if (leaf && isShown(node) && getsTouches(node, delegates)) touchedPictures.push_back(worldBox(node));
+    });
+    auto onTouchedPicture = [&](CGPoint point) {
+        return std::any_of(touchedPictures.begin(), touchedPictures.end(),
+                           [point](const CGRect& box) { return CGRectContainsPoint(box, point); });
+    };
+
     int showing = 0, shown = 0, touchable = 0;
     std::optional<CGPoint> point;
     inDrawingOrder(root, [&](ZTNode* node) {
@@ -184,10 +203,10 @@ std::optional<CGPoint> tapPoint(ZTNode* root, Shown kind, const std::string& wha
         ++showing;
         if (!isShown(node)) return;
         ++shown;
-        if (!getsTouches(node, delegates)) return;
+        const CGRect box = worldBox(node);
+        const CGPoint centre = CGPointMake(CGRectGetMidX(box), CGRectGetMidY(box));
+        if (!getsTouches(node, delegates) && !onTouchedPicture(centre)) return;
         ++touchable;
-        const CGSize size = node->contentSize();
-        const CGPoint centre = node->convertToWorldSpace(CGPointMake(size.width / 2, size.height / 2));
         if (centre.x < 0 || centre.y < 0 || centre.x > screen.width || centre.y > screen.height) return;
         point = director->convertToUI(centre);  // the last one found is drawn on top
     });
@@ -195,7 +214,7 @@ std::optional<CGPoint> tapPoint(ZTNode* root, Shown kind, const std::string& wha
     if (showing == 0) return fail(fmt::format("no node shows {} \"{}\"", noun, what));
     if (shown == 0) return fail(fmt::format("{} node(s) show {} \"{}\", none of them visible", showing, noun, what));
     if (touchable == 0) {
-        return fail(fmt::format("{} visible node(s) show {} \"{}\", none of them under a node that gets touches", shown,
+        return fail(fmt::format("{} visible node(s) show {} \"{}\", none of them on or under a node that gets touches", shown,
                                 noun, what));
     }
     return fail(fmt::format("{} node(s) that get touches show {} \"{}\", none with its centre on the screen",

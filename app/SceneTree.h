@@ -17,9 +17,9 @@ class ZTNode;
 namespace app {
 
 // The tree under `root`: per node "class", "tag", "position" and "size"
-// (points, in its parent), "visible", the sprite frame it shows ("frame",
-// a name of the sprite frame cache) and a label's "text" (each only where
-// there is one), and its "children", nested in drawing order (a bitmap-font
+// (points, in its parent), "scale" (where not 1), "visible", the sprite
+// frame it shows ("frame", a name of the sprite frame cache) and a label's
+// "text" (each only where there is one), and its "children", nested in drawing order (a bitmap-font
 // label's letters left out); a transition also has its "outScene" and
 // "inScene".
 nlohmann::ordered_json sceneTree(ZTNode* root);
@@ -31,8 +31,9 @@ enum class Shown { Frame, Text };
 // text: the centre of its box, in view points (origin top left, y down), of
 // the topmost one (drawn last) that is shown (running; it and every ancestor
 // visible), gets touches (it or an ancestor is registered with the
-// director's touch dispatcher) and has its centre on the screen. Nothing,
-// with *why saying what was found instead, when there is none.
+// director's touch dispatcher, or its centre lies on the picture of a node
+// that is: a label laid over a button) and has its centre on the screen.
+// Nothing, with *why saying what was found instead, when there is none.
 std::optional<CGPoint> tapPoint(ZTNode* root, Shown kind, const std::string& what, std::string* why);
 
 }  // namespace app

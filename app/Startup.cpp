@@ -3,12 +3,14 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <cmath>
 #include <thread>
 #include <system_error>
 
 #include "app/KitPanel.h"
-#include "engine/core/base/ZTTaskQueue.h"
 #include "game/entry/AppStart.h"
 #include "game/entry/EntryScreens.h"
 #include "game/entry/GameScreens.h"
@@ -82,12 +84,53 @@ bool loadScript(const Options& options, std::optional<platform::Script>& script,
     return true;
 }
 
+namespace {
+
+// The network's deliveries of a headless run, held for settleRequests.
+struct HeldDeliveries {
+    std::mutex mutex;
+    std::deque<std::function<void()>> tasks;
+};
+
+HeldDeliveries& heldDeliveries() {
+    static HeldDeliveries held;
+    return held;
+}
+
+// Runs the deliveries held so far (and those they hold meanwhile); whether there were any.
+bool runHeldDeliveries() {
+    HeldDeliveries& held = heldDeliveries();
+    bool ran = false;
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard<std::mutex> lock(held.mutex);
+            if (held.tasks.empty()) return ran;
+            task = std::move(held.tasks.front());
+            held.tasks.pop_front();
+        }
+        task();
+        ran = true;
+    }
+}
+
+}  // namespace
+
+void holdNetworkDeliveries() {
+    GameHttp::setPoster([](std::function<void()> task) {
+        HeldDeliveries& held = heldDeliveries();
+        std::lock_guard<std::mutex> lock(held.mutex);
+        held.tasks.push_back(std::move(task));
+    });
+}
+
 void settleRequests() {
     platform::HttpClient& client = GameHttp::sharedClient();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (client.runningCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-        if (ZTTaskQueue::main().runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!runHeldDeliveries()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    runHeldDeliveries();
 }
 
 std::uint64_t headlessFrames(const Options& options, const std::optional<platform::Script>& script) {

@@ -35,10 +35,17 @@ bool prepareClient(const Options& options, std::string* error);
 // does not read or parse, or when --shots cannot be written.
 bool loadScript(const Options& options, std::optional<platform::Script>& script, std::string* error);
 
+// Headless runs: the game's HTTP client hands over its results only in
+// settleRequests, never in the middle of a turn of the frame loop (where a
+// fast reply would land in the frame that sent its request and a slow one in
+// the next). Before the first request.
+void holdNetworkDeliveries();
+
 // Headless runs: waits (up to 30 s of real time) until every request in
-// flight has been delivered on this thread, running the main task queue
-// meanwhile. Called before each frame, it makes the network take no time on
-// the virtual clock, so that a script's timing does not depend on the machine.
+// flight has been delivered on this thread. Called before each frame, it
+// makes the network take no time on the virtual clock: a request sent in one
+// turn is answered before the next, so a script's timing and its pictures do
+// not depend on the machine.
 void settleRequests();
 
 // How many frames a headless run draws: --frames, else the script's length

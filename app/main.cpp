@@ -169,6 +169,7 @@ int run(const app::Options& options) {
                                                      : std::make_unique<ZTFrameLoop>(*director, wallClock, true);
         const platform::FrameClock& clock = headless ? static_cast<const platform::FrameClock&>(virtualClock)
                                                      : static_cast<const platform::FrameClock&>(wallClock);
+        if (headless) app::holdNetworkDeliveries();
         auto services = std::make_unique<app::GameServices>();
 
         // Shown: the loop starts, then the first layout starts the first scene.

@@ -97,6 +97,23 @@ TEST(Client, AScriptedHeadlessRunWritesItsMarksAndItsLastFrameInTheDataFolder) {
     EXPECT_FALSE(std::filesystem::exists(folder.at("last-frame.png")));
 }
 
+TEST(Client, TheFrameLimitBoundsTheMarksOfTheScript) {
+    TempFolder folder;
+    {
+        std::ofstream script(folder.at("script.txt"));
+        for (int i = 0; i < 100000; ++i) script << "mark m\n";
+    }
+    const ClientRun run = runClient({"--data-dir", folder.at("data"), "--script", folder.at("script.txt"), "--shots",
+                                     folder.at("shots"), "--frames", "5"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::size_t written = 0;
+    for (const auto& file : std::filesystem::directory_iterator(folder.at("shots"))) {
+        written += file.path().extension() == ".png";
+    }
+    EXPECT_EQ(written, 5u);
+    EXPECT_NE(run.output.find("with 99995 marks of the script not taken"), std::string::npos) << run.output;
+}
+
 TEST(Client, AScriptedTapThatFindsNothingEndsTheRunSayingWhatItLookedFor) {
     TempFolder folder;
     const struct {

@@ -76,40 +76,22 @@ inline ClientRun runClient(const std::vector<std::string>& arguments, const std:
     return run;
 }
 
-inline std::size_t count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
-// Where the script taps, in view points (y down), on a screen `height` points tall.
-struct Screen {
-    float height = 480;
-    // A point given from the centre as the game places it (4-inch screens
-    // move it 45 points further out vertically), plus an offset within its node.
-    float y(float fromCentre, float within = 0) const {
-        const float extra = height > 500 && fromCentre != 0 ? (fromCentre > 0 ? 45.f : -45.f) : 0.f;
-        return height / 2 - (fromCentre + extra + within);
-    }
-    // The same without the 4-inch move.
-    float yFixed(float fromCentre) const { return height / 2 - fromCentre; }
-    std::string tap(float x, float viewY) const { return "tap " + std::to_string(x) + " " + std::to_string(viewY) + "\n"; }
-};
-
 // The script from the first frame to the scene that "qr/login" routes to
-// (marked "routed"): the kit's panel, the zone list, enter.
-inline std::string loginScript(const Screen& s, bool confirmDownloadAlert, bool confirmOnlineAlert) {
+// (marked "routed"): the kit's panel, the zone list, enter. Taps go to what
+// the screens show, by frame or text; nothing here knows where it is.
+inline std::string loginScript(bool confirmDownloadAlert, bool confirmOnlineAlert) {
     std::string script = "wait 0.5\nmark first-scene\nwait 1.9\n";
     // 1.0 s after the login scene is on stage the start-up calls run; the network takes no frame time.
-    if (confirmDownloadAlert) script += "mark download-failed\n" + s.tap(160, s.height / 2 + 30) + "wait 0.3\n";
+    if (confirmDownloadAlert) script += "mark download-failed\ntapFrame ConfirmButtonOff\nwait 0.3\n";
     script += "mark kit-panel\n";
-    script += s.tap(160, s.height / 2 - 40) + "text tester\n";
-    script += s.tap(160, s.height / 2 - 4) + "text pw-secret\n";
-    script += s.tap(105, s.height / 2 + 62) + "wait 0.5\nmark login\n";
-    script += s.tap(160, s.y(-112, -17)) + "wait 0.3\nmark zone-list\n";
-    script += s.tap(265, s.y(-25)) + "wait 0.3\n";
-    script += s.tap(160, s.y(-190)) + "wait 0.3\n";
-    if (confirmOnlineAlert) script += "mark online-alert\n" + s.tap(210, s.height / 2 + 30) + "wait 0.3\n";
+    script += "tapText 帐号\ntext tester\n";
+    script += "tapText 密码\ntext pw-secret\n";
+    script += "tapText 登录\nwait 0.5\nmark login\n";
+    // The zone line of the login panel (the remembered zone) opens the list; closed, the zone stays.
+    script += "tapText 2区 测试二区\nwait 0.3\nmark zone-list\n";
+    script += "tapFrame CloseButtonCircle\nwait 0.3\n";
+    script += "tapFrame EnterGame\nwait 0.3\n";
+    if (confirmOnlineAlert) script += "mark online-alert\ntapFrame ConfirmButtonOff\nwait 0.3\n";
     script += "mark routed\nwait 0.1\n";
     return script;
 }
@@ -166,19 +148,40 @@ protected:
         return runClient(arguments);
     }
 
-    // The screenshot of the script's mark `name` (NNN-<name>.png).
-    platform::Image shot(const std::string& name) const {
-        platform::Image image;
+    // The file NNN-<name><extension> of the script's mark `name`; "" (and a failure) when there is none.
+    std::string markFile(const std::string& name, const std::string& extension) const {
         for (const auto& file : fs::directory_iterator(shots_.path())) {
             const std::string found = file.path().filename().string();
-            if (found.size() == name.size() + 8 && found.substr(4, name.size()) == name) {
-                std::string error;
-                EXPECT_TRUE(platform::readImage(file.path().string(), image, &error)) << found << ": " << error;
-                return image;
+            if (found.size() == name.size() + 4 + extension.size() && found.substr(4, name.size()) == name &&
+                file.path().extension() == extension) {
+                return file.path().string();
             }
         }
-        ADD_FAILURE() << "no screenshot " << name;
+        ADD_FAILURE() << "the mark " << name << " has no " << extension << " file";
+        return {};
+    }
+
+    // The screenshot of the script's mark `name`.
+    platform::Image shot(const std::string& name) const {
+        platform::Image image;
+        const std::string file = markFile(name, ".png");
+        std::string error;
+        if (!file.empty()) EXPECT_TRUE(platform::readImage(file, image, &error)) << file << ": " << error;
         return image;
+    }
+
+    // The scene tree of the script's mark `name` (null when there is none).
+    nlohmann::json tree(const std::string& name) const {
+        const std::string file = markFile(name, ".json");
+        return file.empty() ? nlohmann::json() : nlohmann::json::parse(readText(file), nullptr, false);
+    }
+
+    // Whether the mark's tree has a node of the class (or, with `text`, of
+    // the class showing that text).
+    bool shows(const std::string& mark, const std::string& className, const std::string& text = {}) const {
+        return findNode(tree(mark), [&](const nlohmann::json& node) {
+                   return node.value("class", "") == className && (text.empty() || node.value("text", "") == text);
+               }) != nullptr;
     }
 
     std::vector<nlohmann::json> requestsOf(const std::string& path) const {

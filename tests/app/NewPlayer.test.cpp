@@ -38,19 +38,22 @@ double shareOf(const platform::Image& shot, float x0, float y0, float x1, float 
     return all ? double(hits) / all : 0;
 }
 
+// The height of the screenshot in view points.
+float heightOf(const platform::Image& shot) { return float(shot.height()) * 320.f / float(shot.width()); }
+
 // From the first start to home, then a tab whose screen is not built yet.
-std::string newPlayerScript(const Screen& s) {
-    std::string script = loginScript(s, false, false);
-    // Camp choice: the figures come, camp Z (on the right) is marked, the confirmation taken.
-    script += "wait 0.5\n" + s.tap(216, s.y(0)) + "wait 0.4\nmark camp\n";
-    script += s.tap(160, s.y(0)) + "wait 1.5\n";
-    // Role: the second role of the camp and a random nick, confirmed.
-    script += "mark role\n" + s.tap(294, s.y(-196)) + "wait 1.3\n";
+std::string newPlayerScript() {
+    std::string script = loginScript(false, false);
+    // Camp choice: the figures come, camp Z is marked, the confirmation taken.
+    script += "wait 0.5\ntapFrame RegSelCampZOff\nwait 0.4\nmark camp\n";
+    script += "tapText 确定\nwait 1.5\n";
+    // Role: the second role of the camp (chosen at first) and the drawn nick, confirmed.
+    script += "mark role\ntapFrame RegSelRoleBtnConfirmOff\nwait 1.3\n";
     // The story at its first wait, skipped; the root scene comes through the white fade.
-    script += "mark story\n" + s.tap(256, s.yFixed(168)) + "wait 0.5\nmark story-fade\nwait 1.2\n";
+    script += "mark story\ntapFrame BeginSkip\nwait 0.5\nmark story-fade\nwait 1.2\n";
     script += "mark home\nwait 0.1\n";
     // A bottom-bar tab whose screen is not built yet.
-    script += s.tap(242, s.y(-218)) + "wait 0.3\nmark friend\nwait 0.1\n";
+    script += "tapFrame MainBottomFriendOff\nwait 0.3\nmark friend\nwait 0.1\n";
     return script;
 }
 
@@ -58,10 +61,9 @@ class NewPlayerTest : public ClientRunTest, public ::testing::WithParamInterface
 
 TEST_P(NewPlayerTest, FromTheFirstStartToHomeWithTheCreatedTeam) {
     const std::string device = GetParam();
-    const Screen s{device == "iphone5" ? 568.f : 480.f};
     prepare({"new_player"});
 
-    const ClientRun result = run(newPlayerScript(s), device);
+    const ClientRun result = run(newPlayerScript(), device);
     ASSERT_EQ(result.status, 0) << result.output;
     keepShots("new-player-shots", device);
 
@@ -73,22 +75,40 @@ TEST_P(NewPlayerTest, FromTheFirstStartToHomeWithTheCreatedTeam) {
     const auto creates = requestsOf("player/tbcreate");
     ASSERT_EQ(creates.size(), 1u) << result.output;
     EXPECT_EQ(creates[0]["params"].value("card", ""), "2") << "camp Z's second role";
-    EXPECT_FALSE(creates[0]["params"].value("nick", "").empty());
+    const std::string nick = creates[0]["params"].value("nick", "");
+    EXPECT_FALSE(nick.empty());
 
-    // Login handed over to camp choice, the story (reached only when the server
-    // took the new player) to the root scene; nothing else.
-    const std::size_t toCamp = result.output.find("hand-over: RegSelCampLayer");
-    const std::size_t toRoot = result.output.find("hand-over: RootLayer");
-    ASSERT_NE(toCamp, std::string::npos) << result.output;
-    ASSERT_NE(toRoot, std::string::npos) << result.output;
-    EXPECT_LT(toCamp, toRoot);
-    EXPECT_EQ(count(result.output, "hand-over: "), 2u) << result.output;
-    EXPECT_EQ(count(result.output, "LOADLAYER"), 0u) << result.output;
+    // The screen at each mark: the login hands over to camp choice, the
+    // story (reached only when the server took the new player) to the root
+    // scene with home, whose top bar shows the nick the role screen sent.
+    const struct {
+        const char* mark;
+        const char* screen;
+        std::string text;  // a text the screen shows, "" for none
+    } screens[] = {
+        {"routed", "RegSelCampLayer", "请选择你要效力的阵营"},
+        {"camp", "RegSelCampLayer", "确定"},
+        {"role", "RegSelRoleLayer", nick},
+        {"story", "BeginLayer", ""},
+        {"home", "MainLayer", ""},
+        {"home", "TopBar", ""},
+        {"friend", "NotBuiltLayer", ""},
+    };
+    for (const auto& screen : screens) {
+        EXPECT_TRUE(shows(screen.mark, screen.screen)) << screen.mark << ": " << tree(screen.mark).dump(1);
+        if (!screen.text.empty()) {
+            EXPECT_TRUE(shows(screen.mark, "ZTLabelTTF", screen.text)) << screen.mark << ": " << screen.text;
+        }
+    }
+    EXPECT_TRUE(shows("home", "ZTLabelTTF", nick));
+    EXPECT_FALSE(shows("home", "NotBuiltLayer"));
+    EXPECT_TRUE(shows("friend", "ZTLabelTTF", "FriendLayer — not built yet"));
+    EXPECT_TRUE(shows("friend", "TopBar")) << "the bars stay";
     expectNoSecret(result);
 
     // Half way through the fade the screen is white.
     const platform::Image fade = shot("story-fade");
-    EXPECT_GT(shareOf(fade, 0, 0, 320, s.height, [](int r, int g, int b) { return r > 225 && g > 225 && b > 225; }),
+    EXPECT_GT(shareOf(fade, 0, 0, 320, heightOf(fade), [](int r, int g, int b) { return r > 225 && g > 225 && b > 225; }),
               0.99);
 
     // Home: the leader's card art and the empty slots' add-card art, served
@@ -106,7 +126,7 @@ TEST_P(NewPlayerTest, FromTheFirstStartToHomeWithTheCreatedTeam) {
     const platform::Image home = shot("home");
     const platform::Image friends = shot("friend");
     auto dark = [](int r, int g, int b) { return r == 24 && g == 24 && b == 32; };
-    const float middle = s.height / 2;
+    const float middle = heightOf(home) / 2;
     EXPECT_LT(shareOf(home, 0, middle - 60, 320, middle + 60, dark), 0.05);
     EXPECT_GT(shareOf(friends, 0, middle - 60, 320, middle + 60, dark), 0.5);
 }
@@ -117,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Profiles, NewPlayerTest, ::testing::Values("iphone4", "
 // screenshots: every mark shows the picture of a run that draws every frame.
 // On the non-retina screen, where a drawn frame costs least.
 TEST_F(ClientRunTest, FramesLeftUndrawnChangeNoPicture) {
-    const std::string script = newPlayerScript(Screen{});
+    const std::string script = newPlayerScript();
     prepare({"new_player"});
     const ClientRun everyFrame = run(script, "iphone3gs", {"--draw-every-frame"});
     ASSERT_EQ(everyFrame.status, 0) << everyFrame.output;

@@ -51,15 +51,16 @@ TEST_F(StartTest, EachRouteOfTheGameLoginLandsOnItsScene) {
         bool storedFight = false;
         bool dropUserDb = false;
         const char* device = "iphone4";  // the non-retina "iphone3gs" draws a quarter of the pixels
-        const char* scene;  // "" : none, the kit's panel opens again
+        const char* scene;  // the class on stage at the end
+        const char* text = "";  // a text it shows
     };
     const Case cases[] = {
         {"a known player", {}, false, true, "iphone4", "RootLayer"},
         {"a new player", {"new_player"}, false, false, "iphone5", "RegSelCampLayer"},
-        {"the daily draw is due", {"daily_draw"}, false, false, "iphone3gs", "DailyLayer"},
-        {"a stored battle resumes", {}, true, false, "iphone3gs", "FightLayer"},
+        {"the daily draw is due", {"daily_draw"}, false, false, "iphone3gs", "ZTLabelTTF", "DailyLayer — not built yet"},
+        {"a stored battle resumes", {}, true, false, "iphone3gs", "ZTLabelTTF", "FightLayer — not built yet"},
         {"online elsewhere, confirmed", {"online"}, false, false, "iphone3gs", "RootLayer"},
-        {"the channel token is refused", {"token_refused"}, false, false, "iphone3gs", ""},
+        {"the channel token is refused", {"token_refused"}, false, false, "iphone3gs", "LoginOrRegLayer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.route);
@@ -80,9 +81,8 @@ TEST_F(StartTest, EachRouteOfTheGameLoginLandsOnItsScene) {
         if (c.dropUserDb) {
             ASSERT_TRUE(server_.control({{"path", "zip/2.user.db"}, {"mode", "drop"}, {"bytes", userDbSize / 2}}));
         }
-        const Screen screen{c.device == std::string("iphone5") ? 568.f : 480.f};
         const ClientRun result =
-            run(loginScript(screen, c.dropUserDb, c.variants == std::vector<std::string>{"online"}), c.device);
+            run(loginScript(c.dropUserDb, c.variants == std::vector<std::string>{"online"}), c.device);
         ASSERT_EQ(result.status, 0) << result.output;
 
         // Both databases were fetched; a dropped one continued where it stopped.
@@ -97,13 +97,9 @@ TEST_F(StartTest, EachRouteOfTheGameLoginLandsOnItsScene) {
         ASSERT_FALSE(logins.empty()) << result.output;
         EXPECT_EQ(logins[0]["params"].value("s", ""), "s2");
         EXPECT_EQ(logins[0]["params"].value("nick", ""), "tester");
-        if (*c.scene) {
-            EXPECT_NE(result.output.find(std::string("hand-over: ") + c.scene), std::string::npos) << result.output;
-            EXPECT_EQ(count(result.output, "hand-over: "), 1u) << result.output;
-        } else {
-            EXPECT_EQ(count(result.output, "hand-over: "), 0u) << result.output;
-            EXPECT_EQ(count(result.output, "the login panel is shown"), 2u) << result.output;
-        }
+        // The scene the login routed to; a refused token opens the kit's panel again over the login scene.
+        EXPECT_TRUE(shows("routed", c.scene, c.text)) << tree("routed").dump(1);
+        EXPECT_EQ(shows("routed", "KitLoginPanel"), std::string(c.scene) == "LoginOrRegLayer");
         EXPECT_TRUE(fs::is_regular_file(shots_.at("001-first-scene.png")));
         expectNoSecret(result);
         if (c.dropUserDb || c.device == std::string("iphone5")) keepShots("start-shots", c.device);
@@ -112,23 +108,28 @@ TEST_F(StartTest, EachRouteOfTheGameLoginLandsOnItsScene) {
 
 TEST_F(StartTest, AClientOfAnotherVersionShowsTheRedLabelAndStops) {
     prepare({"old_client"});
-    const Screen screen;
     const ClientRun result = run("wait 3.5\nmark old-client\n");
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(requestsOf("system/getclientversion/p/" + settings_.value("channel", std::string("qrkw"))).size(), 1u);
     EXPECT_TRUE(requestsOf("system/getdbversion").empty());
     EXPECT_TRUE(requestsOf("system/getserver").empty());
-    EXPECT_EQ(count(result.output, "the login panel is shown"), 0u);
+    EXPECT_FALSE(shows("old-client", "KitLoginPanel"));
 
-    // The label's red (205, 10, 75) shows in its box around (0, -148) from the centre.
-    platform::Image shot;
-    std::string error;
-    ASSERT_TRUE(platform::readImage(shots_.at("001-old-client.png"), shot, &error)) << error;
+    // The label's red (205, 10, 75) shows in its box on the login scene.
+    const nlohmann::json tree = this->tree("old-client");
+    const nlohmann::json* label = findNode(tree, [](const nlohmann::json& node) {
+        return node.value("text", "") == "游戏客户端版本过低, 请先更新客户端";
+    });
+    ASSERT_NE(label, nullptr) << tree.dump(1);
+    const platform::Image shot = this->shot("old-client");
     const int scale = shot.width() / 320;
+    const float height = float(shot.height() / scale);
+    const float x = (*label)["position"][0], y = height - float((*label)["position"][1]);
+    const float w = (*label)["size"][0], h = (*label)["size"][1];
     int red = 0;
-    for (int y = int(screen.y(-148) - 25) * scale; y < int(screen.y(-148) + 25) * scale; ++y) {
-        for (int x = 10 * scale; x < 310 * scale; ++x) {
-            const std::uint8_t* p = &shot.pixels()[(std::size_t(y) * std::size_t(shot.width()) + std::size_t(x)) * 4];
+    for (int row = int(y - h / 2) * scale; row < int(y + h / 2) * scale; ++row) {
+        for (int column = int(x - w / 2) * scale; column < int(x + w / 2) * scale; ++column) {
+            const std::uint8_t* p = &shot.pixels()[(std::size_t(row) * std::size_t(shot.width()) + std::size_t(column)) * 4];
             if (p[0] > 150 && p[1] < 60 && p[2] > 40 && p[2] < 120) ++red;
         }
     }

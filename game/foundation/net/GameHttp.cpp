@@ -8,6 +8,7 @@ namespace {
 
 platform::HttpClient* installed = nullptr;
 std::unique_ptr<platform::HttpClient> made;
+GameHttp::Poster poster;
 
 }  // namespace
 
@@ -15,7 +16,7 @@ platform::HttpClient& GameHttp::sharedClient() {
     if (installed) return *installed;
     if (!made) {
         made = std::make_unique<platform::HttpClient>(
-            [](platform::HttpClient::Task task) { ZTTaskQueue::main().post(std::move(task)); });
+            poster ? poster : [](platform::HttpClient::Task task) { ZTTaskQueue::main().post(std::move(task)); });
         made->setHostMap(Settings::shared().hosts);
         made->setMaxBodySize(Settings::shared().maxReplyBytes);
     }
@@ -23,6 +24,8 @@ platform::HttpClient& GameHttp::sharedClient() {
 }
 
 void GameHttp::setSharedClient(platform::HttpClient* client) { installed = client; }
+
+void GameHttp::setPoster(Poster newPoster) { poster = std::move(newPoster); }
 
 void GameHttp::shutdown() { made.reset(); }
 

@@ -8,6 +8,7 @@
 // one DNS label (A-Z a-z 0-9 "-", 1 to 63 characters): anything else would let
 // a zone entry point requests at another host or path, and gives no address.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,11 @@ public:
     // delivered through ZTTaskQueue::main() between frames, and the host map
     // and reply cap (maxReplyBytes) of Settings::shared() are applied.
     static platform::HttpClient& sharedClient();
+    // Where the client made here hands its results (and progress) to the main
+    // thread: ZTTaskQueue::main() unless set, before the first sharedClient.
+    // Headless runs hold them until the run settles the network.
+    using Poster = std::function<void(std::function<void()>)>;
+    static void setPoster(Poster poster);
     // Uses client (not owned; it must outlive every request sent through it)
     // in place of the one made here; null goes back to it.
     static void setSharedClient(platform::HttpClient* client);
