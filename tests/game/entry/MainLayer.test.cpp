@@ -270,7 +270,7 @@ TEST_P(MainLayerTest, TheNoticeShowsOnlyWhenTheLoginAskedAndNoTutorialRuns) {
 }
 
 TEST_P(MainLayerTest, EntryChecksTheTutorialAndReportsThePageUntilExit) {
-    using Kind = platform::Analytics::Record::Kind;
+    using PageKind = platform::Analytics::Record::Kind;
     MainLayer* home = MainLayer::layer();
     EXPECT_EQ(tutorialChecks_, 0) << "not before the screen is on stage";
     home_ = home;
@@ -280,8 +280,8 @@ TEST_P(MainLayerTest, EntryChecksTheTutorialAndReportsThePageUntilExit) {
     home->removeFromParentAndCleanup(true);
     const auto& records = platform::Analytics::shared().records();
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].kind, Kind::PageBegin);
-    EXPECT_EQ(records[1].kind, Kind::PageEnd);
+    EXPECT_EQ(records[0].kind, PageKind::PageBegin);
+    EXPECT_EQ(records[1].kind, PageKind::PageEnd);
     EXPECT_EQ(records[0].name, "Notice");
     EXPECT_EQ(records[1].name, "Notice");
     EXPECT_EQ(tutorialChecks_, 1);
@@ -423,17 +423,17 @@ TEST_P(MainLayerTest, Screenshot) {
     quietPetals(home);
     stepSeconds(2.5);
     // Each piece of home's art is drawn at its place in its colour.
-    struct Art {
+    struct Piece {
         const char* frame;
         ztColor3B colour;
     };
-    const Art art[] = {
+    const Piece art[] = {
         {"MainCenterBG", {92, 120, 80}},       {"MainFormation", {190, 150, 100}},
         {"MainFormationTitle", {150, 60, 30}}, {"MainHeroButton", {200, 120, 60}},
         {"MainUpgradeButton", {80, 140, 200}}, {"MainChangeButton", {170, 90, 190}},
         {"MainBoxButton", {210, 180, 60}},     {"MainHelpButton", {70, 170, 150}},
     };
-    for (const Art& a : art) {
+    for (const Piece& a : art) {
         SCOPED_TRACE(a.frame);
         expectFrameDrawn(nodeShowing(a.frame, home), a.colour);
     }
