@@ -19,6 +19,12 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 
 JOBS=$(nproc)
+# Each test program runs as this many ctest tests, each a share of its cases in one
+# process (tests/CMakeLists.txt): a process per case costs a sanitizer set-up, a GL
+# context and a leak check each time, two to four times the work of the cases themselves.
+# A failure names the case in the shard's output; `ctest -R Case.name` in a build
+# configured without ZT_TEST_SHARDS runs one case alone.
+SHARDS=4
 
 # Builds go through ccache when it is installed (or through the launcher the caller
 # set in CMAKE_CXX_COMPILER_LAUNCHER / CMAKE_C_COMPILER_LAUNCHER). The base folder is
@@ -38,12 +44,12 @@ echo "== g++ build: libraries, client, tools, resources, benchmarks; the game's 
 # debugged, and it halves the time of linking.
 CC=gcc CXX=g++ cmake -S . -B build/gcc -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
-  -DZT_BUILD_TESTS=ON "-DZT_TEST_FOLDERS=game;app" -DZT_BUILD_BENCH=ON >/dev/null
+  -DZT_BUILD_TESTS=ON "-DZT_TEST_FOLDERS=game;app" -DZT_TEST_SHARDS=$SHARDS -DZT_BUILD_BENCH=ON >/dev/null
 if ! cmake --build build/gcc -j "$JOBS" >build/gcc/build.log 2>&1; then
   grep -E -B2 -A12 "error|Error" build/gcc/build.log | head -80
   exit 1
 fi
-ctest --test-dir build/gcc --output-on-failure -j "$JOBS" --timeout 300
+ctest --test-dir build/gcc --output-on-failure -j "$JOBS" --timeout 600
 
 echo "== clang build: tests under ASan + UBSan =="
 # intercept_tls_get_addr=0: the runtime's record of dynamically loaded TLS (the
@@ -55,9 +61,9 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 # the tests run about a third faster than at -O0 and the build links faster.
 CC=clang CXX=clang++ cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_SANITIZE=ON -DZT_FUZZ=ON \
   -DZT_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only" \
-  >/dev/null
+  -DZT_TEST_SHARDS=$SHARDS >/dev/null
 cmake --build build/ci -j "$JOBS"
-ctest --test-dir build/ci --output-on-failure -j "$JOBS" --timeout 300
+ctest --test-dir build/ci --output-on-failure -j "$JOBS" --timeout 600
 
 echo "== fuzzing (libFuzzer, same build) =="
 FUZZ_SECONDS=${ZT_FUZZ_SECONDS:-60}

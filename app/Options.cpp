@@ -91,14 +91,19 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
         ->check(CLI::IsMember(devices))
         ->capture_default_str();
     cli.add_flag("--headless", options.headless, "no window: EGL with no display and a virtual clock");
+    cli.add_flag("--draw-every-frame", options.drawEveryFrame,
+                 "headless: draw every frame, not only the screenshots (the same pictures)");
     auto* framesOption =
-        cli.add_option("--frames", frames, "stop after N frames (headless: 600, or the script's length)")
+        cli.add_option("--frames", frames, "stop after N frames and N marks (headless: 600, or the script's length)")
             ->check(CLI::Range(std::uint64_t(1), std::uint64_t(1) << 40));
     cli.add_option("--screenshot", options.screenshot, "the last frame as a .png or .jpg file")->type_name("FILE");
     cli.add_option("--script", options.script, "taps, drags, text, waits and marks on the frame clock")
         ->check(CLI::ExistingFile);
-    cli.add_option("--shots", options.shots, "a screenshot at each mark of the script, in DIR")
+    cli.add_option("--shots", options.shots, "a screenshot and the scene tree at each mark of the script, in DIR")
         ->type_name("DIR");
+    std::uint64_t seed = 0;
+    auto* seedOption =
+        cli.add_option("--seed", seed, "the game's random draws follow N (the same pictures on every run)");
     cli.add_flag("--verbose,-v", options.verbose, "requests by path and status, and download steps");
 
     try {
@@ -115,6 +120,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
         return wrong(text);
     }
     if (framesOption->count()) options.frames = frames;
+    if (seedOption->count()) options.seed = seed;
 
     std::string error;
     if (!options.server.empty() && !parseServerURL(options.server, options.scheme, options.serverAddress, &error)) {

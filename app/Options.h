@@ -7,14 +7,21 @@
 //   --data-dir DIR       the data root (caches, documents, reminders); default
 //                        $XDG_DATA_HOME/kwomb or ~/.local/share/kwomb
 //   --device NAME        the device profile; default iphone4
-//   --headless           no window: EGL with no display and a virtual clock
-//   --frames N           stop after N frames (headless default: 600, or the
+//   --headless           no window: EGL with no display and a virtual clock;
+//                        frames are stepped, and only screenshots are drawn
+//   --draw-every-frame   headless: draw every frame as a window does (the
+//                        pictures are the same; a check that they are)
+//   --frames N           stop after N frames, taking at most N of the
+//                        script's marks (headless default: 600, or the
 //                        script's length)
 //   --screenshot FILE    the last frame as a PNG or JPEG file (by extension);
 //                        headless default: <data root>/last-frame.png
 //   --script FILE        taps, drags, typed text, waits and marks run on the
 //                        frame clock (platform/input/ScriptFile.h)
-//   --shots DIR          a screenshot at each mark of the script, DIR/NNN-name.png
+//   --shots DIR          at each mark of the script a screenshot and the
+//                        scene tree, DIR/NNN-name.png and DIR/NNN-name.json
+//   --seed N             the game's random draws (nicks, button lights)
+//                        follow N: one script shows the same pictures each run
 //   --verbose            requests by path and status, download steps (never a secret)
 //
 // A wrong command line gets one line on standard error and the exit status 2;
@@ -33,10 +40,12 @@ struct Options {
     std::string dataDir;   // "" the default
     std::string device = "iphone4";
     bool headless = false;
+    bool drawEveryFrame = false;
     std::optional<std::uint64_t> frames;
     std::string screenshot;
     std::string script;
     std::string shots;
+    std::optional<std::uint64_t> seed;
     bool verbose = false;
 };
 

@@ -12,7 +12,6 @@
 #include "game/entry/AppStart.h"
 #include "game/entry/EntryScreens.h"
 #include "game/entry/GameScreens.h"
-#include "game/entry/LoginOrRegLayer.h"
 #include "game/foundation/hock/HockScreens.h"
 #include "game/foundation/hock/HockMan.h"
 #include "game/foundation/net/GameHttp.h"
@@ -56,8 +55,8 @@ bool prepareClient(const Options& options, std::string* error) {
     }
     Settings::setShared(*settings);
     // The foundation draws its alert, toasts and wait overlay, and goes back
-    // to a new login scene when a login ends.
-    static DrawnFoundationUI drawnUI(showFreshLoginScene);
+    // to a new login scene, with the bars closed, when a login ends.
+    static DrawnFoundationUI drawnUI(backToLoginScene);
     FoundationUI::setShared(&drawnUI);
     return true;
 }
@@ -97,20 +96,6 @@ std::uint64_t headlessFrames(const Options& options, const std::optional<platfor
     return kDefaultHeadlessFrames;
 }
 
-ScriptMarks::ScriptMarks(const std::optional<platform::Script>& script, double start, std::filesystem::path folder)
-    : start_(start), folder_(std::move(folder)) {
-    if (script && !folder_.empty()) marks_ = script->marks;
-}
-
-std::vector<std::filesystem::path> ScriptMarks::takeDue(double now) {
-    std::vector<std::filesystem::path> due;
-    while (next_ < marks_.size() && start_ + marks_[next_].time <= now + 1e-9) {
-        due.push_back(folder_ / fmt::format("{:03}-{}.png", next_ + 1, marks_[next_].name));
-        ++next_;
-    }
-    return due;
-}
-
 GameServices::GameServices() {
     const Settings& settings = Settings::shared();
     kit_ = std::make_unique<platform::StandInChannelKit>(GameHttp::sharedClient(),
@@ -123,7 +108,8 @@ GameServices::GameServices() {
     });
     screens_ = std::make_unique<EntryScreens>();
     HockScreens::setShared(screens_.get());
-    installGameScreens();
+    screenServices_ = std::make_unique<GameScreenServices>();
+    ScreenServices::install(screenServices_.get());
     launchGame({kit_.get(), &platform::Analytics::shared(), notifications_.get()});
     // The process state reads the account row (the packaged databases are
     // copied first when the caches folder has none).
@@ -131,6 +117,7 @@ GameServices::GameServices() {
 }
 
 GameServices::~GameServices() {
+    ScreenServices::install(nullptr);
     HockScreens::setShared(nullptr);
     HockMan::setDefaultKit(nullptr);
     kit_.reset();

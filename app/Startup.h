@@ -4,7 +4,7 @@
 // the script of a scripted run with its marks, and the game's services for
 // the run (the channel kit with its drawn login panel, the reminders, the
 // analytics recorder, the real databases behind the process state, the
-// screens the login hands over to).
+// screens the login hands over to, the screen services).
 
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +17,7 @@
 #include "platform/input/ScriptFile.h"
 
 class EntryScreens;
+class GameScreenServices;
 
 namespace platform {
 class StandInChannelKit;
@@ -44,21 +45,6 @@ void settleRequests();
 // (every event delivered and every mark taken), else 600.
 std::uint64_t headlessFrames(const Options& options, const std::optional<platform::Script>& script);
 
-// The marks of a script, taken in order as they come due.
-class ScriptMarks {
-public:
-    ScriptMarks(const std::optional<platform::Script>& script, double start, std::filesystem::path folder);
-    // The screenshot files of the marks due by `now` (frame-clock seconds),
-    // each once: <folder>/NNN-<name>.png. Empty without --shots.
-    std::vector<std::filesystem::path> takeDue(double now);
-
-private:
-    std::vector<platform::ScriptMark> marks_;
-    std::size_t next_ = 0;
-    double start_ = 0;
-    std::filesystem::path folder_;
-};
-
 // The game's services while the client runs (see the top of this file);
 // made after the settings, gone before the engine ends.
 class GameServices {
@@ -71,6 +57,7 @@ public:
 private:
     std::unique_ptr<platform::StandInChannelKit> kit_;
     std::unique_ptr<EntryScreens> screens_;
+    std::unique_ptr<GameScreenServices> screenServices_;
     std::unique_ptr<platform::LocalNotifications> notifications_;
 };
 

@@ -3,19 +3,23 @@
 // starts the engine as the game does: the first layout runs the first scene
 // (IntroLayer), which fades into the login scene.
 //
-// Headless it runs on a virtual clock for a fixed number of frames, and the
+// Headless it runs on a virtual clock for a fixed number of frames, draws only
+// the screenshots (the frames step the scene without drawing it), and the
 // network takes no time on that clock (see settleRequests); in a window it
-// runs on the wall clock until the window is closed (or --frames).
+// runs on the wall clock, drawing every frame, until the window is closed (or
+// --frames).
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 #include <SDL.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/audio/RVSimpleAudio.h"
 #include "engine/core/base/Ref.h"
@@ -24,23 +28,26 @@
 #include "engine/core/director/ZTDirector.h"
 #include "engine/core/director/ZTFrameLoop.h"
 #include "engine/core/gl/ZTGLView.h"
-#include "engine/core/math/ZTMatrixStack.h"
 #include "engine/core/nodes/ZTScene.h"
 #include "engine/core/support/ZTFileUtils.h"
 #include "engine/render/labels/ZTStatsLabels.h"
 #include "engine/render/textures/ZTTexture2D.h"
 #include "engine/render/textures/ZTTextureCache.h"
 #include "app/Options.h"
+#include "app/SceneTree.h"
+#include "app/ScriptRun.h"
 #include "game/entry/IntroLayer.h"
 #include "app/Startup.h"
 #include "platform/clock/VirtualClock.h"
 #include "platform/clock/WallClock.h"
 #include "platform/device/DeviceProfile.h"
 #include "platform/gl/GLSurface.h"
+#include "platform/fs/FileBytes.h"
 #include "platform/fs/Folders.h"
 #include "platform/image/Screenshot.h"
 #include "platform/input/TouchScript.h"
 #include "platform/log/Log.h"
+#include "platform/random/Random.h"
 #include "platform/text/TextSystem.h"
 
 namespace {
@@ -56,13 +63,10 @@ public:
 
 // Draws the running scene once more, without presenting, and writes the
 // framebuffer to a PNG or JPEG file: after a window's swap the back buffer's
-// content is undefined, so the last frame is drawn again rather than read back.
+// content is undefined, and a headless run does not draw its frames at all,
+// so the last frame is drawn again rather than read back.
 bool writeScreenshot(ZTDirector* director, ZTGLView* view, const std::string& path) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    matrixStackPush();
-    if (ZTScene* scene = director->runningScene()) scene->visit();
-    if (director->displayStats()) director->showStats();
-    matrixStackPop();
+    director->renderScene();
 
     std::string error;
     const CGSize size = view->surfaceSize();
@@ -74,9 +78,21 @@ bool writeScreenshot(ZTDirector* director, ZTGLView* view, const std::string& pa
     return true;
 }
 
+// Writes the running scene's tree (app::sceneTree) as a JSON file.
+bool writeSceneTree(ZTDirector* director, const std::string& path) {
+    const std::string text = app::sceneTree(director->runningScene()).dump(1);
+    std::string why;
+    if (!platform::writeFileBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()), &why)) {
+        std::fprintf(stderr, "kwomb: cannot write the scene tree %s: %s\n", path.c_str(), why.c_str());
+        return false;
+    }
+    return true;
+}
+
 int run(const app::Options& options) {
     ZTTaskQueue::main();  // the main thread owns the main task queue
     if (options.verbose) platform::log::setLevel(platform::log::Level::Debug);
+    if (options.seed) platform::seedRandom(*options.seed);
     std::string problem;
     if (!app::prepareClient(options, &problem)) {
         std::fprintf(stderr, "kwomb: %s\n", problem.c_str());
@@ -133,6 +149,9 @@ int run(const app::Options& options) {
         director->setProjection(kZTDirectorProjection2D);
         director->enableRetinaDisplay(true);
         director->setDelegate(&delegate);
+        // Headless, nobody looks at a frame but the screenshots, which draw
+        // their own: the frames step the scene without drawing it.
+        director->setDrawsFrames(!headless || options.drawEveryFrame);
 
         // Pictures with alpha keep 32 bits; PVR art is premultiplied; no
         // fallback suffixes in the file lookup; the
@@ -163,14 +182,30 @@ int run(const app::Options& options) {
             script->addTo(touches, clock.now());
             loop->setTouchScript(&touches);
         }
-        app::ScriptMarks marks(script, clock.now(), options.shots);
+        // A frame limit bounds the marks' pictures too, whatever the script says.
+        app::ScriptRun scriptRun(script, clock.now(), options.shots, options.frames);
         const std::uint64_t frames = options.frames.value_or(headless ? app::headlessFrames(options, script) : 0);
-        for (std::uint64_t drawn = 0; frames == 0 || drawn < frames; ++drawn) {
+        std::uint64_t stepped = 0;
+        for (; frames == 0 || stepped < frames; ++stepped) {
             if (headless) app::settleRequests();
-            if (loop->run(1) == 0) break;
-            for (const auto& shot : marks.takeDue(clock.now())) {
-                if (!writeScreenshot(director, view, shot.string())) status = 1;
+            // A tap by frame or text lands where the scene shows it before the
+            // frame its touch starts: headless, the next frame's time.
+            const ZTDisplayLink* link = director->displayLink();
+            const double next = clock.now() + (headless ? (link ? link->period() : ZTDisplayLink::kRefreshPeriod) : 0);
+            if (!scriptRun.queueTargetTaps(next, director->runningScene(), touches, &problem)) {
+                std::fprintf(stderr, "kwomb: %s\n", problem.c_str());
+                status = 1;
+                break;
             }
+            if (loop->run(1) == 0) break;
+            for (const auto& mark : scriptRun.takeDueMarks(clock.now())) {
+                if (!writeScreenshot(director, view, mark.string() + ".png")) status = 1;
+                if (!writeSceneTree(director, mark.string() + ".json")) status = 1;
+            }
+        }
+        if (const std::size_t left = scriptRun.marksLeft()) {
+            std::printf("kwomb: the run ended after %llu frames with %zu marks of the script not taken\n",
+                        static_cast<unsigned long long>(stepped), left);
         }
 
         std::string screenshot = options.screenshot;

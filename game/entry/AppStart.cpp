@@ -2,9 +2,11 @@
 
 #include "game/entry/AlarmManager.h"
 #include "game/foundation/db/DatabaseStore.h"
+#include "game/foundation/download/DownloadLimits.h"
 #include "game/foundation/hock/HockMan.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/state/Settings.h"
+#include "platform/fs/Folders.h"
 #include "platform/kit/Analytics.h"
 #include "platform/kit/ChannelKit.h"
 #include "platform/log/Log.h"
@@ -12,6 +14,8 @@
 
 void launchGame(const AppServices& services) {
     KWUC::setDefaultStore(DatabaseStore::shared());
+    // What an earlier run left half-done and no download will continue.
+    sweepDownloadTemp(platform::cachesFolder() / "temp");
     HockMan::setDefaultKit(services.kit);
     if (services.analytics) {
         services.analytics->start(Settings::shared().analyticsKey, 1, "qr");

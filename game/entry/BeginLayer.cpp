@@ -14,14 +14,13 @@
 #include "engine/render/sprites/ZTAnimate.h"
 #include "engine/render/sprites/ZTAnimationCache.h"
 #include "engine/render/menus/ZTMenu.h"
-#include "engine/render/menus/ZTMenuItemSprite.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/foundation/hock/HockScreens.h"
 #include "game/foundation/sound/SoundController.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
-#include "platform/kit/Analytics.h"
+#include "game/foundation/ui/ScreenKit.h"
 
 namespace {
 
@@ -155,6 +154,7 @@ ZTScene* BeginLayer::sceneWithYS() { return sceneWithVariant(2); }
 bool BeginLayer::init(int variant) {
     if (!ZTLayer::init()) return false;
     setTouchEnabled(true);
+    ui::logPageView(this, "BeginLayer");
     userCamp_ = variant;
     SoundController::sharedSoundController()->playBeginABackGroundMusic(true);
     loadStoryArt();
@@ -170,29 +170,15 @@ bool BeginLayer::init(int variant) {
     }
 
     canBeNext_ = false;
-    ZTSprite* skipNormal = ZTSprite::spriteWithSpriteFrameName("BeginSkip");
-    ZTSprite* skipSelected = ZTSprite::spriteWithSpriteFrameName("BeginSkip");
-    ZTMenuItemSprite* skip = ZTMenuItemSprite::itemWithNormalSprite(
-        skipNormal ? static_cast<ZTNode*>(skipNormal) : ZTSprite::node(),
-        skipSelected ? static_cast<ZTNode*>(skipSelected) : ZTSprite::node(),
-        [this](ZTMenuItem* item) { beginSkipClick(item); });
-    skip->setUseScale(true);
-    beginSkipMenu_ = ZTMenu::menuWithItems({skip});
-    beginSkipMenu_->setPosition(helper->cpYF(96, 168, 0));
+    beginSkipMenu_ = ui::menuOf(ui::addButton(this, {"BeginSkip"}, helper->cpYF(96, 168, 0), this,
+                                              ZT_SELECTOR(BeginLayer, beginSkipClick)));
     beginSkipMenu_->setVisible(false);
-    addChild(beginSkipMenu_);
 
-    beginGoBtn_ = ZTSprite::spriteWithSpriteFrameName("BeginGoBtn");
-    if (!beginGoBtn_) beginGoBtn_ = ZTSprite::node();
-    beginGoBtn_->setPosition(helper->cpYF(98, -160, 0));
+    beginGoBtn_ = ui::addSprite(this, "BeginGoBtn", helper->cpYF(98, -160, 0));
     beginGoBtn_->setVisible(false);
     beginGoBtn_->setScale(1);
-    addChild(beginGoBtn_);
 
-    beginSprite_ = ZTSprite::spriteWithSpriteFrameName("Begin01_01");
-    if (!beginSprite_) beginSprite_ = ZTSprite::node();
-    beginSprite_->setPosition(helper->cpYF(0, 0, 0));
-    addChild(beginSprite_);
+    beginSprite_ = ui::addSprite(this, "Begin01_01", helper->cpYF(0, 0, 0));
 
     // The opening: its animation runs beside the wait, so the tap is taken 1.1 s from the start.
     beginSprite_->runAction(ZTSequence::actions(
@@ -288,14 +274,4 @@ void BeginLayer::leaveForRoot() {
     SoundController::sharedSoundController()->playBeginCBackGroundMusic(true);
     // The fade takes every touch while it runs; until it starts, `leaving_` keeps the story still.
     HockScreens::shared().fadeToRootScene(kEndFadeSeconds);
-}
-
-void BeginLayer::onEnter() {
-    platform::Analytics::shared().beginLogPageView("BeginLayer");
-    ZTLayer::onEnter();
-}
-
-void BeginLayer::onExit() {
-    platform::Analytics::shared().endLogPageView("BeginLayer");
-    ZTLayer::onExit();
 }

@@ -39,8 +39,6 @@ public:
     void beginSkipClick(ZTObject* sender);
 
     void ztTouchesEnded(const ZTTouchSet& touches, ZTEvent* event) override;
-    void onEnter() override;
-    void onExit() override;
 
     int userCamp() const { return userCamp_; }
     int step() const { return step_; }

@@ -6,9 +6,8 @@
 #include "game/foundation/ui/NotBuiltLayer.h"
 #include "game/entry/RegSelCampLayer.h"
 #include "game/entry/RootLayer.h"
-#include "game/shell/BottomBar.h"
 #include "game/shell/Detail.h"
-#include "game/shell/TopBar.h"
+#include "game/shell/ScreenServices.h"
 #include "platform/log/Log.h"
 
 const char* handOverName(HandOver to) {
@@ -64,10 +63,7 @@ void EntryScreens::showDailyDraw() { show(HandOver::DailyDraw); }
 void EntryScreens::prepareFightResume(ZTLayer* /*layer*/) {}
 void EntryScreens::showFight(bool hard) { show(hard ? HandOver::HardFight : HandOver::Fight); }
 
-void EntryScreens::closeBars() {
-    TopBar::sharedTopBar()->close();
-    BottomBar::sharedBottomBar()->close();
-}
+void EntryScreens::closeBars() { ScreenServices::shared().closeBars(); }
 
 void EntryScreens::restartBuffClocks() {
     Detail::sharedDetail()->restartExpBuffTime();

@@ -35,7 +35,7 @@ public:
     // battle's screens; nothing to prepare before they exist.
     void prepareFightResume(ZTLayer* layer) override;
     void showFight(bool hard) override;
-    // The top bar and the bottom bar close.
+    // The top bar and the bottom bar close (the screen services' closeBars).
     void closeBars() override;
     void restartBuffClocks() override;
 

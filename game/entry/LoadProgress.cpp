@@ -10,6 +10,7 @@
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "engine/render/textures/ZTTextTypes.h"
 #include "game/foundation/ui/Helper.h"
+#include "game/foundation/ui/ScreenKit.h"
 
 LoadProgress* LoadProgress::loadWithLayer(ZTLayer* layer) {
     return ztCreate<LoadProgress>(ZT_INIT(initWithLayer, layer));
@@ -23,26 +24,19 @@ bool LoadProgress::initWithLayer(ZTLayer* layer) {
     if (!frames->spriteFrameByName("MainHorn")) frames->addSpriteFramesWithFile("Common_Sheet.plist");
     parentLayer_ = layer;
 
-    if (ZTSprite* background = ZTSprite::spriteWithSpriteFrameName("ProgressBackground")) {
-        background->setPosition(CGPointMake(0, 10));
-        addChild(background);
-    }
-    if (ZTSprite* bar = ZTSprite::spriteWithSpriteFrameName("Progress")) {
-        ZTProgressTimer* progress = ZTProgressTimer::progressWithSprite(bar);
-        progress->setType(kZTProgressTimerTypeBar);
-        progress->setPosition(CGPointMake(0, 10));
-        progress->setMidpoint(CGPointMake(0, 0.5f));
-        progress->setBarChangeRate(CGPointMake(1, 0));
-        progress->setPercentage(0);
-        setDownloadProgress(progress);
-        addChild(progress);
-    }
-    ZTLabelTTF* label = ZTLabelTTF::labelWithString("", "Helvetica", 12, CGSizeMake(200, 30), kZTTextAlignmentCenter,
-                                                    kZTVerticalTextAlignmentCenter, kZTLineBreakModeCharacterWrap);
-    label->setColor(ztColor3B{175, 10, 45});
-    label->setPosition(CGPointMake(0, -5));
-    setDownloadFilename(label);
-    addChild(label);
+    ui::addSprite(this, "ProgressBackground", CGPointMake(0, 10));
+    ZTProgressTimer* progress = ZTProgressTimer::progressWithSprite(ZTSprite::spriteWithSpriteFrameName("Progress"));
+    progress->setType(kZTProgressTimerTypeBar);
+    progress->setPosition(CGPointMake(0, 10));
+    progress->setMidpoint(CGPointMake(0, 0.5f));
+    progress->setBarChangeRate(CGPointMake(1, 0));
+    progress->setPercentage(0);
+    setDownloadProgress(progress);
+    addChild(progress);
+    setDownloadFilename(ui::addLabel(this, "",
+                                     {.font = "Helvetica", .colour = {175, 10, 45}, .box = {200, 30},
+                                      .lineBreak = kZTLineBreakModeCharacterWrap},
+                                     CGPointMake(0, -5)));
 
     setPosition(Helper::sharedHelper()->cp(0, -150));
     if (layer) layer->addChild(this, 0);

@@ -9,7 +9,6 @@
 #include "engine/core/director/ZTDirector.h"
 #include "engine/core/nodes/ZTScene.h"
 #include "engine/render/labels/ZTLabelTTF.h"
-#include "engine/render/menus/ZTMenu.h"
 #include "engine/render/menus/ZTMenuItemSprite.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
@@ -24,8 +23,8 @@
 #include "game/foundation/state/UDIDTools.h"
 #include "game/foundation/ui/FoundationUI.h"
 #include "game/foundation/ui/Helper.h"
+#include "game/foundation/ui/ScreenKit.h"
 #include "game/foundation/ui/VKScrollView.h"
-#include "platform/kit/Analytics.h"
 #include "platform/log/Log.h"
 
 using nlohmann::json;
@@ -39,13 +38,12 @@ constexpr ztColor3B kHintColour{218, 150, 54};
 constexpr ztColor3B kRed{205, 10, 75};
 constexpr float kRowHeight = 30;
 
-// A sprite of the named frame; an empty sprite when the frame is missing, so
-// that a damaged package shows gaps rather than stopping the start.
-ZTSprite* frameSprite(const std::string& name) {
-    if (ZTSprite* sprite = ZTSprite::spriteWithSpriteFrameName(name)) return sprite;
-    gameLog.warn("login scene: no frame {}", name);
-    return ZTSprite::node();
-}
+// The account and zone lines: a plain button under each, and the texts on them.
+const ui::Button kLineButton{.normal = "ChoesButton", .pressAnimation = false};
+const ui::TextStyle kLineText{.font = "Helvetica-Bold", .size = 16, .colour = kLineColour};
+const ui::TextStyle kHintText{.font = "Helvetica-Bold", .size = 10, .colour = kHintColour};
+// The red notes: the client version and the old-client warning.
+const ui::TextStyle kNoteText{.size = 10, .colour = kRed, .box = {300, 50}};
 
 }  // namespace
 
@@ -74,21 +72,16 @@ bool LoginOrRegLayer::init() {
     clientVersion_ = Settings::shared().clientVersion;
     state->setUDID(UDIDTools::UDID());
 
+    ui::logPageView(this, kSceneName);
     Helper* helper = Helper::sharedHelper();
-    ZTSprite* background = frameSprite("LoginBG");
-    background->setPosition(helper->cpYF(0, 0, 0));
-    addChild(background);
+    ui::addSprite(this, "LoginBG", helper->cpYF(0, 0, 0));
 
-    ZTSprite* title = frameSprite("LoginLogo");
-    title->setPosition(helper->cp(0, 190, 0, -36));
+    ZTSprite* title = ui::addSprite(this, "LoginLogo", helper->cp(0, 190, 0, -36));
     title->setScale(16);
     title->setOpacity(0);
-    addChild(title);
-    ZTSprite* emblem = frameSprite("LoginLogoMin");
-    emblem->setPosition(helper->cp(19.35f, 185, 0, -36));
+    ZTSprite* emblem = ui::addSprite(this, "LoginLogoMin", helper->cp(19.35f, 185, 0, -36));
     emblem->setScale(0.85f);
     emblem->setOpacity(0);
-    addChild(emblem);
 
     // The title drops in, then the emblem fades in and turns slowly for two minutes.
     runAction(ZTSequence::actions(
@@ -99,12 +92,7 @@ bool LoginOrRegLayer::init() {
          ZTTargetedAction::actionWithTarget(
              emblem, ZTSpawn::actions({ZTFadeIn::actionWithDuration(0.6f), ZTRotateBy::actionWithDuration(120, 3600)}))}));
 
-    ZTLabelTTF* version = ZTLabelTTF::labelWithString(fmt::format("v{}", clientVersion_), "FZPangWa-M18S", 10,
-                                                      CGSizeMake(300, 50), kZTTextAlignmentCenter,
-                                                      kZTVerticalTextAlignmentCenter);
-    version->setColor(kRed);
-    version->setPosition(helper->cp(-130, -230));
-    addChild(version);
+    ui::addLabel(this, fmt::format("v{}", clientVersion_), kNoteText, helper->cp(-130, -230));
 
     queue_ = ztMake<StartupCalls>(ZT_INIT(initWithLayer, this, clientVersion_));
     return true;
@@ -112,13 +100,7 @@ bool LoginOrRegLayer::init() {
 
 void LoginOrRegLayer::onEnter() {
     if (KWUC::sharedKWUC()->initGame() == 1) queue_->loadServerList();
-    platform::Analytics::shared().beginLogPageView(kSceneName);
     ZTLayer::onEnter();
-}
-
-void LoginOrRegLayer::onExit() {
-    platform::Analytics::shared().endLogPageView(kSceneName);
-    ZTLayer::onExit();
 }
 
 // ---- The panels
@@ -129,45 +111,24 @@ void LoginOrRegLayer::loginUI() {
     panel->setPosition(CGPointZero);
     panel->setAnchorPoint(CGPointZero);
 
-    loginOrRegItem_ = ZTMenuItemSprite::itemWithNormalSprite(frameSprite("ChoesButton"), frameSprite("ChoesButton"),
-                                                             this, ZT_SELECTOR(LoginOrRegLayer, loginOrReg));
-    selectServerItem_ = ZTMenuItemSprite::itemWithNormalSprite(
-        frameSprite("ChoesButton"), frameSprite("ChoesButton"), this, ZT_SELECTOR(LoginOrRegLayer, selectServer));
-    ZTMenu* lines = ZTMenu::menuWithItems({loginOrRegItem_, selectServerItem_});
-    lines->alignItemsVerticallyWithPadding(8);
-    lines->setPosition(helper->cp(0, -112));
-    panel->addChild(lines);
+    // The two lines' buttons, stacked 8 points apart about (0, -112), the account line on top.
+    const CGPoint lines = helper->cp(0, -112);
+    loginOrRegItem_ = ui::addButton(panel, kLineButton, lines, this, ZT_SELECTOR(LoginOrRegLayer, loginOrReg));
+    selectServerItem_ = ui::addButton(panel, kLineButton, lines, this, ZT_SELECTOR(LoginOrRegLayer, selectServer));
+    const float lineStep = loginOrRegItem_->contentSize().height / 2 + 4;
+    loginOrRegItem_->setPosition(CGPointMake(0, lineStep));
+    selectServerItem_->setPosition(CGPointMake(0, -lineStep));
 
-    enterGameMenuItem_ =
-        ZTMenuItemSprite::itemWithNormalSprite(frameSprite("EnterGame"), frameSprite("EnterGameOn"),
-                                               frameSprite("EnterGameOff"), this, ZT_SELECTOR(LoginOrRegLayer, enterGame));
-    enterGameMenuItem_->setUseScale(true);
+    enterGameMenuItem_ = ui::addButton(panel, {"EnterGame", "EnterGameOn", "EnterGameOff"}, helper->cp(0, -190), this,
+                                       ZT_SELECTOR(LoginOrRegLayer, enterGame));
     enterGameMenuItem_->setIsEnabled(false);
-    ZTMenu* enter = ZTMenu::menuWithItems({enterGameMenuItem_});
-    enter->setPosition(helper->cp(0, -190));
-    panel->addChild(enter);
 
     KWUC* state = KWUC::sharedKWUC();
-    loginText_ = ZTLabelTTF::labelWithString(kLoginOrRegister, "Helvetica-Bold", 16);
-    loginText_->setColor(kLineColour);
-    loginText_->setPosition(helper->cp(0, -90));
+    loginText_ = ui::addLabel(panel, kLoginOrRegister, kLineText, helper->cp(0, -90));
     if (state->hockNick().size() > 1 && HockMan::sharedHockMan()->isLogined()) loginText_->setString(state->hockNick());
-    panel->addChild(loginText_);
-
-    ZTLabelTTF* switchHint = ZTLabelTTF::labelWithString(kSwitchAccount, "Helvetica-Bold", 10);
-    switchHint->setColor(kHintColour);
-    switchHint->setPosition(helper->cp(100, -90));
-    panel->addChild(switchHint);
-
-    serverText_ = ZTLabelTTF::labelWithString(kLoadingText, "Helvetica-Bold", 16);
-    serverText_->setColor(kLineColour);
-    serverText_->setPosition(helper->cp(0, -134));
-    panel->addChild(serverText_);
-
-    ZTLabelTTF* zoneHint = ZTLabelTTF::labelWithString(kPickZone, "Helvetica-Bold", 10);
-    zoneHint->setColor(kHintColour);
-    zoneHint->setPosition(helper->cp(100, -134));
-    panel->addChild(zoneHint);
+    ui::addLabel(panel, kSwitchAccount, kHintText, helper->cp(100, -90));
+    serverText_ = ui::addLabel(panel, kLoadingText, kLineText, helper->cp(0, -134));
+    ui::addLabel(panel, kPickZone, kHintText, helper->cp(100, -134));
 
     addChild(panel);
     loginUILayer_ = panel;
@@ -179,17 +140,9 @@ void LoginOrRegLayer::serverListUI(const json& zones) {
     panel->setPosition(CGPointZero);
     panel->setAnchorPoint(CGPointZero);
 
-    closeServerItem_ =
-        ZTMenuItemSprite::itemWithNormalSprite(frameSprite("CloseButtonCircle"), frameSprite("CloseButtonCircle"), this,
-                                               ZT_SELECTOR(LoginOrRegLayer, exitSelectServer));
-    closeServerItem_->setUseScale(true);
-    ZTMenu* close = ZTMenu::menuWithItems({closeServerItem_});
-    close->setPosition(helper->cp(105, -25));
-    panel->addChild(close, 1);
-
-    ZTSprite* back = frameSprite("SelectServerBackground");
-    back->setPosition(helper->cp(0, -115));
-    panel->addChild(back);
+    closeServerItem_ = ui::addButton(panel, {.normal = "CloseButtonCircle", .z = 1}, helper->cp(105, -25), this,
+                                     ZT_SELECTOR(LoginOrRegLayer, exitSelectServer));
+    ZTSprite* back = ui::addSprite(panel, "SelectServerBackground", helper->cp(0, -115));
 
     const CGSize backSize = back->contentSize();
     const CGSize viewSize = CGSizeMake(backSize.width - 8, backSize.height - 8);
@@ -268,12 +221,9 @@ void LoginOrRegLayer::enterGame(ZTObject* /*sender*/) {
 // ---- The start-up calls
 
 void LoginOrRegLayer::startupOldClient() {
-    ZTLabelTTF* label = ZTLabelTTF::labelWithString(StartupCalls::kOldClientText, "FZPangWa-M18S", 16,
-                                                    CGSizeMake(300, 50), kZTTextAlignmentCenter,
-                                                    kZTVerticalTextAlignmentCenter);
-    label->setColor(kRed);
-    label->setPosition(Helper::sharedHelper()->cp(0, -148));
-    addChild(label, 0, kOldClientTag);
+    ui::TextStyle warning = kNoteText;
+    warning.size = 16;
+    ui::addLabel(this, StartupCalls::kOldClientText, warning, Helper::sharedHelper()->cp(0, -148))->setTag(kOldClientTag);
 }
 
 void LoginOrRegLayer::startupShowProgress() {
@@ -302,7 +252,7 @@ void LoginOrRegLayer::startupCloseProgress() {
 void LoginOrRegLayer::startupDownloadFailed(const std::string& label, const std::string& reason) {
     gameLog.warn("login scene: the {} download failed: {}", label, reason);
     // The old file stays; confirming the alert continues the download.
-    FoundationUI::shared().showAlert(std::string(StartupCalls::kNetworkAlert), this, queue_.get());
+    FoundationUI::shared().showAlert(std::string(queue_->downloadFailureText()), this, queue_.get());
 }
 
 void LoginOrRegLayer::startupZones(const json& zones) {

@@ -56,7 +56,6 @@ public:
     bool init() override;
 
     void onEnter() override;
-    void onExit() override;
 
     // The two panels.
     void loginUI();

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <random>
 #include <utility>
 
 #include "engine/core/actions/ZTAction.h"
@@ -12,29 +11,23 @@
 #include "engine/core/actions/ZTActionLook.h"
 #include "engine/core/actions/ZTActionMove.h"
 #include "engine/core/base/ZTNotificationCenter.h"
-#include "engine/core/director/ZTDirector.h"
-#include "engine/core/gl/ZTTouch.h"
-#include "engine/core/touch/ZTTouchDispatcher.h"
 #include "engine/render/sprites/ZTAnimate.h"
 #include "engine/render/sprites/ZTAnimation.h"
 #include "engine/render/sprites/ZTAnimationCache.h"
-#include "engine/render/labels/ZTLabelTTF.h"
-#include "engine/render/menus/ZTMenu.h"
-#include "engine/render/menus/ZTMenuItemSprite.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "game/foundation/db/SqlMan.h"
-#include "game/foundation/download/ArtCache.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/sound/SoundController.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
-#include "platform/kit/Analytics.h"
+#include "game/foundation/ui/ScreenKit.h"
+#include "game/shell/ScreenServices.h"
+#include "platform/random/Random.h"
 
 using nlohmann::json;
 
 namespace {
 
-constexpr const char* kFont = "FZPangWa-M18S";
 constexpr ztColor3B kTextColour{55, 33, 9};
 constexpr int kHomeZOrder = 11;
 constexpr int kCardPriority = -129;
@@ -57,46 +50,19 @@ constexpr float kCardY = 86.5f;
 constexpr float kLevelY = 49;
 constexpr float kTotalsY = 27.8f;
 
-MainLayer::Hooks& sharedHooks() {
-    static MainLayer::Hooks hooks;
-    return hooks;
-}
 
-std::uint32_t randomDraw() {
-    static std::mt19937 engine{std::random_device{}()};
-    return engine();
-}
 
 void postLoadLayer(const char* name) {
     ZTNotificationCenter::defaultCenter().postNotificationName(MainLayer::kLoadLayer, ZTString::stringWithString(name));
 }
 
-// The art of a card until a node of the download cache stands in: the
-// placeholder frame of the art type.
-ZTNode* placeholderArt(const std::string& /*path*/, const std::string& /*md5*/, int type) {
-    return ZTSprite::spriteWithSpriteFrameName(ArtCache::getLoadingName(type));
-}
-
-ZTLabelTTF* textLabel(const std::string& text) {
-    ZTLabelTTF* label = ZTLabelTTF::labelWithString(text, kFont, 9);
-    label->setColor(kTextColour);
-    return label;
-}
-
-ZTLabelTTF* totalLabel(const std::string& text) {
-    ZTLabelTTF* label = ZTLabelTTF::labelWithString(text, kFont, 9, CGSizeMake(150, 30), kZTTextAlignmentCenter,
-                                                    kZTVerticalTextAlignmentCenter);
-    label->setColor(kTextColour);
-    return label;
-}
+// The level under a card and the team's totals.
+const ui::TextStyle kLevelText{.size = 9, .colour = kTextColour};
+const ui::TextStyle kTotalText{.size = 9, .colour = kTextColour, .box = {150, 30}};
 
 }  // namespace
 
-// ---- Hooks -----------------------------------------------------------------------------
 
-void MainLayer::setHooks(Hooks hooks) { sharedHooks() = std::move(hooks); }
-
-const MainLayer::Hooks& MainLayer::hooks() { return sharedHooks(); }
 
 // ---- Petals ----------------------------------------------------------------------------
 
@@ -135,15 +101,14 @@ MainLayer::PetalBatch MainLayer::planPetals(const std::function<std::uint32_t()>
 
 bool MainLayer::init() {
     if (!ZTLayer::init()) return false;
-    draw_ = randomDraw;
+    draw_ = platform::random32;
     // The art is loaded by the root scene from home's row of the screen table.
     setTouchEnabled(true);
     SoundController::sharedSoundController()->playBackGroundMusic(false);
+    ui::logPageView(this, kPageName);
 
     const Helper* helper = Helper::sharedHelper();
-    ZTSprite* centre = ZTSprite::spriteWithSpriteFrameName("MainCenterBG");
-    centre->setPosition(helper->cp(0, -96, 0, 45));
-    addChild(centre);
+    ui::addSprite(this, "MainCenterBG", helper->cp(0, -96, 0, 45));
 
     Ref<ZTLayer> petals = ztMake<ZTLayer>();
     petalLayer_ = petals.get();
@@ -151,42 +116,33 @@ bool MainLayer::init() {
     petalLayer_->setPosition(CGPointZero);
     addChild(petalLayer_);
 
-    ZTSprite* formation = ZTSprite::spriteWithSpriteFrameName("MainFormation");
-    formation->setPosition(helper->cp(0, 84.5f));
-    addChild(formation);
-    ZTSprite* title = ZTSprite::spriteWithSpriteFrameName("MainFormationTitle");
-    title->setPosition(helper->cp(-100, 143));
-    addChild(title);
+    ui::addSprite(this, "MainFormation", helper->cp(0, 84.5f));
+    ui::addSprite(this, "MainFormationTitle", helper->cp(-100, 143));
 
     // The five buttons on the plate move 32 points up from their 4-inch place; the email button does not.
-    addButton("MainHeroButton", "MainHeroButtonOn", ZT_SELECTOR(MainLayer, heroMenuClick), -115, -70, 32);
-    addButton("MainUpgradeButton", "MainUpgradeButtonOn", ZT_SELECTOR(MainLayer, upgradeMenuClick), -60, -130, 32);
-    addButton("MainChangeButton", "MainChangeButtonOn", ZT_SELECTOR(MainLayer, changeMenuClick), 0, -110, 32);
-    addButton("MainBoxButton", "MainBoxButtonOn", ZT_SELECTOR(MainLayer, boxMenuClick), 60, -80, 32);
-    addButton("MainHelpButton", "MainHelpButtonOn", ZT_SELECTOR(MainLayer, helpMenuClick), 115, -100, 32);
-    addButton("MainEmailOff", "MainEmailOn", ZT_SELECTOR(MainLayer, emailMenuClick), 127, 145, 0);
+    ui::addButton(this, {"MainHeroButton", "MainHeroButtonOn"}, helper->cp(-115, -70, 0, 32), this,
+                  ZT_SELECTOR(MainLayer, heroMenuClick));
+    ui::addButton(this, {"MainUpgradeButton", "MainUpgradeButtonOn"}, helper->cp(-60, -130, 0, 32), this,
+                  ZT_SELECTOR(MainLayer, upgradeMenuClick));
+    ui::addButton(this, {"MainChangeButton", "MainChangeButtonOn"}, helper->cp(0, -110, 0, 32), this,
+                  ZT_SELECTOR(MainLayer, changeMenuClick));
+    ui::addButton(this, {"MainBoxButton", "MainBoxButtonOn"}, helper->cp(60, -80, 0, 32), this,
+                  ZT_SELECTOR(MainLayer, boxMenuClick));
+    ui::addButton(this, {"MainHelpButton", "MainHelpButtonOn"}, helper->cp(115, -100, 0, 32), this,
+                  ZT_SELECTOR(MainLayer, helpMenuClick));
+    ui::addButton(this, {"MainEmailOff", "MainEmailOn"}, helper->cp(127, 145), this,
+                  ZT_SELECTOR(MainLayer, emailMenuClick));
 
     showMyCards();
 
     KWUC* kwuc = KWUC::sharedKWUC();
-    if (kwuc->showNotice() != 0 && kwuc->needTeach() != 1 && hooks().showNotice) hooks().showNotice(kwuc->rootLayer());
+    if (kwuc->showNotice() != 0 && kwuc->needTeach() != 1) ScreenServices::shared().showNotice(kwuc->rootLayer());
 
     runAction(ZTSequence::actions({ZTDelayTime::actionWithDuration(kNotifierDelay),
                                    ZTCallFunc::actionWithTarget(this, ZT_SELECTOR(MainLayer, makeNewsNotifier))}));
     waitingForYou(0);
     setZOrder(kHomeZOrder);
     return true;
-}
-
-void MainLayer::addButton(const char* normal, const char* pressed, const ZTMenuSelector& click, float x, float y,
-                          float oy4Inch) {
-    ZTMenuItemSprite* item = ZTMenuItemSprite::itemWithNormalSprite(
-        ZTSprite::spriteWithSpriteFrameName(normal), ZTSprite::spriteWithSpriteFrameName(pressed), this, click);
-    item->setUseScale(true);
-    item->setPosition(Helper::sharedHelper()->cp(x, y, 0, oy4Inch));
-    ZTMenu* menu = ZTMenu::menuWithItems({item});
-    menu->setPosition(CGPointZero);
-    addChild(menu);
 }
 
 void MainLayer::showMyCards() {
@@ -209,9 +165,7 @@ void MainLayer::showMyCards() {
         addChild(card);
         card->setParentLayer(this);
         if (ztJsonInt(ztJsonMember(row, "f_system_card_id")) >= 1) {
-            ZTLabelTTF* level = textLabel("Lv " + ztJsonString(ztJsonMember(row, "f_level")));
-            level->setPosition(helper->cp(x, kLevelY));
-            addChild(level);
+            ui::addLabel(this, "Lv " + ztJsonString(ztJsonMember(row, "f_level")), kLevelText, helper->cp(x, kLevelY));
         }
     }
 
@@ -221,12 +175,9 @@ void MainLayer::showMyCards() {
         const std::string text = ztJsonString(ztJsonMember(totals, key));
         return text.empty() ? std::string("0") : text;
     };
-    ZTLabelTTF* leadership = totalLabel(fmt::format("{}/{}", total("f_totalLP"), sql->getPlayerMaxLP()));
-    leadership->setPosition(helper->cp(-40, kTotalsY));
-    addChild(leadership);
-    ZTLabelTTF* attack = totalLabel(total("f_totalAP"));
-    attack->setPosition(helper->cp(82, kTotalsY));
-    addChild(attack);
+    ui::addLabel(this, fmt::format("{}/{}", total("f_totalLP"), sql->getPlayerMaxLP()), kTotalText,
+                 helper->cp(-40, kTotalsY));
+    ui::addLabel(this, total("f_totalAP"), kTotalText, helper->cp(82, kTotalsY));
 }
 
 // ---- Taps ------------------------------------------------------------------------------
@@ -248,8 +199,8 @@ void MainLayer::smallCardClick(MainSmallCard* card) {
 
 void MainLayer::makeNewsNotifier() {
     KWUC* kwuc = KWUC::sharedKWUC();
-    if (!kwuc->wingSaberMain() || kwuc->wingSaberMsg() || !hooks().showNewsNotifier) return;
-    mainWingSaber_ = hooks().showNewsNotifier(kwuc->rootLayer(), kwuc->wingSaberMsgNum());
+    if (!kwuc->wingSaberMain() || kwuc->wingSaberMsg()) return;
+    mainWingSaber_ = ScreenServices::shared().showNewsNotifier(kwuc->rootLayer(), kwuc->wingSaberMsgNum());
 }
 
 // ---- Falling petals --------------------------------------------------------------------
@@ -262,10 +213,7 @@ void MainLayer::waitingForYou(float /*dt*/) {
 }
 
 void MainLayer::launchPetal(const Petal& petal) {
-    ZTSprite* sprite = ZTSprite::spriteWithSpriteFrameName("petal01");
-    if (!sprite) return;
-    sprite->setPosition(Helper::sharedHelper()->cp(petal.startX, kPetalStartY));
-    petalLayer_->addChild(sprite);
+    ZTSprite* sprite = ui::addSprite(petalLayer_, "petal01", Helper::sharedHelper()->cp(petal.startX, kPetalStartY));
     sprite->setScale(petal.scale);
     if (petal.flipX) sprite->setFlipX(true);
     if (petal.flipY) sprite->setFlipY(true);
@@ -291,23 +239,17 @@ void MainLayer::launchPetal(const Petal& petal) {
 
 // ---- Lifecycle -------------------------------------------------------------------------
 
-void MainLayer::onEnter() {
-    platform::Analytics::shared().beginLogPageView(kPageName);
-    ZTLayer::onEnter();
-}
-
 void MainLayer::onEnterTransitionDidFinish() {
     ZTLayer::onEnterTransitionDidFinish();
-    if (hooks().checkTutorial) hooks().checkTutorial();
+    ScreenServices::shared().checkTutorial();
 }
 
 void MainLayer::onExit() {
     KWUC* kwuc = KWUC::sharedKWUC();
     if (kwuc->wingSaberMain() && !kwuc->wingSaberMsg()) {
         Ref<ZTNode> notifier(mainWingSaber_.get());
-        if (notifier && hooks().closeNewsNotifier) hooks().closeNewsNotifier(notifier.get());
+        if (notifier) ScreenServices::shared().closeNewsNotifier(notifier.get());
     }
-    platform::Analytics::shared().endLogPageView(kPageName);
     ZTLayer::onExit();
 }
 
@@ -318,50 +260,23 @@ MainSmallCard* MainSmallCard::loadCardWithDict(const json& record) {
 }
 
 bool MainSmallCard::initLoadCardWithDict(const json& record) {
-    if (!ZTNode::init()) return false;
+    if (!TapCell::init()) return false;
     thisCardDict_ = record;
+    setTouchPriority(kCardPriority);
 
-    cardBg_ = ZTSprite::spriteWithSpriteFrameName(ztJsonString(ztJsonMember(record, "f_scard_bg")));
-    if (cardBg_) {
-        addChild(cardBg_, 1);
-        Helper::sharedHelper()->setCS(cardBg_->contentSize(), this);
-    }
+    cardBg_ = ui::addSprite(this, ztJsonString(ztJsonMember(record, "f_scard_bg")), CGPointZero, 1);
+    Helper::sharedHelper()->setCS(cardBg_->contentSize(), this);
     const std::string path = ztJsonString(ztJsonMember(record, "f_scard_img"));
     const std::string md5 = ztJsonString(ztJsonMember(record, "f_scard_md5"));
-    const auto& art = MainLayer::hooks().cardArt;
-    cardSprite_ = art ? art(path, md5, 2) : placeholderArt(path, md5, 2);
+    cardSprite_ = ScreenServices::shared().cardArt(path, md5, 2);
     if (cardSprite_) addChild(cardSprite_, 2);
-    cardFrame_ = ZTSprite::spriteWithSpriteFrameName(ztJsonString(ztJsonMember(record, "f_scard_frame")));
-    if (cardFrame_) addChild(cardFrame_, 3);
+    cardFrame_ = ui::addSprite(this, ztJsonString(ztJsonMember(record, "f_scard_frame")), CGPointZero, 3);
     return true;
 }
 
-void MainSmallCard::onEnter() {
-    ZTDirector::sharedDirector()->touchDispatcher()->addTargetedDelegate(this, kCardPriority, false);
-    ZTNode::onEnter();
-}
+// The card's own background, edges included.
+bool MainSmallCard::cellHits(ZTTouch* touch) { return ui::touchInBox(cardBg_, touch, true); }
 
-void MainSmallCard::onExit() {
-    ZTDirector::sharedDirector()->touchDispatcher()->removeDelegate(this);
-    ZTNode::onExit();
-}
-
-bool MainSmallCard::ztTouchBegan(ZTTouch* touch, ZTEvent* /*event*/) {
-    isMoved_ = false;
-    if (!cardBg_) return false;
-    const CGPoint p = cardBg_->convertTouchToNodeSpace(touch);
-    const CGSize size = cardBg_->contentSize();
-    return p.x >= 0 && p.x <= size.width && p.y >= 0 && p.y <= size.height;
-}
-
-void MainSmallCard::ztTouchMoved(ZTTouch* /*touch*/, ZTEvent* /*event*/) { isMoved_ = true; }
-
-void MainSmallCard::ztTouchEnded(ZTTouch* /*touch*/, ZTEvent* /*event*/) {
-    // The parent may remove this card (with the whole screen) while it is told.
-    Ref<MainSmallCard> keep(this);
-    if (!isMoved_) {
-        Ref<MainLayer> parent(parentLayer_.get());
-        if (parent) parent->smallCardClick(this);
-    }
-    isMoved_ = false;
+void MainSmallCard::cellTapped() {
+    if (Ref<MainLayer> parent = parentLayer_.lock()) parent->smallCardClick(this);
 }

@@ -7,12 +7,14 @@
 // petals. On entry it starts the main music, shows the announcement page when
 // the login asked for it and no tutorial runs, lets the tutorial check for a
 // lesson waiting for this screen, and launches the home news notifier when
-// news arrived while home was showing. It sends no request of its own.
+// news arrived while home was showing. It sends no request of its own. Card
+// art, the notice page, the notifier and the tutorial are screen services
+// (ScreenServices).
 //
 // The root scene makes a new one each time "MainLayer" is shown and removes it
 // with cleanup when another screen is shown, which ends the petal timer and
-// every petal. A button or card that posts "LOADLAYER" is removed before the
-// post returns: the handlers touch nothing of the screen after posting.
+// every petal. A button or card that posts "LOADLAYER" finishes its handler on
+// the whole screen: the switch comes at the end of the event.
 //
 // Main thread only.
 
@@ -26,8 +28,7 @@
 #include "engine/core/base/ZTWeak.h"
 #include "engine/core/math/ZTTypes.h"
 #include "engine/core/nodes/ZTLayer.h"
-#include "engine/core/touch/ZTTouchDelegateProtocol.h"
-#include "engine/render/menus/ZTMenuItem.h"
+#include "game/foundation/ui/TapCell.h"
 
 class MainSmallCard;
 class ZTSprite;
@@ -36,26 +37,6 @@ class MainLayer : public ZTLayer {
     ZT_CLASS(MainLayer)
 
 public:
-    // What home asks of the parts of the game around it. The client sets them
-    // once before the first home screen; each one left unset does nothing,
-    // except cardArt, which then shows the art type's placeholder frame.
-    struct Hooks {
-        // The art node of a team card: the image at a relative path, checked
-        // with its MD5, of an art type (2: small card). Answers an autoreleased node.
-        std::function<ZTNode*(const std::string& path, const std::string& md5, int type)> cardArt;
-        // Shows the announcement page on a layer (the root scene's).
-        std::function<void(ZTLayer* layer)> showNotice;
-        // Makes the home news notifier for `count` new messages, adds it to the
-        // layer (the root scene's) and answers it.
-        std::function<ZTNode*(ZTLayer* layer, int count)> showNewsNotifier;
-        // Takes away a notifier that showNewsNotifier made.
-        std::function<void(ZTNode* notifier)> closeNewsNotifier;
-        // The tutorial's report that home is up, so that a lesson waiting for it starts.
-        std::function<void()> checkTutorial;
-    };
-    static void setHooks(Hooks hooks);
-    static const Hooks& hooks();
-
     // The screen names the buttons and cards post with "LOADLAYER".
     static constexpr const char* kLoadLayer = "LOADLAYER";
 
@@ -105,7 +86,6 @@ public:
     // The random source of the petals (tests set a fixed one).
     void setDraw(std::function<std::uint32_t()> draw) { draw_ = std::move(draw); }
 
-    void onEnter() override;
     void onEnterTransitionDidFinish() override;
     void onExit() override;
 
@@ -116,10 +96,6 @@ protected:
     ~MainLayer() override = default;
 
 private:
-    // A one-item menu of a frame button with the press animation, at (x, y)
-    // from the centre, moved by oy4Inch more on the 4-inch screen.
-    void addButton(const char* normal, const char* pressed, const ZTMenuSelector& click, float x, float y,
-                   float oy4Inch);
     void makeNewsNotifier();
     void launchPetal(const Petal& petal);
 
@@ -130,10 +106,11 @@ private:
 };
 
 // The small card of the home strip: the card's background frame, its art and
-// its frame over it; a tap (a touch that ends without moving) reports the
-// card to its parent layer. It listens at priority -129 without swallowing, so
-// the touch still reaches the handlers behind it.
-class MainSmallCard : public ZTNode, public ZTTouchOneByOneDelegate {
+// its frame over it; a tap reports the card to its parent layer. A cell at
+// priority -129 (TapCell: it never swallows, so the touch still reaches the
+// handlers behind it); it is pressed by touches on its background, edges
+// included.
+class MainSmallCard : public TapCell {
     ZT_CLASS(MainSmallCard)
 
 public:
@@ -149,20 +126,15 @@ public:
     void setParentLayer(MainLayer* layer) { parentLayer_ = layer; }
     ZTNode* cardSprite() const { return cardSprite_; }
 
-    void onEnter() override;
-    void onExit() override;
-    bool ztTouchBegan(ZTTouch* touch, ZTEvent* event) override;
-    void ztTouchMoved(ZTTouch* touch, ZTEvent* event) override;
-    void ztTouchEnded(ZTTouch* touch, ZTEvent* event) override;
-
 protected:
     ~MainSmallCard() override = default;
+    bool cellHits(ZTTouch* touch) override;
+    void cellTapped() override;
 
 private:
     ZTSprite* cardBg_ = nullptr;      // children: live as long as the card
     ZTNode* cardSprite_ = nullptr;
     ZTSprite* cardFrame_ = nullptr;
     ZTWeak<MainLayer> parentLayer_;
-    bool isMoved_ = false;
     nlohmann::json thisCardDict_;
 };

@@ -19,7 +19,7 @@
 #include "game/foundation/sound/SoundController.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
-#include "platform/kit/Analytics.h"
+#include "game/foundation/ui/ScreenKit.h"
 
 namespace {
 
@@ -30,20 +30,18 @@ constexpr ztColor3B kWhite{255, 255, 255};
 // Whether the touch lies in the node's own untransformed box, its right edge
 // moved by slack points (in the node's coordinates, origin at its lower-left corner).
 bool touchInside(ZTNode* node, ZTTouch* touch, float slack) {
-    if (!node) return false;
     const CGPoint p = node->convertTouchToNodeSpace(touch);
     const CGSize size = node->contentSize();
     return p.x > 0 && p.x < size.width + slack && p.y > 0 && p.y < size.height;
 }
 
 void showFrame(ZTSprite* sprite, const std::string& frame) {
-    if (!sprite) return;
     if (ZTSpriteFrameCache::sharedSpriteFrameCache()->checkSpriteFrameByName(frame)) {
         sprite->setDisplayFrame(ZTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(frame));
     }
 }
 
-// A layer of the panels: anchor (0, 0) (where the Part asks for it) or (0.5, 0.5).
+// A layer of the panels, anchored at (0, 0) or at its centre.
 ZTLayer* panelLayer(CGPoint anchor) {
     ZTLayer* layer = ZTLayer::node();
     layer->setAnchorPoint(anchor);
@@ -61,18 +59,18 @@ ZTScene* RegSelCampLayer::scene() {
 bool RegSelCampLayer::init() {
     if (!ZTLayer::init()) return false;
     enableOneByOneTouches(0, false);
+    ui::logPageView(this, "RegSelCampLayer");
     selCampS_ = selCampZ_ = isConfirm_ = false;
 
     const Helper* helper = Helper::sharedHelper();
-    regSelCampS_ = regsel::addFrame(this, "RegSelCampSOff", helper->cp(-56, 0));
-    regSelCampZ_ = regsel::addFrame(this, "RegSelCampZOff", helper->cp(56, 0));
+    regSelCampS_ = ui::addSprite(this, "RegSelCampSOff", helper->cp(-56, 0));
+    regSelCampZ_ = ui::addSprite(this, "RegSelCampZOff", helper->cp(56, 0));
     // The bars frame the 4-inch screen only.
-    ZTSprite* top = regsel::addFrame(this, "RegSelCampBar", helper->cp(0, 225));
-    ZTSprite* bottom = regsel::addFrame(this, "RegSelCampBar", helper->cp(0, -225));
-    if (bottom) bottom->setFlipY(true);
-    for (ZTSprite* bar : {top, bottom}) {
-        if (bar) bar->setVisible(helper->is4Inch());
-    }
+    ZTSprite* top = ui::addSprite(this, "RegSelCampBar", helper->cp(0, 225));
+    ZTSprite* bottom = ui::addSprite(this, "RegSelCampBar", helper->cp(0, -225));
+    bottom->setFlipY(true);
+    top->setVisible(helper->is4Inch());
+    bottom->setVisible(helper->is4Inch());
 
     makeTellMeLayer();
     makeConfirmLayer();
@@ -84,14 +82,14 @@ void RegSelCampLayer::makeTellMeLayer() {
     const Helper* helper = Helper::sharedHelper();
     tellMeLayer_ = panelLayer(CGPointZero);
     tellMeLayer_->setVisible(true);
-    regsel::addFrame(tellMeLayer_, "RegSelCampTipMask", helper->cp(0, 0));
-    ZTSprite* left = regsel::addFrame(tellMeLayer_, "RegSelCampIconArrow", helper->cp(-90, 0));
-    ZTSprite* right = regsel::addFrame(tellMeLayer_, "RegSelCampIconArrow", helper->cp(90, 0));
-    if (right) right->setFlipY(true);
-    regsel::addOutlinedLabel(tellMeLayer_, "请选择你要效力的阵营", 14, CGSizeMake(150, 20), kZTTextAlignmentCenter,
-                             helper->cp(0, 0));
-    if (left) helper->spriteScaleAni(tellMeLayer_, left, 0, true);
-    if (right) helper->spriteScaleAni(tellMeLayer_, right, 1.0f, true);
+    ui::addSprite(tellMeLayer_, "RegSelCampTipMask", helper->cp(0, 0));
+    ZTSprite* left = ui::addSprite(tellMeLayer_, "RegSelCampIconArrow", helper->cp(-90, 0));
+    ZTSprite* right = ui::addSprite(tellMeLayer_, "RegSelCampIconArrow", helper->cp(90, 0));
+    right->setFlipY(true);
+    ui::addOutlinedLabel(tellMeLayer_, "请选择你要效力的阵营", regsel::text(14, CGSizeMake(150, 20), kZTTextAlignmentCenter),
+                         helper->cp(0, 0));
+    helper->spriteScaleAni(tellMeLayer_, left, 0, true);
+    helper->spriteScaleAni(tellMeLayer_, right, 1.0f, true);
     addChild(tellMeLayer_);
 }
 
@@ -99,18 +97,15 @@ void RegSelCampLayer::makeConfirmLayer() {
     const Helper* helper = Helper::sharedHelper();
     confirmLayer_ = panelLayer(CGPointZero);
     confirmLayer_->setVisible(false);
-    regsel::addFrame(confirmLayer_, "RegSelCampTipMask", helper->cp(0, 0));
-    if (ZTSprite* arrow = regsel::addFrame(confirmLayer_, "RegSelCampIconArrow", helper->cp(-22, 0))) {
-        arrow->setRotation(90);
-        helper->spriteScaleAni(confirmLayer_, arrow, 0, true);
-    }
-    regsel::addOutlinedLabel(confirmLayer_, "确定", 15, CGSizeMake(150, 20), kZTTextAlignmentCenter,
-                             helper->cp(10, 0));
-    confirmMask_ = regsel::addFrame(confirmLayer_, "RegSelCampTipMask", helper->cp(0, 0));
-    if (confirmMask_) {
-        confirmMask_->setScaleX(0.2f);
-        confirmMask_->setVisible(false);
-    }
+    ui::addSprite(confirmLayer_, "RegSelCampTipMask", helper->cp(0, 0));
+    ZTSprite* arrow = ui::addSprite(confirmLayer_, "RegSelCampIconArrow", helper->cp(-22, 0));
+    arrow->setRotation(90);
+    helper->spriteScaleAni(confirmLayer_, arrow, 0, true);
+    ui::addOutlinedLabel(confirmLayer_, "确定", regsel::text(15, CGSizeMake(150, 20), kZTTextAlignmentCenter),
+                         helper->cp(10, 0));
+    confirmMask_ = ui::addSprite(confirmLayer_, "RegSelCampTipMask", helper->cp(0, 0));
+    confirmMask_->setScaleX(0.2f);
+    confirmMask_->setVisible(false);
     addChild(confirmLayer_);
 }
 
@@ -136,7 +131,7 @@ ZTLayer* RegSelCampLayer::makeIntroLayer(Camp camp, const nlohmann::json& figure
     int index = 0;
     for (const Item& item : frames) {
         const CGPoint at = s ? item.atS : item.atZ;
-        made[index++] = regsel::addFrame(panel, item.frame, helper->cpYF(at.x, at.y, 0));
+        made[index++] = ui::addSprite(panel, item.frame, helper->cpYF(at.x, at.y, 0));
     }
     const Item labels[] = {
         {"f_power", {22, 78}, {176, -29}},
@@ -145,14 +140,12 @@ ZTLayer* RegSelCampLayer::makeIntroLayer(Camp camp, const nlohmann::json& figure
     };
     for (const Item& item : labels) {
         const CGPoint at = s ? item.atS : item.atZ;
-        regsel::addOutlinedLabel(panel, ztJsonString(ztJsonMember(figures, item.frame)), 12, CGSizeMake(150, 20),
-                                 kZTTextAlignmentLeft, helper->cpYF(at.x, at.y, 0));
+        ui::addOutlinedLabel(panel, ztJsonString(ztJsonMember(figures, item.frame)),
+                             regsel::text(12, CGSizeMake(150, 20), kZTTextAlignmentLeft), helper->cpYF(at.x, at.y, 0));
     }
-    if (ZTSprite* king = made[5]) helper->spriteBreathing(this, king, 0.02f, 2.0f, 1.6f, 0, true);
+    helper->spriteBreathing(this, made[5], 0.02f, 2.0f, 1.6f, 0, true);
     if (ztIntValue(ztJsonString(ztJsonMember(figures, "f_lingshi"))) >= 1) {
-        for (ZTSprite* icon : {made[3], made[4]}) {
-            if (icon) helper->spriteHeartbeat(this, icon, 0.3f, 0, true);
-        }
+        for (ZTSprite* icon : {made[3], made[4]}) helper->spriteHeartbeat(this, icon, 0.3f, 0, true);
     }
     addChild(panel);
     return panel;
@@ -234,14 +227,10 @@ void RegSelCampLayer::startHandOver() {
         for (ZTLayer* panel : {introSLayer_, introZLayer_, tellMeLayer_, confirmLayer_}) {
             if (panel) panel->setVisible(false);
         }
-        if (regSelCampS_) {
-            regSelCampS_->runAction(
-                ZTMoveBy::actionWithDuration(kSlideSeconds, CGPointMake(-regSelCampS_->contentSize().width, 0)));
-        }
-        if (regSelCampZ_) {
-            regSelCampZ_->runAction(
-                ZTMoveBy::actionWithDuration(kSlideSeconds, CGPointMake(regSelCampZ_->contentSize().width, 0)));
-        }
+        regSelCampS_->runAction(
+            ZTMoveBy::actionWithDuration(kSlideSeconds, CGPointMake(-regSelCampS_->contentSize().width, 0)));
+        regSelCampZ_->runAction(
+            ZTMoveBy::actionWithDuration(kSlideSeconds, CGPointMake(regSelCampZ_->contentSize().width, 0)));
     };
     auto toRoleChoice = [this] {
         stopAllActions();
@@ -251,14 +240,4 @@ void RegSelCampLayer::startHandOver() {
     runAction(ZTSequence::actions({ZTCallBlock::actionWithBlock(hidePanels),
                                    ZTDelayTime::actionWithDuration(kSlideSeconds),
                                    ZTCallBlock::actionWithBlock(toRoleChoice)}));
-}
-
-void RegSelCampLayer::onEnter() {
-    platform::Analytics::shared().beginLogPageView("RegSelCampLayer");
-    ZTLayer::onEnter();
-}
-
-void RegSelCampLayer::onExit() {
-    platform::Analytics::shared().endLogPageView("RegSelCampLayer");
-    ZTLayer::onExit();
 }

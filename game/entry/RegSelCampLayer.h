@@ -38,8 +38,6 @@ public:
     bool ztTouchBegan(ZTTouch* touch, ZTEvent* event) override;
     void ztTouchMoved(ZTTouch* touch, ZTEvent* event) override;
     void ztTouchEnded(ZTTouch* touch, ZTEvent* event) override;
-    void onEnter() override;
-    void onExit() override;
 
     // What the screen shows, for its tests.
     ZTSprite* regSelCampS() const { return regSelCampS_; }

@@ -25,7 +25,8 @@
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/FoundationUI.h"
 #include "game/foundation/ui/Helper.h"
-#include "platform/kit/Analytics.h"
+#include "game/foundation/ui/ScreenKit.h"
+#include "platform/log/Log.h"
 
 namespace {
 
@@ -42,13 +43,6 @@ std::string text(const nlohmann::json& record, const char* key) { return ztJsonS
 void showFrame(ZTSprite* sprite, const std::string& frame) {
     ZTSpriteFrameCache* cache = ZTSpriteFrameCache::sharedSpriteFrameCache();
     if (sprite && cache->checkSpriteFrameByName(frame)) sprite->setDisplayFrame(cache->spriteFrameByName(frame));
-}
-
-// A figure of the carousel: its frame, or an empty sprite where the sheet lacks it,
-// so that the lists always hold three figures and a highlight.
-ZTSprite* figure(const std::string& frame) {
-    if (ZTSprite* sprite = ZTSprite::spriteWithSpriteFrameName(frame)) return sprite;
-    return ZTSprite::node();
 }
 
 // A move and a scale together, in `seconds`.
@@ -105,6 +99,7 @@ std::vector<nlohmann::json> RegSelRoleLayer::roleRecords(int camp) {
 bool RegSelRoleLayer::init() {
     if (!ZTLayer::init()) return false;
     enableOneByOneTouches(0, false);
+    ui::logPageView(this, "RegSelRoleLayer");
     touchRole_ = false;
     regSelRoleDictItem_.clear();
     regSelRoleItem_.clear();
@@ -113,21 +108,19 @@ bool RegSelRoleLayer::init() {
     state->setCacheString(campS ? "5" : "2");
 
     const Helper* helper = Helper::sharedHelper();
-    regsel::addFrame(this, "RegSelRoleBG", helper->cp(0, 0));
-    regsel::addFrame(this, "RegSelRoleHeader", helper->cp(0, 207));
-    if (ZTMenu* back = regsel::addFrameButton(this, "RegSelCampBtnReturn", "RegSelCampBtnReturn", true,
-                                              helper->cp(100, 173, 0, -10),
-                                              [this](ZTMenuItem* item) { returnLayer(item); })) {
-        back->setScale(0.8f);
-    }
-    regsel::addFrame(this, campS ? "RegSelRoleIconCampS" : "RegSelRoleIconCampZ", helper->cp(-128, 213));
-    regsel::addFrame(this, "RegSelRoleFooter", helper->cp(0, -186));
+    ui::addSprite(this, "RegSelRoleBG", helper->cp(0, 0));
+    ui::addSprite(this, "RegSelRoleHeader", helper->cp(0, 207));
+    // The return button is drawn at 0.8 with its menu (which scales about the window's centre).
+    ZTMenuItem* back = ui::addButton(this, {"RegSelCampBtnReturn"}, helper->cp(100, 173, 0, -10), this,
+                                     ZT_SELECTOR(RegSelRoleLayer, returnLayer));
+    ui::menuOf(back)->setScale(0.8f);
+    ui::addSprite(this, campS ? "RegSelRoleIconCampS" : "RegSelRoleIconCampZ", helper->cp(-128, 213));
+    ui::addSprite(this, "RegSelRoleFooter", helper->cp(0, -186));
 
     makeRole();
 
-    if (ZTSprite* area = regsel::addFrame(this, "RegSelRoleInputNickArea", helper->cp(18, 138, 0, -10))) {
-        nickInput_ = ZTTextInput::textFieldWithSprite(area, "请输入游戏昵称", CGSizeMake(98, 20), regsel::kFont, 12, 0);
-    }
+    ZTSprite* area = ui::addSprite(this, "RegSelRoleInputNickArea", helper->cp(18, 138, 0, -10));
+    nickInput_ = ZTTextInput::textFieldWithSprite(area, "请输入游戏昵称", CGSizeMake(98, 20), regsel::kFont, 12, 0);
     // The field draws its text over the area where the area stands; the node itself stays at the origin.
     if (nickInput_) {
         nickInput_->setMaxLength(12);
@@ -135,19 +128,19 @@ bool RegSelRoleLayer::init() {
         nickInput_->setRealColor(ztColor3B{0, 0, 0});
         addChild(nickInput_);
     }
-    regsel::addFrame(this, "RegSelRoleInputNick", helper->cp(-20, 138, 0, -10));
-    regsel::addFrameButton(this, "RegSelRoleBtnDice", "RegSelRoleBtnDice", true, helper->cp(102, 140, 0, -10),
-                           [this](ZTMenuItem* item) { randNickname(item); });
+    ui::addSprite(this, "RegSelRoleInputNick", helper->cp(-20, 138, 0, -10));
+    ui::addButton(this, {"RegSelRoleBtnDice"}, helper->cp(102, 140, 0, -10), this,
+                  ZT_SELECTOR(RegSelRoleLayer, randNickname));
 
-    regsel::addFrame(this, "RegSelRoleNameBG", helper->cp(0, -118));
-    regSelRoleName_ = regsel::addFrame(this, campS ? "RegSelRoleNameS2" : "RegSelRoleNameZ2", helper->cp(0, -118));
-    regsel::addFrameButton(this, "RegSelRoleBtnLeftOff", "RegSelRoleBtnLeftOn", true, helper->cp(-68, -118),
-                           [this](ZTMenuItem* item) { changeRoleLeft(item); });
-    regsel::addFrameButton(this, "RegSelRoleBtnRightOff", "RegSelRoleBtnRightOn", true, helper->cp(68, -118),
-                           [this](ZTMenuItem* item) { changeRoleRight(item); });
-    regSelRoleJob_ = regsel::addFrame(this, "RegSelRoleJob2", helper->cp(-15, -202));
-    regsel::addFrameButton(this, "RegSelRoleBtnConfirmOff", "RegSelRoleBtnConfirmOn", false, helper->cp(134, -196),
-                           [this](ZTMenuItem* item) { enterGame(item); });
+    ui::addSprite(this, "RegSelRoleNameBG", helper->cp(0, -118));
+    regSelRoleName_ = ui::addSprite(this, campS ? "RegSelRoleNameS2" : "RegSelRoleNameZ2", helper->cp(0, -118));
+    ui::addButton(this, {"RegSelRoleBtnLeftOff", "RegSelRoleBtnLeftOn"}, helper->cp(-68, -118), this,
+                  ZT_SELECTOR(RegSelRoleLayer, changeRoleLeft));
+    ui::addButton(this, {"RegSelRoleBtnRightOff", "RegSelRoleBtnRightOn"}, helper->cp(68, -118), this,
+                  ZT_SELECTOR(RegSelRoleLayer, changeRoleRight));
+    regSelRoleJob_ = ui::addSprite(this, "RegSelRoleJob2", helper->cp(-15, -202));
+    ui::addButton(this, {.normal = "RegSelRoleBtnConfirmOff", .pressed = "RegSelRoleBtnConfirmOn", .pressAnimation = false},
+                  helper->cp(134, -196), this, ZT_SELECTOR(RegSelRoleLayer, enterGame));
 
     randNickname(nullptr);
     return true;
@@ -160,29 +153,24 @@ void RegSelRoleLayer::makeRole() {
     regSelRoleCenterDict_ = records[1];
     regSelRoleRightDict_ = records[2];
 
-    Ref<ZTSprite> left = figure(text(regSelRoleLeftDict_, "off"));
-    left->setPosition(helper->cpYF(-110, number(regSelRoleLeftDict_, "minY"), 0));
+    Ref<ZTSprite> left = ui::addSprite(this, text(regSelRoleLeftDict_, "off"),
+                                       helper->cpYF(-110, number(regSelRoleLeftDict_, "minY"), 0));
     left->setScale(number(regSelRoleLeftDict_, "minScale"));
     left->setColor(kSideTint);
-    addChild(left.get());
 
-    Ref<ZTSprite> right = figure(text(regSelRoleRightDict_, "off"));
-    right->setPosition(helper->cpYF(110, number(regSelRoleRightDict_, "minY"), 0));
+    Ref<ZTSprite> right = ui::addSprite(this, text(regSelRoleRightDict_, "off"),
+                                        helper->cpYF(110, number(regSelRoleRightDict_, "minY"), 0));
     right->setScale(number(regSelRoleRightDict_, "minScale"));
     right->setColor(kSideTint);
-    addChild(right.get());
 
     // The centre role stands on the centre line until it has turned once.
-    Ref<ZTSprite> centre = figure(text(regSelRoleCenterDict_, "off"));
-    centre->setPosition(helper->cpYF(number(regSelRoleCenterDict_, "maxX"), 0, 0));
+    Ref<ZTSprite> centre = ui::addSprite(this, text(regSelRoleCenterDict_, "off"),
+                                         helper->cpYF(number(regSelRoleCenterDict_, "maxX"), 0, 0));
     centre->setScale(number(regSelRoleCenterDict_, "maxScale"));
-    addChild(centre.get());
 
-    Ref<ZTSprite> highlight = figure(text(regSelRoleCenterDict_, "on"));
-    highlight->setPosition(centre->position());
+    Ref<ZTSprite> highlight = ui::addSprite(this, text(regSelRoleCenterDict_, "on"), centre->position());
     highlight->setScale(centre->scale());
     highlight->setOpacity(0);
-    addChild(highlight.get());
 
     helper->spriteBreathingAlternate(this, centre.get(), highlight.get(), 0.01f, 2.0f, 1.8f, 0, true);
     regSelRoleDictItem_ = {regSelRoleLeftDict_, regSelRoleCenterDict_, regSelRoleRightDict_};
@@ -287,6 +275,13 @@ void RegSelRoleLayer::enterGame(ZTObject* /*sender*/) {
 }
 
 void RegSelRoleLayer::createFinished(const nlohmann::json& payload) {
+    // Nothing is stored from a reply without a player that can be stored: the
+    // player sees the network alert and may confirm again.
+    if (!SqlMan::isPlayerRecord(ztJsonMember(payload, "player"))) {
+        platform::log::gameLog.warn("player/tbcreate: the reply holds no valid player; nothing stored");
+        FoundationUI::shared().showAlert(std::string(GameCallOptions::kNetworkErrorText), this, nullptr);
+        return;
+    }
     UserMan* user = UserMan::sharedUserMan();
     user->setMusic(0);
     user->setSound(0);
@@ -336,13 +331,3 @@ void RegSelRoleLayer::ztTouchMoved(ZTTouch* touch, ZTEvent* /*event*/) {
 }
 
 void RegSelRoleLayer::ztTouchEnded(ZTTouch* /*touch*/, ZTEvent* /*event*/) { touchRole_ = false; }
-
-void RegSelRoleLayer::onEnter() {
-    platform::Analytics::shared().beginLogPageView("RegSelRoleLayer");
-    ZTLayer::onEnter();
-}
-
-void RegSelRoleLayer::onExit() {
-    platform::Analytics::shared().endLogPageView("RegSelRoleLayer");
-    ZTLayer::onExit();
-}

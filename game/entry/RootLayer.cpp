@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "engine/core/support/ZTArray.h"
 #include "engine/core/base/ZTNotificationCenter.h"
+#include "engine/core/director/ZTDirector.h"
 #include "engine/core/nodes/ZTScene.h"
 #include "game/foundation/ui/NotBuiltLayer.h"
 #include "engine/render/sprites/ZTAnimationCache.h"
@@ -12,10 +12,11 @@
 #include "game/entry/MainLayer.h"
 #include "game/entry/SpriteManager.h"
 #include "game/foundation/hock/HockMan.h"
-#include "game/foundation/sound/SoundController.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
+#include "game/foundation/ui/ScreenKit.h"
 #include "game/foundation/ui/Overlays.h"
+#include "game/shell/ScreenServices.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -177,15 +178,6 @@ std::vector<std::string> RootLayer::notBuiltScreens() {
     return names;
 }
 
-RootLayer::Shell& RootLayer::shell() {
-    static Shell installed{
-        .loadBars = {},
-        .hideInfoBar = {},
-        .clickSound = [] { SoundController::sharedSoundController()->buttonClickSound(); },
-    };
-    return installed;
-}
-
 ZTScene* RootLayer::scene() {
     ZTScene* scene = ZTScene::node();
     if (RootLayer* layer = RootLayer::layer()) scene->addChild(layer);
@@ -213,19 +205,17 @@ bool RootLayer::init() {
     state->setRootLayer(this);
 
     // 246 points from the bottom on both phone screens.
-    if (ZTSprite* background = ZTSprite::spriteWithSpriteFrameName(kBackgroundFrame)) {
-        background->setPosition(CGPointMake(winSizeW_, winSizeH_ + 7 - winSizeHFix_));
-        addChild(background, 0);
-    }
+    ui::addSprite(this, kBackgroundFrame, CGPointMake(winSizeW_, winSizeH_ + 7 - winSizeHFix_));
     addBars();
-    selfLoadLayer(state->defaultLayer());
+    // Nothing is on the stack of a scene being built: the first screen comes at once.
+    switchLayer(state->defaultLayer());
     HockMan::sharedHockMan()->load(this, this, HockMan::kRootScene, false);
     return true;
 }
 
 void RootLayer::addBars() {
     // The shell's bars attach here, bottom bar first, each at its own z order.
-    if (shell().loadBars) shell().loadBars(this);
+    ScreenServices::shared().loadBars(this);
 }
 
 void RootLayer::onEnter() {
@@ -245,9 +235,26 @@ void RootLayer::loadLayer(ZTNotification* notification) {
 }
 
 void RootLayer::selfLoadLayer(std::string name) {
+    const bool queued = pendingLayer_.has_value();
+    pendingLayer_ = std::move(name);
+    if (queued) return;
+    ZTWeak<RootLayer> self(this);
+    ZTDirector::sharedDirector()->runAtEndOfEvent([self] {
+        if (Ref<RootLayer> root = self.lock()) root->applyPendingLayer();
+    });
+}
+
+void RootLayer::applyPendingLayer() {
+    if (!pendingLayer_) return;
+    std::string name = std::move(*pendingLayer_);
+    pendingLayer_.reset();
+    switchLayer(std::move(name));
+}
+
+void RootLayer::switchLayer(std::string name) {
     if (!checkLayer(name)) return;
     removeLayer();
-    if (shell().clickSound) shell().clickSound();
+    ScreenServices::shared().clickSound();
     getLayer(name);
     addLayer();
 }
@@ -309,30 +316,18 @@ bool RootLayer::checkLayer(const std::string& name) {
 void RootLayer::removeLayer() {
     Ref<ZTLayer> screen(runLayer_.get());
     runLayer_ = nullptr;
-    if (!screen) return;
-    // The poster of the switch may still be on the stack (a button's handler):
-    // the screen and its direct children outlive the current event.
-    screen->retain();
-    screen->autorelease();
-    if (const ZTArray* children = screen->children()) {
-        for (ZTObject* child : *children) {
-            child->retain();
-            child->autorelease();
-        }
-    }
-    screen->stopAllActions();
-    screen->removeAllChildrenWithCleanup(true);
-    screen->removeFromParentAndCleanup(true);
+    // At the end of an event no handler of the screen is on the stack: it can go at once.
+    if (screen) screen->takeOffStage();
 }
 
 void RootLayer::getLayer(const std::string& name) {
     KWUC* state = KWUC::sharedKWUC();
     state->setRunningLayer(name);
-    Shell& bars = shell();
-    if (bars.hideInfoBar) bars.hideInfoBar(false);
+    ScreenServices& services = ScreenServices::shared();
+    services.hideInfoBar(false);
     const ScreenRow* row = findScreen(name);
     if (!row) return;
-    if (row->info == InfoLine::Hidden && bars.hideInfoBar) bars.hideInfoBar(true);
+    if (row->info == InfoLine::Hidden) services.hideInfoBar(true);
     if (row->release == Release::OthersArt) SpriteManager::sharedSpriteManager()->releaseSpriteExcludeScreen(*row);
     if (row->gameMode != kUnchanged) state->setGameMode(row->gameMode);
     if (row->gameSubMode != kUnchanged) state->setGameSubMode(row->gameSubMode);

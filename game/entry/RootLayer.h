@@ -3,12 +3,14 @@
 // one running screen and the channel adapter. Screens never make each other:
 // a screen asks for another by posting "LOADLAYER" with a screen name as the
 // object (a ZTString); the root scene, which listens while it is on stage,
-// removes the running screen, builds the named one and shows it. Delivery is
-// synchronous: when the post returns the poster has been removed and cleaned
-// up, so a screen does nothing after posting. (The old screen and its direct
-// children are kept in memory until the end of the current event, so a
-// handler that is still on the stack when its screen goes is not freed under
-// it.)
+// takes the request and applies it at the end of the current event (the
+// director's endOfEvent: after the batch of touches, the replies or the
+// frame that asked): it takes the running screen off the stage, builds the
+// named one and shows it. The poster's handler therefore runs to its end on a
+// screen that is still whole; when more than one switch is asked for in one
+// event, the last one asked wins. A screen taken off the stage refuses
+// further children (ZTNode takeOffStage), so work that outlives it fails
+// loudly instead of building on a screen nobody sees.
 //
 // A switch also keeps the bookkeeping other parts read: KWUC runningLayer,
 // gameMode and gameSubMode for the trial and PvP lists, the top bar's info
@@ -30,10 +32,14 @@
 // the PvP list below level 15 (a toast), and when a sheet the screen draws
 // from cannot be loaded (the alert, in place of a half-drawn screen).
 //
+// The bars, their info strip and the sound of a switch are screen services
+// (ScreenServices), so the scene can be built and tested with or without the
+// shell's bars.
+//
 // The layer sets itself as KWUC rootLayer when it is made and clears it when
 // it goes. Main thread only.
 
-#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,22 +106,6 @@ public:
     // The art of the named row (false for a name the table does not know).
     static bool loadArtOf(const std::string& name);
 
-    // ---- What the root scene asks of the shell
-    // The bars and the button sound, as functions so that the scene can be
-    // built and tested with or without the shell's bars. An empty function is
-    // not called.
-    struct Shell {
-        // BottomBar load: then TopBar load: with the layer (each attaches its
-        // bar at its own z order: bottom 20, top 10).
-        std::function<void(RootLayer*)> loadBars;
-        // TopBar hideInfoBar:.
-        std::function<void(bool)> hideInfoBar;
-        // The button sound of every switch (SoundController buttonClickSound).
-        std::function<void()> clickSound;
-    };
-    // The installed functions; the defaults play the sound and know no bars.
-    static Shell& shell();
-
     // A new scene holding one new root layer (autoreleased).
     static ZTScene* scene();
     // Builds the scene and shows the screen named by KWUC defaultLayer.
@@ -125,14 +115,16 @@ public:
     void onEnter() override;
     void onExit() override;
 
-    // "LOADLAYER": switches to the notification's object.
+    // "LOADLAYER": asks for a switch to the notification's object.
     void loadLayer(ZTNotification* notification);
-    // The same switch for a name given directly (taken by value: the caller's
-    // text may be a KWUC field that the switch itself resets).
+    // Asks for the switch to a name given directly; it is applied at the end
+    // of the current event (see the top of this file).
     void selfLoadLayer(std::string name);
+    // The name asked for and not applied yet ("" when none).
+    std::string pendingLayer() const { return pendingLayer_.value_or(""); }
     // Whether the switch to the name may happen (see the top of this file).
     bool checkLayer(const std::string& name);
-    // Takes the running screen away.
+    // Takes the running screen off the stage.
     void removeLayer();
     // The bookkeeping of the name's row and the new screen, into runLayer.
     void getLayer(const std::string& name);
@@ -150,6 +142,11 @@ protected:
     ~RootLayer() override;
 
 private:
+    // The switch itself, at once (taken by value: the caller's text may be a
+    // KWUC field that the switch itself resets).
+    void switchLayer(std::string name);
+    // Applies the switch asked for last, if any.
+    void applyPendingLayer();
     // The shell's bars, between the background and the first screen.
     void addBars();
     void showAlert();
@@ -158,5 +155,6 @@ private:
     float winSizeW_ = 0;
     float winSizeHFix_ = 0;
     ZTWeak<ZTLayer> runLayer_;
+    std::optional<std::string> pendingLayer_;
     bool observing_ = false;
 };

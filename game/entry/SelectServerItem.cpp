@@ -3,10 +3,11 @@
 #include <map>
 
 #include "engine/core/director/ZTDirector.h"
-#include "engine/core/touch/ZTTouchDispatcher.h"
-#include "engine/render/labels/ZTLabelTTF.h"
+#include "engine/core/gl/ZTTouch.h"
+#include "engine/render/sprites/ZTSprite.h"
 #include "game/entry/ZoneList.h"
 #include "game/foundation/json/JsonValue.h"
+#include "game/foundation/ui/ScreenKit.h"
 #include "game/foundation/ui/VKScrollView.h"
 
 namespace {
@@ -41,51 +42,27 @@ SelectServerItem* SelectServerItem::itemWithDict(const nlohmann::json& zone) {
 SelectServerItem::~SelectServerItem() = default;
 
 bool SelectServerItem::initWithDict(const nlohmann::json& zone) {
-    if (!ZTSprite::init()) return false;
+    if (!TapCell::init()) return false;
     serverName_ = zoneDisplayName(zone);
     serverID_ = ztJsonString(ztJsonMember(zone, "f_id"));
     serverIP_ = ztJsonString(ztJsonMember(zone, "f_ip"));
 
-    line_ = ZTSprite::spriteWithSpriteFrameName("SelectServerItemLine");
-    float lineX = kTapWidth / 2 + 2;
-    if (line_) {
-        lineX = line_->contentSize().width / 2 + 2;
-        line_->setPosition(CGPointMake(lineX, 0));
-        addChild(line_);
-    }
+    line_ = ui::addSprite(this, "SelectServerItemLine", CGPointZero);
+    const float lineX = line_->contentSize().width / 2 + 2;
+    line_->setPosition(CGPointMake(lineX, 0));
 
-    ZTLabelTTF* name = ZTLabelTTF::labelWithString(serverName_, "Helvetica-Bold", 12);
-    name->setColor(ztColor3B{243, 231, 207});
-    name->setPosition(CGPointMake(lineX, 12));
-    addChild(name);
-
-    ZTLabelTTF* status = ZTLabelTTF::labelWithString("test", "Helvetica", 12);
-    status->setColor(ztColor3B{255, 255, 255});
+    ui::addLabel(this, serverName_, {.font = "Helvetica-Bold", .size = 12, .colour = {243, 231, 207}},
+                 CGPointMake(lineX, 12));
     const auto found = statuses().find(ztJsonString(ztJsonMember(zone, "f_status")));
-    if (found != statuses().end()) {
-        status->setString(found->second.text);
-        status->setColor(found->second.colour);
-    }
-    status->setPosition(CGPointMake(lineX + 70, 12));
-    addChild(status);
-
-    isDown_ = false;
+    const bool known = found != statuses().end();
+    ui::addLabel(this, known ? found->second.text : "test",
+                 {.font = "Helvetica", .size = 12, .colour = known ? found->second.colour : ztColor3B{255, 255, 255}},
+                 CGPointMake(lineX + 70, 12));
     return true;
 }
 
-void SelectServerItem::onEnter() {
-    ZTDirector::sharedDirector()->touchDispatcher()->addTargetedDelegate(this, 0, false);
-    ZTSprite::onEnter();
-}
-
-void SelectServerItem::onExit() {
-    ZTDirector::sharedDirector()->touchDispatcher()->removeDelegate(this);
-    ZTSprite::onExit();
-}
-
-bool SelectServerItem::ztTouchBegan(ZTTouch* touch, ZTEvent* /*event*/) {
-    isDown_ = false;
-    if (!line_ || !parentLayer_) return true;
+bool SelectServerItem::cellHits(ZTTouch* touch) {
+    if (!parentLayer_) return false;
     const CGPoint local = line_->convertTouchToNodeSpace(touch);
     const CGPoint gl = ZTDirector::sharedDirector()->convertToGL(touch->locationInView());
     const CGPoint origin = parentLayer_->position();
@@ -93,18 +70,11 @@ bool SelectServerItem::ztTouchBegan(ZTTouch* touch, ZTEvent* /*event*/) {
     const bool onRow = local.x > 0 && local.x < kTapWidth && local.y > 0 && local.y < kTapHeight;
     const bool inWindow =
         gl.x > origin.x && gl.x < origin.x + view.width && gl.y > origin.y && gl.y < origin.y + view.height;
-    isDown_ = onRow && inWindow;
-    return true;
+    return onRow && inWindow;
 }
 
-void SelectServerItem::ztTouchMoved(ZTTouch* /*touch*/, ZTEvent* /*event*/) { isDown_ = false; }
-
-void SelectServerItem::ztTouchEnded(ZTTouch* /*touch*/, ZTEvent* /*event*/) {
-    Ref<SelectServerItem> keep(this);
-    if (parentLayer_ && isDown_ && parentLayer_->isVisible()) {
-        if (auto* commander = dynamic_cast<SelectServerCommander*>(parentCommander_)) {
-            commander->selectedServer(serverIP_, serverName_);
-        }
+void SelectServerItem::cellTapped() {
+    if (auto* commander = dynamic_cast<SelectServerCommander*>(parentCommander_)) {
+        commander->selectedServer(serverIP_, serverName_);
     }
-    isDown_ = false;
 }

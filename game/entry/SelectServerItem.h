@@ -1,10 +1,10 @@
 #pragma once
 // SelectServerItem: one row of the login scene's zone list, "<id>区 <name>"
 // with the zone's status beside it and a separator line under both. A tap on
-// the row (no movement between finger down and up, starting on the row's
-// 203 x 30 area while the list's window shows that point) tells the login
-// scene the zone's host label and display name. Rows take touches at
-// priority 0 without swallowing, so the scroll view under them still drags.
+// the row (a TapCell tap, starting on the row's 203 x 30 area while the list's
+// window shows that point) tells the login scene the zone's host label and
+// display name. Rows are cells at priority 0: they never swallow, so the
+// scroll view under them still drags.
 //
 // The commander (the login scene) and the scroll view are not retained: the
 // row lives inside the scroll view, which the login scene owns.
@@ -13,8 +13,9 @@
 
 #include <string>
 
-#include "engine/core/touch/ZTTouchDelegateProtocol.h"
-#include "engine/render/sprites/ZTSprite.h"
+#include "game/foundation/ui/TapCell.h"
+
+class ZTSprite;
 
 class VKScrollView;
 
@@ -26,7 +27,7 @@ public:
     virtual void selectedServer(const std::string& serverIP, const std::string& serverName) = 0;
 };
 
-class SelectServerItem : public ZTSprite, public ZTTouchOneByOneDelegate {
+class SelectServerItem : public TapCell {
     ZT_CLASS(SelectServerItem)
 
 public:
@@ -44,18 +45,14 @@ public:
     const std::string& serverID() const { return serverID_; }
     const std::string& serverIP() const { return serverIP_; }
     ZTSprite* line() const { return line_; }
-    bool isDown() const { return isDown_; }
+    bool isDown() const { return isPressed(); }
     void setParentCommander(ZTObject* commander) { parentCommander_ = commander; }
     void setParentLayer(VKScrollView* layer) { parentLayer_ = layer; }
 
-    void onEnter() override;
-    void onExit() override;
-    bool ztTouchBegan(ZTTouch* touch, ZTEvent* event) override;
-    void ztTouchMoved(ZTTouch* touch, ZTEvent* event) override;
-    void ztTouchEnded(ZTTouch* touch, ZTEvent* event) override;
-
 protected:
     ~SelectServerItem() override;
+    bool cellHits(ZTTouch* touch) override;
+    void cellTapped() override;
 
 private:
     std::string serverName_;
@@ -64,5 +61,4 @@ private:
     ZTSprite* line_ = nullptr;                  // a child
     ZTObject* parentCommander_ = nullptr;       // the login scene, which outlives its rows
     VKScrollView* parentLayer_ = nullptr;       // the scroll view holding the row
-    bool isDown_ = false;
 };

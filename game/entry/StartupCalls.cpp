@@ -1,5 +1,9 @@
 #include "game/entry/StartupCalls.h"
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "engine/core/nodes/ZTNode.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/db/UserMan.h"
@@ -36,9 +40,50 @@ StartupCalls::~StartupCalls() {
 
 StartupCallsView* StartupCalls::view() const { return dynamic_cast<StartupCallsView*>(layer_.get()); }
 
-bool StartupCalls::clientVersionMatches(const json& fVersion, const std::string& clientVersion) {
+namespace {
+
+// The parts of a well-formed version ("1.2.10"), or nothing.
+std::optional<std::vector<long>> versionParts(const std::string& text) {
+    std::vector<long> parts;
+    std::size_t at = 0;
+    for (;;) {
+        std::size_t end = text.find('.', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string part = text.substr(at, end - at);
+        if (part.empty() || part.size() > 9 || parts.size() == 8 ||
+            part.find_first_not_of("0123456789") != std::string::npos) {
+            return std::nullopt;
+        }
+        parts.push_back(std::stol(part));
+        if (end == text.size()) return parts;
+        at = end + 1;
+    }
+}
+
+}  // namespace
+
+StartupCalls::VersionVerdict StartupCalls::compareClientVersion(const json& fVersion,
+                                                                const std::string& clientVersion) {
+    if (!fVersion.is_string() && !fVersion.is_number()) return VersionVerdict::Malformed;
     const std::optional<std::string> text = ztJsonText(fVersion);
-    return text && *text == clientVersion;
+    if (!text) return VersionVerdict::Malformed;
+    if (*text == clientVersion) return VersionVerdict::Same;
+    const std::optional<std::vector<long>> server = versionParts(*text);
+    if (!server) return VersionVerdict::Malformed;
+    // A client version of another form cannot be ordered: any other version stops it.
+    const std::optional<std::vector<long>> client = versionParts(clientVersion);
+    if (!client) return VersionVerdict::Newer;
+    for (std::size_t i = 0; i < std::max(server->size(), client->size()); ++i) {
+        const long s = i < server->size() ? (*server)[i] : 0;
+        const long c = i < client->size() ? (*client)[i] : 0;
+        if (s != c) return s > c ? VersionVerdict::Newer : VersionVerdict::Older;
+    }
+    return VersionVerdict::Older;
+}
+
+const char* StartupCalls::downloadFailureText() const {
+    const bool storage = download_ && download_->failure() == platform::HttpRequest::Failure::Storage;
+    return storage ? kStorageFullAlert : kNetworkAlert;
 }
 
 // ---- The three calls
@@ -119,11 +164,23 @@ void StartupCalls::requestFinished(platform::HttpRequest& request) {
     }
 
     if (action == kClientVersionAction) {
-        if (clientVersionMatches(ztJsonMember(payload, "f_version"), clientVersion_)) {
-            loadServerUserDBVersion();
-            return;
+        switch (compareClientVersion(ztJsonMember(payload, "f_version"), clientVersion_)) {
+            case VersionVerdict::Same:
+                loadServerUserDBVersion();
+                return;
+            case VersionVerdict::Older:
+                gameLog.warn("startup: the server knows an older client version; going on");
+                loadServerUserDBVersion();
+                return;
+            case VersionVerdict::Malformed:
+                // Only a version the client can read may stop it for good.
+                gameLog.warn("startup: the client version reply holds no version");
+                fail();
+                return;
+            case VersionVerdict::Newer:
+                break;
         }
-        gameLog.warn("startup: the client is not the server's version");
+        gameLog.warn("startup: the client is older than the server's version");
         state_ = State::OldClient;
         if (StartupCallsView* v = view()) v->startupOldClient();
     } else if (action == kDbVersionAction) {
@@ -219,7 +276,7 @@ void StartupCalls::downloadEnded(DatabaseKind kind, bool ok, const std::string& 
         if (StartupCallsView* v = view()) {
             v->startupDownloadFailed(label, error);
         } else {
-            FoundationUI::shared().showAlert(std::string(kNetworkAlert), layer_.get(), this);
+            FoundationUI::shared().showAlert(std::string(downloadFailureText()), layer_.get(), this);
         }
         return;
     }

@@ -9,10 +9,14 @@
 //
 // The calls are POSTs with an empty body on the channel host (KWUC hockName
 // before the game servers' domain), read with CryptMan's plain reader. A
-// transport failure, or a reply that gives no payload, shows the alert
-// "网络错误，请稍后重试" on the login layer and leaves the chain where it was.
-// A database download that fails leaves the old file in place and is told to
-// the layer (startupDownloadFailed), which offers retryDownload().
+// transport failure, a reply that gives no payload, or a client-version reply
+// without a readable version shows the alert "网络错误，请稍后重试" on the
+// login layer and leaves the chain where it was; only a readable version
+// higher than the client's stops it for good. A database download that fails
+// (the transport, no progress for a while, a file past the size cap, a full
+// disk, a file that fails its checks) leaves the old file in place and is
+// told to the layer (startupDownloadFailed), which offers retryDownload(); a
+// full disk is told as such (kStorageFullAlert).
 //
 // The login layer is held weakly; it receives what it shows through
 // StartupCallsView when it implements it. Main thread only.
@@ -58,6 +62,8 @@ class StartupCalls : public ZTObject, public ZTAlertCommander, public platform::
 public:
     static constexpr const char* kOldClientText = "游戏客户端版本过低, 请先更新客户端";
     static constexpr const char* kNetworkAlert = "网络错误，请稍后重试";
+    // A database download that the disk could not take.
+    static constexpr const char* kStorageFullAlert = "存储空间不足，请清理后重试";
 
     enum class State {
         Idle,
@@ -94,9 +100,19 @@ public:
     int serverGameDBVersion() const { return serverGameDBVersion_; }
     const std::string& clientVersion() const { return clientVersion_; }
 
-    // The reply's "f_version" formatted as text ("%@": a number in its
-    // shortest form) equals the client's version string exactly.
-    static bool clientVersionMatches(const nlohmann::json& fVersion, const std::string& clientVersion);
+    // The reply's "f_version" against the client's version string. Text or a
+    // number ("%@": a number in its shortest form); well-formed is one to
+    // eight whole numbers of at most nine digits joined by points ("1.2.10").
+    // Same: the texts are equal. Newer: both well-formed and the server's
+    // greater, part by part (a missing part is 0) -- only then is the client
+    // stopped. Older: both well-formed and not greater (the client is newer
+    // than the server knows; it goes on). Malformed: missing, null, an object,
+    // a list, or any other text -- the retry alert, as a reply without a payload.
+    enum class VersionVerdict { Same, Newer, Older, Malformed };
+    static VersionVerdict compareClientVersion(const nlohmann::json& fVersion, const std::string& clientVersion);
+    // The alert text of the last failed download: kStorageFullAlert when its
+    // file could not be written, else kNetworkAlert.
+    const char* downloadFailureText() const;
     // A database is downloaded when the two versions differ, in either
     // direction: the server's number wins.
     static bool versionDiffers(int local, int server) { return local != server; }

@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "engine/core/base/ZTNotificationCenter.h"
-#include "engine/render/menus/ZTMenu.h"
 #include "engine/render/menus/ZTMenuItemSprite.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
+#include "game/foundation/ui/ScreenKit.h"
 #include "game/shell/WingSaber.h"
 
 namespace {
@@ -48,10 +48,7 @@ bool BottomBar::init() {
 void BottomBar::makeChildren() {
     loadCommonSheet();
     const Helper* helper = Helper::sharedHelper();
-    ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
-    background_ = ZTSprite::spriteWithSpriteFrameName("MainBottomBackground");
-    background_->setPosition(helper->cp(0, -216));
-    addChild(background_.get());
+    background_ = ui::addSprite(this, "MainBottomBackground", helper->cp(0, -216));
 
     using Click = void (BottomBar::*)(ZTObject*);
     static constexpr Click clicks[kTabCount] = {&BottomBar::campClick,      &BottomBar::trialClick,
@@ -60,20 +57,12 @@ void BottomBar::makeChildren() {
     ZTWeak<BottomBar> self(this);
     for (int tab = 0; tab < kTabCount; ++tab) {
         const TabInfo& info = tabs()[std::size_t(tab)];
-        ZTSprite* normal = ZTSprite::spriteWithSpriteFrame(frames->spriteFrameByName(info.normalFrame));
-        ZTSprite* selected = ZTSprite::spriteWithSpriteFrame(frames->spriteFrameByName(info.selectedFrame));
         const Click click = clicks[tab];
-        Ref<ZTMenuItemImage> item = ztMake<ZTMenuItemImage>(ZT_INIT(
-            initWithNormalSprite, normal, selected, static_cast<ZTNode*>(nullptr),
-            ZTMenuItemBlock([self, click](ZTMenuItem* sender) {
+        items_[std::size_t(tab)] = ui::addButton(
+            this, {.normal = info.normalFrame, .pressed = info.selectedFrame, .priority = kTouchPriority},
+            helper->cp(info.x, kTabY), [self, click](ZTMenuItem* sender) {
                 if (Ref<BottomBar> bar = self.lock()) (bar.get()->*click)(sender);
-            })));
-        item->setUseScale(true);
-        ZTMenu* menu = ZTMenu::menuWithItems({item.get()});
-        menu->setTouchPriority(kTouchPriority);
-        menu->setPosition(helper->cp(info.x, kTabY));
-        addChild(menu);
-        items_[std::size_t(tab)] = item;
+            });
     }
     initChildren_ = true;
 }

@@ -8,7 +8,6 @@
 
 #include "engine/core/nodes/ZTLayer.h"
 #include "engine/render/labels/ZTLabelTTF.h"
-#include "engine/render/nodes/ZTRenderTexture.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/foundation/json/JsonValue.h"
@@ -16,6 +15,7 @@
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
 #include "game/foundation/ui/RollNumber.h"
+#include "game/foundation/ui/ScreenKit.h"
 
 namespace {
 
@@ -39,11 +39,9 @@ void Detail::makeChildren() {
     const Helper* helper = Helper::sharedHelper();
     KWUC* state = KWUC::sharedKWUC();
 
-    ZTSprite* background = ZTSprite::spriteWithSpriteFrameName("SelectServerBackground");
-    background->setPosition(helper->cp(0, 80));
+    ZTSprite* background = ui::addSprite(this, "SelectServerBackground", helper->cp(0, 80));
     background->setScaleX(0.8f);
     background->setScaleY(1.05f);
-    addChild(background);
 
     ourClock_ = RollNumber::clock(state->serverTime(), 100, kFont, 11, kTextColor, true);
     ourClock_->setPosition(helper->cp(42, 159.5f));
@@ -59,15 +57,9 @@ void Detail::makeChildren() {
 }
 
 ZTLabelTTF* Detail::addText(const std::string& text, float x, float y, float extraY) {
-    ZTLabelTTF* label = ZTLabelTTF::labelWithString(text, kFont, 11, CGSizeMake(150, 30), kZTTextAlignmentLeft,
-                                                    kZTVerticalTextAlignmentCenter);
-    label->setColor(kTextColor);
-    label->setPosition(Helper::sharedHelper()->cp(x, y, 0, extraY));
-    if (ZTRenderTexture* stroke = Helper::sharedHelper()->createStroke(label, 1, ztColor3B{0, 0, 0})) {
-        userLabelLayer_->addChild(stroke, 0);
-    }
-    userLabelLayer_->addChild(label, 1);
-    return label;
+    return ui::addOutlinedLabel(userLabelLayer_.get(), text,
+                                {.size = 11, .colour = kTextColor, .box = {150, 30}, .align = kZTTextAlignmentLeft},
+                                Helper::sharedHelper()->cp(x, y, 0, extraY));
 }
 
 void Detail::showPage() {

@@ -21,9 +21,9 @@
 #include "game/foundation/sound/SoundController.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
+#include "game/foundation/ui/ScreenKit.h"
 #include "game/foundation/ui/VKScrollView.h"
 #include "game/shell/NoticeOpener.h"
-#include "platform/kit/Analytics.h"
 #include "platform/log/Log.h"
 #include "platform/text/TextSystem.h"
 
@@ -137,28 +137,12 @@ void Notice::show(ZTNode* layer) {
     ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
     if (!frames->checkSpriteFrameByName("NoticeBG")) frames->addSpriteFramesWithFile("Notice_Sheet.plist");
     if (!frames->checkSpriteFrameByName("ConfirmButtonOff")) frames->addSpriteFramesWithFile("Common_Sheet.plist");
-    ZTSprite* background = ZTSprite::spriteWithSpriteFrameName("NoticeBG");
-    background->setPosition(CGPointZero);
-    addChild(background);
-
-    ZTLabelTTF* title = ZTLabelTTF::labelWithString("公告", kFont, 22, CGSizeMake(150, 30), kZTTextAlignmentCenter,
-                                                    kZTVerticalTextAlignmentCenter);
-    title->setColor(ztColor3B{123, 36, 6});
-    title->setPosition(CGPointMake(0, 136));
-    addChild(title);
-
-    ZTWeak<Notice> self(this);
-    ZTMenuItemSprite* confirm = ZTMenuItemSprite::itemWithNormalSprite(
-        ZTSprite::spriteWithSpriteFrameName("ConfirmButtonOff"), ZTSprite::spriteWithSpriteFrameName("ConfirmButtonOn"),
-        [self](ZTMenuItem* item) {
-            if (Ref<Notice> notice = self.lock()) notice->close(item);
-        });
-    confirm->setUseScale(true);
-    confirmMenuItem_ = confirm;
-    ZTMenu* menu = ZTMenu::menuWithItems({confirm});
-    menu->setTouchPriority(kConfirmPriority);
-    menu->setPosition(CGPointMake(0, -140));
-    addChild(menu);
+    // The page view rides on a child: it comes anew with the others at each showing.
+    ui::logPageView(this, "Notice");
+    ui::addSprite(this, "NoticeBG", CGPointZero);
+    ui::addLabel(this, "公告", {.size = 22, .colour = {123, 36, 6}, .box = {150, 30}}, CGPointMake(0, 136));
+    confirmMenuItem_ = ui::addButton(this, {.normal = "ConfirmButtonOff", .pressed = "ConfirmButtonOn", .priority = kConfirmPriority},
+                                     CGPointMake(0, -140), this, ZT_SELECTOR(Notice, close));
 
     showPage();
 
@@ -339,11 +323,6 @@ void Notice::close(ZTObject*) {
     removeFromParentAndCleanup(true);
 }
 
-void Notice::onEnter() {
-    ZTLayer::onEnter();
-    platform::Analytics::shared().beginLogPageView("Notice");
-}
-
 void Notice::onExit() {
     ZTLayer::onExit();
     // Leaving the screen ends the showing; what is left is cleared by the next show.
@@ -354,7 +333,6 @@ void Notice::onExit() {
         stopAllActions();
         state_ = State::Hidden;
     }
-    platform::Analytics::shared().endLogPageView("Notice");
 }
 
 bool Notice::ztTouchBegan(ZTTouch* touch, ZTEvent*) {

@@ -69,7 +69,6 @@ public:
     void requestFailed(platform::HttpRequest& request) override;
     void loadTimedOut(float dt);
 
-    void onEnter() override;
     void onExit() override;
     bool ztTouchBegan(ZTTouch* touch, ZTEvent* event) override;
 

@@ -20,6 +20,7 @@
 #include "game/foundation/net/GameCall.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
+#include "game/foundation/ui/ScreenKit.h"
 #include "game/shell/BottomBar.h"
 #include "game/shell/Detail.h"
 #include "game/shell/WingSaber.h"
@@ -141,11 +142,7 @@ ZTProgressTimer* TopBar::makeBar(const char* frame, float x, float y) {
 }
 
 ZTLabelTTF* TopBar::makeFigures(const std::string& text, float size, float x, float y) {
-    ZTLabelTTF* label = ZTLabelTTF::labelWithString(text, kFont, size);
-    label->setColor(kFigureColor);
-    label->setPosition(Helper::sharedHelper()->cp(x, y));
-    addChild(label);
-    return label;
+    return ui::addLabel(this, text, {.font = kFont, .size = size, .colour = kFigureColor}, Helper::sharedHelper()->cp(x, y));
 }
 
 void TopBar::makeChildren() {
@@ -166,24 +163,13 @@ void TopBar::makeChildren() {
     const KWUC* state = KWUC::sharedKWUC();
     const Helper* helper = Helper::sharedHelper();
 
-    mainUserInfo_ = ZTSprite::spriteWithSpriteFrameName("MainUserInfo");
-    mainUserInfo_->setPosition(helper->cp(0, 200));
-    addChild(mainUserInfo_.get());
-    mainUserInfoBar_ = ZTSprite::spriteWithSpriteFrameName("MainUserInfoBar");
-    mainUserInfoBar_->setPosition(helper->cp(0, 159));
-    addChild(mainUserInfoBar_.get());
-    ZTSprite* horn = ZTSprite::spriteWithSpriteFrameName("MainHorn");
-    horn->setPosition(helper->cp(0, 229.5f));
-    addChild(horn, 1);
+    mainUserInfo_ = ui::addSprite(this, "MainUserInfo", helper->cp(0, 200));
+    mainUserInfoBar_ = ui::addSprite(this, "MainUserInfoBar", helper->cp(0, 159));
+    ui::addSprite(this, "MainHorn", helper->cp(0, 229.5f), 1);
 
-    radioLabel_ = ZTLabelTTF::labelWithString("", "Helvetica-Bold", 12);
-    radioLabel_->setColor(ztColor3B{188, 140, 74});
-    radioLabel_->setPosition(helper->cp(310, kRadioY));
-    addChild(radioLabel_.get());
+    radioLabel_ = ui::addLabel(this, "", {.font = "Helvetica-Bold", .colour = {188, 140, 74}}, helper->cp(310, kRadioY));
 
-    moneySprite_ = ZTSprite::spriteWithSpriteFrameName("MoneyNor18");
-    moneySprite_->setPosition(helper->cp(84.5f, 203));
-    addChild(moneySprite_.get());
+    moneySprite_ = ui::addSprite(this, "MoneyNor18", helper->cp(84.5f, 203));
     // Rich players get a livelier coin, decided only here.
     if (state->userMoney() >= 260) {
         const char* name = state->userMoney() < 2400 ? "MoneyNor" : "MoneyPro";
@@ -196,18 +182,13 @@ void TopBar::makeChildren() {
     energyProTimer_ = makeBar("MainUserInfoEnergy", -100, 174);
     powerProTimer_ = makeBar("MainUserInfoPower", -21, 174);
 
-    ZTSprite* camp = ZTSprite::spriteWithSpriteFrameName(state->userCamp() == 1 ? "MainTribeZ" : "MainTribeS");
-    camp->setPosition(helper->cp(32, 189));
-    addChild(camp);
+    ui::addSprite(this, state->userCamp() == 1 ? "MainTribeZ" : "MainTribeS", helper->cp(32, 189));
 
-    levelLabel_ = ZTLabelTTF::labelWithString(fmt::format("{}", state->userLevel()), kFont, 16);
-    levelLabel_->setPosition(helper->cp(-132, 204));
-    addChild(levelLabel_.get());
-    nickLabel_ = ZTLabelTTF::labelWithString(state->userNick(), kFont, 12, CGSizeMake(160, 30), kZTTextAlignmentLeft,
-                                             kZTVerticalTextAlignmentCenter);
-    nickLabel_->setColor(ztColor3B{247, 226, 180});
-    nickLabel_->setPosition(helper->cp(-20, 208));
-    addChild(nickLabel_.get());
+    levelLabel_ = ui::addLabel(this, fmt::format("{}", state->userLevel()), {.font = kFont, .size = 16},
+                               helper->cp(-132, 204));
+    nickLabel_ = ui::addLabel(this, state->userNick(),
+                              {.font = kFont, .colour = {247, 226, 180}, .box = {160, 30}, .align = kZTTextAlignmentLeft},
+                              helper->cp(-20, 208));
 
     energyLabel_ = makeFigures(fmt::format("{}/{}", state->userEnergy(), state->userMaxEnergy()), 9, -100, 182);
     energyTimer_ = RollNumber::countDowner(state->userEnergyDate(), "resetEnergy", 100, kFont, 7, kFigureColor, true);

@@ -17,6 +17,7 @@
 #include "game/foundation/sound/SoundController.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
+#include "game/foundation/ui/ScreenKit.h"
 
 namespace {
 
@@ -52,16 +53,11 @@ bool WingSaber::init() {
     winSizeHDown_ = helper->is4Inch() ? 88.0f : 0.0f;
     loadNewSheet();
 
-    wingSaberSprite_ = ZTSprite::spriteWithSpriteFrameName("NewEnter01");
-    if (!wingSaberSprite_) return false;
+    wingSaberSprite_ = ui::addSprite(this, "NewEnter01", CGPointZero);
     wingSaberSprite_->setScale(0.65f);
-    addChild(wingSaberSprite_.get());
 
-    wingSaberNumLabel_ = ZTLabelTTF::labelWithString("N", "FZPangWa-M18S", 10, CGSizeMake(50, 30),
-                                                     kZTTextAlignmentCenter, kZTVerticalTextAlignmentCenter);
-    wingSaberNumLabel_->setColor(ztColor3B{0, 0, 0});
+    wingSaberNumLabel_ = ui::addLabel(this, "N", {.size = 10, .colour = {0, 0, 0}, .box = {50, 30}}, CGPointZero);
     wingSaberNumLabel_->setOpacity(0);
-    addChild(wingSaberNumLabel_.get());
 
     enableOneByOneTouches(kTouchPriority, false);
     return true;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -55,7 +56,9 @@ struct JobSpec {
     std::string temporaryPath;
     bool allowResume = true;
     bool fromQueue = false;
-    std::uint64_t maxBodySize = HttpClient::kDefaultMaxBodySize;  // bodies held in memory
+    std::uint64_t maxBodySize = HttpClient::kDefaultMaxBodySize;  // bodies held in memory; downloads: their file
+    std::uint64_t minimumRate = 0;                                // bytes per second; 0: none
+    std::chrono::milliseconds rateWindow{30000};
 };
 
 // What the main thread applies to the request when it is delivered.
@@ -65,10 +68,16 @@ struct JobResult {
     std::string body;
     std::string bodyText;
     std::string error;
+    HttpRequest::Failure failure = HttpRequest::Failure::None;
     std::map<std::string, std::string> headers;
     std::uint64_t received = 0;
     std::uint64_t expected = 0;
 };
+
+// "Cannot write the file PATH: REASON" with the system's words for errno.
+std::string writeError(const std::string& path, int error) {
+    return "Cannot write the file " + path + ": " + std::generic_category().message(error);
+}
 
 }  // namespace
 
@@ -85,6 +94,11 @@ struct HttpEngine {
         SteadyClock::time_point lastProgressPost;
         curl_off_t lastUploaded = 0;
         std::string failure;  // set by the callbacks to abort with this text
+        HttpRequest::Failure failureKind = HttpRequest::Failure::Transport;
+        // The minimum rate: body bytes so far, and where the current window began.
+        std::uint64_t moved = 0;
+        std::uint64_t movedAtWindow = 0;
+        SteadyClock::time_point windowStart;
         // Downloads
         FILE* file = nullptr;
         bool fileDecided = false;  // the first body byte chose file or memory
@@ -94,6 +108,7 @@ struct HttpEngine {
         std::int64_t contentRangeStart = -1;
         std::int64_t contentRangeTotal = -1;
         std::int64_t contentLength = -1;
+        std::uint64_t expectedFile = 0;  // the whole file's size as a continued part announces it
     };
 
     struct Command {
@@ -199,6 +214,27 @@ struct HttpEngine {
             for (std::uint64_t id : expired) {
                 Job& job = *jobs[id];
                 job.failure = "The request timed out";
+                job.failureKind = HttpRequest::Failure::TimedOut;
+                complete(job, CURLE_OPERATION_TIMEDOUT);
+                jobs.erase(id);
+            }
+            // Minimum rates, one window at a time.
+            std::vector<std::uint64_t> slow;
+            for (auto& [id, job] : jobs) {
+                if (job->spec.minimumRate == 0 || now - job->windowStart < job->spec.rateWindow) continue;
+                const auto windowMs = static_cast<std::uint64_t>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(now - job->windowStart).count());
+                if ((job->moved - job->movedAtWindow) * 1000 < job->spec.minimumRate * windowMs) {
+                    slow.push_back(id);
+                } else {
+                    job->windowStart = now;
+                    job->movedAtWindow = job->moved;
+                }
+            }
+            for (std::uint64_t id : slow) {
+                Job& job = *jobs[id];
+                job.failure = HttpClient::kTooSlowError;
+                job.failureKind = HttpRequest::Failure::TooSlow;
                 complete(job, CURLE_OPERATION_TIMEDOUT);
                 jobs.erase(id);
             }
@@ -223,6 +259,7 @@ struct HttpEngine {
         j.engine = this;
         j.lastActivity = SteadyClock::now();
         j.lastProgressPost = j.lastActivity;
+        j.windowStart = j.lastActivity;
         CURL* easy = curl_easy_init();
         j.easy = easy;
         const JobSpec& s = j.spec;
@@ -335,11 +372,13 @@ struct HttpEngine {
         Job& j = *static_cast<Job*>(user);
         const std::size_t n = size * count;
         j.lastActivity = SteadyClock::now();
+        j.moved += n;
         if (j.spec.destinationPath.empty()) {
             // Checked before appending: an inflating body stops at the cap.
             j.result.received = j.result.body.size() + n;
             if (j.result.received > j.spec.maxBodySize) {
                 j.failure = HttpClient::kBodyTooLargeError;
+                j.failureKind = HttpRequest::Failure::TooLarge;
                 return 0;
             }
             j.result.body.append(data, n);
@@ -357,6 +396,9 @@ struct HttpEngine {
                 j.file = std::fopen(j.spec.temporaryPath.c_str(), "ab");
                 j.bodyToFile = true;
                 if (j.contentRangeTotal >= 0) j.result.expected = static_cast<std::uint64_t>(j.contentRangeTotal);
+                if (j.contentLength >= 0 && j.expectedFile == 0) {
+                    j.expectedFile = j.resumeOffset + static_cast<std::uint64_t>(j.contentLength);
+                }
             } else if (status >= 200 && status < 300) {
                 // The whole file: what an earlier attempt left is dropped.
                 j.resumeOffset = 0;
@@ -366,7 +408,15 @@ struct HttpEngine {
                 if (j.contentLength >= 0) j.result.expected = static_cast<std::uint64_t>(j.contentLength);
             }
             if (j.bodyToFile && !j.file) {
-                j.failure = "Cannot write the file " + j.spec.temporaryPath;
+                j.failure = writeError(j.spec.temporaryPath, errno);
+                j.failureKind = HttpRequest::Failure::Storage;
+                return 0;
+            }
+            // A file announced larger than the cap is not begun.
+            const std::uint64_t announced = std::max(j.result.expected, j.expectedFile);
+            if (j.bodyToFile && announced > j.spec.maxBodySize) {
+                j.failure = HttpClient::kBodyTooLargeError;
+                j.failureKind = HttpRequest::Failure::TooLarge;
                 return 0;
             }
         }
@@ -375,8 +425,14 @@ struct HttpEngine {
             if (j.result.body.size() < 65536) j.result.body.append(data, std::min<std::size_t>(n, 65536));
             return n;
         }
-        if (std::fwrite(data, 1, n, j.file) != n) {
-            j.failure = "Cannot write the file " + j.spec.temporaryPath;
+        if (j.resumeOffset + j.written + n > j.spec.maxBodySize) {
+            j.failure = HttpClient::kBodyTooLargeError;
+            j.failureKind = HttpRequest::Failure::TooLarge;
+            return 0;
+        }
+        if (std::fwrite(data, 1, n, j.file) != n || std::fflush(j.file) != 0) {
+            j.failure = writeError(j.spec.temporaryPath, errno);
+            j.failureKind = HttpRequest::Failure::Storage;
             return 0;
         }
         j.written += n;
@@ -435,6 +491,8 @@ struct HttpEngine {
 
         bool ok = code == CURLE_OK && j.failure.empty();
         std::string error;
+        HttpRequest::Failure failure = HttpRequest::Failure::None;
+        if (!ok) failure = j.failure.empty() ? HttpRequest::Failure::Transport : j.failureKind;
         if (!ok) {
             if (!j.failure.empty()) {
                 error = j.failure;
@@ -448,7 +506,11 @@ struct HttpEngine {
         FILE* file = j.file;
         j.file = nullptr;
         bool closeFailed = false;
-        if (file) closeFailed = std::fclose(file) != 0;
+        int closeErrno = 0;
+        if (file) {
+            closeFailed = std::fclose(file) != 0;
+            closeErrno = errno;
+        }
 
         if (download && ok) {
             if (status == 416) {
@@ -457,13 +519,16 @@ struct HttpEngine {
                 std::error_code ec;
                 std::filesystem::remove(j.spec.temporaryPath, ec);
                 ok = false;
+                failure = HttpRequest::Failure::Status;
                 error = "HTTP status 416";
             } else if (status < 200 || status >= 300) {
                 ok = false;
+                failure = HttpRequest::Failure::Status;
                 error = "HTTP status " + std::to_string(status);
             } else if (closeFailed) {
                 ok = false;
-                error = "Cannot write the file " + j.spec.temporaryPath;
+                failure = HttpRequest::Failure::Storage;
+                error = writeError(j.spec.temporaryPath, closeErrno);
             } else {
                 if (!j.bodyToFile && status != 206) {
                     // An empty body: an empty file.
@@ -472,6 +537,7 @@ struct HttpEngine {
                 }
                 error = placeFile(j.spec.temporaryPath, j.spec.destinationPath);
                 ok = error.empty();
+                if (!ok) failure = HttpRequest::Failure::Storage;
                 if (ok && j.result.expected == 0) j.result.expected = j.result.received;
             }
         }
@@ -484,9 +550,16 @@ struct HttpEngine {
                     break;
                 case http::Decoded::TooLarge:
                     ok = false;
+                    failure = HttpRequest::Failure::TooLarge;
                     error = HttpClient::kBodyTooLargeError;
                     break;
             }
+        }
+        if (download && (failure == HttpRequest::Failure::TooLarge || failure == HttpRequest::Failure::Storage)) {
+            // A partial file past the cap, or one the disk could not take, is no
+            // start for a later attempt: it goes, and gives its space back.
+            std::error_code ec;
+            std::filesystem::remove(j.spec.temporaryPath, ec);
         }
         if (!download && !ok) {
             // Nothing half-read reaches the caller.
@@ -495,6 +568,7 @@ struct HttpEngine {
         }
         j.result.ok = ok;
         j.result.error = std::move(error);
+        j.result.failure = ok ? HttpRequest::Failure::None : failure;
 
         std::weak_ptr<HttpEngine> weak = self;
         const std::uint64_t id = j.spec.id;
@@ -548,6 +622,7 @@ struct HttpEngine {
         request->body_ = std::move(result.body);
         request->bodyText_ = std::move(result.bodyText);
         request->error_ = std::move(result.error);
+        request->failure_ = result.failure;
         request->headers_ = std::move(result.headers);
         request->received_ = result.received;
         request->expected_ = result.expected;
@@ -771,7 +846,9 @@ const std::shared_ptr<HttpRequest>& HttpClient::start(const std::shared_ptr<Http
     spec.temporaryPath = request->temporaryPath_;
     spec.allowResume = request->allowResume_;
     spec.fromQueue = request->queue_ != nullptr;
-    spec.maxBodySize = request->maxBodySize_.value_or(maxBodySize_);
+    spec.maxBodySize = request->maxBodySize_.value_or(request->isDownload() ? UINT64_MAX : maxBodySize_);
+    spec.minimumRate = request->minimumRate_;
+    spec.rateWindow = request->rateWindow_;
     const std::string host = lowerCase(hostOf(request->url_));
     const std::string address = host.empty() ? std::string() : mappedAddress(host);
     if (!address.empty()) {

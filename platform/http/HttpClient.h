@@ -38,8 +38,16 @@
 // (gzip) to more than the cap, or whose UTF-8 text would be longer than the
 // cap, stops being read at that point and fails with kBodyTooLargeError. The
 // cap is the client's (setMaxBodySize, kDefaultMaxBodySize unless set) or the
-// request's own. Downloads stream to their file and are not capped; the error
+// request's own. Downloads stream to their file and are capped only by their
+// own setMaxBodySize: a file (a continued part included) that announces or
+// reaches more than that fails with kBodyTooLargeError at once; the error
 // page of a failed download is kept up to 64 KB.
+//
+// A download fails in one of these ways (failure()): the transport (no
+// connection, a dropped connection), the inactivity time-out, too slow (its
+// setMinimumRate), too large, an error status, or storage (its file cannot be
+// created or written: a full disk, a file-size limit). Too large and storage
+// drop the partial file; the others keep it for a later attempt to continue.
 //
 // Host names go through a host map (setHostMap): "host" or "*.domain" (any
 // sub-domain) or "*" (everything) to "address:port". The request keeps its
@@ -96,6 +104,8 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
 public:
     enum class Method { Get, Post };
     enum class State { Ready, Running, Finished, Failed, Cancelled };
+    // Why a request failed (None until it fails).
+    enum class Failure { None, Transport, TimedOut, TooSlow, TooLarge, Status, Storage };
 
     // A GET request without body.
     static std::shared_ptr<HttpRequest> get(std::string url);
@@ -134,6 +144,16 @@ public:
     const std::optional<std::uint64_t>& maxBodySize() const { return maxBodySize_; }
     void setMaxBodySize(std::optional<std::uint64_t> bytes) { maxBodySize_ = bytes; }
 
+    // A request that moves fewer than `bytesPerSecond` × `window` body bytes
+    // in any window of that length (counted from its start) fails with
+    // kTooSlowError. Off (0) by default; read when the request starts.
+    void setMinimumRate(std::uint64_t bytesPerSecond, std::chrono::milliseconds window) {
+        minimumRate_ = bytesPerSecond;
+        rateWindow_ = window;
+    }
+    std::uint64_t minimumRate() const { return minimumRate_; }
+    std::chrono::milliseconds rateWindow() const { return rateWindow_; }
+
     // Downloads: the body is written to the temporary file and renamed over the
     // destination once complete (folders are created). With resume allowed (the
     // default), a temporary file left by an earlier attempt of N bytes is
@@ -161,6 +181,7 @@ public:
     const std::string& responseData() const { return body_; }
     const std::string& responseString() const { return bodyText_; }
     const std::string& error() const { return error_; }
+    Failure failure() const { return failure_; }
     const std::map<std::string, std::string>& responseHeaders() const { return headers_; }
     // Bytes of the body received so far including a resumed part, and the whole
     // size when known (0 when not); updated on the main thread as progress arrives.
@@ -180,6 +201,8 @@ private:
     HttpRequestDelegate* delegate_ = nullptr;
     std::vector<std::pair<std::string, std::string>> postValues_;
     std::optional<std::uint64_t> maxBodySize_;
+    std::uint64_t minimumRate_ = 0;
+    std::chrono::milliseconds rateWindow_{30000};
     std::string destinationPath_;
     std::string temporaryPath_;
     bool allowResume_ = true;
@@ -189,6 +212,7 @@ private:
     std::string body_;
     std::string bodyText_;
     std::string error_;
+    Failure failure_ = Failure::None;
     std::map<std::string, std::string> headers_;
     std::uint64_t received_ = 0;
     std::uint64_t expected_ = 0;
@@ -283,6 +307,8 @@ public:
     static constexpr std::uint64_t kDefaultMaxBodySize = 4 * 1024 * 1024;
     // The failure text of a request whose body went past its cap.
     static constexpr const char* kBodyTooLargeError = "The reply body is larger than the allowed size";
+    // The failure text of a request slower than its minimum rate.
+    static constexpr const char* kTooSlowError = "The transfer is slower than the allowed rate";
     void setMaxBodySize(std::uint64_t bytes) { maxBodySize_ = bytes; }
     std::uint64_t maxBodySize() const { return maxBodySize_; }
 

@@ -91,15 +91,14 @@ public:
             if (error) *error = "the script is longer than " + std::to_string(kMaxScriptBytes) + " bytes";
             return std::nullopt;
         }
-        int lineNumber = 0;
         while (!text.empty() && !script_.quits) {
             const std::size_t eol = text.find('\n');
             const std::string_view line = text.substr(0, eol);
             text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
-            ++lineNumber;
+            ++lineNumber_;
             std::string why;
             if (!step(trim(line), why)) {
-                if (error) *error = "line " + std::to_string(lineNumber) + ": " + why;
+                if (error) *error = "line " + std::to_string(lineNumber_) + ": " + why;
                 return std::nullopt;
             }
         }
@@ -113,11 +112,16 @@ private:
         std::string_view rest = line;
         const std::string_view verb = nextWord(rest);
         if (verb == "text") return typed(trim(rest), why);
+        if (verb == "tapText") return tapTarget(ScriptTargetTap::Kind::Text, trim(rest), why);
 
         std::vector<std::string_view> args;
         for (std::string_view w = nextWord(rest); !w.empty(); w = nextWord(rest)) args.push_back(w);
         if (verb == "wait") return wait(args, why);
         if (verb == "tap") return tap(args, why);
+        if (verb == "tapFrame") {
+            if (args.size() != 1) return fail(why, "tapFrame takes one frame name");
+            return tapTarget(ScriptTargetTap::Kind::Frame, args[0], why);
+        }
         if (verb == "drag") return drag(args, why);
         if (verb == "mark") return mark(args, why);
         if (verb == "quit") {
@@ -127,7 +131,7 @@ private:
             return true;
         }
         return fail(why, "unknown step \"" + std::string(verb.substr(0, 32)) +
-                             "\" (wait, tap, drag, text, mark, quit)");
+                             "\" (wait, tap, tapFrame, tapText, drag, text, mark, quit)");
     }
 
     static bool fail(std::string& why, std::string text) {
@@ -203,21 +207,32 @@ private:
         return true;
     }
 
+    // The text of a step: the rest of the line, or a quoted text.
+    static std::optional<std::string> textOf(std::string_view rest, const char* verb, std::string& why) {
+        if (rest.empty()) {
+            why = std::string(verb) + " needs the text";
+            return std::nullopt;
+        }
+        std::optional<std::string> text = rest.front() == '"' ? quoted(rest, why) : std::string(rest);
+        if (text && text->size() > kMaxScriptTextBytes) {
+            why = "a text is at most " + std::to_string(kMaxScriptTextBytes) + " bytes";
+            return std::nullopt;
+        }
+        return text;
+    }
+
     bool typed(std::string_view rest, std::string& why) {
-        if (rest.empty()) return fail(why, "text needs the text to type");
-        std::string text;
-        if (rest.front() == '"') {
-            auto q = quoted(rest, why);
-            if (!q) return false;
-            text = std::move(*q);
-        } else {
-            text = std::string(rest);
-        }
-        if (text.size() > kMaxScriptTextBytes) {
-            return fail(why, "a text is at most " + std::to_string(kMaxScriptTextBytes) + " bytes");
-        }
-        add(InputEvent::textInput(TextAction::Commit, std::move(text)));
+        std::optional<std::string> text = textOf(rest, "text", why);
+        if (!text) return false;
+        add(InputEvent::textInput(TextAction::Commit, std::move(*text)));
         return true;
+    }
+
+    bool tapTarget(ScriptTargetTap::Kind kind, std::string_view rest, std::string& why) {
+        std::optional<std::string> what = textOf(rest, kind == ScriptTargetTap::Kind::Frame ? "tapFrame" : "tapText", why);
+        if (!what) return false;
+        script_.targetTaps.push_back({now_, kDefaultHold, kind, std::move(*what), nextId_++, lineNumber_});
+        return advance(kDefaultHold, why);
     }
 
     bool mark(const std::vector<std::string_view>& args, std::string& why) {
@@ -231,6 +246,7 @@ private:
     Script script_;
     double now_ = 0;
     int nextId_ = 1;
+    int lineNumber_ = 0;
 };
 
 }  // namespace

@@ -7,6 +7,10 @@
 //     wait 1.5                 nothing happens for 1.5 s
 //     tap 160 240              a finger down and up at (160, 240), held 0.1 s
 //     tap 160 240 0.5          the same, held 0.5 s
+//     tapFrame LoginButtonOff  a tap (held 0.1 s) on the node that shows the
+//                              sprite frame, found when the step comes due
+//     tapText 进入游戏         the same on the node that shows the text: the
+//     tapText "two  words"     rest of the line, or a "quoted" text
 //     drag 20 400 300 400      a finger from (20, 400) to (300, 400) over 0.3 s
 //     drag 20 400 300 400 1    the same over 1 s (it moves once a frame)
 //     text 大仙                typed text: the rest of the line, or a "quoted"
@@ -16,7 +20,9 @@
 //
 // Positions are view points (origin at the top left, y down), as the platform
 // delivers touches. A tap or a drag takes its time (the next step starts when
-// the finger is up); text and marks take none. The script is outside input:
+// the finger is up); text and marks take none. Where a tapFrame or tapText
+// lands is not known here: the script lists them apart (targetTaps), and the
+// client finds the node in the scene when the step comes due. The script is outside input:
 // every number is checked (finite, in range), lines and texts have a length
 // cap, mark names are plain file names, and a bad line is refused with its
 // number and the reason.
@@ -37,6 +43,17 @@ struct ScriptMark {
     std::string name;  // letters, digits, "-", "_" and "."; not starting with "."
 };
 
+// A tap on the node that shows a sprite frame or a text.
+struct ScriptTargetTap {
+    enum class Kind { Frame, Text };
+    double time = 0;  // seconds from the script's start: the finger lands
+    double hold = 0;  // seconds until it lifts
+    Kind kind = Kind::Frame;
+    std::string what;  // the frame name or the text
+    int touchId = 0;
+    int line = 0;  // of the script, for messages
+};
+
 struct Script {
     struct Timed {
         double time = 0;  // seconds from the script's start
@@ -44,6 +61,7 @@ struct Script {
     };
     std::vector<Timed> events;
     std::vector<ScriptMark> marks;
+    std::vector<ScriptTargetTap> targetTaps;  // in time order
     // When the last step ends (a quit included), from the script's start.
     double endTime = 0;
     bool quits = false;

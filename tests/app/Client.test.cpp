@@ -1,9 +1,11 @@
 // The client program run as a person or a test runs it: wrong command lines
 // get one line and the status 2 before anything starts; a scripted headless
-// run writes a screenshot at each mark and its last frame into the data
-// folder, never into the working folder.
+// run writes a screenshot and the scene tree at each mark, and its last frame
+// into the data folder, never into the working folder.
 
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,8 @@
 namespace {
 
 using clientrun::ClientRun;
+using clientrun::findNode;
+using clientrun::readText;
 using clientrun::runClient;
 
 std::size_t lines(const std::string& text) {
@@ -63,6 +67,17 @@ TEST(Client, AScriptedHeadlessRunWritesItsMarksAndItsLastFrameInTheDataFolder) {
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.at("shots/001-first.png"))) << run.output;
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.at("shots/002-after-tap.png"))) << run.output;
+    // Beside each screenshot the scene tree: the first scene holds the intro layer, full screen.
+    for (const char* mark : {"001-first", "002-after-tap"}) {
+        const nlohmann::json tree = nlohmann::json::parse(readText(folder.at(std::string("shots/") + mark + ".json")));
+        const nlohmann::json* intro = findNode(tree, [](const nlohmann::json& node) {
+            return node.value("class", "") == "IntroLayer";
+        });
+        ASSERT_NE(intro, nullptr) << tree.dump(1);
+        EXPECT_EQ((*intro)["size"], nlohmann::json::parse("[320.0, 480.0]"));
+        EXPECT_EQ((*intro)["visible"], true);
+        EXPECT_EQ((*intro)["tag"], -1);
+    }
     // A .jpg name gets JPEG data.
     std::ifstream end(folder.at("end.jpg"), std::ios::binary);
     unsigned char magic[2] = {};
@@ -80,6 +95,31 @@ TEST(Client, AScriptedHeadlessRunWritesItsMarksAndItsLastFrameInTheDataFolder) {
         EXPECT_TRUE(std::filesystem::is_directory(caches / name)) << name;
     }
     EXPECT_FALSE(std::filesystem::exists(folder.at("last-frame.png")));
+}
+
+TEST(Client, AScriptedTapThatFindsNothingEndsTheRunSayingWhatItLookedFor) {
+    TempFolder folder;
+    const struct {
+        const char* step;
+        const char* says;
+    } cases[] = {
+        {"tapFrame NoSuchFrame", "--script line 2: tapFrame \"NoSuchFrame\" at 0.200 s finds nothing to tap: no "
+                                 "loaded sprite sheet has the frame \"NoSuchFrame\""},
+        {"tapText 没有这个", "--script line 2: tapText \"没有这个\" at 0.200 s finds nothing to tap: no node shows "
+                             "the text \"没有这个\""},
+    };
+    for (const auto& c : cases) {
+        {
+            std::ofstream script(folder.at("script.txt"));
+            script << "wait 0.2\n" << c.step << "\nmark after\n";
+        }
+        const ClientRun run = runClient({"--data-dir", folder.at("data"), "--script", folder.at("script.txt"),
+                                         "--shots", folder.at("shots")});
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        // The run ended there: the mark after it was not taken.
+        EXPECT_FALSE(std::filesystem::exists(folder.at("shots/001-after.png")));
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Whole-client runs against the stand-in server: the client program started
-// headless with --verbose, a --script and --shots on a fresh device (a data
+// headless with --verbose, --seed 1, a --script and --shots on a fresh device (a data
 // folder whose user database remembers zone "s2", and no game database),
 // the server's request log, the way a script taps the login scene, and the
 // checks every run shares.
@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/image/Image.h"
 #include "tests/support/DevServer.h"
 #include "tests/support/GameDatabaseFiles.h"
 #include "tests/support/TempFolder.h"
@@ -32,6 +33,24 @@ inline std::string readText(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The first node of a scene tree (the client's --shots dump), depth first,
+// that `match` accepts; null when none.
+template <class Match>
+const nlohmann::json* findNode(const nlohmann::json& node, const Match& match) {
+    if (match(node)) return &node;
+    for (const char* key : {"outScene", "inScene"}) {
+        if (node.contains(key)) {
+            if (const nlohmann::json* found = findNode(node[key], match)) return found;
+        }
+    }
+    if (node.contains("children")) {
+        for (const nlohmann::json& child : node["children"]) {
+            if (const nlohmann::json* found = findNode(child, match)) return found;
+        }
+    }
+    return nullptr;
 }
 
 struct ClientRun {
@@ -134,13 +153,32 @@ protected:
                   200);
     }
 
-    ClientRun run(const std::string& script, const std::string& device = "iphone4") {
+    ClientRun run(const std::string& script, const std::string& device = "iphone4",
+                  const std::vector<std::string>& extra = {}) {
         {
             std::ofstream out(data_.at("script.txt"));
             out << script;
         }
-        return runClient({"--headless", "--verbose", "--device", device, "--server", "http://" + server_.address(),
-                          "--data-dir", data_.path(), "--script", data_.at("script.txt"), "--shots", shots_.path()});
+        std::vector<std::string> arguments = {"--headless", "--verbose", "--seed", "1", "--device", device,
+                                              "--server", "http://" + server_.address(), "--data-dir", data_.path(),
+                                              "--script", data_.at("script.txt"), "--shots", shots_.path()};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        return runClient(arguments);
+    }
+
+    // The screenshot of the script's mark `name` (NNN-<name>.png).
+    platform::Image shot(const std::string& name) const {
+        platform::Image image;
+        for (const auto& file : fs::directory_iterator(shots_.path())) {
+            const std::string found = file.path().filename().string();
+            if (found.size() == name.size() + 8 && found.substr(4, name.size()) == name) {
+                std::string error;
+                EXPECT_TRUE(platform::readImage(file.path().string(), image, &error)) << found << ": " << error;
+                return image;
+            }
+        }
+        ADD_FAILURE() << "no screenshot " << name;
+        return image;
     }
 
     std::vector<nlohmann::json> requestsOf(const std::string& path) const {

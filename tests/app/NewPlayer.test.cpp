@@ -3,12 +3,15 @@
 // server: the kit's drawn login panel, the zone list, enter, "qr/login" with
 // no player yet, camp choice, role and nick, "player/tbcreate", the opening
 // story skipped at its first wait, and the root scene with home showing the
-// created team; then a bottom-bar tab whose screen is not built yet.
+// created team; then a bottom-bar tab whose screen is not built yet. The same
+// way, run once drawing every frame, shows the same pictures at every mark.
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,29 +38,8 @@ double shareOf(const platform::Image& shot, float x0, float y0, float x1, float 
     return all ? double(hits) / all : 0;
 }
 
-class NewPlayerTest : public ClientRunTest, public ::testing::WithParamInterface<const char*> {
-protected:
-    // The screenshot of the script's mark `name` (NNN-<name>.png).
-    platform::Image shot(const std::string& name) const {
-        platform::Image image;
-        for (const auto& file : fs::directory_iterator(shots_.path())) {
-            const std::string found = file.path().filename().string();
-            if (found.size() == name.size() + 8 && found.substr(4, name.size()) == name) {
-                std::string error;
-                EXPECT_TRUE(platform::readImage(file.path().string(), image, &error)) << found << ": " << error;
-                return image;
-            }
-        }
-        ADD_FAILURE() << "no screenshot " << name;
-        return image;
-    }
-};
-
-TEST_P(NewPlayerTest, FromTheFirstStartToHomeWithTheCreatedTeam) {
-    const std::string device = GetParam();
-    const Screen s{device == "iphone5" ? 568.f : 480.f};
-    prepare({"new_player"});
-
+// From the first start to home, then a tab whose screen is not built yet.
+std::string newPlayerScript(const Screen& s) {
     std::string script = loginScript(s, false, false);
     // Camp choice: the figures come, camp Z (on the right) is marked, the confirmation taken.
     script += "wait 0.5\n" + s.tap(216, s.y(0)) + "wait 0.4\nmark camp\n";
@@ -69,8 +51,17 @@ TEST_P(NewPlayerTest, FromTheFirstStartToHomeWithTheCreatedTeam) {
     script += "mark home\nwait 0.1\n";
     // A bottom-bar tab whose screen is not built yet.
     script += s.tap(242, s.y(-218)) + "wait 0.3\nmark friend\nwait 0.1\n";
+    return script;
+}
 
-    const ClientRun result = run(script, device);
+class NewPlayerTest : public ClientRunTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NewPlayerTest, FromTheFirstStartToHomeWithTheCreatedTeam) {
+    const std::string device = GetParam();
+    const Screen s{device == "iphone5" ? 568.f : 480.f};
+    prepare({"new_player"});
+
+    const ClientRun result = run(newPlayerScript(s), device);
     ASSERT_EQ(result.status, 0) << result.output;
     keepShots("new-player-shots", device);
 
@@ -121,5 +112,42 @@ TEST_P(NewPlayerTest, FromTheFirstStartToHomeWithTheCreatedTeam) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, NewPlayerTest, ::testing::Values("iphone4", "iphone5"));
+
+// A headless run steps its frames without drawing them and draws only its
+// screenshots: every mark shows the picture of a run that draws every frame.
+// On the non-retina screen, where a drawn frame costs least.
+TEST_F(ClientRunTest, FramesLeftUndrawnChangeNoPicture) {
+    const std::string script = newPlayerScript(Screen{});
+    prepare({"new_player"});
+    const ClientRun everyFrame = run(script, "iphone3gs", {"--draw-every-frame"});
+    ASSERT_EQ(everyFrame.status, 0) << everyFrame.output;
+    std::vector<std::string> names;
+    for (const auto& file : fs::directory_iterator(shots_.path())) {
+        if (file.path().extension() == ".png") names.push_back(file.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 11u) << everyFrame.output;
+    std::map<std::string, platform::Image> drawn;
+    for (const std::string& name : names) {
+        std::string error;
+        ASSERT_TRUE(platform::readImage(shots_.at(name), drawn[name], &error)) << error;
+    }
+
+    prepare({"new_player"});
+    const ClientRun onlyShots = run(script, "iphone3gs");
+    ASSERT_EQ(onlyShots.status, 0) << onlyShots.output;
+    for (const std::string& name : names) {
+        platform::Image image;
+        std::string error;
+        ASSERT_TRUE(platform::readImage(shots_.at(name), image, &error)) << name << ": " << error;
+        ASSERT_EQ(image.width(), drawn[name].width());
+        ASSERT_EQ(image.height(), drawn[name].height());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < image.pixels().size(); i += 4) {
+            differing += !std::equal(&image.pixels()[i], &image.pixels()[i] + 4, &drawn[name].pixels()[i]);
+        }
+        EXPECT_EQ(differing, 0u) << name << ": pixels that differ from the run that drew every frame";
+    }
+}
 
 }  // namespace

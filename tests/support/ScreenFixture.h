@@ -6,7 +6,8 @@
 // session, a temporary data root (empty, or holding the packaged databases),
 // the login keys of zone "s1", an optional stand-in root layer (KWUC
 // rootLayer), a probe of the screen names posted as "LOADLAYER", and the
-// screens of the login's hand-overs (recorded unless a case installs its own).
+// screens of the login's hand-overs (recorded unless a case installs its own),
+// and the screen services, recorded (screenServices_).
 // A fixture of a test file sets `options_` in its constructor. Replies are
 // delivered by running the main task queue (waitFor, settle), never by
 // stepping frames, so the virtual clock moves only where a test steps it.
@@ -45,6 +46,7 @@
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/db/UserMan.h"
 #include "game/foundation/hock/HockScreens.h"
+#include "game/shell/ScreenServices.h"
 #include "game/foundation/net/GameCall.h"
 #include "game/foundation/net/GameHttp.h"
 #include "game/foundation/state/Settings.h"
@@ -349,6 +351,10 @@ protected:
     Settings savedSettings_;
     RecordingFoundationUI recorder_;
     RecordingHockScreens hock_;
+    // The screen services, recorded (a case installs its own over them with a
+    // ScopedScreenServices of its own).
+    RecordingScreenServices screenServices_;
+    ScopedScreenServices installedScreenServices_{&screenServices_};
     TempFolder data_;
     std::filesystem::path savedRoot_;
     Ref<ZTLayer> root_;

@@ -69,15 +69,32 @@ public:
     bool awaitRequest() {
         if (!buffered() && !waitFor(sock_, POLLIN, Clock::now() + limits_.requestTimeout, stopping_)) return false;
         requestDeadline_ = Clock::now() + limits_.requestTimeout;
+        bodyLimited_ = false;
         return true;
     }
     // A read missed a limit: the request is cut and the connection must end.
     bool timedOut() const { return timedOut_; }
 
+    // From now on, the current request may read `bytes` more; past them a read
+    // fails and bodyTooLarge() is set. The next request starts without a limit.
+    void limitBody(std::size_t bytes) {
+        bodyLimited_ = true;
+        bodyLeft_ = bytes;
+    }
+    bool bodyTooLarge() const { return bodyTooLarge_; }
+    std::size_t maxBody() const { return limits_.maxBody; }
+
     bool is_readable() const override { return buffered() || waitFor(sock_, POLLIN, readUntil(), stopping_); }
     bool is_writable() const override { return waitFor(sock_, POLLOUT, Clock::now() + writeTimeout_, stopping_); }
 
     ssize_t read(char* ptr, size_t size) override {
+        if (bodyLimited_) {
+            if (bodyLeft_ == 0) {
+                bodyTooLarge_ = true;
+                return -1;
+            }
+            size = std::min(size, bodyLeft_);
+        }
         if (begin_ == end_) {
             const ssize_t got = receive();
             if (got <= 0) return got;
@@ -87,6 +104,7 @@ public:
         const std::size_t count = std::min(size, end_ - begin_);
         std::memcpy(ptr, buffer_ + begin_, count);
         begin_ += count;
+        if (bodyLimited_) bodyLeft_ -= count;
         return static_cast<ssize_t>(count);
     }
 
@@ -140,10 +158,16 @@ private:
     const Stopping& stopping_;
     Clock::time_point requestDeadline_ = Clock::now();
     bool timedOut_ = false;
+    bool bodyLimited_ = false;
+    bool bodyTooLarge_ = false;
+    std::size_t bodyLeft_ = 0;
     char buffer_[4096];
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
 };
+
+// The connection this worker thread serves now (see limitChunkedBody).
+thread_local LimitedStream* tServing = nullptr;
 
 // The library's plain server with every accepted connection served here under
 // the limits; the library still parses requests and routes them.
@@ -167,12 +191,24 @@ private:
         const Clock::duration writeTimeout =
             std::chrono::seconds(write_timeout_sec_) + std::chrono::microseconds(write_timeout_usec_);
         LimitedStream stream(sock, limits_, writeTimeout, stopping);
+        tServing = &stream;
         bool ok = false;
         for (std::size_t left = keep_alive_max_count_; left > 0 && stream.awaitRequest(); --left) {
             bool closed = false;
             ok = process_request(stream, left == 1, closed, nullptr);
-            if (!ok || closed || stream.timedOut()) break;
+            if (!ok || closed || stream.timedOut() || stream.bodyTooLarge()) break;
         }
+        if (stream.bodyTooLarge()) {
+            // The refusal is on its way: what the client still sends is read
+            // and dropped for a moment, so that closing with unread bytes does
+            // not reset the connection under the reply.
+            ::shutdown(sock, SHUT_WR);
+            const Clock::time_point until = Clock::now() + std::chrono::milliseconds(500);
+            char sink[16384];
+            while (waitFor(sock, POLLIN, until, stopping) && ::recv(sock, sink, sizeof sink, 0) > 0) {
+            }
+        }
+        tServing = nullptr;
         return ok;
     }
 
@@ -189,6 +225,17 @@ std::unique_ptr<httplib::Server> makeServer(const ConnectionLimits& limits, cons
     } else {
         server = std::make_unique<httplib::SSLServer>(tlsCertificate.c_str(), tlsKey.c_str());
     }
+    server->set_payload_max_length(limits.maxBody);
+    // A chunked body cut at the limit fails to read (400): it is answered as
+    // one with a length past the limit is.
+    server->set_error_handler(httplib::Server::HandlerWithResponse(
+        [](const httplib::Request&, httplib::Response& response) {
+            if (tServing && tServing->bodyTooLarge()) {
+                response.status = 413;
+                response.set_content("the request body is too large", "text/plain");
+            }
+            return httplib::Server::HandlerResponse::Unhandled;
+        }));
     server->set_read_timeout(limits.readTimeout);
     server->set_keep_alive_timeout(
         std::max<time_t>(1, std::chrono::duration_cast<std::chrono::seconds>(limits.requestTimeout).count()));
@@ -197,6 +244,14 @@ std::unique_ptr<httplib::Server> makeServer(const ConnectionLimits& limits, cons
         server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     }
     return server;
+}
+
+void limitChunkedBody(const httplib::Request& request) {
+    if (!tServing) return;
+    const std::string encoding = request.get_header_value("Transfer-Encoding");
+    if (encoding.find("chunked") == std::string::npos && encoding.find("CHUNKED") == std::string::npos) return;
+    // Room for the chunks' size lines besides the body itself.
+    tServing->limitBody(tServing->maxBody() + tServing->maxBody() / 8 + 4096);
 }
 
 }  // namespace devserver

@@ -7,17 +7,23 @@
 // closed after the request timeout. A connection that misses a limit is closed,
 // and the worker serves the next one.
 //
+// A request body is at most maxBody bytes, whether it comes with a length or
+// chunked: a longer one is answered 413 and its connection closed, before
+// more than about that much of it was read.
+//
 // With a certificate and key it speaks https through the library's own TLS
 // connections, which keep the read timeout and the idle timeout but not the
 // bound on a whole request: that needs TLS calls of our own, and this program
 // does not link the TLS library itself. Only the certificate tests use https.
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
 namespace httplib {
 class Server;
+struct Request;
 }
 
 namespace devserver {
@@ -26,6 +32,7 @@ struct ConnectionLimits {
     std::chrono::milliseconds readTimeout{2000};
     std::chrono::milliseconds requestTimeout{5000};
     int threads = 0;  // worker threads; 0: the library's default (the processor count, at least 8)
+    std::size_t maxBody = 4 * 1024 * 1024;
 };
 
 // An http server (https only with a certificate and key, PEM files) whose
@@ -33,5 +40,10 @@ struct ConnectionLimits {
 // certificate or key cannot be read.
 std::unique_ptr<httplib::Server> makeServer(const ConnectionLimits& limits, const std::string& tlsCertificate,
                                             const std::string& tlsKey);
+
+// Called by the server's pre-routing handler, before the body is read: a
+// chunked body of the request on this worker's connection is cut at the limit
+// (the library bounds only bodies with a length).
+void limitChunkedBody(const httplib::Request& request);
 
 }  // namespace devserver

@@ -66,6 +66,8 @@ std::variant<nlohmann::json, CreateRefusal> createPlayer(const nlohmann::json& p
     }
     fixture.erase("taken");
 
+    // A fixture whose player is not an object (a broken reply) goes out as it stands.
+    if (fixture.contains("player") && !fixture["player"].is_object()) return fixture;
     nlohmann::json& player = fixture["player"];
     if (!player.is_object()) player = nlohmann::json::object();
     player["f_nick"] = nick;

@@ -8,7 +8,9 @@
 //    nick in both).
 // The fixture is the template of the reply: its "player" record gets the nick,
 // the camp and, as the leader of both teams, the chosen card; its "taken" list
-// is left out of the reply. New login keys are the server's business.
+// is left out of the reply. A fixture whose "player" is there but no object
+// (a variant's broken reply) is answered as it stands. New login keys are the
+// server's business.
 
 #include <nlohmann/json.hpp>
 

@@ -225,6 +225,7 @@ Server::Server(Settings settings, std::string root, std::vector<std::string> con
     // Byte ranges are answered by the content handler itself, exactly as asked.
     http.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
         const_cast<httplib::Request&>(request).ranges.clear();
+        limitChunkedBody(request);
         return httplib::Server::HandlerResponse::Unhandled;
     });
     http.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
@@ -432,6 +433,19 @@ std::optional<nlohmann::json> Server::fixture(const std::string& zone, const std
         if (slash == std::string::npos) return std::nullopt;
         candidate.erase(slash);
     }
+}
+
+nlohmann::json Server::contentVariant() {
+    const std::filesystem::path base = std::filesystem::path(root_) / "fixtures";
+    for (const std::string& variant : variants()) {
+        const std::optional<std::filesystem::path> file = resolveInside(base, "variants/" + variant + "/content.json");
+        if (!file) continue;
+        if (auto text = readFile(*file)) {
+            const nlohmann::json value = parseJson(*text).value_or(nullptr);
+            if (value.is_object()) return value;
+        }
+    }
+    return nlohmann::json::object();
 }
 
 nlohmann::json Server::substitute(const nlohmann::json& value) const {
@@ -655,6 +669,20 @@ void Server::handleContent(Call& call, httplib::Response& response) {
         record(call, response.status);
         return;
     }
+    const nlohmann::json behaviour = rule ? nlohmann::json::object() : contentVariant();
+    const std::string served = behaviour.value("mode", std::string());
+    if (served == "endless") {
+        // 200 without a length, and bytes for as long as the client reads.
+        response.status = 200;
+        response.set_chunked_content_provider("application/octet-stream",
+                                              [this](std::size_t, httplib::DataSink& sink) {
+                                                  static const std::string block(64 * 1024, '\x5a');
+                                                  if (!sink.is_writable() || !wait(0)) return false;
+                                                  return sink.write(block.data(), block.size());
+                                              });
+        record(call, 200);
+        return;
+    }
 
     // Only files inside a content folder.
     std::optional<std::string> bytes;
@@ -699,7 +727,23 @@ void Server::handleContent(Call& call, httplib::Response& response) {
     }
     response.set_header("Accept-Ranges", "bytes");
     std::string part = bytes->substr(first, length);
-    if (mode == "drop") {
+    if (served == "trickle") {
+        // The whole length announced, then one byte every "ms" (2000).
+        const int every = std::clamp(behaviour.value("ms", 2000), 1, 600000);
+        response.set_content_provider(part.size(), "application/octet-stream",
+                                      [this, part, every](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                          if (offset >= part.size() || !wait(every)) return false;
+                                          return sink.write(part.data() + offset, 1);
+                                      });
+    } else if (served == "truncate" && !ranged) {
+        // The whole length announced, the first half sent, the connection closed.
+        const std::size_t keep = part.size() / 2;
+        response.set_content_provider(part.size(), "application/octet-stream",
+                                      [part, keep](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                          if (offset < keep) sink.write(part.data() + offset, keep - offset);
+                                          return false;
+                                      });
+    } else if (mode == "drop") {
         const std::size_t keep = std::min<std::size_t>(spec.value("bytes", 0), part.size());
         response.set_content_provider(part.size(), "application/octet-stream",
                                       [part, keep](std::size_t offset, std::size_t, httplib::DataSink& sink) {

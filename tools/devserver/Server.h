@@ -37,12 +37,19 @@
 // POST /__variants {"names": [...]} (the last named first), and off by
 // /__variants {"names": []} or /__reset. The repository's variants:
 // "new_player" (has_player 0), "daily_draw" (f_login_lottery 0), "online"
-// (is_online 1), "token_refused" (s_check 0), "old_client" (another client
+// (is_online 1), "token_refused" (s_check 0), "old_client" (a higher client
 // version), "newer_databases" (both database versions 2; the test serves the
 // files), "camp_no_lingshi" (player/camp without spirit stones), "radio_news"
 // (system/Radio with every news flag of the top bar but "f_visit_new" and
 // "f_call_new"), "radio_quiet" (system/Radio without news texts),
-// "getinfo_buffs" (base/getinfo with a fixed server time and both buffs).
+// "getinfo_buffs" (base/getinfo with a fixed server time and both buffs),
+// "bad_creation" (player/tbcreate answers a null player).
+// A variant may also change how the content host serves every file, with a
+// content.json of its folder: "endless_download" (200 without a length and
+// bytes without end), "trickling_download" (the length announced, then one
+// byte every 2 s; ranges honoured), "truncated_download" (the length
+// announced, half the file sent, the connection closed; a range is served
+// whole). A /__control rule for the path takes precedence.
 //
 // Every path that names a file (fixture or content) is resolved inside its
 // folder before anything is opened: absolute paths, "..", NUL bytes,
@@ -155,6 +162,10 @@ private:
 
     std::optional<nlohmann::json> fixture(const std::string& zone, const std::string& path);
     nlohmann::json substitute(const nlohmann::json& value) const;
+    // How the content host serves files under the variants that are on: the
+    // first variant's content.json ({"mode": "endless" | "trickle" |
+    // "truncate", "ms"}), or an empty object.
+    nlohmann::json contentVariant();
     nlohmann::json loginPayload(const Call& call, nlohmann::json payload);
     std::vector<std::string> variants();
 

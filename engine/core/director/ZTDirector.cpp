@@ -251,7 +251,20 @@ void ZTDirector::setNextScene() {
     }
 }
 
+void ZTDirector::runAtEndOfEvent(std::function<void()> work) {
+    if (work) endOfEvent_.push_back(std::move(work));
+}
+
+void ZTDirector::endOfEvent() {
+    while (!endOfEvent_.empty()) {
+        std::function<void()> work = std::move(endOfEvent_.front());
+        endOfEvent_.erase(endOfEvent_.begin());
+        work();
+    }
+}
+
 void ZTDirector::end() {
+    endOfEvent_.clear();
     touchDispatcher_->removeAllDelegates();
 
     if (runningScene_) {
@@ -298,21 +311,30 @@ void ZTDirector::drawScene() {
     // While paused, timers and actions stand still but frames are still drawn.
     if (!isPaused_) scheduler_->update(dt_);
 
-    if (view_) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (drawsFrames_ && view_) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     // The switch comes after the step and before drawing, so a scene that
     // enters is drawn in the frame in which it enters.
     if (nextScene_) setNextScene();
 
+    if (drawsFrames_) visitScenes();
+
+    ++totalFrames_;
+    if (drawsFrames_ && view_) view_->swapBuffers();
+    if (displayStats_) calculateMPF();
+}
+
+void ZTDirector::renderScene() {
+    if (view_) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    visitScenes();
+}
+
+void ZTDirector::visitScenes() {
     matrixStackPush();
     if (runningScene_) runningScene_->visit();
     if (notificationNode_) notificationNode_->visit();
     if (displayStats_) showStats();
     matrixStackPop();
-
-    ++totalFrames_;
-    if (view_) view_->swapBuffers();
-    if (displayStats_) calculateMPF();
 }
 
 void ZTDirector::calculateDeltaTime() {

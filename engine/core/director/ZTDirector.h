@@ -5,9 +5,10 @@
 // manager and touch dispatcher, and it draws the frames: once per display-link
 // tick it computes the delta time, steps the scheduler, switches scenes when a
 // switch is pending, visits the scene graph and presents the frame through its
-// GL view. It sets up the projection, converts points between the view's
-// coordinates (origin top left, y down) and GL coordinates (origin bottom
-// left, y up), and holds the content scale factor (pixels per point).
+// GL view (headless runs may leave the drawing out: setDrawsFrames). It sets
+// up the projection, converts points between the view's coordinates (origin
+// top left, y down) and GL coordinates (origin bottom left, y up), and holds
+// the content scale factor (pixels per point).
 //
 // Frames are driven from a frame clock (platform/clock/): the wall clock in a
 // window, a virtual clock that a test steps frame by frame in headless runs
@@ -18,9 +19,16 @@
 // next frame, after the scheduler's step and before drawing, so a scene that
 // enters is drawn in the frame in which it enters.
 //
+// Work that changes the structure of the scene and is asked for while the
+// tree is walked (a touch handler, a timer, a reply: a screen asking for
+// another) is queued with runAtEndOfEvent and runs at the end of the current
+// event, when no handler of the scene is on the stack (ZTFrameLoop.h names the
+// points).
+//
 // There is one director per process (sharedDirector); it survives end(), which
 // empties the stack, drops the view and purges the caches. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -152,12 +160,35 @@ public:
     // runWithScene start it again.
     virtual void end();
 
+    // ---- The end of the current event ----------------------------------------
+    // Queues work for the end of the current event. The frame loop ends an
+    // event after each batch of platform events, after each batch of the main
+    // task queue and after each frame, each time before the autorelease pools
+    // are drained; a test that drives the director by hand calls endOfEvent.
+    // end() drops the work still queued.
+    void runAtEndOfEvent(std::function<void()> work);
+    // Runs the queued work in order, and the work that it queues in turn. A
+    // piece that throws leaves the rest queued for the next end of an event.
+    void endOfEvent();
+    std::size_t endOfEventCount() const { return endOfEvent_.size(); }
+
     // ---- The frame --------------------------------------------------------------
     // One frame: delta time, scheduler step (unless paused), clear, pending
     // scene switch, visit of the running scene and the notification node,
     // statistics, present. The display link calls it through mainLoop.
     virtual void drawScene();
     void mainLoop();
+    // Whether frames are drawn (on by default). Off, a frame still takes its
+    // delta time, steps the scheduler and switches scenes, so the scene and
+    // its timing are those of a drawn frame, but nothing is cleared, visited
+    // or presented: headless runs that look at a few frames only draw those,
+    // with renderScene. Visits must therefore change nothing but the picture.
+    bool drawsFrames() const { return drawsFrames_; }
+    void setDrawsFrames(bool draws) { drawsFrames_ = draws; }
+    // Clears and draws the running scene, the notification node and the
+    // statistics into the current framebuffer as the last frame left them,
+    // without presenting (what a screenshot reads).
+    void renderScene();
     // The delta time of the frame being drawn: 0 on the first frame, after
     // startAnimation, setAnimationInterval while animating and
     // setNextDeltaTimeZero(true); otherwise the frame clock's time since the
@@ -346,6 +377,9 @@ protected:
     ~ZTDirector() override;
 
 private:
+    // The running scene, the notification node and the statistics, in the matrix stack.
+    void visitScenes();
+
     double animationInterval_ = 1.0 / 60;
     double oldAnimationInterval_ = 1.0 / 60;
     bool displayStats_ = false;
@@ -360,11 +394,13 @@ private:
     Ref<ZTNode> drawsLabel_;
     bool isPaused_ = false;
     bool isAnimating_ = false;
+    bool drawsFrames_ = true;
     Ref<ZTScene> runningScene_;
     Ref<ZTNode> notificationNode_;
     // Not retained: the stack holds it.
     ZTScene* nextScene_ = nullptr;
     bool sendCleanupToScene_ = false;
+    std::vector<std::function<void()>> endOfEvent_;
     std::vector<Ref<ZTScene>> scenesStack_;
     // Frame-clock time at the start of the current frame (statistics).
     double lastUpdate_ = 0;

@@ -51,13 +51,18 @@ ZTFrameLoop::~ZTFrameLoop() {
 
 bool ZTFrameLoop::runOnce() {
     pollPlatformEvents();
+    director_->endOfEvent();
     ZTPoolManager::current().drainAll();
 
     ZTTaskQueue::main().runPending();
+    director_->endOfEvent();
     if (quitRequested_) return false;
 
     const bool drew = fireIfDue();
-    if (drew) ZTPoolManager::current().drainAll();
+    if (drew) {
+        director_->endOfEvent();
+        ZTPoolManager::current().drainAll();
+    }
     return drew;
 }
 

@@ -16,10 +16,11 @@
 //  1. platform events: the window's events (or the touch script's events due
 //     by now) go to the director's view as touches or as keyboard text (for
 //     its first responder), a quit request ends run();
-//     then the autorelease pool is drained;
-//  2. the main task queue runs what other threads posted;
+//     then the end of the event (the director's endOfEvent) and the
+//     autorelease pool is drained;
+//  2. the main task queue runs what other threads posted; the end of the event;
 //  3. unless a quit was requested, when the display link is due, one frame (the director's mainLoop); then
-//     the pool is drained again.
+//     the end of the event, and the pool is drained again.
 //
 // Touches: a finger that lands gets a fresh ZTTouch, which comes back in every
 // later event of that finger and is let go when the finger lifts or is

@@ -195,7 +195,26 @@ void ZTNode::setShaderProgram(ZTGLProgram* program) { shaderProgram_ = program; 
 
 void ZTNode::childrenAlloc() { children_ = ztMake<ZTArray>(ZT_INIT(initWithCapacity, 4u)); }
 
+namespace {
+
+[[noreturn]] void refuseTakenOffStage(const char* operation, const ZTNode* node) {
+    throw ZTException(ZTInternalInconsistencyException,
+                      fmt::format("{}: {} was taken off the stage for good and takes no more structure changes; "
+                                  "end what still changes it when it leaves (in its onExit), or check isRunning() "
+                                  "before changing it",
+                                  operation, node->className()));
+}
+
+}  // namespace
+
+void ZTNode::takeOffStage() {
+    KeepAlive keep(this);
+    removeFromParentAndCleanup(true);
+    takenOffStage_ = true;
+}
+
 void ZTNode::checkNotRemovingAll(const char* operation) const {
+    if (takenOffStage_) refuseTakenOffStage(operation, this);
     if (isRemovingAllChildren_) {
         throw ZTException(ZTInternalInconsistencyException,
                           fmt::format("{}: the node is removing all its children; change its children after "
@@ -211,6 +230,7 @@ void ZTNode::addChild(ZTNode* child, std::int32_t z, std::int32_t tag) {
                           "child already added. It can't be added again; call removeFromParent first "
                           "(removeFromParentAndCleanup(false) keeps its actions and timers)");
     }
+    if (child->takenOffStage_) refuseTakenOffStage("addChild", child);
     for (const ZTNode* ancestor = this; ancestor; ancestor = ancestor->parent_) {
         if (ancestor == child) {
             throw ZTException(ZTInternalInconsistencyException,
@@ -252,6 +272,7 @@ ZTNode* ZTNode::getChildByTag(std::int32_t tag) const {
 }
 
 void ZTNode::removeChild(ZTNode* child, bool cleanup) {
+    if (takenOffStage_) refuseTakenOffStage("removeChild", this);
     if (!child || !children_ || !children_->containsObject(child)) return;
     checkNotRemovingAll("removeChild");
     detachChild(child, cleanup);
@@ -272,6 +293,7 @@ void ZTNode::removeFromParentAndCleanup(bool cleanup) {
 void ZTNode::removeFromParent() { removeFromParentAndCleanup(true); }
 
 void ZTNode::removeAllChildrenWithCleanup(bool cleanup) {
+    if (takenOffStage_) refuseTakenOffStage("removeAllChildrenWithCleanup", this);
     if (!children_) return;
     checkNotRemovingAll("removeAllChildrenWithCleanup");
     {

@@ -20,7 +20,9 @@
 // (by a timer, an action or a touch handler) is therefore never destroyed under
 // the walk, and the walk goes on with the sibling that followed it. A node that
 // is removing all its children (removeAllChildrenWithCleanup) refuses to add or
-// remove children until it is done.
+// remove children until it is done. A node taken off the stage for good
+// (takeOffStage: a screen the game has replaced) refuses to add or remove
+// children, and to be added again, for the rest of its life.
 //
 // Main thread only; nothing here is locked or atomic.
 
@@ -224,6 +226,15 @@ public:
     virtual void removeAllChildrenWithCleanup(bool cleanup);
     void removeAllChildren();  // cleanup
 
+    // Removes the node from its parent with cleanup, for good: from then on
+    // addChild, removeChild and removeAllChildren on it, and adding it to a
+    // parent, raise NSInternalInconsistencyException. For a screen the game has
+    // replaced, which something (a block, a timer of another node) may still
+    // hold and change: the change fails loudly instead of building on a screen
+    // nobody sees.
+    void takeOffStage();
+    bool isTakenOffStage() const { return takenOffStage_; }
+
     // Draw order among siblings.
     std::int32_t zOrder() const { return zOrder_; }
     // Stores the z order; an attached node is also reordered by its parent.
@@ -419,9 +430,11 @@ private:
     bool isReorderChildDirty_ = false;
     float orzScale_ = 1.0f;
 
-    // Refuses a structure change while removeAllChildrenWithCleanup walks the children.
+    // Refuses a structure change while removeAllChildrenWithCleanup walks the
+    // children, and on a node taken off the stage.
     void checkNotRemovingAll(const char* operation) const;
     bool isRemovingAllChildren_ = false;
+    bool takenOffStage_ = false;
 };
 
 // Colour and opacity of a coloured node, with optional cascading: a node that

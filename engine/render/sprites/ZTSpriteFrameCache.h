@@ -93,6 +93,8 @@ public:
     // The sheet names recorded as loaded.
     const std::set<std::string>& loadedFilenames() const { return loadedFilenames_; }
     std::size_t frameCount() const { return spriteFrames_.size(); }
+    // The frames by name (no aliases), for inspection.
+    const std::map<std::string, Ref<ZTSpriteFrame>>& spriteFrames() const { return spriteFrames_; }
 
     // ---- Older names (forward to the operations above) ----
     void addSpriteFramesWithFileTextureFile(const std::string& plist, const std::string& textureFile) {

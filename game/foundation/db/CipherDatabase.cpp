@@ -380,6 +380,36 @@ std::string CipherStatement::realTextAt(int column) const {
 
 // --- CipherQuery ---
 
+CipherTransaction::CipherTransaction(CipherDatabase& database) : database_(database) {
+    if (!database_.isOpen()) return;
+    open_ = sqlite3_exec(database_.handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!open_) logFailure(database_, "BEGIN IMMEDIATE", "failed");
+}
+
+CipherTransaction::~CipherTransaction() {
+    if (open_) end("ROLLBACK");
+}
+
+void CipherTransaction::end(const char* sql) {
+    open_ = false;
+    if (sqlite3_exec(database_.handle(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        logFailure(database_, sql, "failed");
+    }
+}
+
+bool CipherTransaction::commit() {
+    if (!open_) return false;
+    if (sqlite3_exec(database_.handle(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        open_ = false;
+        return true;
+    }
+    logFailure(database_, "COMMIT", "failed");
+    // A commit that failed (a full disk) leaves the transaction open: it is undone.
+    if (!sqlite3_get_autocommit(database_.handle())) end("ROLLBACK");
+    open_ = false;
+    return false;
+}
+
 CipherQuery::CipherQuery(CipherDatabase& database) : database_(database) { database_.open(); }
 
 CipherQuery::~CipherQuery() { database_.close(false); }

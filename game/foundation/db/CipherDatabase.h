@@ -167,6 +167,30 @@ private:
     bool hasRow_ = false;
 };
 
+// One write that replaces a row or a table as a whole: "BEGIN IMMEDIATE" when
+// made, "COMMIT" by commit(), and "ROLLBACK" when it goes uncommitted (or the
+// commit fails), so that a statement that fails half-way leaves everything as
+// it was before. Made inside a CipherQuery, after it; the statements of the
+// write are finished before commit().
+class CipherTransaction {
+public:
+    explicit CipherTransaction(CipherDatabase& database);
+    ~CipherTransaction();
+    CipherTransaction(const CipherTransaction&) = delete;
+    CipherTransaction& operator=(const CipherTransaction&) = delete;
+
+    // False when the transaction could not begin (the database is not open).
+    bool isOpen() const { return open_; }
+    // True when the writes are in the file.
+    bool commit();
+
+private:
+    void end(const char* sql);
+
+    CipherDatabase& database_;
+    bool open_ = false;
+};
+
 // One query on a database: opens it when made (when it is not open already),
 // and when it goes closes the connection if the query left an error on it.
 // Statements made through it are declared after it, so that they are
@@ -182,6 +206,15 @@ public:
     // empty result at once.
     explicit operator bool() const { return database_.isOpen(); }
     CipherStatement prepare(std::string_view sql) { return CipherStatement(database_, sql); }
+    // Runs `writes` in one transaction: kept when it answers true, rolled back
+    // whole when it answers false or throws. Answers whether it was kept.
+    template <typename Writes>
+    bool transaction(Writes&& writes) {
+        CipherTransaction transaction(database_);
+        if (!transaction.isOpen()) return false;
+        if (!writes()) return false;
+        return transaction.commit();
+    }
 
     // The one-row reader: the first result row as column name -> string (every
     // result column "" when there is no row); an empty dictionary when the

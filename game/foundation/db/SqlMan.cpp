@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/core/base/ZTText.h"
@@ -115,8 +116,6 @@ int SqlMan::getDBVersion() {
 void SqlMan::resetPlayer(const json& player) {
     Query query(*this);
     if (!query) return;
-    query.prepare("DELETE FROM t_player").execute();
-
     std::string columns, marks;
     for (const char* column : kPlayerColumns) {
         if (!columns.empty()) {
@@ -126,17 +125,68 @@ void SqlMan::resetPlayer(const json& player) {
         columns += column;
         marks += '?';
     }
-    CipherStatement insert = query.prepare(fmt::format("INSERT INTO t_player ({}) VALUES ({})", columns, marks));
-    int index = 1;
-    for (const char* column : kPlayerColumns) {
-        if (isTextPlayerColumn(column)) {
-            insert.bind(index, entryText(player, column));
-        } else {
-            insert.bind(index, entryInt(player, column));
+    // The old row and the new one in one transaction: a failed insert keeps the old row.
+    query.transaction([&] {
+        if (!query.prepare("DELETE FROM t_player").execute()) return false;
+        CipherStatement insert = query.prepare(fmt::format("INSERT INTO t_player ({}) VALUES ({})", columns, marks));
+        int index = 1;
+        for (const char* column : kPlayerColumns) {
+            if (isTextPlayerColumn(column)) {
+                insert.bind(index, entryText(player, column));
+            } else {
+                insert.bind(index, entryInt(player, column));
+            }
+            ++index;
         }
-        ++index;
+        return insert.execute();
+    });
+}
+
+namespace {
+
+// A whole number of the 32-bit range, as a number or its decimal text.
+std::optional<long long> wholeNumber(const json& value) {
+    long long number = 0;
+    if (value.is_number_integer()) {
+        number = value.get<long long>();
+    } else if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        const std::size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+        if (text.size() <= digits || text.size() > 11 ||
+            text.find_first_not_of("0123456789", digits) != std::string::npos) {
+            return std::nullopt;
+        }
+        number = std::stoll(text);
+    } else {
+        return std::nullopt;
     }
-    insert.execute();
+    if (number < INT_MIN || number > INT_MAX) return std::nullopt;
+    return number;
+}
+
+}  // namespace
+
+bool SqlMan::isPlayerRecord(const json& player) {
+    if (!player.is_object()) return false;
+    for (const char* column : kPlayerColumns) {
+        const auto found = player.find(column);
+        if (found == player.end()) return false;
+        if (isTextPlayerColumn(column) ? !found->is_string() : !wholeNumber(*found)) return false;
+    }
+    if (wholeNumber(player["f_uid"]).value_or(0) < 1 || wholeNumber(player["f_level"]).value_or(0) < 1) return false;
+    const long long camp = wholeNumber(player["f_camp"]).value_or(0);
+    if (camp != 1 && camp != 2) return false;
+    for (const char* list : {"f_team", "f_pvp"}) {
+        const auto found = player.find(list);
+        if (found == player.end() || !found->is_array()) return false;
+        for (const json& entry : *found) {
+            if (!entry.is_object()) return false;
+            for (const char* column : kTeamEntryColumns) {
+                if (!entry.contains(column) || !wholeNumber(entry[column])) return false;
+            }
+        }
+    }
+    return true;
 }
 
 json SqlMan::getPlayerData() { return myDBGetRowBySQL("SELECT * FROM t_player LIMIT 1 OFFSET 0"); }
@@ -222,20 +272,23 @@ void SqlMan::resetTeam(Team team, const json& list) {
     const char* table = teamTable(team == Team::Pvp);
     Query query(*this);
     if (!query) return;
-    query.prepare(fmt::format("DELETE FROM {}", table)).execute();
-    if (!list.is_array()) return;
-    int place = 1;
-    for (const json& entry : list) {
-        // One statement per row: a row that fails to insert loses that row only.
-        CipherStatement insert = query.prepare(
-            fmt::format("INSERT INTO {} (f_id,f_order,f_player_card_id,f_system_card_id,f_level,f_is_master) "
-                        "VALUES (?,?,?,?,?,?)",
-                        table));
-        insert.bind(1, place++);
-        int index = 2;
-        for (const char* column : kTeamEntryColumns) insert.bind(index++, entryInt(entry, column));
-        insert.execute();
-    }
+    // The whole team or none of it: a row that fails to insert keeps the old team.
+    query.transaction([&] {
+        if (!query.prepare(fmt::format("DELETE FROM {}", table)).execute()) return false;
+        if (!list.is_array()) return true;
+        int place = 1;
+        for (const json& entry : list) {
+            CipherStatement insert = query.prepare(
+                fmt::format("INSERT INTO {} (f_id,f_order,f_player_card_id,f_system_card_id,f_level,f_is_master) "
+                            "VALUES (?,?,?,?,?,?)",
+                            table));
+            insert.bind(1, place++);
+            int index = 2;
+            for (const char* column : kTeamEntryColumns) insert.bind(index++, entryInt(entry, column));
+            if (!insert.execute()) return false;
+        }
+        return true;
+    });
 }
 
 void SqlMan::resetPveTeam(const json& list) { resetTeam(Team::Pve, list); }

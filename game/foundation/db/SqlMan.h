@@ -81,8 +81,15 @@ public:
 
     // --- The player row (t_player) ---
 
-    // Replaces the row with the "player" object of a login or creation reply.
+    // Replaces the row with the "player" object of a login or creation reply,
+    // in one transaction: a failed insert leaves the old row.
     void resetPlayer(const nlohmann::json& player);
+    // Whether a reply's "player" object can be stored as the player: an object
+    // with every column of t_player, the two texts as text and every other
+    // column a whole number (a number, or its decimal text), f_uid and f_level
+    // at least 1, f_camp 1 or 2, and the team lists "f_team" and "f_pvp" as
+    // lists of objects whose team columns are whole numbers.
+    static bool isPlayerRecord(const nlohmann::json& player);
     // The row as 33 strings; every column "" when there is no row.
     nlohmann::json getPlayerData();
     // Stores the figures of a finished fight (level, experience, the next
@@ -106,7 +113,8 @@ public:
 
     // --- The teams (t_player_pve_team, t_player_pvp_team) ---
 
-    // Replace a team with the entries of a server list, in list order.
+    // Replace a team with the entries of a server list, in list order, in one
+    // transaction: a row that fails to insert leaves the old team whole.
     void resetPveTeam(const nlohmann::json& list);
     void resetPvpTeam(const nlohmann::json& list);
     // The leader: {f_player_card_id, f_system_card_id}, both "0" for an empty team.

@@ -10,6 +10,7 @@
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/db/SqlRecords.h"
+#include "platform/random/Random.h"
 
 using nlohmann::json;
 
@@ -129,7 +130,7 @@ json SqlMan::getCardIntro(std::string_view cardName) {
 // --- Random nick ---
 
 json SqlMan::getRandNickname() {
-    return getRandNickname([] { return static_cast<std::uint32_t>(arc4random()); });
+    return getRandNickname(platform::random32);
 }
 
 json SqlMan::getRandNickname(const std::function<std::uint32_t()>& draw) {

@@ -152,37 +152,44 @@ bool UserMan::userLogin() {
     CipherQuery query(database_);
     if (!query) return false;
     const KWUC& s = state();
-    const char* sql = countRows(query, "t_user") > 0
-                          ? "UPDATE t_user SET f_email=?,f_password=?,f_hock_uid=?,f_hock_nick=?,f_hock_session=?,"
-                            "f_last_sip=?"
-                          : "INSERT INTO t_user (f_email,f_password,f_hock_uid,f_hock_nick,f_hock_session,f_last_sip) "
-                            "VALUES (?,?,?,?,?,?)";
-    return query.prepare(sql)
-        .bindValues({s.userEmail(), s.userPassword(), s.hockUID(), s.hockNick(), s.hockSID(), s.userServerID()})
-        .execute();
+    // The count and the write in one transaction: the row is written whole or not at all.
+    return query.transaction([&] {
+        const char* sql = countRows(query, "t_user") > 0
+                              ? "UPDATE t_user SET f_email=?,f_password=?,f_hock_uid=?,f_hock_nick=?,f_hock_session=?,"
+                                "f_last_sip=?"
+                              : "INSERT INTO t_user (f_email,f_password,f_hock_uid,f_hock_nick,f_hock_session,"
+                                "f_last_sip) VALUES (?,?,?,?,?,?)";
+        return query.prepare(sql)
+            .bindValues({s.userEmail(), s.userPassword(), s.hockUID(), s.hockNick(), s.hockSID(), s.userServerID()})
+            .execute();
+    });
 }
 
 bool UserMan::userReg(std::string_view email, std::string_view /*password*/) {
     CipherQuery query(database_);
     if (!query) return false;
     // The player's own password is never stored; f_password keeps the local value.
-    const char* sql =
-        countRows(query, "t_user") > 0 ? "UPDATE t_user SET f_email=?" : "INSERT INTO t_user (f_email) VALUES (?)";
-    return query.prepare(sql).bind(1, email).execute();
+    return query.transaction([&] {
+        const char* sql =
+            countRows(query, "t_user") > 0 ? "UPDATE t_user SET f_email=?" : "INSERT INTO t_user (f_email) VALUES (?)";
+        return query.prepare(sql).bind(1, email).execute();
+    });
 }
 
 bool UserMan::autoReg(std::string_view memberId, std::string_view password) {
     CipherQuery query(database_);
     if (!query) return false;
-    if (countRows(query, "t_user") > 0) {
-        return query.prepare("UPDATE t_user SET f_password=?,f_hock_uid=?")
-            .bind(1, password)
-            .bind(2, memberId)
+    return query.transaction([&] {
+        if (countRows(query, "t_user") > 0) {
+            return query.prepare("UPDATE t_user SET f_password=?,f_hock_uid=?")
+                .bind(1, password)
+                .bind(2, memberId)
+                .execute();
+        }
+        return query.prepare("INSERT INTO t_user (f_email,f_password,f_hock_uid) VALUES (?,?,?)")
+            .bindValues({Settings::shared().placeholderEmail, std::string(password), std::string(memberId)})
             .execute();
-    }
-    return query.prepare("INSERT INTO t_user (f_email,f_password,f_hock_uid) VALUES (?,?,?)")
-        .bindValues({Settings::shared().placeholderEmail, std::string(password), std::string(memberId)})
-        .execute();
+    });
 }
 
 // --- The fight log ---
@@ -190,20 +197,23 @@ bool UserMan::autoReg(std::string_view memberId, std::string_view password) {
 bool UserMan::fightLog(const json& script) {
     CipherQuery query(database_);
     if (!query) return false;
-    const bool hasRow = countRows(query, "t_fight_finished") > 0;
     KWUC& s = state();
     const std::string data = encodeDictWithJSON(script);
     const std::string team = encodeArrayWithJSON(s.teamArr());
     // f_finished_recount is left alone: an update keeps the count, an insert takes the default.
-    const char* sql = hasRow ? "UPDATE t_fight_finished SET f_email=?,f_time=?,f_stage=?,f_sub_stage=?,f_data=?,"
-                               "f_team=?,f_team_str=?,f_mode=?,f_sub_mode=?,f_bg=?,f_finished=?"
-                             : "INSERT INTO t_fight_finished (f_email,f_time,f_stage,f_sub_stage,f_data,f_team,"
-                               "f_team_str,f_mode,f_sub_mode,f_bg,f_finished) VALUES (?,?,?,?,?,?,?,?,?,?,?)";
-    CipherStatement st = query.prepare(sql);
-    st.bind(1, s.userEmail()).bindInt64(2, static_cast<std::int64_t>(std::time(nullptr)));
-    st.bind(3, s.gameStage()).bind(4, s.gameSubStage()).bind(5, data).bind(6, team).bind(7, s.teamString());
-    st.bind(8, s.gameMode()).bind(9, s.gameSubMode()).bind(10, s.fightBG()).bind(11, 0);
-    return st.execute();
+    return query.transaction([&] {
+        const char* sql =
+            countRows(query, "t_fight_finished") > 0
+                ? "UPDATE t_fight_finished SET f_email=?,f_time=?,f_stage=?,f_sub_stage=?,f_data=?,f_team=?,"
+                  "f_team_str=?,f_mode=?,f_sub_mode=?,f_bg=?,f_finished=?"
+                : "INSERT INTO t_fight_finished (f_email,f_time,f_stage,f_sub_stage,f_data,f_team,f_team_str,"
+                  "f_mode,f_sub_mode,f_bg,f_finished) VALUES (?,?,?,?,?,?,?,?,?,?,?)";
+        CipherStatement st = query.prepare(sql);
+        st.bind(1, s.userEmail()).bindInt64(2, static_cast<std::int64_t>(std::time(nullptr)));
+        st.bind(3, s.gameStage()).bind(4, s.gameSubStage()).bind(5, data).bind(6, team).bind(7, s.teamString());
+        st.bind(8, s.gameMode()).bind(9, s.gameSubMode()).bind(10, s.fightBG()).bind(11, 0);
+        return st.execute();
+    });
 }
 
 int UserMan::getFightFinished() { return accountInt("t_fight_finished", "f_finished", 1); }

@@ -8,6 +8,7 @@
 
 #include "engine/core/base/ZTNotificationCenter.h"
 #include "game/foundation/crypto/Digest.h"
+#include "game/foundation/download/DownloadLimits.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/net/GameHttp.h"
 #include "game/foundation/state/KWUC.h"
@@ -22,13 +23,11 @@ using platform::log::gameLog;
 namespace {
 
 constexpr std::size_t kMaxRelativePath = 255;
-// Art files are small pictures; anything far larger is not one of them.
-constexpr std::uintmax_t kMaxArtBytes = 32u * 1024 * 1024;
-
 std::optional<std::string> readFile(const std::filesystem::path& path) {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxArtBytes) return std::nullopt;
+    // Art files are small pictures; anything past the download cap is not one of them.
+    if (ec || size > DownloadLimits::shared().maxArtBytes) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::string bytes(static_cast<std::size_t>(size), '\0');
@@ -204,6 +203,9 @@ void ArtCache::startDownload(const ArtPaths& paths, const std::string& md5) {
     auto request = platform::HttpRequest::download(paths.url(), paths.candidate(folder).string(),
                                                    paths.partial(folder).string());
     request->setAllowResume(true);
+    const DownloadLimits& limits = DownloadLimits::shared();
+    request->setMaxBodySize(limits.maxArtBytes);
+    request->setMinimumRate(limits.minimumRate, limits.rateWindow);
     request->setDelegate(this);
     request->setUserInfo({{"urlAddress", paths.url()},
                           {"filename", std::filesystem::path(paths.hdRelative()).filename().string()},
@@ -255,8 +257,9 @@ void ArtCache::requestFailed(platform::HttpRequest& request) {
     Ref<ArtCache> keep(this);
     --running_;
     const std::string relative = ztJsonString(ztJsonMember(request.userInfo(), "sourcePath"));
-    gameLog.warn("art: download failed ({})",
-                 request.responseStatusCode() ? fmt::format("status {}", request.responseStatusCode()) : request.error());
+    gameLog.warn("art: download failed ({})", request.failure() == platform::HttpRequest::Failure::Status
+                                                   ? fmt::format("status {}", request.responseStatusCode())
+                                                   : request.error());
     dropWaiting(relative);
 }
 

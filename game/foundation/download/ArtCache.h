@@ -22,8 +22,12 @@
 //    written: it lands in the caches' temp folder, is checked, and is renamed
 //    into place; a partial download is kept there (named by the whole path,
 //    so two folders' files of one name never share it) and continued next time;
-//  - a download that fails (transport, status, checks) drops the nodes that
-//    wait for it and frees its path, so a later node of the run fetches it again.
+//  - a download is bounded (DownloadLimits): past maxArtBytes it fails and its
+//    partial file goes; one that makes no progress fails and keeps its partial
+//    file to continue;
+//  - a download that fails (transport, status, size, time, checks) drops the
+//    nodes that wait for it and frees its path, so a later node of the run
+//    fetches it again.
 //
 // Main thread only; the HTTP client works on its own thread and delivers here.
 

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "game/foundation/download/DownloadLimits.h"
 #include "game/foundation/state/Settings.h"
 #include "platform/log/Log.h"
 
@@ -46,12 +47,16 @@ bool DatabaseDownload::start(Request request, Callbacks callbacks) {
     request_ = std::move(request);
     callbacks_ = std::move(callbacks);
     running_ = true;
+    failure_ = platform::HttpRequest::Failure::None;
 
     auto http = platform::HttpRequest::download(
         url(request_.version, request_.fileName),
         candidatePath(request_.target, request_.version, request_.fileName).string(),
         partialPath(request_.target, request_.version, request_.fileName).string());
     http->setAllowResume(true);
+    const DownloadLimits& limits = DownloadLimits::shared();
+    http->setMaxBodySize(limits.maxDatabaseBytes);
+    http->setMinimumRate(limits.minimumRate, limits.rateWindow);
     http->setDelegate(this);
     http->setUserInfo({{"filename", request_.label}});
 
@@ -80,13 +85,17 @@ void DatabaseDownload::requestFinished(platform::HttpRequest& request) {
         finish(true, {});
     } else {
         gameLog.warn("download zip/{}.{}: not installed: {}", request_.version, request_.fileName, problem);
+        failure_ = platform::HttpRequest::Failure::Status;
         finish(false, problem);
     }
 }
 
 void DatabaseDownload::requestFailed(platform::HttpRequest& request) {
+    // The reply's status only when the status is what failed: a disk that
+    // filled up under a 200 is a storage failure, not the server's.
+    failure_ = request.failure();
     std::string why = request.error();
-    if (request.responseStatusCode() != 0) why = fmt::format("status {}", request.responseStatusCode());
+    if (failure_ == platform::HttpRequest::Failure::Status) why = fmt::format("status {}", request.responseStatusCode());
     gameLog.warn("download zip/{}.{}: failed ({})", request_.version, request_.fileName, why);
     finish(false, why);
 }

@@ -12,6 +12,11 @@
 // game's connection. On any failure the old file stays and the failure reaches
 // the caller, who may start the same download again.
 //
+// The download is bounded (DownloadLimits): past maxDatabaseBytes it fails and
+// its partial file goes; slower than the minimum rate over the window it fails
+// and its partial file stays for the next attempt. A file that cannot be
+// written (a full disk) fails as storage (failure()), and its partial file goes.
+//
 // One download at a time. The HTTP client must outlive the object; destroying
 // it cancels the download (keeping the partial file). Main thread only; every
 // call-back comes on the main thread.
@@ -50,6 +55,9 @@ public:
     // or when the file name is not a plain file name.
     bool start(Request request, Callbacks callbacks);
     bool isRunning() const { return running_; }
+    // How the last download failed (None after a success or while it runs):
+    // the HTTP client's failure, or Status for a file that failed its checks.
+    platform::HttpRequest::Failure failure() const { return failure_; }
 
     // "<scheme>://<contentHost>/zip/<version>.<file name>" of the shared Settings.
     static std::string url(int version, const std::string& fileName);
@@ -68,4 +76,5 @@ private:
     Request request_;
     Callbacks callbacks_;
     bool running_ = false;
+    platform::HttpRequest::Failure failure_ = platform::HttpRequest::Failure::None;
 };

@@ -57,7 +57,7 @@ struct GameCallOptions {
     // The verifying reader (signed replies); false: the plain reader.
     bool verified = true;
     // The action tag of the request; the path when empty.
-    std::string action;
+    std::string action = {};
     // The alert of a transport failure; none: the failure is silent.
     std::optional<std::string> failureAlert = std::string(kNetworkErrorText);
 

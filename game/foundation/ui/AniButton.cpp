@@ -1,7 +1,6 @@
 #include "game/foundation/ui/AniButton.h"
 
 #include <algorithm>
-#include <random>
 
 #include "engine/core/actions/ZTActionInterval.h"
 #include "engine/core/actions/ZTActionShape.h"
@@ -15,17 +14,14 @@
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/foundation/ui/Helper.h"
+#include "game/foundation/ui/ScreenKit.h"
+#include "platform/random/Random.h"
 
 namespace {
 
 constexpr const char* kLightRest = "CommonLightA10";
 constexpr ztColor3B kWhite{255, 255, 255};
 constexpr ztColor3B kBlack{0, 0, 0};
-
-std::uint32_t randomDraw() {
-    static std::mt19937 engine{std::random_device{}()};
-    return engine();
-}
 
 }  // namespace
 
@@ -91,7 +87,7 @@ bool AniButton::initButton(ZTObject* commander, const std::string& normal, const
     isUsedStr_ = useStr;
     isUsedDer_ = useDer;
     selectTag_ = tag;
-    draw_ = randomDraw;
+    draw_ = platform::random32;
 
     normalSprite_ = ZTSprite::spriteWithSpriteFrameName(normal);
     normalSprite_->setPosition(CGPointZero);
@@ -104,9 +100,7 @@ bool AniButton::initButton(ZTObject* commander, const std::string& normal, const
         labelLayer_->setAnchorPoint(CGPointZero);
         labelLayer_->setContentSize(CGSizeZero);
         addChild(labelLayer_.get());
-        ZTLabelTTF* label = ZTLabelTTF::labelWithString(str, "FZPangWa-M18S", 14, CGSizeMake(150, 30),
-                                                        kZTTextAlignmentCenter, kZTVerticalTextAlignmentCenter);
-        label->setColor(strColor);
+        ZTLabelTTF* label = ui::makeLabel(str, {.size = 14, .colour = strColor, .box = {150, 30}});
         label->setPosition(CGPointZero);
         if (useDer) {
             label->setPosition(CGPointMake(-3.5f, 0));

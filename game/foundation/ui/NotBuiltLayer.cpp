@@ -2,6 +2,7 @@
 
 #include "engine/core/director/ZTDirector.h"
 #include "engine/render/labels/ZTLabelTTF.h"
+#include "game/foundation/ui/ScreenKit.h"
 
 NotBuiltLayer* NotBuiltLayer::layerWithName(const std::string& name) {
     return ztCreate<NotBuiltLayer>(ZT_INIT(initWithName, name));
@@ -20,9 +21,6 @@ bool NotBuiltLayer::initWithName(const std::string& name) {
     if (!ZTLayerColor::initWithColor(ztColor4B{24, 24, 32, 255})) return false;
     name_ = name;
     const CGSize size = contentSize();
-    if (ZTLabelTTF* label = ZTLabelTTF::labelWithString(captionFor(name), "Helvetica", 16)) {
-        label->setPosition(CGPoint{size.width / 2, size.height / 2});
-        addChild(label);
-    }
+    ui::addLabel(this, captionFor(name), {.font = "Helvetica", .size = 16}, CGPoint{size.width / 2, size.height / 2});
     return true;
 }

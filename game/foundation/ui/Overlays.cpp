@@ -19,11 +19,11 @@
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/FoundationUI.h"
 #include "game/foundation/ui/Helper.h"
+#include "game/foundation/ui/ScreenKit.h"
 #include "platform/clock/FrameClock.h"
 
 namespace {
 
-constexpr const char* kOverlayFont = "FZPangWa-M18S";
 constexpr int kAlertButtonPriority = -209;
 constexpr int kAlertPriority = -208;
 constexpr int kLoadingPriority = -178;
@@ -35,17 +35,14 @@ void loadCommonSheet() {
     if (!frames->checkSpriteFrameByName("MainHorn")) frames->addSpriteFramesWithFile("Common_Sheet.plist");
 }
 
-// A one-item menu of a frame button with the press animation.
-ZTMenu* frameButton(const std::string& off, const std::string& on, ZTMenuItemBlock action) {
-    ZTMenuItemSprite* item = ZTMenuItemSprite::itemWithNormalSprite(ZTSprite::spriteWithSpriteFrameName(off),
-                                                                    ZTSprite::spriteWithSpriteFrameName(on),
-                                                                    std::move(action));
-    item->setUseScale(true);
+// One of the alert's buttons, in its menu at the position.
+ZTMenu* alertButton(ZTNode* alert, const std::string& off, const std::string& on, CGPoint position,
+                    ZTMenuItemBlock action) {
+    ZTMenuItem* item = ui::addButton(alert, {.normal = off, .pressed = on, .priority = kAlertButtonPriority}, position,
+                                     std::move(action));
     // The shared alert is taken down with cleanup and shown again: its buttons keep their actions.
     item->setReleaseBlockAtCleanup(false);
-    ZTMenu* menu = ZTMenu::menuWithItems({item});
-    menu->setTouchPriority(kAlertButtonPriority);
-    return menu;
+    return ui::menuOf(item);
 }
 
 // Seconds on the director's frame clock (the display link's time base).
@@ -64,25 +61,16 @@ bool ZTAlert::init() {
     if (!ZTLayer::init()) return false;
     loadCommonSheet();
     setContentSize(CGSizeZero);
-    addChild(ZTSprite::spriteWithSpriteFrameName("AlertBorder"));
-
-    messageLabel_ = ZTLabelTTF::labelWithString(" ", kOverlayFont, 14, CGSizeMake(238, 160), kZTTextAlignmentCenter,
-                                                kZTVerticalTextAlignmentCenter);
-    messageLabel_->setColor(ztColor3B{63, 23, 13});
-    messageLabel_->setPosition(CGPointMake(0, 16));
-    addChild(messageLabel_.get());
+    ui::addSprite(this, "AlertBorder", CGPointZero);
+    messageLabel_ = ui::addLabel(this, " ", {.size = 14, .colour = {63, 23, 13}, .box = {238, 160}}, CGPointMake(0, 16));
 
     ZTWeak<ZTAlert> self(this);
-    confirmMenu_ = frameButton("ConfirmButtonOff", "ConfirmButtonOn", [self](ZTMenuItem* item) {
+    confirmMenu_ = alertButton(this, "ConfirmButtonOff", "ConfirmButtonOn", CGPointMake(50, -30), [self](ZTMenuItem* item) {
         if (Ref<ZTAlert> alert = self.lock()) alert->close(item);
     });
-    confirmMenu_->setPosition(CGPointMake(50, -30));
-    addChild(confirmMenu_.get());
-    cancelMenu_ = frameButton("CancelButtonOff", "CancelButtonOn", [self](ZTMenuItem* item) {
+    cancelMenu_ = alertButton(this, "CancelButtonOff", "CancelButtonOn", CGPointMake(-50, -30), [self](ZTMenuItem* item) {
         if (Ref<ZTAlert> alert = self.lock()) alert->cancel(item);
     });
-    cancelMenu_->setPosition(CGPointMake(-50, -30));
-    addChild(cancelMenu_.get());
 
     enableOneByOneTouches(kAlertPriority, true);
     return true;
@@ -188,13 +176,8 @@ bool CloudTip::initWithLayer(ZTNode* layer) {
     loadCommonSheet();
     setContentSize(CGSizeZero);
     setCascadeOpacityEnabled(true);
-    cloudTipSprite_ = ZTSprite::spriteWithSpriteFrameName("CloudTip");
-    addChild(cloudTipSprite_.get());
-    cloudTipLabel_ = ZTLabelTTF::labelWithString("", kOverlayFont, 12, CGSizeMake(140, 50), kZTTextAlignmentCenter,
-                                                 kZTVerticalTextAlignmentCenter);
-    cloudTipLabel_->setColor(ztColor3B{154, 40, 15});
-    cloudTipLabel_->setPosition(CGPointMake(-12, 3));
-    addChild(cloudTipLabel_.get());
+    cloudTipSprite_ = ui::addSprite(this, "CloudTip", CGPointZero);
+    cloudTipLabel_ = ui::addLabel(this, "", {.colour = {154, 40, 15}, .box = {140, 50}}, CGPointMake(-12, 3));
     // Claims every touch without swallowing: the screen under it still works.
     enableOneByOneTouches(kToastPriority, false);
     return true;
@@ -246,10 +229,8 @@ bool Loading::init() {
         ZTAnimationCache::sharedAnimationCache()->addAnimationsWithFile("LoadingZ.plist");
         ZTAnimationCache::sharedAnimationCache()->addAnimationsWithFile("LoadingS.plist");
     }
-    loadingSprite_ = ZTSprite::spriteWithSpriteFrameName("ZLoading01");
     const Helper* helper = Helper::sharedHelper();
-    loadingSprite_->setPosition(CGPointMake(helper->winSizeW(), helper->winSizeH()));
-    addChild(loadingSprite_.get());
+    loadingSprite_ = ui::addSprite(this, "ZLoading01", CGPointMake(helper->winSizeW(), helper->winSizeH()));
     enableOneByOneTouches(kLoadingPriority, true);
     return true;
 }

@@ -322,13 +322,16 @@ TEST(WithoutDeviceChild, TwoEngines) {
     }
 }
 
-// This program run again as the child above, with `environment` added; what
-// it wrote to standard error, and whether it passed.
+// This program run again as the child above, with `environment` added and
+// outside any shard of the cases (so that it runs its one case); what it
+// wrote to standard error, and whether it passed.
 std::pair<std::string, bool> childErrors(const std::string& environment) {
     std::array<char, 4096> self{};
     const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
     if (n <= 0) return {"", false};
-    const std::string command = "env -u ALSOFT_LOGLEVEL " + std::string(kChildVariable) + "=1 " + environment + " '" +
+    const std::string command = "env -u ALSOFT_LOGLEVEL -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX "
+                                "-u GTEST_SHARD_STATUS_FILE -u GTEST_OUTPUT " +
+                                std::string(kChildVariable) + "=1 " + environment + " '" +
                                 std::string(self.data(), std::size_t(n)) +
                                 "' --gtest_filter=WithoutDeviceChild.TwoEngines 2>&1 >/dev/null";
     FILE* pipe = popen(command.c_str(), "r");

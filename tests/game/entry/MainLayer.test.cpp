@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -28,6 +29,7 @@
 #include "engine/render/sprites/ZTSprite.h"
 #include "game/entry/MainLayer.h"
 #include "game/entry/RootLayer.h"
+#include "game/shell/ScreenServices.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/state/Settings.h"
@@ -64,6 +66,29 @@ std::vector<T*> childrenOf(const ZTNode* node) {
     return found;
 }
 
+// The screen services of the case: each one set runs its block, the others
+// are recorded.
+class HomeServices : public RecordingScreenServices {
+public:
+    std::function<ZTNode*(const std::string& path, const std::string& md5, int type)> art;
+    std::function<void(ZTLayer* layer)> notice;
+    std::function<ZTNode*(ZTLayer* layer, int count)> notifier;
+    std::function<void(ZTNode* notifier)> closeNotifier;
+    std::function<void()> tutorial;
+
+    ZTNode* cardArt(const std::string& path, const std::string& md5, int type) override {
+        return art ? art(path, md5, type) : RecordingScreenServices::cardArt(path, md5, type);
+    }
+    void showNotice(ZTLayer* layer) override { notice ? notice(layer) : RecordingScreenServices::showNotice(layer); }
+    ZTNode* showNewsNotifier(ZTLayer* layer, int count) override {
+        return notifier ? notifier(layer, count) : RecordingScreenServices::showNewsNotifier(layer, count);
+    }
+    void closeNewsNotifier(ZTNode* node) override {
+        closeNotifier ? closeNotifier(node) : RecordingScreenServices::closeNewsNotifier(node);
+    }
+    void checkTutorial() override { tutorial ? tutorial() : RecordingScreenServices::checkTutorial(); }
+};
+
 class MainLayerTest : public ScreenTest, public testing::WithParamInterface<const char*> {
 protected:
     // Home talks to no server here: its card art, notice and notifier are recorded.
@@ -87,27 +112,24 @@ protected:
         kwuc->setWingSaberMsg(false);
         kwuc->setCloseMusic(0);
 
-        MainLayer::Hooks hooks;
-        hooks.cardArt = [this](const std::string& path, const std::string& md5, int type) -> ZTNode* {
+        services_.art = [this](const std::string& path, const std::string& md5, int type) -> ZTNode* {
             art_.push_back({path, md5, type});
             return ZTSprite::spriteWithSpriteFrameName("s_card_loading.png");
         };
-        hooks.showNotice = [this](ZTLayer* layer) { notices_.push_back(layer); };
-        hooks.showNewsNotifier = [this](ZTLayer* layer, int count) -> ZTNode* {
+        services_.notice = [this](ZTLayer* layer) { notices_.push_back(layer); };
+        services_.notifier = [this](ZTLayer* layer, int count) -> ZTNode* {
             notifiers_.push_back({layer, count});
             ZTNode* notifier = ZTNode::node();
             layer->addChild(notifier);
             return notifier;
         };
-        hooks.closeNewsNotifier = [this](ZTNode* notifier) { closed_.push_back(notifier); };
-        hooks.checkTutorial = [this] { ++tutorialChecks_; };
-        MainLayer::setHooks(hooks);
+        services_.closeNotifier = [this](ZTNode* notifier) { closed_.push_back(notifier); };
+        services_.tutorial = [this] { ++tutorialChecks_; };
     }
 
     void TearDown() override {
         if (home_) home_->removeFromParentAndCleanup(true);
         home_.reset();
-        MainLayer::setHooks({});
         KWUC* kwuc = KWUC::sharedKWUC();
         kwuc->setShowNotice(0);
         kwuc->setWingSaberMain(false);
@@ -158,6 +180,8 @@ protected:
     };
 
     Ref<MainLayer> home_;
+    HomeServices services_;
+    ScopedScreenServices installed_{&services_};
     std::vector<Art> art_;
     std::vector<ZTLayer*> notices_;
     std::vector<Notifier> notifiers_;
@@ -245,9 +269,9 @@ TEST_P(MainLayerTest, ATappedCardOpensThePickerOfItsPlace) {
     probe_->names.clear();
     began(1, fromCentre(-98, 86.5f));
     stepFrames(1);
-    moved(1, fromCentre(-97, 86.5f));
+    moved(1, fromCentre(-92, 86.5f));
     stepFrames(1);
-    ended(1, fromCentre(-97, 86.5f));
+    ended(1, fromCentre(-92, 86.5f));
     stepFrames(1);
     EXPECT_TRUE(probe_->names.empty());
 }
@@ -415,8 +439,9 @@ TEST_P(MainLayerTest, EntryStartsTheMainMusic) {
 }
 
 TEST_P(MainLayerTest, Screenshot) {
-    // The home screen with the fixture team as the root scene shows it, over a plain backdrop.
-    MainLayer::setHooks({});
+    // The home screen with the fixture team as the root scene shows it, over a
+    // plain backdrop, the cards' art in its loading frame.
+    services_.art = nullptr;
     scene_->addChild(ZTLayerColor::layerWithColor(ztColor4B{40, 36, 60, 255}), -1);
     MainLayer* home = showHome();
     // No petal falls over the points looked at.

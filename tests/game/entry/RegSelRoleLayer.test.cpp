@@ -302,6 +302,67 @@ TEST_F(RoleTest, AFailedCallShowsTheNetworkAlertAndConfirmingAgainSendsAgain) {
     EXPECT_NE(running<BeginLayer>(), nullptr);
 }
 
+TEST_F(RoleTest, ACreationReplyWithoutAValidPlayerStoresNothingAndTheScreenStaysUsable) {
+    // The fixture's player, then broken one way at a time.
+    std::ifstream in(server().root() + "/fixtures/player/tbcreate.json");
+    const json good = json::parse(in)["player"];
+    auto broken = [&](const char* key, json value) {
+        json player = good;
+        player[key] = std::move(value);
+        return player;
+    };
+    json missing = good;
+    missing.erase("f_level");
+    struct Case {
+        const char* what;
+        json merge;  // into the reply's payload; null: the "bad_creation" variant
+    };
+    const Case cases[] = {
+        {"the variant's null player", nullptr},
+        {"no player", {{"player", json::object()}}},
+        {"a text for a player", {{"player", "player"}}},
+        {"a missing level", {{"player", missing}}},
+        {"a null nick", {{"player", broken("f_nick", nullptr)}}},
+        {"an object for a level", {{"player", broken("f_level", {{"v", 1}})}}},
+        {"a level 0 player", {{"player", broken("f_level", "0")}}},
+        {"a team that is no list", {{"player", broken("f_team", "none")}}},
+    };
+    RegSelRoleLayer* role = start(1);
+    ASSERT_TRUE(role);
+    KWUC::sharedKWUC()->setUserID("1001");
+    KWUC::sharedKWUC()->setNeedTeach(0);
+    const json userBefore = UserMan::sharedUserMan()->myDBGetMoreRowsBySQL("SELECT * FROM t_user");
+    std::size_t alerts = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.merge.is_null()) {
+            useVariants({"bad_creation"});
+        } else {
+            useVariants({});
+            ASSERT_TRUE(server().control({{"path", "player/tbcreate"}, {"mode", "ok"}, {"merge", c.merge}}));
+        }
+        pressConfirm();
+        ASSERT_TRUE(settle());
+        const auto shown = recorder_.recordsOf(Kind::Alert);
+        ASSERT_EQ(shown.size(), ++alerts);
+        EXPECT_EQ(shown.back().text, "网络错误，请稍后重试");
+        EXPECT_EQ(KWUC::sharedKWUC()->md5Key(), "feedface");
+        EXPECT_EQ(KWUC::sharedKWUC()->userID(), "1001") << "no player taken";
+        EXPECT_EQ(KWUC::sharedKWUC()->needTeach(), 0);
+        EXPECT_EQ(UserMan::sharedUserMan()->myDBGetMoreRowsBySQL("SELECT * FROM t_user"), userBefore);
+        stepFrames(2);
+        EXPECT_EQ(running<RegSelRoleLayer>(), role);
+    }
+    // A good reply after them all creates the player.
+    useVariants({});
+    pressConfirm();
+    ASSERT_TRUE(settle());
+    EXPECT_NE(KWUC::sharedKWUC()->md5Key(), "feedface");
+    EXPECT_EQ(KWUC::sharedKWUC()->userID(), good.value("f_uid", ""));
+    stepFrames(1);
+    EXPECT_NE(running<BeginLayer>(), nullptr);
+}
+
 TEST_F(RoleTest, TheReturnButtonGoesBackToCampChoice) {
     RegSelRoleLayer* role = start(2);
     ASSERT_TRUE(role);

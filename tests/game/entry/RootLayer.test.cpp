@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/audio/RVSimpleAudio.h"
+#include "engine/core/base/ZTException.h"
 #include "engine/core/base/ZTNotificationCenter.h"
 #include "engine/core/director/ZTDirector.h"
 #include "engine/core/support/ZTArray.h"
@@ -21,10 +25,12 @@
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/entry/MainLayer.h"
 #include "game/entry/RootLayer.h"
+#include "game/shell/ScreenServices.h"
 #include "game/foundation/hock/HockMan.h"
 #include "platform/image/Screenshot.h"
 #include "tests/game/foundation/ui/OverlayFixture.h"
 #include "tests/support/HeadlessGL.h"
+#include "tests/support/TouchCounter.h"
 
 namespace {
 
@@ -36,15 +42,24 @@ protected:
     ~BarProbe() override = default;
 };
 
+// The screen services of the case: the switch sound and the info line are
+// counted and listed; the bars are whatever loadBars does (none by default).
+class RootServices : public RecordingScreenServices {
+public:
+    void clickSound() override { ++clicks; }
+    void hideInfoBar(bool hide) override { infoLine.push_back(hide ? "hide" : "show"); }
+    void loadBars(ZTLayer* root) override {
+        if (onLoadBars) onLoadBars(dynamic_cast<RootLayer*>(root));
+    }
+    int clicks = 0;
+    std::vector<std::string> infoLine;
+    std::function<void(RootLayer*)> onLoadBars;
+};
+
 class RootLayerTest : public OverlayTest {
 protected:
     void SetUp() override {
         OverlayTest::SetUp();
-        savedShell_ = RootLayer::shell();
-        RootLayer::Shell& shell = RootLayer::shell();
-        shell.clickSound = [this] { ++clicks_; };
-        shell.hideInfoBar = [this](bool hide) { infoLine_.push_back(hide ? "hide" : "show"); };
-        shell.loadBars = nullptr;
         KWUC* state = KWUC::sharedKWUC();
         state->setUserLevel(20);
         state->removeCache();
@@ -56,7 +71,6 @@ protected:
         director_->replaceScene(ZTScene::node());
         stepFrames(2);
         root_ = nullptr;
-        RootLayer::shell() = savedShell_;
         KWUC::sharedKWUC()->removeCache();
         // Home starts its music: the streaming channel ends before the process does.
         RVSimpleAudio::end();
@@ -72,9 +86,11 @@ protected:
         return root_;
     }
 
+    // Posts as a screen's handler does; the switch comes at the end of that event.
     static void post(const std::string& name) {
         ZTNotificationCenter::defaultCenter().postNotificationName(RootLayer::kLoadLayer,
                                                                   ZTString::stringWithString(name));
+        ZTDirector::sharedDirector()->endOfEvent();
     }
 
     // The name the running screen shows ("" when there is none or it is built).
@@ -93,10 +109,11 @@ protected:
         return texts;
     }
 
-    RootLayer::Shell savedShell_;
+    RootServices services_;
+    ScopedScreenServices installed_{&services_};
     RootLayer* root_ = nullptr;
-    int clicks_ = 0;
-    std::vector<std::string> infoLine_;
+    int& clicks_ = services_.clicks;
+    std::vector<std::string>& infoLine_ = services_.infoLine;
 };
 
 TEST_F(RootLayerTest, EveryScreenNameSwitchesAsItsRowSays) {
@@ -252,23 +269,9 @@ TEST_F(RootLayerTest, SwitchingToTheShownScreenBuildsANewOneAndTheOldOneLeavesTh
     EXPECT_NE(root_->runLayer(), first.get());
     EXPECT_EQ(first->parent(), nullptr);
     EXPECT_FALSE(first->isRunning());
-    EXPECT_EQ(first->children()->count(), 0u);
+    EXPECT_TRUE(first->isTakenOffStage());
     EXPECT_EQ(clicks_, clicks + 1);
     EXPECT_EQ(shownName(), "UpgradeLayer");
-}
-
-TEST_F(RootLayerTest, TheOldScreenLeavesTheTreeAtOnceButLastsUntilTheEndOfTheEvent) {
-    showRoot();
-    ZTWeak<ZTLayer> old(root_->runLayer());
-    {
-        // The event of a button that posts: the poster's handler is still on the stack.
-        ZTAutoreleaseScope event;
-        post("UpgradeLayer");
-        ASSERT_TRUE(old);
-        EXPECT_EQ(old.get()->parent(), nullptr);
-        EXPECT_FALSE(old.get()->isRunning());
-    }
-    EXPECT_FALSE(old);
 }
 
 TEST_F(RootLayerTest, NamesTheTableDoesNotKnowAndPostsOffStageSwitchNothing) {
@@ -321,9 +324,50 @@ TEST_F(RootLayerTest, AScreenWhoseSheetsCannotLoadShowsTheAlertAndTheOldScreenSt
     EXPECT_EQ(ZTSpriteFrameCache::sharedSpriteFrameCache()->loadedFilenames().count("MainLayer_Sheet.plist"), 1u);
 }
 
+TEST_F(RootLayerTest, AScreensHandlerRunsToItsEndOnAWholeScreenAndTheLastSwitchAskedForComesAtTheEndOfTheEvent) {
+    KWUC::sharedKWUC()->setDefaultLayer("ShopLayer");
+    showRoot();
+    Ref<ZTLayer> shop = root_->runLayer();
+    // A button of the screen: a touch anywhere runs its handler.
+    TouchCounter* button = TouchCounter::layer();
+    shop->addChild(button);
+    const int clicks = clicks_;
+    std::vector<std::string> seen;
+    button->onTouch = [&] {
+        // As a handler posts: the event has not ended.
+        ZTNotificationCenter::defaultCenter().postNotificationName(RootLayer::kLoadLayer,
+                                                                  ZTString::stringWithString("TrialLayer"));
+        seen.push_back(fmt::format("after the post: {} showing, {} asked, on stage {}", shownName(),
+                                   root_->pendingLayer(), shop->isRunning()));
+        ZTNotificationCenter::defaultCenter().postNotificationName(RootLayer::kLoadLayer,
+                                                                  ZTString::stringWithString("FriendLayer"));
+        // The handler may still change its own screen.
+        shop->addChild(ZTNode::node());
+        seen.push_back(fmt::format("at the end of the handler: {} asked", root_->pendingLayer()));
+    };
+    tap(CGPointMake(160, 240));
+
+    EXPECT_EQ(seen, (std::vector<std::string>{"after the post: ShopLayer showing, TrialLayer asked, on stage true",
+                                              "at the end of the handler: FriendLayer asked"}));
+    EXPECT_EQ(shownName(), "FriendLayer");
+    EXPECT_EQ(KWUC::sharedKWUC()->runningLayer(), "FriendLayer");
+    EXPECT_EQ(root_->pendingLayer(), "");
+    EXPECT_EQ(clicks_, clicks + 1) << "one switch";
+
+    // The old screen is off the stage for good: work that still holds it fails loudly.
+    EXPECT_TRUE(shop->isTakenOffStage());
+    EXPECT_EQ(shop->parent(), nullptr);
+    try {
+        shop->addChild(ZTNode::node());
+        ADD_FAILURE() << "a screen taken off the stage took a child";
+    } catch (const ZTException& e) {
+        EXPECT_NE(e.reason().find("taken off the stage"), std::string::npos) << e.reason();
+    }
+}
+
 TEST_F(RootLayerTest, ChildrenComeInTheOrderBackgroundBarsScreenAdapter) {
     std::vector<std::string> order;
-    RootLayer::shell().loadBars = [&order](RootLayer* root) {
+    services_.onLoadBars = [&order](RootLayer* root) {
         // The background is in, the screen not yet.
         order.push_back(fmt::format("bars after {} child(ren), screen {}", root->children()->count(),
                                     root->runLayer() ? "in" : "out"));

@@ -17,6 +17,7 @@
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/entry/RootLayer.h"
+#include "game/shell/ScreenServices.h"
 #include "game/entry/SpriteManager.h"
 #include "tests/game/foundation/ui/OverlayFixture.h"
 
@@ -219,22 +220,22 @@ class SpriteTabsTest : public SpriteManagerTest {
 protected:
     void SetUp() override {
         SpriteManagerTest::SetUp();
-        savedShell_ = RootLayer::shell();
-        RootLayer::shell().clickSound = nullptr;
         KWUC::sharedKWUC()->setUserLevel(20);
         KWUC::sharedKWUC()->setDefaultLayer("MainLayer");
         director_->replaceScene(RootLayer::scene());
         stepFrames(2);
     }
     void TearDown() override {
-        RootLayer::shell() = savedShell_;
         SpriteManagerTest::TearDown();
     }
+    // Posts as a screen's handler does; the switch comes at the end of that event.
     static void post(const std::string& name) {
         ZTNotificationCenter::defaultCenter().postNotificationName(RootLayer::kLoadLayer,
                                                                   ZTString::stringWithString(name));
+        ZTDirector::sharedDirector()->endOfEvent();
     }
-    RootLayer::Shell savedShell_;
+    RecordingScreenServices services_;
+    ScopedScreenServices installed_{&services_};
 };
 
 TEST_F(SpriteTabsTest, TheShopKeepsTheLotteryArtAndTheFriendListKeepsWhatThePvpListKeeps) {

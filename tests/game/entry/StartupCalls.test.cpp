@@ -114,6 +114,90 @@ TEST_F(StartupCallsTest, AFailedCallShowsAnAlertWhoseConfirmSendsItAgain) {
                                                  "system/getdbversion", "system/getserver"}));
 }
 
+TEST(StartupCallsVersion, OnlyAReadableHigherVersionStopsTheClient) {
+    using Verdict = StartupCalls::VersionVerdict;
+    struct Case {
+        nlohmann::json version;
+        Verdict verdict;
+    };
+    const Case cases[] = {
+        {"1.0.0", Verdict::Same},       {"1.0.1", Verdict::Newer},     {"1.10.0", Verdict::Newer},
+        {"2", Verdict::Newer},          {"1.0.0.1", Verdict::Newer},   {"0.9.9", Verdict::Older},
+        {"1.0", Verdict::Older},        {nullptr, Verdict::Malformed}, {nlohmann::json::object(), Verdict::Malformed},
+        {nlohmann::json::array({1}), Verdict::Malformed},             {"", Verdict::Malformed},
+        {"new", Verdict::Malformed},    {"1..2", Verdict::Malformed},  {"1.0.0 ", Verdict::Malformed},
+        {true, Verdict::Malformed},     {2, Verdict::Newer},           {0.5, Verdict::Older},
+        {"99999999999.0", Verdict::Malformed},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StartupCalls::compareClientVersion(c.version, "1.0.0"), c.verdict) << c.version.dump();
+    }
+    // A number in its shortest form against a version of that form.
+    EXPECT_EQ(StartupCalls::compareClientVersion(2, "2"), Verdict::Same);
+}
+
+TEST_F(StartupCallsTest, AMalformedClientVersionReplyGetsTheRetryAlertNotTheOldClientLabel) {
+    const std::string key = Settings::shared().desKey;
+    const nlohmann::json replies[] = {
+        {{"merge", {{"f_version", nullptr}}}},
+        {{"merge", {{"f_version", {{"major", 2}}}}}},
+        {{"mode", "raw"},
+         {"contentType", "application/json"},
+         {"body", nlohmann::json{{"r", 1}, {"m", ""}, {"c", ""}, {"d", DevServer::seal(nlohmann::json::object(), key)}}
+                      .dump()}},
+    };
+    std::size_t alerts = 0;
+    for (const nlohmann::json& reply : replies) {
+        SCOPED_TRACE(reply.dump());
+        nlohmann::json rule = {{"path", "system/getclientversion/p/qrkw"}, {"mode", "ok"}};
+        rule.update(reply);
+        ASSERT_TRUE(server_.control(rule));
+        if (alerts == 0) {
+            calls_->loadClientVersion();
+        } else {
+            ASSERT_TRUE(ui_.confirmLastAlert());
+        }
+        ASSERT_TRUE(pumpUntil([&] { return calls_->failed() && ui_.recordsOf(RecordingFoundationUI::Kind::Alert).size() > alerts; }));
+        EXPECT_EQ(calls_->state(), StartupCalls::State::ClientVersion);
+        const auto shown = ui_.recordsOf(RecordingFoundationUI::Kind::Alert);
+        ASSERT_EQ(shown.size(), ++alerts);
+        EXPECT_EQ(shown.back().text, StartupCalls::kNetworkAlert);
+        EXPECT_TRUE(probe_->events.empty()) << "no old-client label";
+    }
+    // The retry with a good reply goes on to the zone list.
+    ASSERT_TRUE(ui_.confirmLastAlert());
+    ASSERT_TRUE(runUntil(StartupCalls::State::Zones));
+    EXPECT_EQ(calls_->state(), StartupCalls::State::Zones);
+    EXPECT_EQ(probe_->events, std::vector<std::string>{"zones"});
+}
+
+TEST_F(StartupCallsTest, ADatabaseDownloadThatCannotBeWrittenSaysSoAndKeepsTheOldFile) {
+    useVariants({"newer_databases"});
+    const std::string key = Settings::shared().desKey;
+    std::filesystem::create_directories(content_.at("zip"));
+    dbtest::writeCipherDb(content_.at("zip/2.user.db"), key,
+                          "CREATE TABLE t_sys (f_db_ver INTEGER); INSERT INTO t_sys VALUES (2);");
+    dbtest::writeCipherDb(content_.at("zip/2.kwomb.db"), key,
+                          "CREATE TABLE t_system (f_db_version INTEGER); INSERT INTO t_system VALUES (2);");
+    // The partial file's place is taken by a folder: the file cannot be written.
+    const std::filesystem::path partial = platform::cachesFolder() / "temp" / "2.user.db__";
+    std::filesystem::create_directories(partial);
+
+    calls_->loadClientVersion();
+    ASSERT_TRUE(runUntil(StartupCalls::State::Zones));
+    ASSERT_TRUE(calls_->failed());
+    EXPECT_EQ(calls_->state(), StartupCalls::State::UserDownload);
+    EXPECT_STREQ(calls_->downloadFailureText(), StartupCalls::kStorageFullAlert);
+    EXPECT_EQ(UserMan::sharedUserMan()->getDBVersion(), 1) << "the old file stays";
+
+    // Room again: the retry installs it.
+    std::filesystem::remove(partial);
+    calls_->retryDownload();
+    ASSERT_TRUE(pumpUntil([&] { return calls_->state() == StartupCalls::State::Zones || calls_->failed(); }));
+    EXPECT_EQ(calls_->state(), StartupCalls::State::Zones);
+    EXPECT_EQ(UserMan::sharedUserMan()->getDBVersion(), 2);
+}
+
 TEST_F(StartupCallsTest, NewerDatabasesAreDownloadedUserFirstAndADroppedOneContinuesOnRetry) {
     useVariants({"newer_databases"});
     const std::string key = Settings::shared().desKey;

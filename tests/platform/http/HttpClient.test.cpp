@@ -16,6 +16,7 @@
 #include "tests/platform/http/GzipOfZeros.h"
 #include "tests/platform/http/MainPump.h"
 #include "tests/support/DevServer.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 
 using platform::HttpClient;
@@ -424,6 +425,100 @@ TEST_F(HttpClientTest, DownloadsThatCannotResumeStartOverOrFailWithoutTouchingTh
     EXPECT_FALSE(missing.finished);
     EXPECT_EQ(missing.status, 404);
     EXPECT_FALSE(std::filesystem::exists(data.at("b.png")));
+}
+
+TEST_F(HttpClientTest, ADownloadPastItsCapFailsAtOnceAndLeavesNoPartialFile) {
+    putContent("big.png", randomBytes(300000));
+    putContent("small.png", randomBytes(50000));
+    const std::string destination = data.at("art.png");
+    const std::string temporary = data.at("temp/art.png__");
+    struct Case {
+        const char* what;
+        const char* path;
+        const char* variant;         // how the server serves it
+        std::size_t staleBytes;      // a partial file left by an earlier attempt
+        std::uint64_t cap;
+    };
+    const Case cases[] = {
+        {"an endless reply without a length", "small.png", "endless_download", 0, 1000000},
+        {"a length past the cap", "big.png", "", 0, 100000},
+        {"a continued part that would pass the cap", "big.png", "", 90000, 100000},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(server.useVariants(c.variant[0] ? std::vector<std::string>{c.variant} : std::vector<std::string>{}));
+        std::filesystem::remove(temporary);
+        if (c.staleBytes) {
+            std::filesystem::create_directories(data.at("temp"));
+            std::ofstream(temporary, std::ios::binary) << randomBytes(c.staleBytes);
+        }
+        auto request = HttpRequest::download(kContentUrl + c.path, destination, temporary);
+        request->setMaxBodySize(c.cap);
+        const Recorder::Report report = run(request);
+        EXPECT_FALSE(report.finished) << c.what;
+        EXPECT_EQ(request->failure(), HttpRequest::Failure::TooLarge) << c.what << ": " << report.error;
+        EXPECT_EQ(report.error, HttpClient::kBodyTooLargeError) << c.what;
+        EXPECT_LE(request->receivedBytes(), c.cap) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(temporary)) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(destination)) << c.what;
+    }
+    // Within the cap, the same file arrives whole.
+    ASSERT_TRUE(server.useVariants({}));
+    auto request = HttpRequest::download(kContentUrl + "small.png", destination, temporary);
+    request->setMaxBodySize(50000);
+    EXPECT_TRUE(run(request).finished);
+    EXPECT_EQ(std::filesystem::file_size(destination), 50000u);
+}
+
+TEST_F(HttpClientTest, ADownloadBelowItsMinimumRateFailsAndIsContinuedLaterWithARange) {
+    const std::string bytes = randomBytes(20000);
+    putContent("zip/3.user.db", bytes);
+    const std::string destination = data.at("user.db");
+    const std::string temporary = data.at("temp/3.user.db__");
+
+    // One byte every 2 s: alive for the inactivity time-out, far below 1 KB/s over 2.5 s.
+    ASSERT_TRUE(server.useVariants({"trickling_download"}));
+    auto slow = HttpRequest::download(kContentUrl + "zip/3.user.db", destination, temporary);
+    slow->setMinimumRate(1024, std::chrono::milliseconds(2500));
+    const Recorder::Report report = run(slow);
+    EXPECT_FALSE(report.finished);
+    EXPECT_EQ(slow->failure(), HttpRequest::Failure::TooSlow) << report.error;
+    EXPECT_EQ(report.error, HttpClient::kTooSlowError);
+    EXPECT_FALSE(std::filesystem::exists(destination));
+    ASSERT_TRUE(std::filesystem::exists(temporary)) << "kept for the next attempt";
+    const std::size_t kept = std::filesystem::file_size(temporary);
+    EXPECT_EQ(readFile(temporary), bytes.substr(0, kept));
+
+    ASSERT_TRUE(server.useVariants({}));
+    auto again = HttpRequest::download(kContentUrl + "zip/3.user.db", destination, temporary);
+    again->setMinimumRate(1024, std::chrono::milliseconds(2500));
+    EXPECT_TRUE(run(again).finished);
+    EXPECT_TRUE(readFile(destination) == bytes);
+    if (kept > 0) EXPECT_EQ(server.log().back()["headers"]["range"], "bytes=" + std::to_string(kept) + "-");
+}
+
+TEST_F(HttpClientTest, ADownloadOntoAFullDiskFailsAsStorageAndLeavesNoPartialFile) {
+    putContent("zip/4.kwomb.db", randomBytes(400000));
+    const std::string destination = data.at("kwomb.db");
+    const std::string temporary = data.at("temp/4.kwomb.db__");
+    std::ofstream(destination, std::ios::binary) << "the old file";
+
+    // The download runs where files may not grow past 64 KB: a disk that fills up half-way.
+    const std::string outcome = runWithFileSizeLimit(64 * 1024, [&] {
+        MainPump childPump;
+        HttpClient childClient(childPump.poster());
+        childClient.setHostMap({{"content.kwomb.test", server.address()}});
+        Recorder recorder;
+        auto request = HttpRequest::download(kContentUrl + "zip/4.kwomb.db", destination, temporary);
+        request->setDelegate(&recorder);
+        childClient.start(request);
+        if (!childPump.until([&] { return !recorder.reports.empty(); })) return std::string("no report");
+        return std::to_string(static_cast<int>(request->failure())) + "|" + request->error();
+    });
+    EXPECT_EQ(outcome.substr(0, outcome.find('|')), std::to_string(static_cast<int>(HttpRequest::Failure::Storage)))
+        << outcome;
+    EXPECT_NE(outcome.find("File too large"), std::string::npos) << outcome;
+    EXPECT_FALSE(std::filesystem::exists(temporary)) << "the partial file gives its space back";
+    EXPECT_EQ(readFile(destination), "the old file");
 }
 
 TEST_F(HttpClientTest, AQueueReportsStartsAndOverallProgressUpToOne) {

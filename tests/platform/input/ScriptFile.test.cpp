@@ -1,5 +1,5 @@
-// The script of a scripted run: steps become timed events and marks; a bad
-// line is refused with its number and reason.
+// The script of a scripted run: steps become timed events, marks and taps by
+// what a node shows; a bad line is refused with its number and reason.
 
 #include "platform/input/ScriptFile.h"
 
@@ -54,6 +54,9 @@ TEST(ScriptFile, StepsRunOneAfterTheOtherOnTheFrameClock) {
         "text \"a \\\"b\\\"\\n\"\n"
         "drag 0 0 10 20 0.05\n"
         "tap 5 5 0.5\n"
+        "tapFrame LoginButtonOff\n"
+        "tapText  进入 游戏 \n"
+        "tapText \"#1\"\n"
         "mark after.tap\n"
         "quit\n"
         "tap 1 1\n",  // after the quit: never read
@@ -63,12 +66,21 @@ TEST(ScriptFile, StepsRunOneAfterTheOtherOnTheFrameClock) {
                 ElementsAre("1.000 began #1 160.0,240.0", "1.100 ended #1 160.0,240.0", "1.100 text '大仙 ok'",
                             "1.100 text 'a \"b\"\n'", "1.100 began #2 0.0,0.0", "1.117 moved #2 3.3,6.7",
                             "1.133 moved #2 6.7,13.3", "1.150 moved #2 10.0,20.0", "1.150 ended #2 10.0,20.0",
-                            "1.150 began #3 5.0,5.0", "1.650 ended #3 5.0,5.0", "1.650 quit"));
+                            "1.150 began #3 5.0,5.0", "1.650 ended #3 5.0,5.0", "1.950 quit"));
     ASSERT_EQ(script->marks.size(), 2u);
     EXPECT_DOUBLE_EQ(script->marks[0].time, 1.1);
     EXPECT_EQ(script->marks[0].name, "login");
-    EXPECT_DOUBLE_EQ(script->marks[1].time, 1.65);
-    EXPECT_DOUBLE_EQ(script->endTime, 1.65);
+    EXPECT_DOUBLE_EQ(script->marks[1].time, 1.95);
+    EXPECT_DOUBLE_EQ(script->endTime, 1.95);
+    // Taps by what a node shows take their time like taps; where they land is found later.
+    std::vector<std::string> taps;
+    for (const auto& tap : script->targetTaps) {
+        taps.push_back(fmt::format("{:.3f}+{:.1f} {} '{}' #{} line {}", tap.time, tap.hold,
+                                   tap.kind == platform::ScriptTargetTap::Kind::Frame ? "frame" : "text", tap.what,
+                                   tap.touchId, tap.line));
+    }
+    EXPECT_THAT(taps, ElementsAre("1.650+0.1 frame 'LoginButtonOff' #4 line 10",
+                                  "1.750+0.1 text '进入 游戏' #5 line 11", "1.850+0.1 text '#1' #6 line 12"));
     EXPECT_TRUE(script->quits);
 
     // Queued from a start time, the events come out when due.
@@ -102,6 +114,10 @@ TEST(ScriptFile, ABadLineIsRefusedWithItsNumberAndReason) {
         {"mark .hidden", "mark takes one name"},
         {"mark a b", "mark takes one name"},
         {"quit now", "quit takes nothing"},
+        {"tapFrame", "tapFrame takes one frame name"},
+        {"tapFrame a b", "tapFrame takes one frame name"},
+        {"tapText", "tapText needs the text"},
+        {"tapText \"open", "no closing quote"},
     };
     for (const auto& c : cases) {
         std::string error;

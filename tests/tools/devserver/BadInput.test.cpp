@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -241,6 +242,48 @@ TEST(DevServerBadInput, SlowClientsAreCutOffSoOthersAreServed) {
             EXPECT_TRUE(client->closed());
         }
     }
+}
+
+TEST(DevServerBadInput, BodiesPastTheLimitAreRefusedChunkedOrWithALength) {
+    DevServer server;
+    ASSERT_TRUE(server.isRunning());
+    // 6 MB, past the server's 4 MB: refused before it is held, the connection closed.
+    constexpr std::size_t total = 6 * 1024 * 1024;
+    const std::string block(64 * 1024, 'x');
+    struct Case {
+        const char* what;
+        std::string headers;
+        bool chunked;
+    };
+    const Case cases[] = {
+        {"chunked", "Transfer-Encoding: chunked\r\n", true},
+        {"with a length", "Content-Length: " + std::to_string(total) + "\r\n", false},
+    };
+    for (const Case& c : cases) {
+        RawClient client(server.port());
+        ASSERT_TRUE(client.send("POST /base/playerbase HTTP/1.1\r\nHost: " + kZoneHost +
+                                "\r\nContent-Type: text/plain\r\n" + c.headers + "\r\n"))
+            << c.what;
+        // Sent beside the reading: the server stops reading once it has refused.
+        auto sending = std::async(std::launch::async, [&client, &block, &c] {
+            char size[32];
+            std::snprintf(size, sizeof size, "%zx\r\n", block.size());
+            for (std::size_t sent = 0; sent < total; sent += block.size()) {
+                const std::string piece = c.chunked ? size + block + "\r\n" : block;
+                if (!client.send(piece)) return;
+            }
+            if (c.chunked) client.send("0\r\n\r\n");
+        });
+        const std::string reply = client.readUntilClosed(std::chrono::seconds(10));
+        sending.wait();
+        EXPECT_EQ(reply.substr(0, 12), "HTTP/1.1 413") << c.what << ": " << reply.substr(0, 200);
+        EXPECT_TRUE(client.closed()) << c.what;
+    }
+    // A body within the limit still reaches the handler, and the server keeps serving.
+    const DevServer::Reply small =
+        server.request("POST", kZoneHost, "base/playerbase", std::string(1024, 'x'), {"Transfer-Encoding: chunked"});
+    EXPECT_EQ(small.status, 400) << small.error;
+    EXPECT_EQ(server.requestsOf("base/playerbase").size(), 1u);
 }
 
 }  // namespace

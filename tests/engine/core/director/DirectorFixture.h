@@ -120,6 +120,7 @@ protected:
     void resetDirector() {
         director_->resume();
         director_->setDisplayStats(false);
+        director_->setDrawsFrames(true);
         director_->setStatsLabelFactory(nullptr);
         director_->setNotificationNode(nullptr);
         director_->setContentScaleFactor(1.0f);

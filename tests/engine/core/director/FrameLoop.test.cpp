@@ -1,11 +1,13 @@
 // The frame loop: the order of one turn, touches from the platform, the
-// statistics counters, and a headless smoke run.
+// statistics counters, frames stepped without drawing, and a headless smoke run.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <regex>
 
@@ -14,7 +16,9 @@
 #include "engine/core/nodes/ZTLayer.h"
 #include "platform/input/TouchScript.h"
 #include "tests/engine/core/director/DirectorFixture.h"
+#include "tests/support/HeadlessGL.h"
 #include "tests/support/Probe.h"
+#include "tests/support/TouchCounter.h"
 
 namespace {
 
@@ -61,6 +65,50 @@ TEST_F(FrameLoopTest, ATurnRunsTasksBeforeTheFrameAndDrainsThePoolAfterIt) {
 
     EXPECT_TRUE(loop_->stepFrame());
     EXPECT_THAT(log, ElementsAre("task", "frame", "~temp"));
+}
+
+TEST_F(FrameLoopTest, WorkAskedForDuringAnEventRunsAtTheEndOfThatEventBeforeThePoolIsDrained) {
+    CallLog log;
+    HookNode* hook = runHookScene(director_);
+    TouchCounter* touches = TouchCounter::layer();
+    director_->runningScene()->addChild(touches);
+    stepFrames(1);
+
+    touches->onTouch = [&] {
+        log.push_back("touch");
+        if (director_->endOfEventCount() > 0) return;
+        director_->runAtEndOfEvent([&] {
+            log.push_back("end of the touches");
+            director_->runAtEndOfEvent([&] { log.push_back("asked for by that work"); });
+        });
+    };
+    ZTTaskQueue::main().post([&] {
+        log.push_back("task");
+        director_->runAtEndOfEvent([&] { log.push_back("end of the tasks"); });
+    });
+    hook->onUpdate = [&](float) {
+        if (std::count(log.begin(), log.end(), "frame")) return;
+        log.push_back("frame");
+        Probe::make(log, "temp").detach()->autorelease();  // made during the frame
+        director_->runAtEndOfEvent([&] { log.push_back("end of the frame"); });
+    };
+    platform::TouchScript script;
+    loop_->setTouchScript(&script);
+    const double t = clock_.now() + kFrame;
+    script.began(t, 1, 100, 50);
+    script.began(t, 2, 200, 50);  // two fingers in one batch of events
+
+    stepFrames(1);
+    EXPECT_THAT(log, ElementsAre("touch", "touch", "end of the touches", "asked for by that work", "task",
+                                 "end of the tasks", "frame", "end of the frame", "~temp"));
+    EXPECT_EQ(director_->endOfEventCount(), 0u);
+
+    // The director's end drops what is still asked for.
+    log.clear();
+    director_->runAtEndOfEvent([&] { log.push_back("after the end"); });
+    director_->end();
+    director_->endOfEvent();
+    EXPECT_TRUE(log.empty());
 }
 
 // A one-by-one layer that claims every touch and logs it in GL coordinates.
@@ -275,6 +323,37 @@ TEST_F(FrameLoopTest, StatisticsCountFramesAndDrawCalls) {
     director_->enableRetinaDisplay(true);
     EXPECT_EQ(labels.creations, 2);
     director_->setStatsLabelFactory(nullptr);
+}
+
+TEST_F(FrameLoopTest, FramesLeftUndrawnStepAndSwitchScenesAndRenderSceneDrawsTheLastOne) {
+    HookNode* hook = runHookScene(director_);
+    int updates = 0;
+    hook->onUpdate = [&](float) { ++updates; };
+    hook->drawCalls = 1;
+    director_->setDrawsFrames(false);
+    const std::uint8_t black[4] = {0, 0, 0, 255};
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDrawCount = 0;
+    stepFrames(3);
+    EXPECT_EQ(updates, 3);
+    EXPECT_EQ(glDrawCount, 0u);
+
+    // A switch made while no frame is drawn still happens at the next frame.
+    ZTScene* next = ZTScene::scene();
+    next->addChild(ZTLayerColor::layerWithColor(ztColor4B{200, 0, 0, 255}));
+    director_->replaceScene(next);
+    stepFrames(1);
+    EXPECT_EQ(director_->runningScene(), next);
+    EXPECT_TRUE(next->isRunning());
+    std::uint8_t pixel[4] = {};
+    ASSERT_TRUE(readPixelRGBA(160, 240, pixel));
+    EXPECT_EQ(std::vector<std::uint8_t>(pixel, pixel + 4), std::vector<std::uint8_t>(black, black + 4));
+
+    // What a screenshot reads: the running scene drawn now.
+    director_->renderScene();
+    ASSERT_TRUE(readPixelRGBA(160, 240, pixel));
+    EXPECT_EQ(std::vector<std::uint8_t>(pixel, pixel + 4), (std::vector<std::uint8_t>{200, 0, 0, 255}));
 }
 
 TEST_F(FrameLoopTest, SmokeSixHundredFramesOfLayersWithoutAGLError) {

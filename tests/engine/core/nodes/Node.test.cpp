@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -263,6 +264,59 @@ TEST_F(NodeTest, IllegalAddsAreRefusedWithAReasonAndChangeNothing) {
     EXPECT_EQ(other->children(), nullptr);
     EXPECT_EQ(root->children()->count(), 1u);
     EXPECT_EQ(grandchild->children(), nullptr);
+}
+
+TEST_F(NodeTest, ANodeTakenOffTheStageRefusesEveryStructureChangeNamingTheFix) {
+    Ref<LoggingNode> stage = LoggingNode::make(log, "stage");
+    Ref<LoggingNode> screen = LoggingNode::make(log, "screen");
+    LoggingNode* child = LoggingNode::make(log, "child");
+    screen->addChild(child);
+    stage->addChild(screen.get());
+    stage->onEnter();
+    log.clear();
+
+    screen->takeOffStage();
+    EXPECT_EQ(screen->parent(), nullptr);
+    EXPECT_FALSE(screen->isRunning());
+    EXPECT_TRUE(screen->isTakenOffStage());
+    EXPECT_EQ(log, (NodeLog{"screen:onExitTransitionDidStart", "child:onExitTransitionDidStart", "screen:onExit",
+                            "child:onExit", "screen:cleanup", "child:cleanup"}));
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char* operation;
+    };
+    Ref<LoggingNode> late = LoggingNode::make(log, "late");
+    const Case cases[] = {
+        {"a child added", [&] { screen->addChild(late.get()); }, "addChild"},
+        {"a child removed", [&] { screen->removeChild(child, true); }, "removeChild"},
+        {"a child removing itself", [&] { child->removeFromParentAndCleanup(true); }, "removeChild"},
+        {"every child removed", [&] { screen->removeAllChildren(); }, "removeAllChildrenWithCleanup"},
+        {"the screen added again", [&] { stage->addChild(screen.get()); }, "addChild"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.change();
+            ADD_FAILURE() << "accepted";
+        } catch (const ZTException& e) {
+            EXPECT_EQ(e.name(), ZTInternalInconsistencyException);
+            EXPECT_NE(e.reason().find(std::string(c.operation) + ": LoggingNode was taken off the stage"),
+                      std::string::npos)
+                << e.reason();
+            EXPECT_NE(e.reason().find("onExit"), std::string::npos) << "the reason names the fix: " << e.reason();
+        }
+    }
+    EXPECT_EQ(screen->children()->count(), 1u);
+    EXPECT_EQ(child->parent(), screen.get());
+    EXPECT_EQ(late->parent(), nullptr);
+    EXPECT_EQ(stage->children()->count(), 0u);
+    // The stage itself is untouched by the guard.
+    stage->addChild(late.get());
+    EXPECT_EQ(late->parent(), stage.get());
+    stage->onExit();
+    stage->cleanup();
 }
 
 // ---- Tags ------------------------------------------------------------------------------------

@@ -93,6 +93,63 @@ TEST_F(SqlManPlayer, ResetPlayerStoresTheReplyAndReplacesTheRow) {
     EXPECT_EQ(sql_->getPlayerData()["f_nick"], "");
 }
 
+TEST_F(SqlManPlayer, ARewriteThatFailsHalfWayLeavesThePlayerAndTheTeamAsTheyWere) {
+    sql_->resetPlayer(json{{"f_uid", "1001"}, {"f_nick", "小明"}, {"f_level", "5"}});
+    const json team = json::array({teamEntry(1, 501, 11, 10, 1), teamEntry(2, 502, 12, 20)});
+    sql_->resetPveTeam(team);
+    const json player = sql_->getPlayerData();
+    const json rows = teamRows("t_player_pve_team");
+    // Inserts the file refuses (as a full disk would): after the old rows were deleted.
+    ASSERT_TRUE(sql_->executeSQL("CREATE TRIGGER refuse_player BEFORE INSERT ON t_player WHEN NEW.f_level = 99 "
+                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                                 {}));
+    ASSERT_TRUE(sql_->executeSQL("CREATE TRIGGER refuse_member BEFORE INSERT ON t_player_pve_team "
+                                 "WHEN NEW.f_player_card_id = 999 BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                                 {}));
+
+    sql_->resetPlayer(json{{"f_uid", "1001"}, {"f_nick", "小明"}, {"f_level", "99"}});
+    EXPECT_EQ(sql_->getPlayerData(), player);
+    sql_->resetPveTeam(json::array({teamEntry(1, 600, 6, 1, 1), teamEntry(2, 601, 7, 1), teamEntry(3, 999, 8, 1)}));
+    EXPECT_EQ(teamRows("t_player_pve_team"), rows);
+
+    // The next good rewrite goes through on the same connection.
+    sql_->resetPlayer(json{{"f_uid", "1001"}, {"f_nick", "小明"}, {"f_level", "6"}});
+    EXPECT_EQ(sql_->getPlayerData()["f_level"], "6");
+    sql_->resetPveTeam(json::array({teamEntry(1, 600, 6, 1, 1)}));
+    EXPECT_EQ(teamRows("t_player_pve_team").size(), 1u);
+}
+
+TEST(PlayerRecord, OnlyAWholePlayerOfTheRightTypesCanBeStored) {
+    json good = json::object();
+    for (const char* column : kPlayerColumns) good[column] = "1";
+    good["f_nick"] = "小明";
+    good["f_pvp_title"] = "";
+    good["f_gold"] = 5000;  // a number is as good as its text
+    good["f_team"] = json::array({teamEntry(1, 601, 2, 1, 1)});
+    good["f_pvp"] = json::array();
+    EXPECT_TRUE(SqlMan::isPlayerRecord(good));
+    auto with = [&](const char* key, json value) {
+        json player = good;
+        if (value.is_discarded()) {
+            player.erase(key);
+        } else {
+            player[key] = std::move(value);
+        }
+        return player;
+    };
+    const json gone = json(json::value_t::discarded);
+    const json bad[] = {
+        nullptr,                     json::array(),           "player",
+        with("f_uid", gone),         with("f_level", nullptr), with("f_level", json::object()),
+        with("f_level", "0"),        with("f_uid", "0"),       with("f_camp", "3"),
+        with("f_gold", "12abc"),     with("f_gold", 1.5),      with("f_gold", "99999999999"),
+        with("f_nick", 5),           with("f_nick", nullptr),  with("f_pvp_title", gone),
+        with("f_team", gone),        with("f_pvp", "none"),    with("f_team", json::array({"x"})),
+        with("f_team", json::array({json{{"f_order", "1"}}})),
+    };
+    for (const json& player : bad) EXPECT_FALSE(SqlMan::isPlayerRecord(player)) << player.dump();
+}
+
 TEST_F(SqlManPlayer, OneColumnSettersChangeOnlyTheirColumn) {
     sql_->setPlayerGold(5);  // without a row nothing appears
     EXPECT_EQ(sql_->myDBGetRowBySQL("SELECT COUNT(*) AS n FROM t_player")["n"], "0");

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,11 +18,13 @@
 #include "game/foundation/download/ArtCache.h"
 #include "game/foundation/download/DatabaseDownload.h"
 #include "game/foundation/download/DatabaseInstall.h"
+#include "game/foundation/download/DownloadLimits.h"
 #include "game/foundation/state/KWUC.h"
 #include "platform/http/HttpClient.h"
 #include "platform/image/PngCodec.h"
 #include "tests/game/foundation/DbTestFiles.h"
 #include "tests/game/foundation/GameServerFixture.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -214,6 +217,95 @@ TEST_F(DownloadTest, AFailedDownloadOrABadFileLeavesTheOldDatabase) {
                  readBytes(DatabaseDownload::partialPath(caches_.at("user.db"), 8, "user.db")) == "server error");
 }
 
+TEST_F(DownloadTest, EndlessTrickledAndOversizedDatabaseDownloadsEndAndLeaveTheOldFile) {
+    writeDatabase(content_.at("zip/5.user.db"), DatabaseKind::User, 5, key_, 60000);
+    const std::uint64_t fileSize = std::filesystem::file_size(content_.at("zip/5.user.db"));
+    DownloadLimits& limits = DownloadLimits::shared();
+    const DownloadLimits saved = limits;
+    limits.rateWindow = std::chrono::milliseconds(2500);
+    struct Case {
+        const char* what;
+        const char* variant;
+        std::uint64_t cap;
+        bool keepsPartial;  // a later attempt continues it
+    };
+    const Case cases[] = {
+        {"an endless reply", "endless_download", 2 * fileSize, false},
+        {"a file past the cap", "", fileSize / 2, false},
+        {"one byte every 2 s", "trickling_download", 2 * fileSize, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(caches_.at("user.db"), "the old file");
+        useVariants(c.variant[0] ? std::vector<std::string>{c.variant} : std::vector<std::string>{});
+        limits.maxDatabaseBytes = c.cap;
+        DatabaseDownload download(*client_);
+        int closes = 0;
+        DownloadOutcome outcome;
+        ASSERT_TRUE(download.start(userRequest(caches_.path(), 5, &closes), record(outcome)));
+        ASSERT_TRUE(pumpUntil([&] { return outcome.ended; }));
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(readBytes(caches_.at("user.db")), "the old file");
+        const auto partial = DatabaseDownload::partialPath(caches_.at("user.db"), 5, "user.db");
+        EXPECT_EQ(std::filesystem::exists(partial), c.keepsPartial);
+        if (std::filesystem::exists(partial)) {
+            EXPECT_LE(std::filesystem::file_size(partial), fileSize);
+        }
+    }
+    // The trickled one continues from its partial file once the server is itself again.
+    limits = saved;
+    useVariants({});
+    const auto partial = DatabaseDownload::partialPath(caches_.at("user.db"), 5, "user.db");
+    const std::uint64_t kept = std::filesystem::exists(partial) ? std::filesystem::file_size(partial) : 0;
+    DatabaseDownload download(*client_);
+    int closes = 0;
+    DownloadOutcome outcome;
+    ASSERT_TRUE(download.start(userRequest(caches_.path(), 5, &closes), record(outcome)));
+    ASSERT_TRUE(pumpUntil([&] { return outcome.ended; }));
+    EXPECT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(readBytes(caches_.at("user.db")), readBytes(content_.at("zip/5.user.db")));
+    if (kept > 0) {
+        EXPECT_EQ(requestsOf("zip/5.user.db").back()["headers"].value("range", std::string()),
+                  "bytes=" + std::to_string(kept) + "-");
+    }
+}
+
+TEST_F(DownloadTest, AFullDiskIsReportedAsStorageNotAsTheServersStatus) {
+    writeDatabase(content_.at("zip/5.user.db"), DatabaseKind::User, 5, key_, 200000);
+    writeBytes(caches_.at("user.db"), "the old file");
+    const std::string address = server_.address();
+    const std::string outcome = runWithFileSizeLimit(64 * 1024, [&] {
+        std::mutex mutex;
+        std::vector<platform::HttpClient::Task> tasks;
+        platform::HttpClient client([&](platform::HttpClient::Task task) {
+            std::lock_guard<std::mutex> lock(mutex);
+            tasks.push_back(std::move(task));
+        });
+        client.setHostMap({{"*", address}});
+        DatabaseDownload download(client);
+        int closes = 0;
+        DownloadOutcome result;
+        download.start(userRequest(caches_.path(), 5, &closes), record(result));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!result.ended && std::chrono::steady_clock::now() < until) {
+            std::vector<platform::HttpClient::Task> due;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                due.swap(tasks);
+            }
+            for (auto& task : due) task();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        const bool storage = download.failure() == platform::HttpRequest::Failure::Storage;
+        return std::string(result.ended && !result.ok && storage ? "storage|" : "other|") + result.error;
+    });
+    EXPECT_EQ(outcome.substr(0, outcome.find('|')), "storage") << outcome;
+    EXPECT_EQ(outcome.find("status"), std::string::npos) << outcome;
+    EXPECT_EQ(readBytes(caches_.at("user.db")), "the old file");
+    EXPECT_FALSE(std::filesystem::exists(DatabaseDownload::partialPath(caches_.at("user.db"), 5, "user.db")));
+    EXPECT_FALSE(std::filesystem::exists(DatabaseDownload::candidatePath(caches_.at("user.db"), 5, "user.db")));
+}
+
 TEST(DatabaseDownloadNames, AFileNameThatIsAPathIsRefused) {
     platform::HttpClient client([](platform::HttpClient::Task task) { task(); });
     DatabaseDownload download(client);
@@ -336,6 +428,67 @@ TEST_F(DownloadTest, AFailedOrWrongDownloadDropsItsNodesAndMayBeFetchedLater) {
     ASSERT_TRUE(pumpUntil([&] { return !node->calls.empty(); }));
     EXPECT_EQ(requestsOf("icon/i_1-hd.png").size(), 3u);
     EXPECT_EQ(readBytes(caches_.at("icon/i_1-hd.png")), png);
+}
+
+TEST_F(DownloadTest, AnEndlessOrTruncatedArtDownloadEndsWithoutAFileAndTheCardMayBeFetchedLater) {
+    const std::string png = pngOf(4, 4);
+    writeBytes(content_.at("card/m_7-hd.png"), png);
+    DownloadLimits& limits = DownloadLimits::shared();
+    const DownloadLimits saved = limits;
+    limits.maxArtBytes = 1024 * 1024;
+    Ref<ArtCache> cache = ztMake<ArtCache>(ZT_INIT(initWithFolder, caches_.path(), client_.get()));
+    Ref<WaitingNode> node = ztMake<WaitingNode>();
+    for (const char* variant : {"endless_download", "truncated_download"}) {
+        SCOPED_TRACE(variant);
+        useVariants({variant});
+        EXPECT_EQ(cache->load(node.get(), "card/m_7.png", DevServer::md5Hex(png), 3), "m_card_loading.png");
+        ASSERT_TRUE(pumpUntil([&] { return cache->downloadsRunning() == 0; }));
+        EXPECT_TRUE(node->calls.empty());
+        EXPECT_TRUE(KWUC::sharedKWUC()->downloadCardList().empty());
+        EXPECT_FALSE(std::filesystem::exists(caches_.at("card/m_7-hd.png")));
+        EXPECT_FALSE(std::filesystem::exists(caches_.at("card/m_7.png")));
+    }
+    EXPECT_FALSE(std::filesystem::exists(ArtPaths::fromRelativePath("card/m_7.png")->candidate(caches_.path())));
+    // The endless one left nothing; the truncated one left its half to continue.
+    useVariants({});
+    cache->load(node.get(), "card/m_7.png", DevServer::md5Hex(png), 3);
+    ASSERT_TRUE(pumpUntil([&] { return !node->calls.empty(); }));
+    EXPECT_EQ(readBytes(caches_.at("card/m_7-hd.png")), png);
+    EXPECT_EQ(requestsOf("card/m_7-hd.png").back()["headers"].value("range", std::string()),
+              "bytes=" + std::to_string(png.size() / 2) + "-");
+    limits = saved;
+}
+
+TEST(DownloadTemp, TheSweepAtStartKeepsOnlyFreshPartialFilesWithinTheCap) {
+    TempFolder caches;
+    DownloadLimits limits;
+    limits.maxArtBytes = 1000;
+    limits.maxDatabaseBytes = 4000;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    struct Case {
+        const char* name;
+        std::size_t size;
+        std::chrono::hours age;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"5.user.db__", 3000, std::chrono::hours(1), true},           // a download to continue
+        {"5.user.db", 3000, std::chrono::hours(1), false},            // whole, never checked
+        {"0a1b.png.new", 10, std::chrono::hours(0), false},           // a copy half-written
+        {"6.kwomb.db__", 100, std::chrono::hours(24 * 8), false},     // too old to continue
+        {"7.kwomb.db__", 5000, std::chrono::hours(0), false},         // past every cap
+    };
+    for (const Case& c : cases) {
+        writeBytes(caches.at(std::string("temp/") + c.name), std::string(c.size, 'x'));
+        std::filesystem::last_write_time(caches.at(std::string("temp/") + c.name), now - c.age);
+    }
+    std::filesystem::create_directories(caches.at("temp/folder"));
+    EXPECT_EQ(sweepDownloadTemp(caches.at("temp"), limits), 4u);
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::filesystem::exists(caches.at(std::string("temp/") + c.name)), c.stays) << c.name;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(caches.at("temp/folder")));
+    EXPECT_EQ(sweepDownloadTemp(caches.at("missing"), limits), 0u);
 }
 
 TEST_F(DownloadTest, ARefusedPathTouchesNeitherDiskNorNetwork) {

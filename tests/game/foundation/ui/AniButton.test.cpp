@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/base/ZTWeak.h"
 #include "engine/render/sprites/ZTAnimationCache.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrame.h"
@@ -16,8 +17,12 @@ class ButtonOwner : public ZTLayer {
     ZT_CLASS(ButtonOwner)
 
 public:
-    void btnClick(ZTObject* sender) { tags.push_back(static_cast<AniButton*>(sender)->selectTag()); }
+    void btnClick(ZTObject* sender) {
+        tags.push_back(static_cast<AniButton*>(sender)->selectTag());
+        if (sink) sink->push_back(tags.back());
+    }
     std::vector<std::string> tags;
+    std::vector<std::string>* sink = nullptr;  // a record that outlives the owner
 
 protected:
     ~ButtonOwner() override = default;
@@ -117,16 +122,24 @@ TEST_F(AniButtonTest, TheAssignedPointStandsInForTheFingerOnlyInWorldPointMode) 
 }
 
 TEST_F(AniButtonTest, AGoneCommanderIsNotCalled) {
+    std::vector<std::string> calls;
+    owner_->sink = &calls;
     AniButton* b = button();
-    b->retain();
+    tap(CGPointMake(160, 240));
+    ASSERT_EQ(calls, std::vector<std::string>{"pay"}) << "the button calls its commander while it lives";
+    stepSeconds(0.3);  // the face back at its full size
+
+    // The button outlives its commander on the stage.
+    Ref<AniButton> keep(b);
     b->removeFromParentAndCleanup(false);
+    scene_->addChild(b);
+    ZTWeak<ButtonOwner> gone(owner_.get());
     owner_->removeFromParentAndCleanup(true);
     owner_ = nullptr;
-    scene_->addChild(b);
-    b->release();
+    ASSERT_EQ(gone.lock(), nullptr) << "the button does not keep its commander";
     stepFrames(1);
-    tap(CGPointMake(160, 240));  // must not crash
-    SUCCEED();
+    tap(CGPointMake(160, 240));
+    EXPECT_EQ(calls, std::vector<std::string>{"pay"}) << "a commander that is gone is not called";
 }
 
 TEST_F(AniButtonTest, AnIdleCycleAskedOfAPlainDisabledButtonShowsTheDisabledFace) {

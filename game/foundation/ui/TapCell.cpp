@@ -1,0 +1,118 @@
+#include "game/foundation/ui/TapCell.h"
+
+#include <cmath>
+
+#include "engine/core/director/ZTDirector.h"
+#include "engine/core/gl/ZTTouch.h"
+#include "engine/core/touch/ZTTouchDispatcher.h"
+
+namespace ui {
+
+bool touchInBox(ZTNode* node, ZTTouch* touch, bool edgesIncluded) {
+    const CGPoint p = node->convertTouchToNodeSpace(touch);
+    const CGSize size = node->contentSize();
+    if (edgesIncluded) return p.x >= 0 && p.x <= size.width && p.y >= 0 && p.y <= size.height;
+    return p.x > 0 && p.x < size.width && p.y > 0 && p.y < size.height;
+}
+
+}  // namespace ui
+
+namespace {
+
+ZTTouchDispatcher* dispatcher() { return ZTDirector::sharedDirector()->touchDispatcher(); }
+
+bool strayed(CGPoint from, CGPoint to) {
+    return std::hypot(to.x - from.x, to.y - from.y) >= TapCell::kMoveTolerance;
+}
+
+}  // namespace
+
+bool TapCell::init() {
+    if (!ZTNode::init()) return false;
+    touchPriority_ = 0;
+    touchEnabled_ = true;
+    return true;
+}
+
+void TapCell::setTouchPriority(int priority) {
+    if (priority == touchPriority_) return;
+    touchPriority_ = priority;
+    if (registered_) dispatcher()->setPriority(priority, this);
+}
+
+void TapCell::setTouchEnabled(bool enabled) {
+    if (enabled == touchEnabled_) return;
+    touchEnabled_ = enabled;
+    if (!enabled && registered_) {
+        dispatcher()->removeDelegate(this);
+        registered_ = false;
+        pressed_ = moved_ = false;
+    } else if (enabled && isRunning() && !registered_) {
+        dispatcher()->addTargetedDelegate(this, touchPriority_, false);
+        registered_ = true;
+    }
+}
+
+void TapCell::onEnter() {
+    if (touchEnabled_ && !registered_) {
+        dispatcher()->addTargetedDelegate(this, touchPriority_, false);
+        registered_ = true;
+    }
+    ZTNode::onEnter();
+}
+
+void TapCell::onExit() {
+    if (registered_) {
+        dispatcher()->removeDelegate(this);
+        registered_ = false;
+    }
+    // A press cut short by leaving never ends: the next entry starts afresh.
+    pressed_ = moved_ = false;
+    ZTNode::onExit();
+}
+
+bool TapCell::shown() const {
+    for (const ZTNode* node = this; node; node = node->parent()) {
+        if (!node->isVisible()) return false;
+    }
+    return true;
+}
+
+bool TapCell::cellHits(ZTTouch* touch) { return ui::touchInBox(this, touch, true); }
+
+void TapCell::cellTapped() {
+    if (tapBlock_) tapBlock_(this);
+}
+
+bool TapCell::ztTouchBegan(ZTTouch* touch, ZTEvent* /*event*/) {
+    if (pressed_ || !shown() || !cellHits(touch)) return false;
+    pressed_ = true;
+    moved_ = false;
+    touchId_ = touch->touchId();
+    start_ = touch->locationInView();
+    cellPressed();
+    return true;
+}
+
+void TapCell::ztTouchMoved(ZTTouch* touch, ZTEvent* /*event*/) {
+    if (!pressed_ || touch->touchId() != touchId_) return;
+    if (strayed(start_, touch->locationInView())) moved_ = true;
+}
+
+void TapCell::ztTouchEnded(ZTTouch* touch, ZTEvent* /*event*/) {
+    if (!pressed_ || touch->touchId() != touchId_) return;
+    // Where the finger lifts counts as its last movement.
+    if (strayed(start_, touch->locationInView())) moved_ = true;
+    endPress(!moved_ && isRunning() && shown());
+}
+
+void TapCell::ztTouchCancelled(ZTTouch* touch, ZTEvent* /*event*/) {
+    if (!pressed_ || touch->touchId() != touchId_) return;
+    endPress(false);
+}
+
+void TapCell::endPress(bool tap) {
+    pressed_ = moved_ = false;
+    if (tap) cellTapped();
+    cellReleased();
+}
