@@ -46,7 +46,9 @@ protected:
         TopBar::sharedTopBar()->close();
         BottomBar::sharedBottomBar()->close();
         BottomBar::sharedBottomBar()->setVisible(true);
-        KWUC::sharedKWUC()->setInitGame(0);
+        KWUC* state = KWUC::sharedKWUC();
+        state->setInitGame(0);
+        state->setDefaultLayer("MainLayer");
         ScreenTest::TearDown();
     }
 

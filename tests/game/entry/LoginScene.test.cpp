@@ -284,8 +284,9 @@ TEST_P(LoginSceneOnce, AnExpiredLoginEndsOnAFreshLoginScene) {
 
     tap(centreOf(layer->enterGameMenuItem()));
     stepSettled(0.2);
-    auto* routed = dynamic_cast<RootLayer*>(director_->runningScene()->children()->objectAtIndex(0));
-    ASSERT_NE(routed, nullptr) << "the root scene";
+    ZTObject* shown = director_->runningScene()->children()->objectAtIndex(0);
+    auto* routed = dynamic_cast<RootLayer*>(shown);
+    ASSERT_NE(routed, nullptr) << "the root scene, not " << typeid(*shown).name();
 
     // The next signed call finds the login expired.
     ASSERT_TRUE(server().control({{"path", "user/info"}, {"mode", "sys0001"}}));
