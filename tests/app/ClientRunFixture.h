@@ -166,7 +166,9 @@ protected:
         platform::Image image;
         const std::string file = markFile(name, ".png");
         std::string error;
-        if (!file.empty()) EXPECT_TRUE(platform::readImage(file, image, &error)) << file << ": " << error;
+        if (!file.empty()) {
+            EXPECT_TRUE(platform::readImage(file, image, &error)) << file << ": " << error;
+        }
         return image;
     }
 
