@@ -166,13 +166,14 @@ TEST_F(RootLayerTest, EveryScreenNameSwitchesAsItsRowSays) {
         frames->addSpriteFramesWithFile("FightSprite_FightSheet.plist");
         infoLine_.clear();
         const int clicks = clicks_;
-        ZTLayer* before = root_->runLayer();
+        // Held, so that the new screen cannot take the old one's address.
+        Ref<ZTLayer> before(root_->runLayer());
 
         post(c.name);
 
         EXPECT_EQ(state->runningLayer(), c.name);
         EXPECT_EQ(shownName(), c.name);
-        EXPECT_NE(root_->runLayer(), before);
+        EXPECT_NE(root_->runLayer(), before.get());
         EXPECT_EQ(root_->runLayer()->parent(), root_);
         EXPECT_EQ(clicks_, clicks + 1);
         EXPECT_EQ(state->gameMode(), c.gameMode == kSame ? 7 : c.gameMode);
