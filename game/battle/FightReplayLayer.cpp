@@ -32,6 +32,8 @@ constexpr float kBackRow = 174;
 // A card without a slot waits just off the screen, below (ours) or above.
 constexpr float kOffScreen = 40;
 
+// Behind the cards, where the battle scenes show the stage.
+constexpr ztColor4B kBackground{28, 36, 52, 255};
 // The counters' labels.
 const ui::TextStyle kCounterStyle{.size = 13, .box = {50, 20}, .align = kZTTextAlignmentLeft};
 const ui::TextStyle kResultStyle{.size = 28, .colour = {255, 221, 0}};
@@ -84,6 +86,7 @@ bool FightReplayLayer::init(const FightScript& script, const nlohmann::json& our
     myWinSize_ = Helper::sharedHelper()->myWinSize();
 
     FightMan::sharedFightMan()->loadFightSprite(0);
+    addChild(ZTLayerColor::layerWithColor(kBackground), -1);
     initCounters();
     initTeam(true, ourTeam.is_array() ? ourTeam : nlohmann::json::array());
     nlohmann::json monsters = nlohmann::json::array();
