@@ -180,7 +180,9 @@ TEST(FightScript, ReadsEveryKindOfAct) {
                 shown = shown || act.show == c.kind;
                 EXPECT_NE(act.show, FightActKind::Unknown);
                 EXPECT_FALSE(act.skipped);
-                if (act.show == FightActKind::Treasure) EXPECT_GT(act.weapon, 0);
+                if (act.show == FightActKind::Treasure) {
+                    EXPECT_GT(act.weapon, 0);
+                }
             }
         EXPECT_TRUE(shown);
         EXPECT_EQ(script->monsterMaster(), 0u);
