@@ -280,14 +280,14 @@ void FightMan::useNormalAttack(FightCard* actor) {
 
     ZTFiniteTimeAction* cast = call([self, weakActor, act] {
         Ref<FightCard> a = weakActor.lock();
-        ZTSprite* effect = a ? a->effectSprite() : nullptr;
-        if (!effect) return;
-        ZTWeak<ZTSprite> weakEffect(effect);
-        effect->setVisible(true);
-        effect->runAction(seq({orNothing(self->animateWithName("Attack1")), call([self, weakEffect, act] {
-                                   if (ZTSprite* e = weakEffect.get()) e->setVisible(false);
-                                   self->attackSoundEffect(act.effect, act.m_effect);
-                               })}));
+        if (ZTSprite* effect = a ? a->effectSprite() : nullptr) {
+            ZTWeak<ZTSprite> weakEffect(effect);
+            effect->setVisible(true);
+            effect->runAction(seq({orNothing(self->animateWithName("Attack1")), call([weakEffect] {
+                                       if (ZTSprite* e = weakEffect.get()) e->setVisible(false);
+                                   })}));
+        }
+        self->attackSoundEffect(act.effect, act.m_effect);
     });
     ZTFiniteTimeAction* targets = call([self, weakActor, scene, act] {
         Ref<FightCard> a = weakActor.lock();

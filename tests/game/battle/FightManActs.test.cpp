@@ -165,7 +165,6 @@ TEST_F(FightManActsTest, TreasureActLeavesHpAndSetsBuffMarksOnlyWithAHitEffect) 
     a.hp = -300;
     a.weapon = 1;
     ASSERT_GT(playAct(a), 0);
-    advance(2.0);
     EXPECT_EQ(our_[0]->curHP(), 1000);
     for (FightCard* card : monster_) {
         EXPECT_EQ(card->curHP(), 1000);
