@@ -12,6 +12,7 @@
 #include "engine/render/labels/ZTLabelTTF.h"
 #include "engine/render/menus/ZTMenuItemSprite.h"
 #include "engine/render/sprites/ZTSprite.h"
+#include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/foundation/ui/ScreenKit.h"
 #include "game/shell/BottomToolsBar.h"
 #include "tests/game/shell/FixturePlayer.h"
@@ -119,6 +120,9 @@ const std::vector<LayoutCase>& layoutCases() {
 }
 
 TEST_P(BottomToolsBarTest, EachPurposePlacesItsPartsWithBlankCountersUntilTheScreenFillsThem) {
+    // The sprite policy may have released the list sheet since the bar was made.
+    ASSERT_NE(bar(), nullptr);
+    ZTSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFramesFromFile("List_Sheet.plist");
     Ref<PickingScreen> screen = addScreen();
     for (const LayoutCase& c : layoutCases()) {
         SCOPED_TRACE(c.name);
