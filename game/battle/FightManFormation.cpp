@@ -1,0 +1,3 @@
+#include "game/battle/FightMan.h"
+
+void FightMan::playZhenfa(int, int, const std::string&, ZTLayer*) {}
