@@ -55,16 +55,16 @@ const Face& faceOf(const char* colour) {
     return kGreenFace;
 }
 
-// Whether the touch lies inside the node's content box.
-bool inside(ZTNode* node, ZTTouch* touch) {
+}  // namespace
+
+bool TipMaid::touchInside(ZTNode* node, ZTTouch* touch) {
     if (!node) return false;
     const CGPoint p = node->convertTouchToNodeSpace(touch);
     const CGSize size = node->contentSize();
     return p.x > 0 && p.x < size.width && p.y > 0 && p.y < size.height;
 }
 
-// Loads the dialogs' sheets and animations when they are not in the caches.
-void loadTipArt() {
+void TipMaid::loadArt() {
     ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
     if (!frames->checkSpriteFrameByName("TipClose")) {
         frames->addSpriteFramesWithFile("Tip_Sheet.plist");
@@ -74,8 +74,6 @@ void loadTipArt() {
     }
     if (!frames->checkSpriteFrameByName("IEquipment1")) frames->addSpriteFramesWithFile("ItemsSprite_Sheet.plist");
 }
-
-}  // namespace
 
 TipMaid* TipMaid::sharedTipMaid() {
     static TipMaid* shared = ztMake<TipMaid>().detach();  // lives as long as the process
@@ -203,7 +201,7 @@ void TipMaid::show(ZTNode* layer) {
     // A dialog taken down while its layer left the stage is still that layer's child.
     removeFromParentAndCleanup(false);
     parentLayer_ = layer;
-    loadTipArt();
+    loadArt();
     if (!initChildren_) makeChildren();
 
     infoLayer_ = ZTLayer::node();
@@ -335,13 +333,13 @@ void TipMaid::onExit() {
 bool TipMaid::ztTouchBegan(ZTTouch* touch, ZTEvent*) {
     if (thisSelTag_ == "reName" && nameInput_) {
         nameInput_->setClicked(false);
-        if (inside(reNameInput_.get(), touch)) {
+        if (touchInside(reNameInput_.get(), touch)) {
             // The field (below the dialog's priority) takes this touch and opens.
             nameInput_->setClicked(true);
             return false;
         }
     }
-    if (inside(tipBG_.get(), touch)) return true;
+    if (touchInside(tipBG_.get(), touch)) return true;
     close();
     return true;
 }

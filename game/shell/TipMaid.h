@@ -105,6 +105,12 @@ public:
     static TipMaid* sharedTipMaid();
     bool init() override;
 
+    // Loads the tip dialogs' sheets and eye animations, and the goods icons,
+    // each when it is not in the caches (the maid's and the tip panel's).
+    static void loadArt();
+    // Whether the touch lies strictly inside the node's content box.
+    static bool touchInside(ZTNode* node, ZTTouch* touch);
+
     // ---- The modes: each sets the mode up for the layer and the commander
     // (neither kept) and shows it at once, or (the goods modes) once the
     // goods list has come.
