@@ -193,6 +193,8 @@ TEST_F(FightReplayTest, HostileScriptsEndCleanly) {
         {"more of our entries than cards", longOur, true, 1},
         {"a duel outcome out of range", oddDuel, false, 0},
     };
+    // At the fastest speed: what is checked here does not depend on it.
+    KWUC::sharedKWUC()->setGameSpeed(0.4f);
     // The broken fixture replies: those that read as a script end.
     int scripts = 0;
     for (const auto& file : std::filesystem::directory_iterator(fightsFolder() / "hostile")) {
