@@ -179,7 +179,9 @@ TEST_F(FightCardTest, BuildsItsChildrenFromTheRecordOrFromTheDefaultArt) {
         EXPECT_EQ(c.node->zOrder(), c.z);
         EXPECT_TRUE(near(c.node->position(), c.position)) << "z " << c.z;
         EXPECT_EQ(c.node->isVisible(), c.visible) << "z " << c.z;
-        if (c.frame) EXPECT_TRUE(shows(static_cast<ZTSprite*>(c.node), c.frame)) << c.frame;
+        if (c.frame) {
+            EXPECT_TRUE(shows(static_cast<ZTSprite*>(c.node), c.frame)) << c.frame;
+        }
     }
     EXPECT_FLOAT_EQ(card->buffSprite()->scale(), 1.3f);
     EXPECT_FLOAT_EQ(card->HPProgress()->percentage(), 100.0f);
