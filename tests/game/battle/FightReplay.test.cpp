@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -116,8 +117,23 @@ TEST_F(FightReplayTest, ThirtyRoundFixturePlaysToItsEnd) {
     EXPECT_TRUE(sawLastRound);
     // Drops land after the dying card's fade: give the last ones their time.
     advance(3);
-    EXPECT_EQ(layer->moneyNum(), 0) << "placeholder";
-    EXPECT_EQ(layer->boxNum(), 0) << "placeholder";
+    // Every drop the script gives an opponent card reaches its counter.
+    const std::optional<FightScript> script = FightScript::read(reply);
+    ASSERT_TRUE(script);
+    long long silver = 0;
+    int boxes = 0;
+    for (const FightRound& round : script->fight) {
+        for (const FightAct& act : round) {
+            for (const FightTarget& t : act.act) {
+                if (act.zoneOurs || !t.drop) continue;
+                if (t.drop_type == 1) silver += t.drop_id;
+                if (t.drop_type >= 2) ++boxes;
+            }
+        }
+    }
+    EXPECT_GT(silver + boxes, 0) << "the fixture drops something";
+    EXPECT_EQ(layer->moneyNum(), silver);
+    EXPECT_EQ(layer->boxNum(), boxes);
     EXPECT_EQ(layer->moneyLabel()->string(), std::to_string(layer->moneyNum()));
     EXPECT_EQ(layer->boxLabel()->string(), std::to_string(layer->boxNum()));
     EXPECT_EQ(KWUC::sharedKWUC()->lastFightDict(), reply);
