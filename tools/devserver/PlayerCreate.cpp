@@ -24,9 +24,11 @@ std::vector<std::string> characters(const std::string& text) {
     return out;
 }
 
-bool acceptableNick(const std::string& nick) {
+}  // namespace
+
+bool acceptableNick(const std::string& nick, std::size_t maxCharacters) {
     const std::vector<std::string> chars = characters(nick);
-    if (chars.empty() || chars.size() > kMaxNickCharacters) return false;
+    if (chars.empty() || chars.size() > maxCharacters) return false;
     // ASCII and C1 control characters.
     const bool control = std::any_of(chars.begin(), chars.end(), [](const std::string& c) {
         const auto lead = static_cast<unsigned char>(c[0]);
@@ -37,6 +39,8 @@ bool acceptableNick(const std::string& nick) {
                                    [](const std::string& c) { return c == " " || c == "\u3000"; });
     return !control && !blank;
 }
+
+namespace {
 
 std::string stringParam(const nlohmann::json& params, const char* key) {
     if (!params.is_object() || !params.contains(key) || !params[key].is_string()) return {};
@@ -49,7 +53,7 @@ std::variant<nlohmann::json, CreateRefusal> createPlayer(const nlohmann::json& p
     const std::string card = stringParam(params, "card");
     if (card.size() != 1 || card[0] < '1' || card[0] > '6') return CreateRefusal{"CARD_INVALID", "角色选择错误"};
     const std::string nick = stringParam(params, "nick");
-    if (!acceptableNick(nick)) return CreateRefusal{"NICK_INVALID", "昵称不合法"};
+    if (!acceptableNick(nick, kMaxNickCharacters)) return CreateRefusal{"NICK_INVALID", "昵称不合法"};
     if (!params.contains("invite") || !params["invite"].is_string()) {
         return CreateRefusal{"INVITE_INVALID", "邀请码错误"};
     }

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <string>
 #include <variant>
 
@@ -24,6 +25,10 @@ struct CreateRefusal {
     std::string code;     // "c"
     std::string message;  // "m"
 };
+
+// A nick of 1 to maxCharacters characters (valid UTF-8, as the JSON reader
+// lets through), without control characters, not only spaces.
+bool acceptableNick(const std::string& nick, std::size_t maxCharacters);
 
 // The reply payload (without keys) or why the call is refused.
 std::variant<nlohmann::json, CreateRefusal> createPlayer(const nlohmann::json& params, nlohmann::json fixture);

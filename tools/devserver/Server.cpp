@@ -252,6 +252,7 @@ Server::Server(Settings settings, std::string root, std::vector<std::string> con
         rules_.clear();
         variants_.clear();
         tokens_.clear();
+        goods_.reset();
         response.set_content("{\"ok\":true}", "application/json");
     });
     http.Post("/__variants", [this](const httplib::Request& request, httplib::Response& response) {
@@ -601,7 +602,16 @@ void Server::handleGame(Call& call, httplib::Response& response) {
     }
     nlohmann::json payload = std::move(*found);
     const bool login = call.path == "qr/login";
-    if (login) payload = loginPayload(call, std::move(payload));
+    if (login) payload = goods_.withNick(call.zone, loginPayload(call, std::move(payload)));
+    if (GoodsBook::handles(call.path)) {
+        auto kept = goods_.answer(call.zone, call.path, call.params, std::move(payload),
+                                  [this, &call](const std::string& path) { return fixture(call.zone, path); });
+        if (const GoodsRefusal* refusal = std::get_if<GoodsRefusal>(&kept)) {
+            answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
+            return;
+        }
+        payload = std::move(std::get<nlohmann::json>(kept));
+    }
     // A created player gets new login keys, as a login does.
     const bool create = call.path == "player/tbcreate";
     if (create) {

@@ -26,7 +26,9 @@
 // host issued last for "uid" (or the fixture says "0" itself), and answers
 // "is_online" "0" to a call with "kick" "1" (the other device is pushed out);
 // player/tbcreate checks its card, nick and invite (PlayerCreate.h), refuses
-// with {"r":0,"m","c"} or answers the created player with new login keys.
+// with {"r":0,"m","c"} or answers the created player with new login keys;
+// the goods, purchase, fish and rename calls keep the zone's goods, spirit
+// stones and nick between calls (Goods.h), and a login reports the new nick.
 //
 // "notice.html" on a game host (GET; the query, "?ver=N", is not looked at)
 // answers the page fixtures/notice.html as HTML.
@@ -89,6 +91,7 @@
 // path and status.
 
 #include "tools/devserver/Connection.h"
+#include "tools/devserver/Goods.h"
 
 #include <nlohmann/json.hpp>
 
@@ -181,6 +184,7 @@ private:
     std::deque<Rule> rules_;
     std::vector<std::string> variants_;  // the first is looked up first
     std::map<std::string, std::string> tokens_;  // uid -> the token issued last
+    GoodsBook goods_;
     nlohmann::json log_ = nlohmann::json::array();
     long long seq_ = 0;
 };

@@ -1,0 +1,153 @@
+#include "tools/devserver/Goods.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "tools/devserver/PlayerCreate.h"
+
+namespace devserver {
+
+namespace {
+
+constexpr int kResetGoods = 29;
+constexpr int kRenameGoods = 27;
+constexpr int kCheaperBox = 14;
+constexpr int kAdvancedBox = 16;
+constexpr std::size_t kMaxNickCharacters = 12;
+
+constexpr std::array<const char*, 7> kPaths = {"item/allgoods",   "shop/buyitem",     "item/reset",
+                                               "item/used",       "player/changenick", "activity/eatfish",
+                                               "activity/packfish"};
+
+std::string textParam(const nlohmann::json& params, const char* key) {
+    if (!params.is_object() || !params.contains(key) || !params[key].is_string()) return {};
+    return params[key].get<std::string>();
+}
+
+// A whole number of 1 to 9 digits written as text, or -1.
+int decimal(const std::string& text) {
+    if (text.empty() || text.size() > 9) return -1;
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return -1;
+    return std::stoi(text);
+}
+
+// A figure of a fixture: a number or decimal text; -1 when it is neither.
+int figure(const nlohmann::json& value) {
+    if (value.is_number_integer()) return value.get<int>();
+    if (value.is_string()) return decimal(value.get<std::string>());
+    return -1;
+}
+
+GoodsRefusal noGoods() { return {"GOODS_NONE", "道具数量不足"}; }
+
+}  // namespace
+
+bool GoodsBook::handles(const std::string& path) {
+    return std::find(kPaths.begin(), kPaths.end(), path) != kPaths.end();
+}
+
+GoodsBook::Book& GoodsBook::bookOf(const std::string& zone, const std::optional<nlohmann::json>& goods,
+                                   const std::optional<nlohmann::json>& shop) {
+    auto found = books_.find(zone);
+    if (found != books_.end()) return found->second;
+    Book& book = books_[zone];
+    if (goods && goods->is_object() && goods->contains("list") && (*goods)["list"].is_array()) {
+        for (const nlohmann::json& entry : (*goods)["list"]) {
+            if (!entry.is_object()) continue;
+            const int id = figure(entry.value("f_id", nlohmann::json()));
+            if (id < 0) continue;
+            book.counts[id] = std::max(0, figure(entry.value("f_count", nlohmann::json())));
+            book.prices[id] = std::max(0, figure(entry.value("f_price", nlohmann::json())));
+        }
+    }
+    if (shop && shop->is_object()) book.money = std::max(0, figure(shop->value("f_money", nlohmann::json())));
+    return book;
+}
+
+std::variant<nlohmann::json, GoodsRefusal> GoodsBook::answerLocked(Book& book, const std::string& path,
+                                                                  const nlohmann::json& params,
+                                                                  nlohmann::json fixture) {
+    if (!fixture.is_object()) fixture = nlohmann::json::object();
+    auto useOne = [&book](int id) {
+        auto count = book.counts.find(id);
+        if (count == book.counts.end() || count->second < 1) return false;
+        --count->second;
+        return true;
+    };
+
+    if (path == "item/allgoods") {
+        if (fixture.contains("list") && fixture["list"].is_array()) {
+            for (nlohmann::json& entry : fixture["list"]) {
+                if (!entry.is_object()) continue;
+                const auto count = book.counts.find(figure(entry.value("f_id", nlohmann::json())));
+                if (count != book.counts.end()) entry["f_count"] = std::to_string(count->second);
+            }
+        }
+        return fixture;
+    }
+    if (path == "shop/buyitem") {
+        const int id = decimal(textParam(params, "buy"));
+        const auto price = book.prices.find(id);
+        if (price == book.prices.end()) return GoodsRefusal{"GOODS_INVALID", "没有这件商品"};
+        if (book.money < price->second) return GoodsRefusal{"MONEY_SHORT", "灵石不足"};
+        book.money -= price->second;
+        ++book.counts[id];
+        fixture["f_money"] = std::to_string(book.money);
+        fixture["f_id"] = std::to_string(id);
+        return fixture;
+    }
+    if (path == "item/reset") {
+        if (decimal(textParam(params, "type")) < 0 || decimal(textParam(params, "stage_id")) < 0) {
+            return GoodsRefusal{"PARAM_INVALID", "参数错误"};
+        }
+        if (!useOne(kResetGoods)) return noGoods();
+        return fixture;
+    }
+    if (path == "item/used") {
+        if (!useOne(decimal(textParam(params, "goods_id")))) return noGoods();
+        return fixture;
+    }
+    if (path == "player/changenick") {
+        const std::string nick = textParam(params, "nick");
+        if (!acceptableNick(nick, kMaxNickCharacters)) return GoodsRefusal{"NICK_INVALID", "昵称不合法"};
+        if (fixture.contains("taken") && fixture["taken"].is_array()) {
+            for (const nlohmann::json& taken : fixture["taken"]) {
+                if (taken.is_string() && taken.get<std::string>() == nick) {
+                    return GoodsRefusal{"NICK_TAKEN", "昵称已被使用"};
+                }
+            }
+        }
+        if (!useOne(kRenameGoods)) return noGoods();
+        fixture.erase("taken");
+        book.nick = nick;
+        fixture["f_nick"] = nick;
+        return fixture;
+    }
+    // The fish: eaten or packed once.
+    if (book.fishDealt) return GoodsRefusal{"FISH_DEALT", "鱼已经处理过了"};
+    if (path == "activity/packfish") {
+        const std::string type = textParam(params, "type");
+        if (type != "0" && type != "1") return GoodsRefusal{"PARAM_INVALID", "参数错误"};
+        if (!useOne(type == "1" ? kAdvancedBox : kCheaperBox)) return noGoods();
+    }
+    book.fishDealt = true;
+    return fixture;
+}
+
+nlohmann::json GoodsBook::withNick(const std::string& zone, nlohmann::json payload) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = books_.find(zone);
+    if (found == books_.end() || !found->second.nick) return payload;
+    if (payload.is_object() && payload.contains("player") && payload["player"].is_object()) {
+        payload["player"]["f_nick"] = *found->second.nick;
+    }
+    return payload;
+}
+
+void GoodsBook::reset() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    books_.clear();
+}
+
+}  // namespace devserver

@@ -1,0 +1,79 @@
+#pragma once
+// The goods, the purchases, the fish and the nick of the fixture player, as
+// the stand-in server keeps them between calls: one book per zone (the zone
+// has one fixture player), started from the fixtures on its first call and
+// forgotten by /__reset.
+//  - "item/allgoods": the fixture's "list" with each entry's "f_count" as the
+//    book holds it;
+//  - "shop/buyitem" ("buy" = a goods id of the list): one more of the goods,
+//    the price taken from the spirit stones ("f_money", started from the
+//    fixture's "f_money"); refused without enough stones or for goods the
+//    list does not sell;
+//  - "item/reset" ("type", "stage_id": decimal text) uses one goods 29;
+//    "item/used" ("goods_id") one of that goods; both refused without one;
+//  - "player/changenick" ("nick": 1 to 12 characters, no control
+//    characters, not only spaces, none of the fixture's "taken" nicks) uses
+//    the rename goods 27; the new nick is the one a later "qr/login" of the
+//    zone reports;
+//  - "activity/eatfish" and "activity/packfish" ("type" "0": goods 14,
+//    "1": goods 16, used up) deal with the catch once; a second is refused.
+// Refusals are {"r":0,"m","c"} as the game server's.
+//
+// Thread-safe: the server's connections call it from their own threads.
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace devserver {
+
+struct GoodsRefusal {
+    std::string code;     // "c"
+    std::string message;  // "m"
+};
+
+class GoodsBook {
+public:
+    // Whether the path is one the book answers.
+    static bool handles(const std::string& path);
+
+    // The payload of the call, made from its fixture and the zone's book (the
+    // book changed as the call says), or the refusal. `fixtureOf` reads the
+    // fixture of another path (the book starts from "item/allgoods").
+    template <class FixtureOf>
+    std::variant<nlohmann::json, GoodsRefusal> answer(const std::string& zone, const std::string& path,
+                                                      const nlohmann::json& params, nlohmann::json fixture,
+                                                      FixtureOf fixtureOf) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Book& book = bookOf(zone, fixtureOf("item/allgoods"), fixtureOf("shop/buyitem"));
+        return answerLocked(book, path, params, std::move(fixture));
+    }
+
+    // A login's payload with the zone's renamed nick, if any.
+    nlohmann::json withNick(const std::string& zone, nlohmann::json payload);
+
+    void reset();
+
+private:
+    struct Book {
+        std::map<int, int> counts;
+        std::map<int, int> prices;
+        int money = 0;
+        std::optional<std::string> nick;
+        bool fishDealt = false;
+    };
+
+    Book& bookOf(const std::string& zone, const std::optional<nlohmann::json>& goods,
+                 const std::optional<nlohmann::json>& shop);
+    std::variant<nlohmann::json, GoodsRefusal> answerLocked(Book& book, const std::string& path,
+                                                            const nlohmann::json& params, nlohmann::json fixture);
+
+    std::mutex mutex_;
+    std::map<std::string, Book> books_;
+};
+
+}  // namespace devserver
