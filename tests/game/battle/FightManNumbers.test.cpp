@@ -179,6 +179,9 @@ TEST_F(FightManNumbersTest, DropsReachTheCountersAndLeaveNothingBehind) {
             // The icon comes when the box's opening animation is over.
             advance(ZTAnimationCache::sharedAnimationCache()->animationByName("GetBox")->duration() + 0.05);
             EXPECT_NE(nodeShowing(c.icon, layer_.get()), nullptr) << "the item icon shows";
+        if (!c.icon.empty()) {
+            EXPECT_GE(secondsUntil([&] { return nodeShowing(c.icon, layer_.get()) != nullptr; }, 1.0), 0)
+                << "the item icon shows";
         }
         advance(2.0);
         EXPECT_EQ(layer_->money, c.money);
