@@ -101,6 +101,11 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
         ->check(CLI::ExistingFile);
     cli.add_option("--shots", options.shots, "a screenshot and the scene tree at each mark of the script, in DIR")
         ->type_name("DIR");
+    cli.add_option("--fight", options.fight, "replay the fight script of the JSON file, without a server")
+        ->check(CLI::ExistingFile);
+    std::string speed = "1.0";
+    auto* speedOption = cli.add_option("--speed", speed, "the replay's speed: 1.0, 0.8, 0.6 or 0.4")
+                            ->check(CLI::IsMember({"1.0", "0.8", "0.6", "0.4"}));
     std::uint64_t seed = 0;
     auto* seedOption =
         cli.add_option("--seed", seed, "the game's random draws follow N (the same pictures on every run)");
@@ -121,6 +126,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
     }
     if (framesOption->count()) options.frames = frames;
     if (seedOption->count()) options.seed = seed;
+    if (speedOption->count() && options.fight.empty()) return wrong("--speed needs --fight");
+    options.speed = speed == "0.8" ? 0.8f : speed == "0.6" ? 0.6f : speed == "0.4" ? 0.4f : 1.0f;
 
     std::string error;
     if (!options.server.empty() && !parseServerURL(options.server, options.scheme, options.serverAddress, &error)) {

@@ -20,6 +20,12 @@
 //                        frame clock (platform/input/ScriptFile.h)
 //   --shots DIR          at each mark of the script a screenshot and the
 //                        scene tree, DIR/NNN-name.png and DIR/NNN-name.json
+//   --fight FILE         no login, no server: replays the fight script of
+//                        the JSON file (a battle call's reply) on the
+//                        placeholder cards, from its opening to its end;
+//                        headless, the run ends with the fight unless
+//                        --frames says otherwise
+//   --speed S            the replay's speed: 1.0 (default), 0.8, 0.6 or 0.4
 //   --seed N             the game's random draws (nicks, button lights)
 //                        follow N: one script shows the same pictures each run
 //   --verbose            requests by path and status, download steps (never a secret)
@@ -45,6 +51,8 @@ struct Options {
     std::string screenshot;
     std::string script;
     std::string shots;
+    std::string fight;     // "" no replay
+    float speed = 1.0f;
     std::optional<std::uint64_t> seed;
     bool verbose = false;
 };

@@ -14,6 +14,7 @@
 #include <SDL.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -23,6 +24,7 @@
 
 #include "engine/audio/RVSimpleAudio.h"
 #include "engine/core/base/Ref.h"
+#include "engine/core/base/ZTWeak.h"
 #include "engine/core/base/ZTAutoreleasePool.h"
 #include "engine/core/base/ZTTaskQueue.h"
 #include "engine/core/director/ZTDirector.h"
@@ -33,9 +35,11 @@
 #include "engine/render/labels/ZTStatsLabels.h"
 #include "engine/render/textures/ZTTexture2D.h"
 #include "engine/render/textures/ZTTextureCache.h"
+#include "app/FightRun.h"
 #include "app/Options.h"
 #include "app/SceneTree.h"
 #include "app/ScriptRun.h"
+#include "game/battle/FightReplayLayer.h"
 #include "game/entry/IntroLayer.h"
 #include "app/Startup.h"
 #include "platform/clock/VirtualClock.h"
@@ -53,12 +57,29 @@
 namespace {
 
 // What the game's navigation controller does for the director: the first
-// layout starts the first scene.
+// layout starts the first scene (the replay of --fight in its place).
 class AppDelegate : public ZTDirectorDelegate, public ZTDirectorReshapeObserver {
 public:
+    AppDelegate(const std::optional<FightScript>& fight, float speed) : fight_(fight), speed_(speed) {}
+
     void directorDidReshapeProjection(ZTDirector* director) override {
-        if (!director->runningScene()) director->runWithScene(IntroLayer::scene());
+        if (director->runningScene()) return;
+        if (!fight_) {
+            director->runWithScene(IntroLayer::scene());
+            return;
+        }
+        FightReplayLayer* layer = nullptr;
+        director->runWithScene(app::fightReplayScene(*fight_, speed_, &layer));
+        replay_ = layer;
     }
+
+    // The replay of --fight, while it is on the stage.
+    FightReplayLayer* replay() const { return replay_.get(); }
+
+private:
+    const std::optional<FightScript>& fight_;
+    float speed_;
+    ZTWeak<FightReplayLayer> replay_;
 };
 
 // Draws the running scene once more, without presenting, and writes the
@@ -103,6 +124,11 @@ int run(const app::Options& options) {
         std::fprintf(stderr, "kwomb: %s\n", problem.c_str());
         return 2;
     }
+    std::optional<FightScript> fight;
+    if (!options.fight.empty() && !(fight = app::readFightFile(options.fight, &problem))) {
+        std::fprintf(stderr, "kwomb: %s\n", problem.c_str());
+        return 2;
+    }
     // Without a screen a window would stay invisible for ever.
     bool headless = options.headless;
     if (!headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
@@ -141,7 +167,7 @@ int run(const app::Options& options) {
         }
 
         ZTDirector* director = ZTDirector::sharedDirector();
-        AppDelegate delegate;
+        AppDelegate delegate(fight, options.speed);
         director->setStatsLabelFactory(&ZTStatsLabels::shared());
         director->setDisplayStats(false);
         director->setAnimationInterval(1.0 / 60);
@@ -184,10 +210,24 @@ int run(const app::Options& options) {
             loop->setTouchScript(&touches);
         }
         // A frame limit bounds the marks' pictures too, whatever the script says.
-        app::ScriptRun scriptRun(script, clock.now(), options.shots, options.frames);
-        const std::uint64_t frames = options.frames.value_or(headless ? app::headlessFrames(options, script) : 0);
+        const double scriptStart = clock.now();
+        app::ScriptRun scriptRun(script, scriptStart, options.shots, options.frames);
+        std::uint64_t frames = options.frames.value_or(headless ? app::headlessFrames(options, script) : 0);
+        // A headless replay runs to the fight's end (and the script's), unless --frames says otherwise.
+        const bool untilFightEnds = fight && headless && !options.frames;
+        if (untilFightEnds) frames = std::max(frames, app::fightFrameLimit(*fight));
+        std::optional<double> fightEnded;
         std::uint64_t stepped = 0;
         for (; frames == 0 || stepped < frames; ++stepped) {
+            if (fight && !fightEnded && delegate.replay() && delegate.replay()->isEnded()) {
+                fightEnded = clock.now();
+                std::printf("kwomb: the fight ended after %.2f s: %s\n", *fightEnded - scriptStart,
+                            delegate.replay()->won() ? "win" : "lose");
+            }
+            if (untilFightEnds && fightEnded && clock.now() >= *fightEnded + app::fightEndSeconds(options.speed) &&
+                scriptRun.marksLeft() == 0 && (!script || clock.now() - scriptStart >= script->endTime)) {
+                break;
+            }
             if (headless) app::settleRequests();
             // A tap by frame or text lands where the scene shows it before the
             // frame its touch starts: headless, the next frame's time.

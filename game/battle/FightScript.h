@@ -23,7 +23,9 @@
 #include <nlohmann/json.hpp>
 
 // One lenient reading of a script value: a string as it stands, an integral
-// JSON number as its decimal text; any other value or a missing key is absent.
+// JSON number (a whole real too) as its decimal text; any other value (a real
+// with a fraction, a boolean, null, a list, a dictionary) or a missing key is
+// absent. `dict` may be any value: keys of a non-dictionary are all absent.
 std::optional<std::string> fightText(const nlohmann::json& dict, const char* key);
 // Integer conversion of fightText (leading sign and digits, 0 when absent or
 // not a number; clamped to the int range).
@@ -93,6 +95,11 @@ struct FightScript {
 
     // The script of a reply, or none when the reply is not a dictionary or
     // holds more than the bounds allow. Lists of the wrong type read as empty.
+    // Team entries keep their places whatever they hold (an entry that is no
+    // dictionary is a card with id 0 and hp 0); rounds and target lists leave
+    // out entries that are no dictionary, and a round that is no list is empty.
+    // A treasure act reads with no HP change of its own and no death or drop
+    // of its targets.
     static std::optional<FightScript> read(const nlohmann::json& reply);
 
     // Fits the script to the teams it is played on: `our` keeps at most

@@ -30,6 +30,7 @@ const std::vector<FontAlias>& fontAliases() {
     // stand in for them.
     static const std::vector<FontAlias> aliases = {
         {"FZPangWa-M18S", "WenQuanYi Micro Hei", 400},
+        {"TraditionellSans-Bold", "DejaVu Sans", 700},  // the battle's "MISS"
         {"Helvetica", "DejaVu Sans", 400},
         {"Helvetica-Bold", "DejaVu Sans", 700},
         {"Marker Felt", "DejaVu Sans", 700},  // the engine's default face of font menu items

@@ -10,87 +10,28 @@
 
 #include <benchmark/benchmark.h>
 
-#include <GLES2/gl2.h>
-#include <GLES2/gl2ext.h>
-
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <stdexcept>
 #include <string>
 
+#include "bench/game/HeadlessClient.h"
 #include "engine/audio/RVSimpleAudio.h"
 #include "engine/core/base/ZTAutoreleasePool.h"
 #include "engine/core/base/ZTTaskQueue.h"
 #include "engine/core/director/ZTDirector.h"
 #include "engine/core/director/ZTFrameLoop.h"
-#include "engine/core/gl/ZTGLView.h"
 #include "engine/core/nodes/ZTScene.h"
 #include "engine/core/transitions/ZTTransition.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
-#include "engine/render/textures/ZTTexture2D.h"
 #include "engine/render/textures/ZTTextureCache.h"
-#include "game/entry/FirstStart.h"
 #include "game/entry/IntroLayer.h"
 #include "game/entry/LoginOrRegLayer.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/db/UserMan.h"
-#include "platform/clock/VirtualClock.h"
-#include "platform/device/DeviceProfile.h"
-#include "platform/fs/Folders.h"
-#include "platform/gl/GLSurface.h"
-#include "platform/text/TextSystem.h"
 
 namespace {
 
-struct Client {
-    std::unique_ptr<platform::GLSurface> surface;
-    platform::VirtualClock clock;
-    std::unique_ptr<ZTFrameLoop> loop;
-    Ref<ZTGLView> view;
-    std::filesystem::path data;
+using Client = HeadlessClient;
 
-    Client() {
-        setenv("ALSOFT_DRIVERS", "null", 0);  // no sound card needed
-        ZTTaskQueue::main();
-        data = std::filesystem::temp_directory_path() / ("zt-bench-start-" + std::to_string(getpid()));
-        platform::setDataRoot(data);
-        prepareFirstStart();  // warm: what every later start finds
-
-        platform::setCurrentDeviceProfile("iphone4");
-        const platform::DeviceProfile& device = platform::currentDeviceProfile();
-        platform::SurfaceConfig config;
-        config.pixelWidth = device.pixelWidth;
-        config.pixelHeight = device.pixelHeight;
-        config.pointWidth = device.pointWidth;
-        config.pointHeight = device.pointHeight;
-        config.depthStencil = true;
-        std::string error;
-        surface = platform::createHeadlessSurface(config, &error);
-        if (!surface) throw std::runtime_error("no headless GL surface: " + error);
-        view = ZTGLView::viewWithFrame(CGRectMake(0, 0, device.pointWidth, device.pointHeight), surface.get(),
-                                       kEAGLColorFormatRGBA8, GL_DEPTH24_STENCIL8_OES, false, nullptr, false, 0);
-        ZTDirector* director = ZTDirector::sharedDirector();
-        director->setAnimationInterval(1.0 / 60);
-        director->setView(view);
-        director->setProjection(kZTDirectorProjection2D);
-        director->enableRetinaDisplay(true);
-        ZTTexture2D::setDefaultAlphaPixelFormat(kZTPixelFormatRGBA8888);
-        platform::registerResourceFonts();
-        loop = std::make_unique<ZTFrameLoop>(*director, clock);
-        director->viewWillAppear(false);
-        view->layoutSubviews();
-        director->runWithScene(ZTScene::node());
-        loop->run(1);
-    }
-};
-
-Client& client() {
-    static Client instance;
-    return instance;
-}
+Client& client() { return headlessClient(); }
 
 bool loginSceneDrawn(ZTDirector* director) {
     auto* transition = dynamic_cast<ZTTransitionScene*>(director->runningScene());

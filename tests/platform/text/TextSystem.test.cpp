@@ -95,6 +95,7 @@ TEST(FontLookup, GameNamesMapToInstalledFamiliesAndUnknownNamesAnswerNothing) {
         {"Helvetica", "DejaVu Sans", 400},
         {"Helvetica-Bold", "DejaVu Sans", 700},
         {"FZPangWa-M18S", "WenQuanYi Micro Hei", 400},
+        {"TraditionellSans-Bold", "DejaVu Sans", 700},
         {"Marker Felt", "DejaVu Sans", 700},
         {"DejaVu Serif", "DejaVu Serif", 400},       // any installed family
         {"DejaVuSans-Bold", "DejaVu Sans", 700},     // a face's PostScript name
