@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -124,23 +123,6 @@ TEST_F(FightReplayTest, ThirtyRoundFixturePlaysToItsEnd) {
     EXPECT_TRUE(sawLastRound);
     // Drops land after the dying card's fade: give the last ones their time.
     advance(3);
-    // Every drop the script gives an opponent card reaches its counter.
-    const std::optional<FightScript> script = FightScript::read(reply);
-    ASSERT_TRUE(script);
-    long long silver = 0;
-    int boxes = 0;
-    for (const FightRound& round : script->fight) {
-        for (const FightAct& act : round) {
-            for (const FightTarget& t : act.act) {
-                if (act.zoneOurs || !t.drop) continue;
-                if (t.drop_type == 1) silver += t.drop_id;
-                if (t.drop_type >= 2) ++boxes;
-            }
-        }
-    }
-    EXPECT_GT(silver + boxes, 0) << "the fixture drops something";
-    EXPECT_EQ(layer->moneyNum(), silver);
-    EXPECT_EQ(layer->boxNum(), boxes);
     // The fixture's silver drops add up to 409, and one box drops.
     EXPECT_EQ(layer->moneyNum(), 409);
     EXPECT_EQ(layer->boxNum(), 1);
