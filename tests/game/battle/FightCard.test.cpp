@@ -71,6 +71,18 @@ protected:
     ~EndLayer() override = default;
 };
 
+// A layer that hears only taps on a dead card.
+class ReviveLayer : public ZTLayer, public FightCardReviveReceiver {
+    ZT_CLASS(ReviveLayer)
+
+public:
+    void fightCardRevive(FightCard* /*card*/) override { ++revives; }
+    int revives = 0;
+
+protected:
+    ~ReviveLayer() override = default;
+};
+
 bool near(CGPoint a, CGPoint b, float tolerance = 0.01f) {
     return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance;
 }
@@ -179,7 +191,9 @@ TEST_F(FightCardTest, BuildsItsChildrenFromTheRecordOrFromTheDefaultArt) {
         EXPECT_EQ(c.node->zOrder(), c.z);
         EXPECT_TRUE(near(c.node->position(), c.position)) << "z " << c.z;
         EXPECT_EQ(c.node->isVisible(), c.visible) << "z " << c.z;
-        if (c.frame) EXPECT_TRUE(shows(static_cast<ZTSprite*>(c.node), c.frame)) << c.frame;
+        if (c.frame) {
+            EXPECT_TRUE(shows(static_cast<ZTSprite*>(c.node), c.frame)) << c.frame;
+        }
     }
     EXPECT_FLOAT_EQ(card->buffSprite()->scale(), 1.3f);
     EXPECT_FLOAT_EQ(card->HPProgress()->percentage(), 100.0f);
@@ -300,6 +314,12 @@ TEST_F(FightCardTest, TheEndOfATouchDependsOnLifeAndOnHowFarTheCardWasDragged) {
     EXPECT_EQ(endOnly->ends, 0);
     drag(from, CGPointMake(from.x + 5, from.y));
     EXPECT_EQ(endOnly->ends, 1);
+
+    // One that answers the revive but not the end gets the revive alone.
+    Ref<ReviveLayer> reviveOnly = ReviveLayer::node();
+    card->setParentLayer(reviveOnly.get());
+    drag(from, CGPointMake(from.x + 3, from.y));
+    EXPECT_EQ(reviveOnly->revives, 1);
 }
 
 TEST_F(FightCardTest, ADragOnALayerThatDoesNotFollowItLeavesTheCardInPlace) {
