@@ -74,10 +74,10 @@ TEST_F(FightOptionTest, ReplaysTheFightToItsEnd) {
     EXPECT_NE(run.output.find("kwomb: the fight ended after"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(": win"), std::string::npos) << run.output;
 
-    const json field = tree("000-field");
+    const json field = tree("001-field");
     EXPECT_EQ(count(field, "FightCard"), 10);
     EXPECT_EQ(count(field, "FightReplayLayer"), 1);
-    const json end = tree("001-end");
+    const json end = tree("002-end");
     EXPECT_NE(findNode(end, [](const json& node) { return node.value("text", "") == "win"; }), nullptr);
     EXPECT_NE(findNode(end, [](const json& node) { return node.value("text", "") == "35"; }), nullptr)
         << "the silver counter";

@@ -39,6 +39,8 @@
 #include "game/battle/FightReplayLayer.h"
 #include "game/battle/FightScript.h"
 #include "game/foundation/state/KWUC.h"
+#include "game/foundation/state/Settings.h"
+#include "platform/bundle/Bundle.h"
 
 namespace {
 
@@ -61,11 +63,22 @@ FightScript fixtureScript() {
 // Our fixture team and the fixture fight on the benchmarks' headless client.
 struct Replay {
     HeadlessClient& client = headlessClient();
+    bool settings = loadSettings();
     ZTFrameLoop* loop = client.loop.get();
     FightScript script = fixtureScript();
     nlohmann::json team = FightReplayLayer::teamOfCardIds({201, 202, 203, 204, 205});
 
     Replay() { KWUC::sharedKWUC()->setGameSpeed(1.0f); }
+
+    // The package's settings (the databases' key) before the team is read.
+    static bool loadSettings() {
+        const std::string file = platform::Bundle::main().pathForResource("settings", "json", "");
+        std::string why;
+        std::optional<Settings> settings = Settings::loadFile(file, &why);
+        if (!settings) throw std::runtime_error("no settings in the package: " + why);
+        Settings::setShared(*settings);
+        return true;
+    }
 
     // A new replay on the stage (entered with the next frame).
     Ref<FightReplayLayer> start() {

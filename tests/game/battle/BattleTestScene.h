@@ -3,7 +3,8 @@
 // player's call-backs and counts them (BattleTestLayer), and a fixture
 // (BattleTest) that puts it on a running scene with the battle art loaded and
 // two teams of battle cards built from the fixture database's card records,
-// at speed 1.0. Time moves only where a case steps frames (fixed 1/60 s).
+// at speed 1.0. Time moves only where a case steps frames (fixed 1/60 s);
+// frames are not drawn.
 //
 // playAct hands one act to FightMan and steps single frames until the scene
 // hears its end; the frames it took say when the act reported it.
@@ -75,6 +76,8 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         if (HasFatalFailure()) return;
+        // Frames are stepped, not drawn: the cases look at nodes and timing.
+        director_->setDrawsFrames(false);
         KWUC::sharedKWUC()->setGameSpeed(1.0f);
         FightMan::sharedFightMan()->loadFightSprite(0);
         layer_ = ztMake<BattleTestLayer>();

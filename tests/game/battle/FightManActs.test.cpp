@@ -90,6 +90,59 @@ TEST_F(FightManActsTest, EachKindOfActEndsOnItsFrameAtNormalAndFastestSpeed) {
     }
 }
 
+// Hurt reactions: a hit jolts and tints its target when it lands, a miss only
+// returns the tint to white; a card that hits itself only flashes red, but
+// in a heavy skill it gets the full reaction late, after its number.
+TEST_F(FightManActsTest, HurtReactionsFollowTheKindAndTheTarget) {
+    struct Case {
+        const char* name;
+        FightActKind kind;
+        bool self;         // the actor hits itself (our card 0)
+        int hp;
+        double red;        // seconds to the first red tint after the first step; < 0 never
+        double hpChange;   // seconds to the HP change; < 0 never
+        bool jolts;        // the target leaves its place
+    };
+    const Case cases[] = {
+        {"close hit", FightActKind::Close, false, -10, 0.27, 0.27, true},
+        {"close miss", FightActKind::Close, false, 0, -1, -1, false},
+        {"ranged without projectile", FightActKind::Ranged, false, -10, 0.30, 0.30, true},
+        {"skill on itself", FightActKind::Skill, true, -10, 0.30, 0.30, false},
+        {"heavy skill on itself", FightActKind::HeavySkill, true, -10, 0.80, 0.70, false},
+        {"heavy skill", FightActKind::HeavySkill, false, -10, 0.80, 0.70, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FightAct a = act(c.kind, {target(0, c.hp, "0")});
+        a.effect = "0";
+        if (c.self) a.zoneOurs = true;
+        FightCard* hit = c.self ? our_[0] : monster_[0];
+        const CGPoint place = hit->position();
+        const int hp = hit->curHP();
+        const std::size_t children = layer_->children()->count();
+        const int before = layer_->ends;
+        startAct(a);
+        int red = -1, changed = -1;
+        bool moved = false;
+        // Frame n: n frames after the first step.
+        for (int frame = 0; layer_->ends == before && frame < 200; ++frame) {
+            if (red < 0 && hit->color().g < 255) red = frame;
+            if (changed < 0 && hit->curHP() != hp) changed = frame;
+            moved = moved || hit->position().x != place.x || hit->position().y != place.y;
+            if (c.kind == FightActKind::Ranged) {
+                EXPECT_LE(layer_->children()->count(), children + 1) << "no projectile, only the number";
+            }
+            stepFrames(1);
+        }
+        EXPECT_NEAR(red, c.red < 0 ? -1 : c.red * 60, 2.0);
+        EXPECT_NEAR(changed, c.hpChange < 0 ? -1 : c.hpChange * 60, 2.0);
+        if (!c.self) EXPECT_EQ(moved, c.jolts);
+        EXPECT_EQ(hit->color().g, 255) << "white again";
+        advance(1.0);
+        hit->setCurHP(1000);
+    }
+}
+
 // The actor's own change and a target's: a heal stops at the maximum, damage
 // goes below zero and the bar shows empty.
 TEST_F(FightManActsTest, HpIsCappedAtTheMaximumAndNeverFloored) {

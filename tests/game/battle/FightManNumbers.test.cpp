@@ -11,7 +11,6 @@
 #include "engine/render/labels/ZTLabelTTF.h"
 #include "engine/render/nodes/ZTProgressTimer.h"
 #include "engine/render/nodes/ZTRenderTexture.h"
-#include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "platform/random/Random.h"
 #include "tests/game/battle/BattleTestScene.h"
 
@@ -173,8 +172,9 @@ TEST_F(FightManNumbersTest, DropsReachTheCountersAndLeaveNothingBehind) {
         t.drop_type = c.type;
         t.drop_id = c.id;
         FightMan::sharedFightMan()->showDropEffect(card, t);
-        if (!c.icon.empty() && ZTSpriteFrameCache::sharedSpriteFrameCache()->checkSpriteFrameByName(c.icon)) {
-            EXPECT_NE(nodeShowing(c.icon, layer_.get()), nullptr) << "the item icon shows";
+        if (!c.icon.empty()) {
+            EXPECT_GE(secondsUntil([&] { return nodeShowing(c.icon, layer_.get()) != nullptr; }, 1.0), 0)
+                << "the item icon shows";
         }
         advance(2.0);
         EXPECT_EQ(layer_->money, c.money);

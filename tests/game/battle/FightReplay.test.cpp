@@ -30,11 +30,14 @@ namespace {
 
 using nlohmann::json;
 
-// The fight scripts of the test data folder.
-json fightFile(const std::string& name) {
+// The fixture fights of the test data folder.
+std::filesystem::path fightsFolder() {
     const char* data = std::getenv("ZT_TEST_DATA");
-    const std::filesystem::path file = std::filesystem::path(data ? data : ZT_SOURCE_DIR "/tests/data") / "fights" / name;
-    std::ifstream in(file);
+    return std::filesystem::path(data ? data : ZT_SOURCE_DIR "/tests/data") / "fights";
+}
+
+json fightFile(const std::string& name) {
+    std::ifstream in(fightsFolder() / name);
     std::stringstream text;
     text << in.rdbuf();
     return json::parse(text.str(), nullptr, false);
@@ -63,6 +66,9 @@ json scriptWith(json rounds, const char* win = "1") {
 
 class FightReplayTest : public ScreenTest {
 protected:
+    // The content host serves the generated card art.
+    FightReplayTest() { options_.contentFolders = {ZT_RESOURCES_DIR "/content"}; }
+
     void SetUp() override {
         ScreenTest::SetUp();
         KWUC::sharedKWUC()->setGameSpeed(1.0f);
@@ -92,9 +98,10 @@ protected:
     }
 };
 
-// The fixture fight of 30 rounds, at the fastest speed: every act is handed
-// over, the last round shows the 30th round frame, every drop reaches its
-// counter and the script becomes the last fight.
+// The fixture fight of 30 rounds and more, at the fastest speed: every act is
+// handed over, the late rounds show the 30th round frame, every drop reaches
+// its counter and the script becomes the last fight. The one whole fixture
+// fight of the tests: some 10,000 frames, about 2 s under the sanitizers.
 TEST_F(FightReplayTest, ThirtyRoundFixturePlaysToItsEnd) {
     const json reply = fightFile("thirty_rounds.json");
     ASSERT_TRUE(reply.is_object());
@@ -116,8 +123,9 @@ TEST_F(FightReplayTest, ThirtyRoundFixturePlaysToItsEnd) {
     EXPECT_TRUE(sawLastRound);
     // Drops land after the dying card's fade: give the last ones their time.
     advance(3);
-    EXPECT_EQ(layer->moneyNum(), 0) << "placeholder";
-    EXPECT_EQ(layer->boxNum(), 0) << "placeholder";
+    // The fixture's silver drops add up to 409, and one box drops.
+    EXPECT_EQ(layer->moneyNum(), 409);
+    EXPECT_EQ(layer->boxNum(), 1);
     EXPECT_EQ(layer->moneyLabel()->string(), std::to_string(layer->moneyNum()));
     EXPECT_EQ(layer->boxLabel()->string(), std::to_string(layer->boxNum()));
     EXPECT_EQ(KWUC::sharedKWUC()->lastFightDict(), reply);
@@ -135,6 +143,7 @@ TEST_F(FightReplayTest, HostileScriptsEndCleanly) {
         std::size_t actsHanded;
         int money = 0;
         int boxes = 0;
+        double dropTime = 0;  // after the end, for the drops' flights
     };
     json silver = hit(1, -5000);
     silver["die"] = "1";
@@ -177,19 +186,34 @@ TEST_F(FightReplayTest, HostileScriptsEndCleanly) {
         {"five thousand acts that end at once", scriptWith(json::array({manyUnknown})), true, 5000},
         {"silver past the counter's range and a box",
          scriptWith(json::array({json::array({act(0, "0", "1", "0", json::array({silver, silver2, box}))})})), true,
-         1, INT_MAX, 1},
+         1, INT_MAX, 1, 2.5},
         {"a treasure act that claims a kill and a drop",
          scriptWith(json::array({json::array({act(0, "0", "1", "4", json::array({deadlyTreasure}), "3")})})), true,
-         1},
+         1, 0, 0, 2.5},
         {"more of our entries than cards", longOur, true, 1},
         {"a duel outcome out of range", oddDuel, false, 0},
     };
+    // At the fastest speed: what is checked here does not depend on it.
+    KWUC::sharedKWUC()->setGameSpeed(0.4f);
+    // The broken fixture replies: those that read as a script end.
+    int scripts = 0;
+    for (const auto& file : std::filesystem::directory_iterator(fightsFolder() / "hostile")) {
+        SCOPED_TRACE(file.path().filename().string());
+        const json reply = fightFile("hostile/" + file.path().filename().string());
+        if (!FightScript::read(reply)) continue;
+        ++scripts;
+        FightReplayLayer* layer = play(reply);
+        ASSERT_NE(layer, nullptr);
+        EXPECT_TRUE(playToEnd(layer, 60)) << "acts handed: " << layer->actsHanded();
+    }
+    EXPECT_GT(scripts, 0);
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FightReplayLayer* layer = play(c.reply);
         ASSERT_NE(layer, nullptr);
         ASSERT_TRUE(playToEnd(layer, 60)) << "acts handed: " << layer->actsHanded();
-        advance(3);  // the drops' flights
+        advance(c.dropTime);
         EXPECT_EQ(layer->won(), c.win);
         EXPECT_EQ(layer->actsHanded(), c.actsHanded);
         EXPECT_EQ(layer->moneyNum(), c.money);
@@ -277,6 +301,8 @@ TEST_P(FightReplayProfileTest, ActsMidWayScreenshots) {
     stepIntoAct(layer, 1, 0.33);
     director_->renderScene();
     saveShot("fight-replay-close");
+    // Left of the cards the field's colour shows.
+    expectColourAt(CGPointMake(8, winHeight_ / 2), ztColor3B{28, 36, 52});
     EXPECT_NE(nodeShowing("hurt_00000"), nullptr);
     EXPECT_NE(find<ZTLabelAtlas>(layer), nullptr) << "the red number";
     EXPECT_EQ(layer->monsterTeam()[1]->curHP(), 880);
@@ -290,8 +316,8 @@ TEST_P(FightReplayProfileTest, ActsMidWayScreenshots) {
     EXPECT_EQ(layer->ourTeam()[2]->curHP(), 720);
     EXPECT_TRUE(shows(layer->fightLabelValue(), "SmallRound_2_30"));
 
-    // Treasure: the cut-in covers the field for about two seconds.
-    stepIntoAct(layer, 3, 1.2);
+    // Treasure: the cut-in covers the field for a second, the card's art sliding over it.
+    stepIntoAct(layer, 3, 0.6);
     director_->renderScene();
     saveShot("fight-replay-treasure");
     bool cutIn = false;
@@ -300,6 +326,7 @@ TEST_P(FightReplayProfileTest, ActsMidWayScreenshots) {
         if (node && node->zOrder() == 201 && node->isVisible()) cutIn = true;
     }
     EXPECT_TRUE(cutIn) << "the black background of the cut-in";
+    expectColourAt(CGPointMake(8, winHeight_ / 2), ztColor3B{0, 0, 0});
     EXPECT_EQ(layer->monsterTeam()[3]->curHP(), 1000);
     EXPECT_TRUE(shows(layer->fightLabelValue(), "SmallRound_3_30"));
 

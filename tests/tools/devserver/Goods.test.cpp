@@ -1,0 +1,85 @@
+// The stand-in server's goods book: purchases take the spirit stones and add
+// to the goods, using goods takes them away, the catch is dealt with once,
+// and a rename changes the nick the next login reports; each zone keeps its
+// own book until /__reset.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/DevServer.h"
+
+namespace {
+
+const std::string kZoneHost = "s1.game.kwomb.test";
+
+class GoodsBookTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.isRunning());
+        key = server.settings().value("desKey", std::string());
+    }
+    // The payload of an accepted call, or the refusal's code ("c").
+    std::string codeOf(const std::string& path, nlohmann::json params, nlohmann::json* payload = nullptr) {
+        params.update({{"u", "abc123"}, {"t", "1700000000"}, {"s", "s1"}, {"k", "whatever"}});
+        const DevServer::Reply reply = server.call(kZoneHost, path, params);
+        const nlohmann::json json = nlohmann::json::parse(reply.body, nullptr, false);
+        if (!json.is_object()) return "not json";
+        if (json.value("r", 0) != 1) return json.value("c", std::string("?"));
+        if (payload) *payload = DevServer::open(json.value("d", std::string()), key);
+        return "";
+    }
+    int countOf(const std::string& id) {
+        nlohmann::json payload;
+        EXPECT_EQ(codeOf("item/allgoods", nlohmann::json::object(), &payload), "");
+        for (const nlohmann::json& entry : payload["list"]) {
+            if (entry["f_id"] == id) return std::stoi(entry["f_count"].get<std::string>());
+        }
+        return -1;
+    }
+    std::string loginNick() {
+        nlohmann::json payload;
+        EXPECT_EQ(codeOf("qr/login", {{"nick", "x"}, {"uid", "10001"}, {"sid", ""}, {"udid", "D"}, {"kick", "0"}},
+                         &payload),
+                  "");
+        return payload["player"].value("f_nick", std::string());
+    }
+
+    DevServer server;
+    std::string key;
+};
+
+TEST_F(GoodsBookTest, PurchasesUsesFishAndRenamesKeepTheirState) {
+    // 50 stones: the ticket (30) once, then the server refuses.
+    nlohmann::json bought;
+    EXPECT_EQ(codeOf("shop/buyitem", {{"buy", "29"}}, &bought), "");
+    EXPECT_EQ(bought["f_money"], "20");
+    EXPECT_EQ(countOf("29"), 1);
+    EXPECT_EQ(codeOf("shop/buyitem", {{"buy", "29"}}), "MONEY_SHORT");
+    EXPECT_EQ(codeOf("shop/buyitem", {{"buy", "999"}}), "GOODS_INVALID");
+    EXPECT_EQ(codeOf("item/reset", {{"type", "1"}, {"stage_id", "x"}}), "PARAM_INVALID");
+    EXPECT_EQ(codeOf("item/reset", {{"type", "1"}, {"stage_id", "12"}}), "");
+    EXPECT_EQ(codeOf("item/reset", {{"type", "1"}, {"stage_id", "12"}}), "GOODS_NONE");
+    EXPECT_EQ(codeOf("item/used", {{"goods_id", "26"}}), "GOODS_NONE");
+
+    // The catch: no cheaper box to pack in; then eaten once.
+    EXPECT_EQ(codeOf("activity/packfish", {{"type", "0"}}), "GOODS_NONE");
+    EXPECT_EQ(codeOf("activity/eatfish", nlohmann::json::object()), "");
+    EXPECT_EQ(codeOf("activity/packfish", {{"type", "1"}}), "FISH_DEALT");
+
+    // Renames: checked, then the one rename goods is used up.
+    EXPECT_EQ(loginNick(), "测试玩家");
+    for (const char* bad : {"", "   ", "a\nb", "一二三四五六七八九十一二三"}) {
+        EXPECT_EQ(codeOf("player/changenick", {{"nick", bad}}), "NICK_INVALID") << bad;
+    }
+    EXPECT_EQ(codeOf("player/changenick", {{"nick", "已有玩家"}}), "NICK_TAKEN");
+    EXPECT_EQ(codeOf("player/changenick", {{"nick", "新名字"}}), "");
+    EXPECT_EQ(loginNick(), "新名字");
+    EXPECT_EQ(codeOf("player/changenick", {{"nick", "再改"}}), "GOODS_NONE");
+
+    server.reset();
+    EXPECT_EQ(loginNick(), "测试玩家");
+    EXPECT_EQ(countOf("29"), 0);
+}
+
+}  // namespace
