@@ -32,36 +32,22 @@
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/battle/FightCard.h"
 #include "game/battle/FightMan.h"
+#include "game/battle/FightManSteps.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/download/FileMan.h"
+#include "game/foundation/json/JsonValue.h"
 #include "game/foundation/sound/SoundController.h"
 #include "game/foundation/state/KWUC.h"
 #include "platform/random/Random.h"
 
+using namespace fightsteps;
+
 namespace {
 
-float speed() { return KWUC::sharedKWUC()->gameSpeed(); }
-
-ZTFiniteTimeAction* seq(std::initializer_list<ZTFiniteTimeAction*> actions) { return ZTSequence::actions(actions); }
-ZTFiniteTimeAction* together(std::initializer_list<ZTFiniteTimeAction*> actions) { return ZTSpawn::actions(actions); }
-ZTFiniteTimeAction* delay(float seconds) { return ZTDelayTime::actionWithDuration(seconds); }
-ZTFiniteTimeAction* call(ZTCallBlock::Block block) { return ZTCallBlock::actionWithBlock(std::move(block)); }
 ZTActionInterval* interval(ZTFiniteTimeAction* action) { return static_cast<ZTActionInterval*>(action); }
 
-// Removes a node: its children, then itself from its parent, with cleanup.
-void removeNode(ZTNode* node) {
-    if (!node) return;
-    Ref<ZTNode> held(node);
-    node->removeAllChildrenWithCleanup(true);
-    node->removeFromParentAndCleanup(true);
-}
-
-// The text of a record value ("" when absent or not text).
-std::string textOf(const nlohmann::json& dict, const char* key) {
-    if (!dict.is_object()) return {};
-    auto it = dict.find(key);
-    return it != dict.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
+// The text of a record value ("" when absent).
+std::string textOf(const nlohmann::json& dict, const char* key) { return ztJsonString(ztJsonMember(dict, key)); }
 
 // The HP after a change, capped at the maximum and never floored (kept in
 // the int range for a hostile script).
@@ -108,10 +94,6 @@ ZTFiniteTimeAction* plainAnimate(const std::string& name) {
     }
     return delay(0);
 }
-
-// The action itself, or a zero delay in place of a missing one (a sequence
-// ends at its first null).
-ZTFiniteTimeAction* orNothing(ZTFiniteTimeAction* action) { return action ? action : delay(0); }
 
 // Loops an animation on the buff slot: an empty one (not cached) would loop
 // without end within a frame, so only one that lasts is looped.
@@ -304,9 +286,7 @@ void FightMan::useNormalAttack(FightCard* actor) {
                 mark->setPosition(target->position());
                 mark->setScale(0.7f);
                 layer->addChild(mark);
-                ZTWeak<ZTSprite> weakMark(mark);
-                mark->runAction(seq({ZTScaleTo::actionWithDuration(0.15f * speed(), 1.5f),
-                                     call([weakMark] { removeNode(weakMark.get()); })}));
+                mark->runAction(seq({ZTScaleTo::actionWithDuration(0.15f * speed(), 1.5f), removal(mark)}));
             } else {
                 self->addEffectSprite(target->position(), self->genRecEffect(t));
             }
@@ -430,7 +410,7 @@ void FightMan::useWeaponAttack(FightCard* actor) {
     Ref<ZTLabelTTF> heldName(name);
 
     ZTFiniteTimeAction* taiji = call([weakE2] {
-        if (ZTNode* node = weakE2.get()) node->runAction(seq({plainAnimate("taiji"), call([weakE2] { removeNode(weakE2.get()); })}));
+        if (ZTNode* node = weakE2.get()) node->runAction(seq({plainAnimate("taiji"), removal(node)}));
     });
     ZTFiniteTimeAction* slide = call([weakCard, w, h] {
         ZTNode* art = weakCard.get();

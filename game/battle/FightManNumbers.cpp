@@ -23,32 +23,18 @@
 #include "engine/render/nodes/ZTRenderTexture.h"
 #include "game/battle/FightCard.h"
 #include "game/battle/FightMan.h"
+#include "game/battle/FightManSteps.h"
 #include "game/foundation/sound/SoundController.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
 #include "platform/random/Random.h"
 
+using namespace fightsteps;
+
 namespace {
 
-float speed() { return KWUC::sharedKWUC()->gameSpeed(); }
-
-ZTFiniteTimeAction* seq(std::initializer_list<ZTFiniteTimeAction*> actions) { return ZTSequence::actions(actions); }
-ZTFiniteTimeAction* delay(float seconds) { return ZTDelayTime::actionWithDuration(seconds); }
-ZTFiniteTimeAction* call(ZTCallBlock::Block block) { return ZTCallBlock::actionWithBlock(std::move(block)); }
-ZTFiniteTimeAction* orNothing(ZTFiniteTimeAction* action) { return action ? action : delay(0); }
 ZTFiniteTimeAction* easeOutScale(float duration, float scale) {
     return ZTEaseExponentialOut::actionWithAction(ZTScaleTo::actionWithDuration(duration, scale));
-}
-
-void removeNode(ZTNode* node) {
-    if (!node) return;
-    Ref<ZTNode> held(node);
-    node->removeAllChildrenWithCleanup(true);
-    node->removeFromParentAndCleanup(true);
-}
-ZTFiniteTimeAction* removal(ZTNode* node) {
-    ZTWeak<ZTNode> weak(node);
-    return call([weak] { removeNode(weak.get()); });
 }
 
 // A random offset of a number from the card: x from -18 to 25, y from -15 to 38.

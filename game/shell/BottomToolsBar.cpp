@@ -93,7 +93,9 @@ void BottomToolsBar::showFor(Purpose purpose, ZTLayer* layer) {
     const Helper* helper = Helper::sharedHelper();
     parentLayer_ = layer;
     load();
-    toolBar_->setDisplayFrame(ZTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(layout.frame));
+    if (ZTSpriteFrame* frame = ZTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(layout.frame)) {
+        toolBar_->setDisplayFrame(frame);
+    }
     toolBar_->setPosition(helper->cp(kBarAt.x, kBarAt.y));
     for (std::size_t i = 0; i < labels_.size(); ++i) {
         labels_[i]->setPosition(helper->cp(layout.labels[i].x, layout.labels[i].y));

@@ -146,6 +146,7 @@ void Faq::closeFaq() {
     if (!running_) return;
     Ref<Faq> keep(this);
     running_ = false;
+    if (introRunning_) closeIntro();
     removeAllChildrenWithCleanup(true);
     removeFromParentAndCleanup(true);
 }

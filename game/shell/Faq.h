@@ -53,7 +53,7 @@ public:
     void showIntro();
     // The close button: closes the pop-up when it is open.
     void close(ZTObject* sender);
-    // While running: the icon and its children go, with cleanup.
+    // While running: the pop-up closes, the icon and its children go, with cleanup.
     void closeFaq();
 
     bool running() const { return running_; }

@@ -1,5 +1,6 @@
 #include "tools/devserver/Server.h"
 
+#include "tools/devserver/CardPages.h"
 #include "tools/devserver/Crypto.h"
 #include "tools/devserver/Input.h"
 #include "tools/devserver/PlayerCreate.h"
@@ -611,6 +612,14 @@ void Server::handleGame(Call& call, httplib::Response& response) {
             return;
         }
         payload = std::move(std::get<nlohmann::json>(kept));
+    }
+    if (CardPages::handles(call.path)) {
+        auto page = CardPages::answer(call.params, payload);
+        if (const ListRefusal* refusal = std::get_if<ListRefusal>(&page)) {
+            answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
+            return;
+        }
+        payload = std::move(std::get<nlohmann::json>(page));
     }
     // A created player gets new login keys, as a login does.
     const bool create = call.path == "player/tbcreate";

@@ -28,7 +28,9 @@
 // player/tbcreate checks its card, nick and invite (PlayerCreate.h), refuses
 // with {"r":0,"m","c"} or answers the created player with new login keys;
 // the goods, purchase, fish and rename calls keep the zone's goods, spirit
-// stones and nick between calls (Goods.h), and a login reports the new nick.
+// stones and nick between calls (Goods.h), and a login reports the new nick;
+// "list/list" answers the zone's cards page by page with the sort codes
+// (CardPages.h).
 //
 // "notice.html" on a game host (GET; the query, "?ver=N", is not looked at)
 // answers the page fixtures/notice.html as HTML.

@@ -136,7 +136,9 @@ TEST_F(FightManActsTest, HurtReactionsFollowTheKindAndTheTarget) {
         }
         EXPECT_NEAR(red, c.red < 0 ? -1 : c.red * 60, 2.0);
         EXPECT_NEAR(changed, c.hpChange < 0 ? -1 : c.hpChange * 60, 2.0);
-        if (!c.self) EXPECT_EQ(moved, c.jolts);
+        if (!c.self) {
+            EXPECT_EQ(moved, c.jolts);
+        }
         EXPECT_EQ(hit->color().g, 255) << "white again";
         advance(1.0);
         hit->setCurHP(1000);

@@ -134,7 +134,9 @@ TEST_F(FightReplayTest, ThirtyRoundFixturePlaysToItsEnd) {
 }
 
 // Scripts the server should never send still end the replay, with what the
-// sound parts of them show.
+// sound parts of them show. Some twenty replays, each building both teams
+// and fetching their art: a few seconds under the sanitizers, one case so the
+// scene, the database and the server are set up once.
 TEST_F(FightReplayTest, HostileScriptsEndCleanly) {
     struct Case {
         const char* name;

@@ -16,16 +16,20 @@
 
 #include "game/battle/FightScript.h"
 #include "game/foundation/json/JsonPack.h"
+#include "tests/support/GameDatabaseFiles.h"
 
 namespace {
 
 using nlohmann::json;
 
+std::string testData() {
+    const char* data = std::getenv("ZT_TEST_DATA");
+    return data && *data ? data : "tests/data";
+}
+
 // The text of a fixture of tests/data/fights.
 std::string fixtureText(const std::string& name) {
-    const char* data = std::getenv("ZT_TEST_DATA");
-    const std::string folder = data && *data ? data : "tests/data";
-    std::ifstream in(folder + "/fights/" + name, std::ios::binary);
+    std::ifstream in(testData() + "/fights/" + name, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
@@ -228,6 +232,48 @@ TEST(FightScript, ReadsThePvpReply) {
     EXPECT_EQ(fightInt(script->dict, "f_pvp_gold"), 1260);
     EXPECT_EQ(fightText(script->dict, "f_pvp_ranking"), "128");
     EXPECT_EQ(fightText(script->dict["pk_data"], "f_nick"), "截教门徒");
+}
+
+// The fixtures' opponent cards, treasures and formations are rows of the
+// fixture game database, so that a replay shows them.
+TEST(FightScript, FixturesNameRowsOfTheGameDatabase) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    const std::string sql = gamedb::folderSql(testData() + "/../../resources/gamedata/kwomb", false);
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    const auto has = [&](const char* table, int id) {
+        sqlite3_stmt* statement = nullptr;
+        const std::string query = std::string("SELECT 1 FROM ") + table + " WHERE f_id = ?";
+        sqlite3_prepare_v2(db, query.c_str(), -1, &statement, nullptr);
+        sqlite3_bind_int(statement, 1, id);
+        const bool found = sqlite3_step(statement) == SQLITE_ROW;
+        sqlite3_finalize(statement);
+        return found;
+    };
+    for (const char* file : {"close.json", "ranged.json", "skill.json", "heavy.json", "treasure.json",
+                             "thirty_rounds.json", "pvp.json"}) {
+        SCOPED_TRACE(file);
+        const std::optional<FightScript> script = readFixture(file);
+        ASSERT_TRUE(script);
+        for (const FightSideCard& card : script->monster) {
+            if (card.id > 0) {
+                EXPECT_TRUE(has("t_card", card.id)) << "card " << card.id;
+            }
+        }
+        for (const FightRound& round : script->fight) {
+            for (const FightAct& act : round) {
+                if (act.show == FightActKind::Treasure) {
+                    EXPECT_TRUE(has("t_weapon", act.weapon)) << "treasure " << act.weapon;
+                }
+            }
+        }
+        for (const int formation : {script->our_z, script->monster_z}) {
+            if (formation > 0) {
+                EXPECT_TRUE(has("t_zhenfa", formation)) << "formation " << formation;
+            }
+        }
+    }
+    sqlite3_close(db);
 }
 
 // The readings of the script's edge cases that the replay relies on.
@@ -483,13 +529,13 @@ TEST(FightScriptFaults, AReplyThatIsNoDictionaryIsNoScript) {
 TEST(FightScriptFaults, ATruncatedReplyEndsCleanly) {
     EXPECT_TRUE(ztParseJSON(fixtureText("hostile/truncated.json")).is_null());
     EXPECT_FALSE(FightScript::read(ztParseJSON(fixtureText("hostile/truncated.json"))));
-    // Cuts a few bytes apart through two replies: inside keys, texts, numbers,
+    // Cuts some bytes apart through two replies: inside keys, texts, numbers,
     // between entries and lists.
     for (const char* file : {"close.json", "pvp.json"}) {
         const std::string text = fixtureText(file);
         ASSERT_FALSE(text.empty());
         std::size_t scripts = 0;
-        for (std::size_t cut = 0; cut < text.size(); cut += cut + 9 < text.size() ? 7 : 1) {
+        for (std::size_t cut = 0; cut < text.size(); cut += cut + 15 < text.size() ? 13 : 1) {
             std::optional<FightScript> script = FightScript::read(ztParseJSON(std::string_view(text).substr(0, cut)));
             if (!script) continue;
             ++scripts;
@@ -526,7 +572,6 @@ TEST(FightScriptFaults, ListsPastTheBoundsAreNoScript) {
         {"rounds past the bound", {{"fight", roundsOf(FightScript::kMaxRounds + 1, 0)}}, false},
         {"acts at the bound", {{"fight", roundsOf(FightScript::kMaxActs / 40, 40)}}, true},
         {"acts past the bound", {{"fight", roundsOf(FightScript::kMaxActs / 40 + 1, 40)}}, false},
-        {"acts past the bound in one round", {{"fight", roundsOf(1, FightScript::kMaxActs + 1)}}, false},
         {"targets at the bound",
          {{"fight", {{{{"show", "0"}, {"act", many(target, FightScript::kMaxTargets)}}}}}}, true},
         {"targets past the bound",

@@ -1,0 +1,66 @@
+#include "tools/devserver/CardPages.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace devserver {
+
+namespace {
+
+// A whole number of 1 to 9 digits written as text, or -1.
+int decimal(const nlohmann::json& params, const char* key) {
+    if (!params.is_object() || !params.contains(key) || !params[key].is_string()) return -1;
+    const std::string text = params[key].get<std::string>();
+    if (text.empty() || text.size() > 9) return -1;
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return -1;
+    return std::stoi(text);
+}
+
+// A figure of a fixture entry: a number or decimal text; 0 otherwise.
+long long figure(const nlohmann::json& entry, const char* key) {
+    const nlohmann::json value = entry.value(key, nlohmann::json());
+    if (value.is_number_integer()) return value.get<long long>();
+    if (value.is_string()) {
+        const std::string text = value.get<std::string>();
+        if (!text.empty() && text.size() <= 18 &&
+            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            return std::stoll(text);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool CardPages::handles(const std::string& path) { return path == "list/list"; }
+
+std::variant<nlohmann::json, ListRefusal> CardPages::answer(const nlohmann::json& params,
+                                                            const nlohmann::json& fixture) {
+    const int page = decimal(params, "page");
+    const int type = decimal(params, "type");
+    if (page < 1 || type < 0 || type > 5) return ListRefusal{"LIST_BAD_PAGE", "参数错误"};
+
+    std::vector<nlohmann::json> cards;
+    if (fixture.is_object() && fixture.contains("cards") && fixture["cards"].is_array()) {
+        for (const nlohmann::json& entry : fixture["cards"]) {
+            if (!entry.is_object()) continue;
+            if (type >= 1 && type <= 4 && figure(entry, "f_star") != type) continue;
+            cards.push_back(entry);
+        }
+    }
+    if (type == 5) {
+        std::stable_sort(cards.begin(), cards.end(), [](const nlohmann::json& a, const nlohmann::json& b) {
+            return figure(a, "f_time") > figure(b, "f_time");
+        });
+    }
+    const long long perPage = fixture.is_object() ? std::max(1LL, figure(fixture, "per_page")) : 1;
+    const auto total = static_cast<long long>(cards.size());
+    const long long pages = (total + perPage - 1) / perPage;
+
+    nlohmann::json list = nlohmann::json::array();
+    const long long first = (static_cast<long long>(page) - 1) * perPage;
+    for (long long i = first; i < total && i < first + perPage; ++i) list.push_back(cards[static_cast<std::size_t>(i)]);
+    return nlohmann::json{{"list", std::move(list)}, {"pages", pages}, {"total", total}};
+}
+
+}  // namespace devserver

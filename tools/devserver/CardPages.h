@@ -1,0 +1,39 @@
+#pragma once
+// The player's cards page by page, as the stand-in server answers
+// "list/list". The fixture (fixtures/list/list.json) holds the zone's whole
+// card list, {"per_page": N, "cards": [entry...]}, each entry a server card
+// entry with the card's "f_star" (1 to 5) and the time it was got
+// ("f_time", seconds). The call's "type" picks and orders the cards:
+//   "0" every card in the fixture's order; "1" to "4" only the cards of star
+//   1 (white) to 4 (purple); "5" every card, newest first (ties in the
+//   fixture's order).
+// The reply is {"list": the entries of page "page" (from 1; a page past the
+// last is empty), "pages": the number of pages (0 for no card), "total": the
+// number of cards picked}. "pages" and "rows" of the call are not read.
+// A "page" that is no whole number from 1, or a "type" other than "0" to
+// "5", is refused with {"r":0,"m","c":"LIST_BAD_PAGE"}.
+//
+// Keeps nothing between calls. Thread-safe.
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <variant>
+
+namespace devserver {
+
+struct ListRefusal {
+    std::string code;     // "c"
+    std::string message;  // "m"
+};
+
+class CardPages {
+public:
+    // Whether the path is one this answers.
+    static bool handles(const std::string& path);
+    // The page the call asks for, made from the fixture, or the refusal.
+    static std::variant<nlohmann::json, ListRefusal> answer(const nlohmann::json& params,
+                                                            const nlohmann::json& fixture);
+};
+
+}  // namespace devserver
