@@ -137,7 +137,10 @@ void BigCard::build() {
                  CGPointMake(-115, -166.5f), kPartZ);
     if (card.is_object() && card.contains("f_source")) {
         ui::addLabel(this, "可通过" + text(card, "f_source") + "获得",
-                     {.font = "Helvetica-Bold", .size = 9, .colour = kSourceColour, .box = {200, 30},
+                     {.font = "Helvetica-Bold",
+                      .size = 9,
+                      .colour = kSourceColour,
+                      .box = {200, 30},
                       .align = kZTTextAlignmentLeft},
                      CGPointMake(36, -182), kPartZ);
     }
@@ -302,12 +305,11 @@ void BigCard::requestLock(bool lock) {
     const nlohmann::json params = {{action, ztJsonMember(*record_, "f_player_card_id")}};
     // The pop-up lives for the run; the opening it was sent from may not.
     const std::uint64_t opening = opening_;
-    GameCall::send(
-        parentLayer_.get(), lock ? "card/lock" : "card/unlock", params,
-        [this, lock, opening](const nlohmann::json&) {
-            if (shown_ && opening == opening_) lockFinished(lock);
-        },
-        {.loading = GameCallOptions::Loading::Still, .action = action, .failureAlert = std::nullopt});
+    GameCall::send(parentLayer_.get(), lock ? "card/lock" : "card/unlock", params,
+                   [this, lock, opening](const nlohmann::json&) {
+                       if (shown_ && opening == opening_) lockFinished(lock);
+                   },
+                   {.loading = GameCallOptions::Loading::Still, .action = action, .failureAlert = std::nullopt});
 }
 
 void BigCard::lockFinished(bool lock) {
