@@ -58,7 +58,8 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:inter
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 # -O1 with line tables only: the sanitizers' reports keep their file and line,
-# the tests run about a third faster than at -O0 and the build links faster.
+# the tests run about a third faster than at -O0 and the build links faster. The
+# tests' own code is built at -O0 in either build (tests/CMakeLists.txt).
 CC=clang CXX=clang++ cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_SANITIZE=ON -DZT_FUZZ=ON \
   -DZT_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only" \
   -DZT_TEST_SHARDS=$SHARDS >/dev/null

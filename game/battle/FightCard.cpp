@@ -70,8 +70,8 @@ void setShown(ZTNode* node, bool shown) {
     if (node) node->setVisible(shown);
 }
 
-// The layer as the call-back's receiver, kept alive for the call; null when
-// the layer is gone or does not answer it.
+// The layer (held by the caller for the call) as the call-back's receiver;
+// null when the layer is gone or does not answer it.
 template <class Receiver>
 Receiver* receiverOf(const Ref<ZTLayer>& layer) {
     return layer ? dynamic_cast<Receiver*>(layer.get()) : nullptr;

@@ -305,10 +305,10 @@ void TipMaid::addNameInput() {
     sayLabel_->setFontSize(9);
     reNameInput_ = ui::addSprite(infoLayer_.get(), "TipInputBG", CGPointMake(48, 0));
     nameInput_ = ZTTextInput::textFieldWithSprite(reNameInput_.get(), "请输入游戏昵称", CGSizeMake(100, 20), kFont, 12, 0);
+    // The field draws its text over the background where that stands; the node itself stays at the origin.
     nameInput_->setMaxLength(kNickMaxLength);
     nameInput_->setHoldColor(ztColor3B{112, 17, 1});
     nameInput_->setRealColor(kBlack);
-    nameInput_->setPosition(CGPointMake(48, 0));
     infoLayer_->addChild(nameInput_.get());
     ui::addSprite(infoLayer_.get(), "TipInputMask", CGPointMake(48, 0));
 }

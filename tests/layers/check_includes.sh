@@ -8,7 +8,7 @@
 #   column "may include"  a comma list of: itself, own code, system libraries only
 #                         (nothing but the folder itself), `platform/` or platform,
 #                         the engine or engine (every engine/ folder), foundation,
-#                         shell, everything
+#                         shell, battle, cards, everything
 #
 # A folder may always include its own files. An include is one of the project's
 # when its path starts with a top folder of the table ("engine/core/...",
@@ -48,6 +48,8 @@ while IFS= read -r row; do
       "the engine" | engine) prefixes+=" engine/" ;;
       foundation) prefixes+=" game/foundation/" ;;
       shell) prefixes+=" game/shell/" ;;
+      battle) prefixes+=" game/battle/" ;;
+      cards) prefixes+=" game/cards/" ;;
       everything) prefixes+=" *" ;;
       *)
         echo "docs/architecture.md: the layer table's row of ${row_folders[*]} names \"$word\", which this check does not know (tests/layers/check_includes.sh)"
