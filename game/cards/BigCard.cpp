@@ -102,6 +102,7 @@ void BigCard::show(SharedCardRecord record, ZTNode* layer) {
     Ref<BigCard> keep(this);
     // A pop-up taken down while its layer left the stage is still that layer's child.
     if (parent()) removeFromParentAndCleanup(true);
+    removeAllChildrenWithCleanup(true);
     ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
     if (!frames->checkSpriteFrameByName("SCardBG0")) frames->addSpriteFramesWithFile("BSICardFrameSprite_Sheet.plist");
     if (!frames->checkSpriteFrameByName("BCardBG0")) frames->addSpriteFramesWithFile("BigCard_Sheet.plist");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/nodes/ZTLayer.h"
+#include "engine/render/labels/ZTLabelTTF.h"
 #include "game/cards/BigCard.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/net/GameCall.h"
@@ -248,6 +249,12 @@ TEST_F(BigCardTest, AReplyToAClosedOpeningIsDropped) {
     ASSERT_TRUE(settle());
     EXPECT_FALSE(record->contains("f_lock"));
     EXPECT_TRUE(screen_->told.empty());
+
+    // Reopened after its layer left: only the new opening's parts.
+    open(record);
+    std::size_t closeButtons = 0;
+    for (ZTLabelTTF* label : findAll<ZTLabelTTF>(pop())) closeButtons += label->string() == "关闭" ? 1 : 0;
+    EXPECT_EQ(closeButtons, 1u);
 }
 
 // Both views on the 3.5-inch and the 4-inch screen.
