@@ -91,7 +91,9 @@ TEST_F(OtherCardTest, EachKindShowsItsButtonsAndTexts) {
         popup()->show(c.record, root_.get());
         EXPECT_EQ(popup()->parent(), root_.get());
         EXPECT_EQ(popup()->kind(), c.kind);
-        if (c.itemId) EXPECT_EQ(popup()->itemId(), c.itemId);
+        if (c.itemId) {
+            EXPECT_EQ(popup()->itemId(), c.itemId);
+        }
         for (const std::string& frame : c.shown) EXPECT_TRUE(shown(frame)) << frame;
         for (const std::string& frame : c.hidden) EXPECT_FALSE(shown(frame)) << frame;
         for (const std::string& text : c.texts) EXPECT_NE(nodeWithText(text), nullptr) << text;
