@@ -52,13 +52,20 @@ Filter* Filter::sharedFilter() {
 
 bool Filter::init() {
     if (!ZTLayer::init()) return false;
+    // Registered as the pop-up enters, before its menus: they are asked first.
+    enableOneByOneTouches(kTouchPriority, true);
+    setAnchorPoint(CGPointZero);
+    return true;
+}
+
+// The pop-up's face, made anew at every show: the one instance outlives the
+// screens, and the sprite policy may have released its sheets since the last.
+void Filter::buildChildren() {
+    removeAllChildrenWithCleanup(true);
     ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
     if (!frames->checkSpriteFrameByName("MainHorn")) frames->addSpriteFramesWithFile("Common_Sheet.plist");
     if (!frames->checkSpriteFrameByName("SelectCardItemCheckBoxEmpty")) frames->addSpriteFramesWithFile("List_Sheet.plist");
     if (!frames->checkSpriteFrameByName("FilterWhiteOff")) frames->addSpriteFramesWithFile("Filter_Sheet.plist");
-    // Registered as the pop-up enters, before its menus: they are asked first.
-    enableOneByOneTouches(kTouchPriority, true);
-    setAnchorPoint(CGPointZero);
 
     ui::addSprite(this, "AlertBorder", CGPointZero);
     ui::addLabel(this, kTitle, {.size = 14, .colour = kTitleColour, .box = {200, 30}}, CGPointMake(0, 42));
@@ -73,7 +80,6 @@ bool Filter::init() {
     timeMenu_ = addMenu(this, {makeButton(this, {"time", "FilterTimeOff", "FilterTimeOn"})}, CGPointMake(0, -28));
     orangeMenu_ = addMenu(this, {makeButton(this, {"orange", "FilterOrangeOff", "FilterOrangeOn"})}, CGPointMake(0, -28));
     addMenu(this, {makeButton(this, {"purple", "FilterPurpleOff", "FilterPurpleOn"})}, CGPointMake(80, -28));
-    return true;
 }
 
 void Filter::show(ZTNode* parentLayer, int type) {
@@ -84,6 +90,7 @@ void Filter::show(ZTNode* parentLayer, int type) {
     if (parent()) removeFromParentAndCleanup(false);
     parentLayer_ = parentLayer;
     callType_ = type;
+    buildChildren();
     orangeMenu_->setVisible(type == 1);
     timeMenu_->setVisible(type != 1);
     running_ = true;

@@ -82,11 +82,12 @@ protected:
 
 private:
     void takeDown(bool detach);
+    void buildChildren();
 
     ZTWeak<ZTNode> parentLayer_;
     ZTWeak<ZTObject> parentCommander_;
     int callType_ = 0;
-    ZTMenu* timeMenu_ = nullptr;    // a child: lives as long as the pop-up
-    ZTMenu* orangeMenu_ = nullptr;  // a child: lives as long as the pop-up
+    ZTMenu* timeMenu_ = nullptr;    // a child, made at each show
+    ZTMenu* orangeMenu_ = nullptr;  // a child, made at each show
     bool running_ = false;
 };

@@ -75,6 +75,9 @@ public:
     // told what each reply brings.
     PagedList(ZTNode* screen, PagedListView* view, std::string endpoint, Options options);
     PagedList(ZTNode* screen, PagedListView* view, std::string endpoint);
+    // The sender refers to this list: it stays where it was made.
+    PagedList(const PagedList&) = delete;
+    PagedList& operator=(const PagedList&) = delete;
 
     // Sends the request for the page shown.
     void loadPage();
