@@ -156,13 +156,13 @@ TEST_F(CardViewsTest, UpgradeBadgeByValue) {
     struct Case {
         nlohmann::json upgrade;  // null: no "f_upgrade"
         bool talent;
-        const char* label;       // null: no badge at all
+        const char* label;  // null: no badge at all
         bool spriteShown;
     };
     const Case cases[] = {
-        {"1", true, "+", true}, {"2", true, "1", true},  {"3", true, "2", true},    {"4", true, "3", true},
-        {"0", true, " ", false}, {"5", true, " ", false}, {"", true, " ", false}, {"2", false, nullptr, false},
-        {nullptr, true, nullptr, false},
+        {"1", true, "+", true}, {"2", true, "1", true},       {"3", true, "2", true},
+        {"4", true, "3", true}, {"0", true, " ", false},      {"5", true, " ", false},
+        {"", true, " ", false}, {"2", false, nullptr, false}, {nullptr, true, nullptr, false},
     };
     for (const Case& c : cases) {
         nlohmann::json record = cardRecord(1);
@@ -193,7 +193,8 @@ TEST_F(CardViewsTest, MasksComeAndGo) {
     MiniCard* mini = place(MiniCard::loadCardWithID(1));
     SmallCard* small = place(SmallCard::loadCardWithID(1));
     MiddleCard* middle = place(MiddleCard::loadCardWithID(1));
-    const std::pair<CardView*, const char*> broken[] = {{mini, "ICardMask"}, {small, "SCardMask"}, {middle, "MCardMask"}};
+    const std::pair<CardView*, const char*> broken[] = {
+        {mini, "ICardMask"}, {small, "SCardMask"}, {middle, "MCardMask"}};
     for (const auto& [view, frame] : broken) {
         view->setBroken(true);
         view->setBroken(true);
