@@ -45,6 +45,8 @@
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/db/UserMan.h"
+#include "game/foundation/download/ArtCache.h"
+#include "game/foundation/download/FileMan.h"
 #include "game/foundation/hock/HockScreens.h"
 #include "game/shell/ScreenServices.h"
 #include "game/foundation/net/GameCall.h"
@@ -147,6 +149,12 @@ protected:
 
     void TearDown() override {
         settle();
+        // Card art in flight ends while its server is up, and no path stays
+        // marked as fetching (or a node as waiting) for the next case, whose
+        // data root starts empty.
+        if (session_) waitFor([] { return FileMan::artCache().downloadsRunning() == 0; });
+        KWUC::sharedKWUC()->downloadCardList().clear();
+        KWUC::sharedKWUC()->downloadCenterList().clear();
         // The screens go before the services they use.
         director_->replaceScene(ZTScene::node());
         stepFrames(2);

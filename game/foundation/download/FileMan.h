@@ -83,12 +83,12 @@ public:
     // The cache the nodes use: the shared one unless a test sets another (not
     // owned; it must outlive the nodes; null goes back to the shared one).
     static void setArtCache(ArtCache* cache);
+    static ArtCache& artCache();
 
 protected:
     ~FileMan() override = default;
 
 private:
-    static ArtCache& artCache();
     void show(const std::string& file);
 
     int type_ = 0;

@@ -240,12 +240,13 @@ TEST_F(CardViewsTest, ThePlaceholderGivesWayToTheDownloadedArt) {
     auto* art = dynamic_cast<FileMan*>(mini->cardSprite());
     ASSERT_NE(art, nullptr);
     // Not in yet: the icon placeholder shows while the download runs.
-    ZTSprite* placeholder = art->sprite();
+    // Held, so the downloaded sprite cannot take the placeholder's address.
+    Ref<ZTSprite> placeholder = art->sprite();
     ASSERT_NE(placeholder, nullptr);
     EXPECT_FALSE(std::filesystem::exists(platform::cachesFolder() / "card/i_2.png"));
     EXPECT_EQ(art->getLoadingName(), "i_card_loading.png");
     place(mini.get());
-    EXPECT_TRUE(waitFor([&] { return art->sprite() != placeholder; }));
+    EXPECT_TRUE(waitFor([&] { return art->sprite() != placeholder.get(); }));
     EXPECT_TRUE(std::filesystem::exists(platform::cachesFolder() / "card/i_2.png"));
 }
 
