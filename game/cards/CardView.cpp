@@ -32,6 +32,11 @@ CardPopUps::Show& CardPopUps::otherCard() {
     return show;
 }
 
+CardView::Art CardView::artOf(const nlohmann::json& record, const std::string& prefix) {
+    return {text(record, (prefix + "_img").c_str()), text(record, (prefix + "_md5").c_str()),
+            text(record, (prefix + "_frame").c_str()), text(record, (prefix + "_bg").c_str())};
+}
+
 std::string CardView::text(const nlohmann::json& record, const char* key) {
     return ztJsonString(ztJsonMember(record, key));
 }

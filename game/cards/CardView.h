@@ -78,6 +78,12 @@ protected:
     // The record's string under the key ("" when absent).
     static std::string text(const nlohmann::json& record, const char* key);
     static bool has(const nlohmann::json& record, const char* key);
+    // A record's art of one size, by key prefix ("f_icard", "f_small", ...):
+    // its "_img", "_md5", "_frame" and "_bg".
+    struct Art {
+        std::string img, md5, frame, bg;
+    };
+    static Art artOf(const nlohmann::json& record, const std::string& prefix);
 
     // Background, art (a FileMan node of the art type) and frame.
     void build(const std::string& bg, const std::string& img, const std::string& md5, const std::string& frame,

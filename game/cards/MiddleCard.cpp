@@ -23,25 +23,14 @@ bool MiddleCard::initLoadCardWithDict(CardRecordRef record) {
     loadSheet("MCardFrame1", "MCardFrameSprite_Sheet.plist");
     record_ = record ? std::move(record) : std::make_shared<nlohmann::json>(nlohmann::json::object());
     const nlohmann::json& r = *record_;
-    std::string img, md5, frame, bg, job;
     const bool isCard = has(r, "f_mcard_img");
-    if (isCard) {
-        img = text(r, "f_mcard_img");
-        md5 = text(r, "f_mcard_md5");
-        frame = text(r, "f_mcard_frame");
-        bg = text(r, "f_mcard_bg");
-        job = text(r, "f_job_img");
-    }
-    if (has(r, "f_middle_img")) {
-        img = text(r, "f_middle_img");
-        md5 = text(r, "f_middle_md5");
-        frame = text(r, "f_middle_frame");
-        bg = text(r, "f_middle_bg");
-    }
-    build(bg, img, md5, frame, 3);
+    Art art;
+    if (isCard) art = artOf(r, "f_mcard");
+    if (has(r, "f_middle_img")) art = artOf(r, "f_middle");
+    build(art.bg, art.img, art.md5, art.frame, 3);
     if (isCard) {
         const CGSize size = contentSize();
-        cardJob_ = ui::addSprite(this, job, CGPointMake(-size.width / 2 + 31, -size.height / 2 + 20), 4);
+        cardJob_ = ui::addSprite(this, text(r, "f_job_img"), CGPointMake(-size.width / 2 + 31, -size.height / 2 + 20), 4);
     }
     return true;
 }

@@ -47,21 +47,11 @@ bool MiniCard::initLoadOneWithDict(CardRecordRef record) {
     if (!initView()) return false;
     record_ = record ? std::move(record) : std::make_shared<nlohmann::json>(nlohmann::json::object());
     const nlohmann::json& r = *record_;
-    std::string img, md5, frame = "ICardFrame1", bg = "ICardBG0";
-    if (has(r, "f_icard_img")) {
-        img = text(r, "f_icard_img");
-        md5 = text(r, "f_icard_md5");
-        frame = text(r, "f_icard_frame");
-        bg = text(r, "f_icard_bg");
-    }
+    Art art{"", "", "ICardFrame1", "ICardBG0"};
+    if (has(r, "f_icard_img")) art = artOf(r, "f_icard");
     // Treasures, formations and skills: their own icon art wins.
-    if (has(r, "f_small_img")) {
-        img = text(r, "f_small_img");
-        md5 = text(r, "f_small_md5");
-        frame = text(r, "f_small_frame");
-        bg = text(r, "f_small_bg");
-    }
-    build(bg, img, md5, frame, 1);
+    if (has(r, "f_small_img")) art = artOf(r, "f_small");
+    build(art.bg, art.img, art.md5, art.frame, 1);
     if (has(r, "f_talent") && has(r, "f_upgrade")) showUpgradeBadge(CGPointMake(-14, -11), CGPointMake(-16, -16.3f));
     return true;
 }

@@ -21,7 +21,8 @@ bool SmallCard::initLoadCardWithDict(CardRecordRef record) {
     loadSheet("SCardBG0", "BSICardFrameSprite_Sheet.plist");
     record_ = record ? std::move(record) : std::make_shared<nlohmann::json>(nlohmann::json::object());
     const nlohmann::json& r = *record_;
-    build(text(r, "f_scard_bg"), text(r, "f_scard_img"), text(r, "f_scard_md5"), text(r, "f_scard_frame"), 2);
+    const Art art = artOf(r, "f_scard");
+    build(art.bg, art.img, art.md5, art.frame, 2);
     if (has(r, "f_talent") && has(r, "f_upgrade")) showUpgradeBadge(CGPointMake(-14, -18), CGPointMake(-16, -23.3f));
     return true;
 }
