@@ -2,6 +2,8 @@
 
 #include "engine/core/nodes/ZTLayer.h"
 #include "game/entry/LoginOrRegLayer.h"
+#include "game/entry/RootLayer.h"
+#include "game/foundation/ui/NotBuiltLayer.h"
 #include "game/foundation/download/FileMan.h"
 #include "game/foundation/sound/SoundController.h"
 #include "game/shell/BottomBar.h"
@@ -42,6 +44,12 @@ void GameScreenServices::closeBars() {
 }
 
 void GameScreenServices::clickSound() { SoundController::sharedSoundController()->buttonClickSound(); }
+
+ZTScene* GameScreenServices::battleScene(bool multiStage) {
+    return NotBuiltLayer::sceneWithName(multiStage ? "HardFightLayer" : "FightLayer");
+}
+
+ZTScene* GameScreenServices::rootScene() { return RootLayer::scene(); }
 
 void backToLoginScene() {
     ScreenServices::shared().closeBars();

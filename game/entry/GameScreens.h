@@ -20,6 +20,8 @@ public:
     void hideInfoBar(bool hidden) override;
     void closeBars() override;
     void clickSound() override;
+    ZTScene* battleScene(bool multiStage) override;
+    ZTScene* rootScene() override;
 };
 
 // The way back after a login ended (logout, an expired login, a wrong

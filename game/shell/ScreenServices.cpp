@@ -5,6 +5,7 @@
 #include "engine/core/base/ZTException.h"
 #include "engine/core/nodes/ZTLayer.h"
 #include "engine/core/nodes/ZTNode.h"
+#include "engine/core/nodes/ZTScene.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "game/foundation/download/ArtCache.h"
 
@@ -61,6 +62,16 @@ void RecordingScreenServices::hideInfoBar(bool hidden) { record(hidden ? "hideIn
 void RecordingScreenServices::closeBars() { record("closeBars"); }
 
 void RecordingScreenServices::clickSound() { record("clickSound"); }
+
+ZTScene* RecordingScreenServices::battleScene(bool multiStage) {
+    record(multiStage ? "battleScene multi" : "battleScene single");
+    return ZTScene::node();
+}
+
+ZTScene* RecordingScreenServices::rootScene() {
+    record("rootScene");
+    return ZTScene::node();
+}
 
 std::vector<std::string> RecordingScreenServices::callsOf(const std::string& prefix) const {
     std::vector<std::string> found;

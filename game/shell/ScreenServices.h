@@ -17,6 +17,7 @@
 
 class ZTLayer;
 class ZTNode;
+class ZTScene;
 
 class ScreenServices {
 public:
@@ -57,11 +58,21 @@ public:
     virtual void closeBars() = 0;
     // The button sound of a screen switch.
     virtual void clickSound() = 0;
+
+    // ---- Whole scenes a screen hands over to without knowing their class
+    // A new battle scene for the coming fight (autoreleased): the single
+    // battle, or (multiStage) the three-stage one of game modes 1 to 3.
+    virtual ZTScene* battleScene(bool multiStage) = 0;
+    // A new root scene (autoreleased) that shows KWUC defaultLayer with the
+    // bars built anew.
+    virtual ZTScene* rootScene() = 0;
 };
 
 // Keeps what it is asked, in order, one line per call ("cardArt card/a.png
 // 1f2e 2", "showNotice", "newsNotifier 3", "closeNewsNotifier", "checkTutorial",
-// "loadBars", "hideInfoBar on", "hideInfoBar off", "closeBars", "clickSound").
+// "loadBars", "hideInfoBar on", "hideInfoBar off", "closeBars", "clickSound",
+// "battleScene single", "battleScene multi", "rootScene"); the scenes it
+// answers are empty.
 // Card art is the art type's loading frame, as the art cache shows it before
 // the picture is in; a news notifier is an empty node added to the layer. A
 // test overrides a member where it needs more.
@@ -76,6 +87,8 @@ public:
     void hideInfoBar(bool hidden) override;
     void closeBars() override;
     void clickSound() override;
+    ZTScene* battleScene(bool multiStage) override;
+    ZTScene* rootScene() override;
 
     const std::vector<std::string>& calls() const { return calls_; }
     // The calls that start with the prefix, in order.

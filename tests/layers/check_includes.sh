@@ -8,7 +8,10 @@
 #   column "may include"  a comma list of: itself, own code, system libraries only
 #                         (nothing but the folder itself), `platform/` or platform,
 #                         the engine or engine (every engine/ folder), foundation,
-#                         shell, battle, cards, everything
+#                         shell, battle, battle scenes, cards, adventure, everything
+#
+# A folder of the table inside another (`game/battle/scenes/` in `game/battle/`)
+# is a layer of its own: the outer folder's word does not reach into it.
 #
 # A folder may always include its own files. An include is one of the project's
 # when its path starts with a top folder of the table ("engine/core/...",
@@ -49,7 +52,9 @@ while IFS= read -r row; do
       foundation) prefixes+=" game/foundation/" ;;
       shell) prefixes+=" game/shell/" ;;
       battle) prefixes+=" game/battle/" ;;
+      "battle scenes") prefixes+=" game/battle/scenes/" ;;
       cards) prefixes+=" game/cards/" ;;
+      adventure) prefixes+=" game/adventure/" ;;
       everything) prefixes+=" *" ;;
       *)
         echo "docs/architecture.md: the layer table's row of ${row_folders[*]} names \"$word\", which this check does not know (tests/layers/check_includes.sh)"
@@ -97,9 +102,17 @@ while IFS=: read -r file line text; do
   [[ " ${allowed[$layer]} " == *" * "* ]] && continue
   [[ "$text" =~ include[[:space:]]*[\"\<]([^\"\>]+) ]] || continue
   target=${BASH_REMATCH[1]}
+  # The included file's own layer: a nested folder must be allowed by name.
+  own=$layer
+  layer_of "$target"
+  target_layer=$layer
+  layer=$own
   ok=0
   for prefix in ${allowed[$layer]}; do
-    if [[ "$target" == "$prefix"* ]]; then ok=1; break; fi
+    [[ "$target" == "$prefix"* ]] || continue
+    # A word naming one folder of the table does not reach a folder nested in it.
+    if [ -n "${allowed[$prefix]+set}" ] && [ "$target_layer" != "$prefix" ]; then continue; fi
+    ok=1; break
   done
   if [ "$ok" -eq 0 ]; then
     echo "$file:$line: #include \"$target\": $layer may include only ${allowed[$layer]} (docs/architecture.md, layer table)"
