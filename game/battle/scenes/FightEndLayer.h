@@ -17,6 +17,7 @@
 // as it; prizeList keeps the prize views as well, and lets them go when the
 // layer goes. Main thread only.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "engine/core/nodes/ZTLayer.h"
 
 class CardView;
+class RollNumber;
 class VKScrollView;
 class ZTLabelTTF;
 class ZTMenuItemImage;
@@ -57,6 +59,19 @@ public:
     // scene with it.
     static ZTScene* scene();
 
+    // The experience bar's percentage (0 to 100) for the experience, the
+    // experience at which the level began and that of the next level; full
+    // at the last level (no next level above the start).
+    static float expPercent(int exp, int levelStartExp, int nextLevelExp);
+    // The screen that close goes back to: home after a fight resumed at
+    // start (fightFinished 0), else the stage list of the game mode.
+    static std::string returnLayerFor(int fightFinished, int gameMode);
+    // The prize strip's content width for that many prizes.
+    static float prizeStripWidth(std::size_t count);
+    // The view of a "drop" entry (autoreleased), or null for a kind that
+    // shows nothing.
+    static CardView* prizeView(const nlohmann::json& entry);
+
     bool init() override;
     void onEnter() override;
     void onExit() override;
@@ -87,6 +102,7 @@ public:
     void returnListLayer();
     void cleanPrizeList();
 
+    // A touch on the add-friend box ticks or clears it.
     bool ztTouchBegan(ZTTouch* touch, ZTEvent* event) override;
 
     // What the screen shows, for its tests.
@@ -108,11 +124,16 @@ public:
     bool isSelected() const { return isSelected_; }
     bool selFriend() const { return selFriend_; }
     const std::vector<Ref<CardView>>& prizeList() const { return prizeList_; }
+    RollNumber* expRoll() const { return expRoll_; }
+    RollNumber* goldRoll() const { return goldRoll_; }
 
 protected:
     ~FightEndLayer() override;
 
 private:
+    // The reply of the close button's friend request: nothing to do.
+    void friendRequestAnswered(const nlohmann::json& reply);
+
     ZTLayer* fightExpLayer_ = nullptr;
     ZTLayer* fightFriendLayer_ = nullptr;
     ZTLayer* fightPrizeBGLayer_ = nullptr;
@@ -133,4 +154,6 @@ private:
     bool isSelected_ = true;
     bool selFriend_ = true;
     std::vector<Ref<CardView>> prizeList_;
+    RollNumber* expRoll_ = nullptr;
+    RollNumber* goldRoll_ = nullptr;
 };
