@@ -22,13 +22,14 @@ using namespace clientrun;
 
 std::string barracksScript() {
     std::string script = loginScript(false, false);
-    script += "wait 1\nmark home\n";
-    script += "tapFrame MainBottomFriendOff\nwait 0.3\nmark friend\n";
-    script += "tapFrame MainBottomCampOff\nwait 0.5\nmark home-again\n";
+    // Each mark comes a little before the next tap, whose press would show in its picture.
+    script += "wait 1\nmark home\nwait 0.1\n";
+    script += "tapFrame MainBottomFriendOff\nwait 0.3\nmark friend\nwait 0.1\n";
+    script += "tapFrame MainBottomCampOff\nwait 0.5\nmark home-again\nwait 0.1\n";
     // The list slides in within half a second of its reply.
-    script += "tapFrame MainHeroButton\nwait 1\nmark barracks\n";
-    script += "tapFrame ButtonOrderOff\nwait 0.3\nmark sort\n";
-    script += "tapFrame FilterTimeOff\nwait 1\nmark sorted\n";
+    script += "tapFrame MainHeroButton\nwait 1\nmark barracks\nwait 0.1\n";
+    script += "tapFrame ButtonOrderOff\nwait 0.3\nmark sort\nwait 0.1\n";
+    script += "tapFrame FilterTimeOff\nwait 1\nmark sorted\nwait 0.1\n";
     script += "tapFrame HeroNavButtonSaleOff\nwait 0.3\nmark sale\nwait 0.1\n";
     return script;
 }

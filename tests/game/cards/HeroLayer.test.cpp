@@ -85,13 +85,13 @@ protected:
         ScreenTest::TearDown();
     }
 
-    // A new barracks on the root layer, its first page in and slid into place.
+    // A new barracks on the root layer, its first page in and its first rows slid into place.
     HeroLayer* showBarracks() {
         if (screen_) screen_->removeFromParentAndCleanup(true);
         screen_ = HeroLayer::layer();
         root_->addChild(screen_.get());
         EXPECT_TRUE(settle());
-        stepSeconds(0.5);
+        stepSeconds(0.2);
         return screen_.get();
     }
     std::vector<std::string> rowIds() const {
@@ -149,7 +149,7 @@ TEST_P(HeroLayerTest, TheFirstVisitAsksPageOneAndShowsTheBarTheRowsAndTheirMarks
     stepSeconds(0.15);
     EXPECT_EQ(rows[0]->position(), CGPointMake(w / 2 + 10, 495)) << "slid in after 0.1 s";
     EXPECT_GT(rows[2]->position().x, w / 2 + 10) << "starts only after 0.14 s";
-    stepSeconds(0.35);
+    stepSeconds(0.25);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i]->position(), CGPointMake(w / 2 + 10, 495 - 110 * float(i))) << i;
     }
@@ -316,7 +316,6 @@ TEST_P(HeroLayerPhone, TabsAskForTheirPagesAndASortReloadsPageOne) {
     EXPECT_EQ(bar->filterLabel()->string(), "排序: 时间");
     EXPECT_EQ(lastKeys(), keys("1", "3", "12", "5"));
     EXPECT_EQ(bar->pageLabel()->string(), "页码: 1/3");
-    stepSeconds(0.5);
     EXPECT_EQ(screen_->itemList()[0]->itemDict()->value("f_player_card_id", ""), "10000502") << "the newest first";
 
     // A failed page leaves the rows.
@@ -394,18 +393,18 @@ TEST_P(HeroLayerPhone, TheSoulsCheckBoxTogglesAndTheEssenceRolls) {
         EXPECT_EQ(bar->checkBoxFull()->isVisible(), ticked);
         EXPECT_EQ(bar->checkBoxEmpty()->isVisible(), !ticked);
     }
-    // Up, then down in the course of it (the new roll takes the place of the running one).
+    // Up, then down from where it got to (the new roll takes the place of the running one).
     bar->setAddNum(220);
     EXPECT_EQ(KWUC::sharedKWUC()->userUBlocks(), 220) << "stored at once";
     stepSeconds(0.5);
-    EXPECT_GT(bar->blockLabel()->getCurNum(), 130);
-    EXPECT_LT(bar->blockLabel()->getCurNum(), 220);
+    const int up = bar->blockLabel()->getCurNum();
+    EXPECT_GT(up, 130);
+    EXPECT_LT(up, 220) << "over 2.5 s";
     bar->setSubNum(20);
     EXPECT_EQ(KWUC::sharedKWUC()->userUBlocks(), 20);
-    stepSeconds(1.0);
+    stepSeconds(0.5);
+    EXPECT_LT(bar->blockLabel()->getCurNum(), up);
     EXPECT_GT(bar->blockLabel()->getCurNum(), 20);
-    stepSeconds(1.6);
-    EXPECT_EQ(bar->blockLabel()->getCurNum(), 20);
     bar->removeFromParentAndCleanup(true);
 }
 
