@@ -130,7 +130,7 @@ void HeroLayer::lockCard(const nlohmann::json& record) {
     for (const Ref<RoleCardList>& row : itemList_) {
         const nlohmann::json& own = *row->itemDict();
         if (ztJsonInt(ztJsonMember(own, "f_player_card_id")) != id) continue;
-        // The flag's truth as a text's: "1" (any leading digit 1 to 9) is locked.
+        // Any figure but 0 locks, as the flag reads as a truth value.
         row->setLocked(ztJsonInt(ztJsonMember(own, "f_lock")) != 0);
         break;
     }
