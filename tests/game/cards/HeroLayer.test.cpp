@@ -362,11 +362,14 @@ TEST_P(HeroLayerTest, EachTabOfTheBarShowsItsOwnContent) {
             EXPECT_EQ(bar->filterButton()->position().x, c.tab == 0 ? 278 : 228);
             EXPECT_FLOAT_EQ(static_cast<ZTNode*>(bar->filterButton()->children()->objectAtIndex(0))->scale(), 0.7f);
         }
-        if (c.autoSelect) EXPECT_EQ(bar->autoSelectButton()->position(), CGPointMake(276, H() + F() + 110));
+        if (c.autoSelect) {
+            EXPECT_EQ(bar->autoSelectButton()->position(), CGPointMake(276, H() + F() + 110));
+        }
         bar->setNavInfo({{"page", "2"}, {"pages", "4"}, {"total", "17"}});
         EXPECT_EQ(bar->pageLabel()->string(), "页码: 2/4");
-        if (c.tab == 0) EXPECT_EQ(bar->bagLabel()->string(), "军营: 17/40");
-        if (c.tab != 0 && bar->bagLabel()) EXPECT_NE(bar->bagLabel()->string(), "军营: 17/40");
+        // Only the cards tab shows the count.
+        const std::string count = bar->bagLabel() ? bar->bagLabel()->string() : std::string();
+        EXPECT_EQ(count == "军营: 17/40", c.tab == 0) << count;
 
         // A touch on the strips is the bar's; one below them goes on to the list.
         Ref<TouchCounter> list = TouchCounter::layer();
