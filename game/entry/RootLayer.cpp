@@ -9,6 +9,7 @@
 #include "engine/render/sprites/ZTAnimationCache.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
+#include "game/cards/HeroLayer.h"
 #include "game/entry/MainLayer.h"
 #include "game/entry/SpriteManager.h"
 #include "game/foundation/hock/HockMan.h"
@@ -78,6 +79,14 @@ const Art kShopArt = {
                    "LotteryLight.plist", "LotteryLight2.plist", "LotteryRedBox.plist", "LotteryYellowBox.plist"},
 };
 
+// The barracks: its tab bar and rows, the small cards on them, the sort pop-up,
+// and the wait overlay of the list request it sends at once.
+const Art kBarracksArt = {
+    .sheets = {"List_Sheet.plist", "HeroList_Sheet.plist", "BSICardFrameSprite_Sheet.plist", "Filter_Sheet.plist",
+               "Loading_AniSheet.plist"},
+    .animations = {},
+};
+
 // The screen names, the first matching row from the top applies. A screen
 // that is built replaces kNotBuilt in its row with its factory and names the
 // art it draws from (its init loads none), e.g.
@@ -138,7 +147,8 @@ const std::vector<Row> kScreens = {
     {"AssistingFriendLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
     {"LineUpLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
     // Screens of their class's name that clear the hand-over caches.
-    {"HeroLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kClear},
+    {"HeroLayer", [] () -> ZTLayer* { return HeroLayer::layer(); }, kShown, kNoRelease, kSame, kSame, kClear,
+     kBarracksArt},
     {"SaleLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kClear},
     {"ZeroLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kClear},
     {"SoulLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kClear},

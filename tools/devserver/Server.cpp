@@ -1,6 +1,5 @@
 #include "tools/devserver/Server.h"
 
-#include "tools/devserver/CardPages.h"
 #include "tools/devserver/Crypto.h"
 #include "tools/devserver/Input.h"
 #include "tools/devserver/PlayerCreate.h"
@@ -254,6 +253,7 @@ Server::Server(Settings settings, std::string root, std::vector<std::string> con
         variants_.clear();
         tokens_.clear();
         goods_.reset();
+        cards_.reset();
         response.set_content("{\"ok\":true}", "application/json");
     });
     http.Post("/__variants", [this](const httplib::Request& request, httplib::Response& response) {
@@ -614,7 +614,7 @@ void Server::handleGame(Call& call, httplib::Response& response) {
         payload = std::move(std::get<nlohmann::json>(kept));
     }
     if (CardPages::handles(call.path)) {
-        auto page = CardPages::answer(call.params, payload);
+        auto page = cards_.answer(call.zone, call.path, call.params, std::move(payload));
         if (const ListRefusal* refusal = std::get_if<ListRefusal>(&page)) {
             answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
             return;

@@ -29,7 +29,8 @@
 // with {"r":0,"m","c"} or answers the created player with new login keys;
 // the goods, purchase, fish and rename calls keep the zone's goods, spirit
 // stones and nick between calls (Goods.h), and a login reports the new nick;
-// "list/list" answers the zone's cards page by page with the sort codes
+// "list/list" answers the zone's cards page by page with the sort codes, and
+// "card/lock" and "card/unlock" keep the zone's locks that later pages show
 // (CardPages.h).
 //
 // "notice.html" on a game host (GET; the query, "?ver=N", is not looked at)
@@ -94,6 +95,7 @@
 // path and status.
 
 #include "tools/devserver/Connection.h"
+#include "tools/devserver/CardPages.h"
 #include "tools/devserver/Goods.h"
 
 #include <nlohmann/json.hpp>
@@ -188,6 +190,7 @@ private:
     std::vector<std::string> variants_;  // the first is looked up first
     std::map<std::string, std::string> tokens_;  // uid -> the token issued last
     GoodsBook goods_;
+    CardPages cards_;
     nlohmann::json log_ = nlohmann::json::array();
     long long seq_ = 0;
 };
