@@ -95,6 +95,7 @@
 
 #include "tools/devserver/Connection.h"
 #include "tools/devserver/Goods.h"
+#include "tools/devserver/TrialStages.h"
 
 #include <nlohmann/json.hpp>
 
@@ -188,6 +189,7 @@ private:
     std::vector<std::string> variants_;  // the first is looked up first
     std::map<std::string, std::string> tokens_;  // uid -> the token issued last
     GoodsBook goods_;
+    TrialStages stages_;
     nlohmann::json log_ = nlohmann::json::array();
     long long seq_ = 0;
 };
