@@ -89,7 +89,7 @@ void TrialLayer::requestFinished(const nlohmann::json& payload) {
     const nlohmann::json entries = list.is_array() ? list : nlohmann::json::array();
     cleanItemList();
     const nlohmann::json records = SqlMan::sharedSqlMan()->getStageRows(entries, KWUC::sharedKWUC()->gameMode());
-    const trial::ListPlan plan = trial::planList(entries.size(), kRowPitch);
+    const trial::ListPlan plan = trial::planList(entries.size(), kRowPitch, kRowTop);
     std::size_t k = 0;
     for (const nlohmann::json& record : records) {
         if (k >= plan.rowY.size()) break;

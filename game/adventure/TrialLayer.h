@@ -32,6 +32,8 @@ public:
     static constexpr const char* kListPath = "pve/list";
     // The row pitch of the group list.
     static constexpr float kRowPitch = 69;
+    // The centre of the first row under the top of the list.
+    static constexpr float kRowTop = 34;
     // The list area's top, above the middle of the window (less the 4-inch offset).
     static constexpr float kListTop = 120;
 

@@ -58,11 +58,11 @@ void TrialRow::cellTapped() {
 
 namespace trial {
 
-ListPlan planList(std::size_t rows, float pitch) {
+ListPlan planList(std::size_t rows, float pitch, float topGap) {
     ListPlan plan;
     plan.contentHeight = std::max(pitch * static_cast<float>(rows), static_cast<float>(static_cast<int>(kScrollH) + 1));
     for (std::size_t k = 0; k < rows; ++k) {
-        plan.rowY.push_back(plan.contentHeight - pitch / 2 - pitch * static_cast<float>(k));
+        plan.rowY.push_back(plan.contentHeight - topGap - pitch * static_cast<float>(k));
     }
     return plan;
 }

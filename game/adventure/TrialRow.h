@@ -83,12 +83,12 @@ inline constexpr float kScrollH = 320;
 
 // Where the rows of a list stand: the content height (the rows' pitch times
 // their count, at least the area's height plus one, 321) and the centre y of
-// each row, the first at the top.
+// each row, the first `topGap` under the top and each next one pitch lower.
 struct ListPlan {
     float contentHeight = 0;
     std::vector<float> rowY;
 };
-ListPlan planList(std::size_t rows, float pitch);
+ListPlan planList(std::size_t rows, float pitch, float topGap);
 
 // Builds the shared list scroller on the screen: the area's height plus twice
 // the 4-inch offset, its lower edge `top` points above the middle of the

@@ -69,7 +69,7 @@ void TrialSubLayer::requestFinished(const nlohmann::json& payload) {
     cleanItemList();
     KWUC* state = KWUC::sharedKWUC();
     const nlohmann::json records = SqlMan::sharedSqlMan()->getSubStageRows(entries, state->gameMode());
-    const trial::ListPlan plan = trial::planList(entries.size(), kRowPitch);
+    const trial::ListPlan plan = trial::planList(entries.size(), kRowPitch, kRowTop);
     ScrollMan* scroller = ScrollMan::sharedScrollMan();
     scroller->setContentHeight(plan.contentHeight, true);
     std::size_t k = 0;

@@ -45,6 +45,8 @@ public:
     static constexpr const char* kCheckPath = "BeforeFight/checkpve";
     // The row pitch of the stage list.
     static constexpr float kRowPitch = 104;
+    // The centre of the first row under the top of the list.
+    static constexpr float kRowTop = 52;
     // The list area's top, one point under the group list's.
     static constexpr float kListTop = 119;
 
