@@ -79,8 +79,8 @@ void TrialLayer::trialItemClick(TrialRow* row) {
 }
 
 void TrialLayer::loadPage() {
-    GameCall::call(this, kListPath, {{"type", std::to_string(KWUC::sharedKWUC()->gameMode())}},
-                   &TrialLayer::requestFinished, {.action = "getList"});
+    trial::call(this, kListPath, {{"type", std::to_string(KWUC::sharedKWUC()->gameMode())}},
+                &TrialLayer::requestFinished, {.action = "getList"});
 }
 
 void TrialLayer::requestFinished(const nlohmann::json& payload) {

@@ -10,7 +10,8 @@
 // its top. The list is asked for once, when the screen is built.
 //
 // A reply without "list" leaves the rows as they were; a failed request
-// shows GameCall's network alert and leaves the list as it was.
+// shows GameCall's network alert and leaves the list as it was. The wait
+// overlay and the alerts go on KWUC rootLayer (trial::call).
 //
 // The screen owns its rows; the shared list scroller is built for it and
 // holds the rows' view. Main thread only.

@@ -9,6 +9,7 @@
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/foundation/json/JsonValue.h"
+#include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
 #include "game/foundation/ui/ScreenKit.h"
 #include "game/foundation/ui/ScrollMan.h"
@@ -75,6 +76,11 @@ void buildListArea(ZTLayer* screen, float top) {
     scroller->setPosition(CGPointMake(0, helper->winSizeH() + top - kScrollH - fix));
     scroller->setContentHeight(kScrollH + 4 + 2 * fix, true);
     scroller->setTypeUsed(2);
+}
+
+ZTLayer* requestLayer(ZTLayer* screen) {
+    ZTLayer* root = KWUC::sharedKWUC()->rootLayer();
+    return root ? root : screen;
 }
 
 void releaseListArea(ZTLayer* screen) {

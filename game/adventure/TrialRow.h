@@ -24,6 +24,7 @@
 
 #include "engine/core/base/Ref.h"
 #include "engine/core/base/ZTWeak.h"
+#include "game/foundation/net/GameCall.h"
 #include "game/foundation/ui/TapCell.h"
 
 class TrialRow;
@@ -104,6 +105,26 @@ void releaseListArea(ZTLayer* screen);
 // Adds the row to the scroller's view at the plan's row k: it starts 300
 // points to the right and slides in after 0.03 s per row above it (0.1 s).
 void addRow(TrialRow* row, ZTObject* commander, const ListPlan& plan, std::size_t k);
+
+// The layer a trial screen's requests put their wait overlay and alerts on:
+// KWUC rootLayer, which outlives the screens it switches (the screen itself
+// when there is none).
+ZTLayer* requestLayer(ZTLayer* screen);
+
+// A server call of a trial screen: the overlay and alerts on requestLayer,
+// the reply to the member only while the screen lives (a screen replaced
+// while its reply was in flight is not called, and the overlay still closes).
+template <class Screen>
+bool call(Screen* screen, std::string_view path, const nlohmann::json& params,
+          void (Screen::*onReply)(const nlohmann::json&), const GameCallOptions& options) {
+    ZTWeak<Screen> weak(screen);
+    return GameCall::send(
+        requestLayer(screen), path, params,
+        [weak, onReply](const nlohmann::json& payload) {
+            if (Ref<Screen> alive = weak.lock()) (alive.get()->*onReply)(payload);
+        },
+        options);
+}
 
 // Takes the rows off the list, with their children, and empties the list.
 void cleanItemList(std::vector<Ref<TrialRow>>& rows);

@@ -48,18 +48,15 @@ void TrialSubLayer::onExit() {
     ZTLayer::onExit();
 }
 
-ZTLayer* TrialSubLayer::promptLayer() {
-    ZTLayer* root = KWUC::sharedKWUC()->rootLayer();
-    return root ? root : this;
-}
+ZTLayer* TrialSubLayer::promptLayer() { return trial::requestLayer(this); }
 
 void TrialSubLayer::returnLayer(ZTObject*) { postLoadLayer("returnTrialLayer"); }
 
 void TrialSubLayer::loadPage() {
     const KWUC* state = KWUC::sharedKWUC();
-    GameCall::call(this, kListPath,
-                   {{"stage", std::to_string(state->gameStage())}, {"type", std::to_string(state->gameMode())}},
-                   &TrialSubLayer::requestFinished, {.action = "getList"});
+    trial::call(this, kListPath,
+                {{"stage", std::to_string(state->gameStage())}, {"type", std::to_string(state->gameMode())}},
+                &TrialSubLayer::requestFinished, {.action = "getList"});
 }
 
 void TrialSubLayer::requestFinished(const nlohmann::json& payload) {
@@ -95,10 +92,9 @@ void TrialSubLayer::trialItemClick(TrialRow* row) {
         TipMaid::sharedTipMaid()->pveTimesReset(promptLayer(), this);
         return;
     }
-    GameCall::call(this, kCheckPath,
-                   {{"sl_id", std::to_string(state->gameSubStage())}, {"type", std::to_string(state->gameMode())}},
-                   &TrialSubLayer::checkFinished,
-                   {.loading = GameCallOptions::Loading::Still, .action = "checked"});
+    trial::call(this, kCheckPath,
+                {{"sl_id", std::to_string(state->gameSubStage())}, {"type", std::to_string(state->gameMode())}},
+                &TrialSubLayer::checkFinished, {.loading = GameCallOptions::Loading::Still, .action = "checked"});
 }
 
 void TrialSubLayer::checkFinished(const nlohmann::json& payload) {

@@ -20,8 +20,9 @@
 // resetList again whenever it is built.
 //
 // A failed request shows GameCall's network alert; the list and the stored
-// stage stay as they were. The toast and the maid go on KWUC rootLayer (the
-// screen itself when there is none).
+// stage stay as they were. The wait overlay, the alerts, the toast and the
+// maid go on KWUC rootLayer (the screen itself when there is none), which
+// outlives the screen; a reply that comes after the screen went is dropped.
 //
 // The screen owns its rows; the shared list scroller is built for it. Main
 // thread only.

@@ -335,6 +335,21 @@ TEST_F(TrialTest, ATapOnAStageChecksTheFightAndOpensThePickerOnlyWhenAllowed) {
     }
 }
 
+TEST_F(TrialTest, AScreenReplacedWhileItsCheckIsInFlightIsNotCalledAndTheOverlayCloses) {
+    open<TrialSubLayer>();
+    recorder_.clear();
+    probe_->names.clear();
+    tap(centreOf(rows()[0]->background()));
+    ASSERT_EQ(GameCall::inFlightCount(), 1u) << "the check is on its way";
+    ASSERT_EQ(recorder_.recordsOf(Kind::ShowLoading).size(), 1u);
+    screen_->removeFromParentAndCleanup(true);
+    screen_ = nullptr;
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(probe_->names.empty());
+    EXPECT_EQ(recorder_.recordsOf(Kind::CloseLoading).size(), 1u) << "the overlay on the root layer closes";
+    EXPECT_TRUE(KWUC::sharedKWUC()->resetList()) << "the place is not kept";
+}
+
 TEST_F(TrialTest, AStageWithNoAttemptLeftOffersTheResetAndAfterItTheStageMayFight) {
     useVariants({"goods_in_stock"});
     open<TrialSubLayer>();
