@@ -10,6 +10,8 @@
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/cards/HeroLayer.h"
+#include "game/adventure/TrialLayer.h"
+#include "game/adventure/TrialSubLayer.h"
 #include "game/entry/MainLayer.h"
 #include "game/entry/SpriteManager.h"
 #include "game/foundation/hock/HockMan.h"
@@ -56,6 +58,13 @@ const Art kTrialArt = {
                    kCampSheets),
     .animations = {},
 };
+// The stage list: its rows' sheet, the drops' icon frames and item icons.
+const Art kTrialSubArt = {
+    .sheets = {"TrialSprite_Sheet.plist", "BSICardFrameSprite_Sheet.plist", "ItemsSprite_Sheet.plist"},
+    .animations = {},
+};
+ZTLayer* trialLayer() { return TrialLayer::layer(); }
+ZTLayer* trialSubLayer() { return TrialSubLayer::layer(); }
 // The friend list draws with what the PvP list draws with.
 const Art kPvpArt = {
     .sheets = with({"PvpListSprite_Sheet.plist", "PveLineUpSprite_PveLineUpSheet.plist"}, kCampSheets),
@@ -96,15 +105,15 @@ const Art kBarracksArt = {
 const std::vector<Row> kScreens = {
     // name, factory, info line, art released, gameMode, gameSubMode, caches, art
     {"MainLayer", [] () -> ZTLayer* { return MainLayer::layer(); }, kShown, kTab, kSame, kSame, kClear, kHomeArt},
-    {"TrialLayer", kNotBuilt, kShown, kTab, 0, 0, kClear, kTrialArt},
+    {"TrialLayer", trialLayer, kShown, kTab, 0, 0, kClear, kTrialArt},
     {"PvpListLayer", kNotBuilt, kShown, kTab, 4, 0, kClear, kPvpArt},
     {"AdventureLayer", kNotBuilt, kHide, kTab, kSame, kSame, kClear, kAdventureArt},
     {"FriendLayer", kNotBuilt, kShown, kTab, kSame, kSame, kClear, kPvpArt},
     {"ShopLayer", kNotBuilt, kShown, kTab, kSame, kSame, kClear, kShopArt},
     // The trial lists by mode (TrialLayer layer reads the mode).
-    {"returnTrialLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
-    {"normalTrialLayer", kNotBuilt, kShown, kNoRelease, 0, kSame, kKeep},
-    {"hardTrialLayer", kNotBuilt, kShown, kNoRelease, 1, kSame, kKeep},
+    {"returnTrialLayer", trialLayer, kShown, kNoRelease, kSame, kSame, kKeep, kTrialArt},
+    {"normalTrialLayer", trialLayer, kShown, kNoRelease, 0, kSame, kKeep, kTrialArt},
+    {"hardTrialLayer", trialLayer, kShown, kNoRelease, 1, kSame, kKeep, kTrialArt},
     {"TrialActivityLayer", kNotBuilt, kShown, kNoRelease, 2, kSame, kKeep},
     {"towerTrialLayer", kNotBuilt, kShown, kNoRelease, 3, kSame, kKeep},
     // MessageLayer layerWithAll, layerWithSys, layerWithFight, layerWithFriend.
@@ -134,7 +143,7 @@ const std::vector<Row> kScreens = {
     {"selectItemWithSkill", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
     {"selectItemWithOtherSkill", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
     // Screens of their class's name, layer, without the info line.
-    {"TrialSubLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"TrialSubLayer", trialSubLayer, kHide, kNoRelease, kSame, kSame, kKeep, kTrialSubArt},
     {"TrialActivitySubLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
     {"HelpMainLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
     {"HelpCardsLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},

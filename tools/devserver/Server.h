@@ -31,7 +31,8 @@
 // stones and nick between calls (Goods.h), and a login reports the new nick;
 // "list/list" answers the zone's cards page by page with the sort codes, and
 // "card/lock" and "card/unlock" keep the zone's locks that later pages show
-// (CardPages.h).
+// (CardPages.h); the trial lists and the fight check answer by mode, group
+// and stage, with the attempts an "item/reset" added (TrialStages.h).
 //
 // "notice.html" on a game host (GET; the query, "?ver=N", is not looked at)
 // answers the page fixtures/notice.html as HTML.
@@ -97,6 +98,7 @@
 #include "tools/devserver/Connection.h"
 #include "tools/devserver/CardPages.h"
 #include "tools/devserver/Goods.h"
+#include "tools/devserver/TrialStages.h"
 
 #include <nlohmann/json.hpp>
 
@@ -191,6 +193,7 @@ private:
     std::map<std::string, std::string> tokens_;  // uid -> the token issued last
     GoodsBook goods_;
     CardPages cards_;
+    TrialStages stages_;
     nlohmann::json log_ = nlohmann::json::array();
     long long seq_ = 0;
 };
