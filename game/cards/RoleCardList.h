@@ -49,15 +49,15 @@ class ZTSprite;
 // screen overrides the ones its rows' kind sends.
 class RoleCardListCommander {
 public:
-    virtual void rCLClick(RoleCardList* /*row*/) {}               // a tap on the row itself
-    virtual void rCLLevelUpClick(RoleCardList* /*row*/) {}        // kind 2
-    virtual void rCLZeroClick(RoleCardList* /*row*/) {}           // kind 3
-    virtual void rCLCallingClick(RoleCardList* /*row*/) {}        // kind 4
-    virtual void rCLSnsClick(RoleCardList* /*row*/) {}            // kind 8
-    virtual void rCLNoFriendClick(RoleCardList* /*row*/) {}       // kind 9, refuse
+    virtual void rCLClick(RoleCardList* /*row*/) {}                // a tap on the row itself
+    virtual void rCLLevelUpClick(RoleCardList* /*row*/) {}         // kind 2
+    virtual void rCLZeroClick(RoleCardList* /*row*/) {}            // kind 3
+    virtual void rCLCallingClick(RoleCardList* /*row*/) {}         // kind 4
+    virtual void rCLSnsClick(RoleCardList* /*row*/) {}             // kind 8
+    virtual void rCLNoFriendClick(RoleCardList* /*row*/) {}        // kind 9, refuse
     virtual void rCLYesFriendClickClick(RoleCardList* /*row*/) {}  // kind 9, accept
-    virtual void rCLAddFriendClick(RoleCardList* /*row*/) {}      // kind 10
-    virtual void rCLAvengeClick(RoleCardList* /*row*/) {}         // kind 11
+    virtual void rCLAddFriendClick(RoleCardList* /*row*/) {}       // kind 10
+    virtual void rCLAvengeClick(RoleCardList* /*row*/) {}          // kind 11
 
 protected:
     ~RoleCardListCommander() = default;
@@ -68,17 +68,17 @@ class RoleCardList : public TapCell {
 
 public:
     // Row kinds (0 and 6 are not used).
-    static constexpr int kPicker = 1;          // card picker: check boxes
-    static constexpr int kBarracks = 2;        // barracks: level-up button
-    static constexpr int kDissolve = 3;        // dissolve page: essence to gain, dissolve button
-    static constexpr int kSoul = 4;            // soul page: fragments, summon button
-    static constexpr int kAssisting = 5;       // assisting-friend picker: friend marks, reward text
-    static constexpr int kSale = 7;            // sale page: level, strength, sale price
-    static constexpr int kFriend = 8;          // friend list: energy status, sns button
-    static constexpr int kFriendRequest = 9;   // friend requests: refuse and accept buttons
-    static constexpr int kSearch = 10;         // search results: add button (not on the player's own row)
-    static constexpr int kEnemy = 11;          // enemy list: "%@击败你", avenge button
-    static constexpr int kExperience = 12;     // card picker of scene 5: experience value
+    static constexpr int kPicker = 1;         // card picker: check boxes
+    static constexpr int kBarracks = 2;       // barracks: level-up button
+    static constexpr int kDissolve = 3;       // dissolve page: essence to gain, dissolve button
+    static constexpr int kSoul = 4;           // soul page: fragments, summon button
+    static constexpr int kAssisting = 5;      // assisting-friend picker: friend marks, reward text
+    static constexpr int kSale = 7;           // sale page: level, strength, sale price
+    static constexpr int kFriend = 8;         // friend list: energy status, sns button
+    static constexpr int kFriendRequest = 9;  // friend requests: refuse and accept buttons
+    static constexpr int kSearch = 10;        // search results: add button (not on the player's own row)
+    static constexpr int kEnemy = 11;         // enemy list: "%@击败你", avenge button
+    static constexpr int kExperience = 12;    // card picker of scene 5: experience value
 
     // Where the row stops counting a touch as its own: the card view's strip.
     static constexpr float kCardStripWidth = 80;
@@ -86,8 +86,7 @@ public:
     // A new row, autoreleased: the record (kept, shared with the card view),
     // the kind, the scroll view it lives in and the screen that hears of it.
     static RoleCardList* itemWithDict(CardRecordRef record, int type, VKScrollView* layer, ZTObject* commander);
-    static RoleCardList* itemWithDict(const nlohmann::json& record, int type, VKScrollView* layer,
-                                      ZTObject* commander);
+    static RoleCardList* itemWithDict(const nlohmann::json& record, int type, VKScrollView* layer, ZTObject* commander);
     virtual bool initWithDict(CardRecordRef record, int type, VKScrollView* layer, ZTObject* commander);
 
     // Mark setters; a mark the kind does not have is absent and setting it
@@ -205,6 +204,8 @@ private:
     void showListType10();
     void showListType11();
     void showListType12();
+    // Keeps a button menu of the kinds 8 to 11, to be found again by its call-back's name.
+    void keepButton(const char* callBack, ZTMenu* menu);
     // The scroll view is set and shown.
     bool scrollViewShown() const;
     // Sends the call-back to a commander that implements RoleCardListCommander,
