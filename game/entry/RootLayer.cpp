@@ -12,6 +12,7 @@
 #include "game/cards/HeroLayer.h"
 #include "game/adventure/TrialLayer.h"
 #include "game/adventure/TrialSubLayer.h"
+#include "game/adventure/AssistingFriendLayer.h"
 #include "game/entry/MainLayer.h"
 #include "game/entry/SpriteManager.h"
 #include "game/foundation/hock/HockMan.h"
@@ -78,6 +79,11 @@ const Art kAdventureArt = {
     .animations = {"CallingFire.plist", "CallingMan.plist", "FishMan.plist", "FishWater.plist", "NvwaCome.plist",
                    "RebornAmazing.plist", "RebornBtnDo.plist", "RebornBtnPsychic.plist", "RebornMan.plist",
                    "RebornSweat.plist"},
+};
+// The assisting-friend picker: the list and title sheets, and the candidates' rows.
+const Art kAssistingFriendArt = {
+    .sheets = {"List_Sheet.plist", "TitleSprite_Sheet.plist"},
+    .animations = {},
 };
 const Art kShopArt = {
     .sheets = with({"LotteryBGLight_Sheet1.plist", "LotteryBGLight_Sheet2.plist", "LotteryBadBook_Sheet.plist",
@@ -153,7 +159,8 @@ const std::vector<Row> kScreens = {
     {"HelpItemsLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
     {"HelpSettingLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
     {"HelpBindingLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"AssistingFriendLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"AssistingFriendLayer", [] () -> ZTLayer* { return AssistingFriendLayer::layer(); }, kHide, kNoRelease, kSame,
+     kSame, kKeep, kAssistingFriendArt},
     {"LineUpLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
     // Screens of their class's name that clear the hand-over caches.
     {"HeroLayer", [] () -> ZTLayer* { return HeroLayer::layer(); }, kShown, kNoRelease, kSame, kSame, kClear,
