@@ -107,7 +107,7 @@ public:
 
 private:
     std::filesystem::path caches() const;
-    void fail(const char* why);
+    void fail();
     // The download of `url` ended without an archive: every loader waiting
     // for it is told, and the address is freed for a later loader.
     static void dropWaiting(const std::string& url);
