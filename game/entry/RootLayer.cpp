@@ -9,6 +9,7 @@
 #include "engine/render/sprites/ZTAnimationCache.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
+#include "game/cards/LineUpLayer.h"
 #include "game/entry/MainLayer.h"
 #include "game/entry/SpriteManager.h"
 #include "game/foundation/hock/HockMan.h"
@@ -136,7 +137,16 @@ const std::vector<Row> kScreens = {
     {"HelpSettingLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
     {"HelpBindingLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
     {"AssistingFriendLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"LineUpLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    // The line-up releases the art of the other screens itself, once the team is sent off.
+    {"LineUpLayer",
+     [] () -> ZTLayer* {
+         LineUpLayer* screen = LineUpLayer::layer();
+         if (screen) {
+             screen->setReleaseOtherArt([] { SpriteManager::sharedSpriteManager()->releaseSpriteExcludeFightLayer(); });
+         }
+         return screen;
+     },
+     kHide, kNoRelease, kSame, kSame, kKeep, {.sheets = {"PveLineUpSprite_PveLineUpSheet.plist"}, .animations = {}}},
     // Screens of their class's name that clear the hand-over caches.
     {"HeroLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kClear},
     {"SaleLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kClear},
