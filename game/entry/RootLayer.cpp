@@ -13,6 +13,7 @@
 #include "game/adventure/TrialLayer.h"
 #include "game/adventure/TrialSubLayer.h"
 #include "game/adventure/AssistingFriendLayer.h"
+#include "game/cards/LineUpLayer.h"
 #include "game/entry/MainLayer.h"
 #include "game/entry/SpriteManager.h"
 #include "game/foundation/hock/HockMan.h"
@@ -161,7 +162,16 @@ const std::vector<Row> kScreens = {
     {"HelpBindingLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
     {"AssistingFriendLayer", [] () -> ZTLayer* { return AssistingFriendLayer::layer(); }, kHide, kNoRelease, kSame,
      kSame, kKeep, kAssistingFriendArt},
-    {"LineUpLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    // The line-up releases the art of the other screens itself, once the team is sent off.
+    {"LineUpLayer",
+     [] () -> ZTLayer* {
+         LineUpLayer* screen = LineUpLayer::layer();
+         if (screen) {
+             screen->setReleaseOtherArt([] { SpriteManager::sharedSpriteManager()->releaseSpriteExcludeFightLayer(); });
+         }
+         return screen;
+     },
+     kHide, kNoRelease, kSame, kSame, kKeep, {.sheets = {"PveLineUpSprite_PveLineUpSheet.plist"}, .animations = {}}},
     // Screens of their class's name that clear the hand-over caches.
     {"HeroLayer", [] () -> ZTLayer* { return HeroLayer::layer(); }, kShown, kNoRelease, kSame, kSame, kClear,
      kBarracksArt},
