@@ -17,6 +17,8 @@ PACKAGES=(
   libsdl2-dev xvfb xauth
   # images, JSON, property lists, formatting and logging, hash tables, compression
   libpng-dev libjpeg-dev nlohmann-json3-dev libcli11-dev libplist-dev libfmt-dev libspdlog-dev uthash-dev zlib1g-dev
+  # zip archives (the stage backgrounds)
+  libminizip-dev
   # HTML (the notice page, shown as text)
   libxml2-dev
   # XML of tile maps, read as a stream; ALSA, whose error messages are kept quiet without a sound card
