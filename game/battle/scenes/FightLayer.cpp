@@ -166,6 +166,12 @@ bool FightLayer::init() {
 
 FightLayer::~FightLayer() = default;
 
+void FightLayer::onEnter() {
+    // The opening waits for the script (the request's reply or the stored
+    // copy), not for the stage.
+    ZTLayer::onEnter();
+}
+
 // ---- The request -------------------------------------------------------------------
 
 void FightLayer::requestFightData() {

@@ -65,6 +65,8 @@ public:
     // fightFinished is 0.
     bool init() override;
 
+    void onEnter() override;
+
     // The fight request of the mode: requestPvpData in mode 4, else requestPveData.
     void requestFightData();
     void requestPveData();
