@@ -30,7 +30,8 @@
 // the goods, purchase, fish and rename calls keep the zone's goods, spirit
 // stones and nick between calls (Goods.h), and a login reports the new nick;
 // "list/list" answers the zone's cards page by page with the sort codes
-// (CardPages.h).
+// (CardPages.h); the fight calls answer their fixture's script fitted to the
+// team sent (FightScripts.h).
 //
 // "notice.html" on a game host (GET; the query, "?ver=N", is not looked at)
 // answers the page fixtures/notice.html as HTML.

@@ -57,12 +57,16 @@ protected:
         state->setUserVip(5);
         state->setDefaultLayer("MainLayer");
         state->setLastFightDict(nullptr);
-        // Five cards, the first one the master.
+        setTeam();
+    }
+
+    // Five cards, the first one the master.
+    static void setTeam() {
         const json team = FightReplayLayer::teamOfCardIds({201, 202, 203, 204, 205});
         std::string teamString;
         for (const json& card : team) teamString += card["f_player_card_id"].get<std::string>() + ",";
-        state->setTeamArr(team);
-        state->setTeamString(teamString);
+        KWUC::sharedKWUC()->setTeamArr(team);
+        KWUC::sharedKWUC()->setTeamString(teamString);
     }
 
     void TearDown() override {
@@ -364,7 +368,8 @@ TEST_F(FightLayerTest, ResumeWithoutAStoredScriptGoesHome) {
 
 // A refused fight goes back to the list of its mode through a fresh root
 // scene; an ended login keeps the scene under its alert; a failed request
-// shows the network alert, whose closing goes to a fresh root scene.
+// shows the network alert, whose closing goes to a fresh root scene. Seven
+// replies held back 0.1 s each: over a second.
 TEST_F(FightLayerTest, FailedRequestsReturn) {
     struct Case {
         const char* name;
@@ -417,12 +422,14 @@ TEST_F(FightLayerTest, FailedRequestsReturn) {
             ASSERT_TRUE(recorder_.confirmLastAlert());
             EXPECT_EQ(recordedScenes().size(), 1u);
         }
-        // The login scene of an ended login comes with its alert's closing.
+        // The login scene of an ended login comes with its alert's closing;
+        // the next case logs in again with its team.
         state->setUserServerID("s1");
         state->setUserSessionID("1001");
         state->setLoginTime("1700000000");
         state->setMd5Key("feedface");
         state->setUserEmail(kEmail);
+        setTeam();
     }
 }
 
