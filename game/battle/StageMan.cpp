@@ -23,8 +23,6 @@ namespace {
 constexpr std::string_view kFolder = "stage_bg/";
 constexpr std::size_t kMaxLeafLength = 64;
 
-platform::HttpClient* testClient = nullptr;
-
 bool fileExists(const std::filesystem::path& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
@@ -70,8 +68,6 @@ std::filesystem::path StagePaths::unpackFolder(const std::filesystem::path& cach
 
 // ---- The loader
 
-void StageMan::setClient(platform::HttpClient* client) { testClient = client; }
-
 void StageMan::loadStageBG(ZTLayer* receiver) { loadStageBG(receiver, KWUC::sharedKWUC()->fightBG()); }
 
 void StageMan::loadStageBG(ZTLayer* receiver, const std::string& name) {
@@ -84,7 +80,7 @@ bool StageMan::initLoadStageBG(ZTLayer* receiver, const std::string& name) {
     parentLayer_ = receiver;
     retryCounter_ = 0;
     name_ = name;
-    queue_ = std::make_unique<platform::HttpQueue>(testClient ? *testClient : GameHttp::sharedClient());
+    queue_ = std::make_unique<platform::HttpQueue>(GameHttp::sharedClient());
     queue_->go();
     paths_ = StagePaths::fromName(name);
     if (!paths_) {

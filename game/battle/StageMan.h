@@ -101,10 +101,6 @@ public:
     int retryCounter() const { return retryCounter_; }
     const std::string& backgroundName() const { return name_; }
 
-    // The HTTP client the loaders use: the game's unless a test sets another
-    // (not owned; it must outlive every loader; null goes back to the game's).
-    static void setClient(platform::HttpClient* client);
-
 private:
     std::filesystem::path caches() const;
     void fail();
