@@ -1,6 +1,7 @@
 #include "tools/devserver/Server.h"
 
 #include "tools/devserver/Crypto.h"
+#include "tools/devserver/FightScripts.h"
 #include "tools/devserver/Input.h"
 #include "tools/devserver/PlayerCreate.h"
 
@@ -631,6 +632,14 @@ void Server::handleGame(Call& call, httplib::Response& response) {
             return;
         }
         payload = std::move(std::get<nlohmann::json>(page));
+    }
+    if (FightScripts::handles(call.path)) {
+        auto fitted = FightScripts::answer(call.params, payload);
+        if (const FightRefusal* refusal = std::get_if<FightRefusal>(&fitted)) {
+            answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
+            return;
+        }
+        payload = std::move(std::get<nlohmann::json>(fitted));
     }
     // A created player gets new login keys, as a login does.
     const bool create = call.path == "player/tbcreate";
