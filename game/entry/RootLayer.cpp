@@ -95,11 +95,9 @@ const Art kShopArt = {
                    "LotteryLight.plist", "LotteryLight2.plist", "LotteryRedBox.plist", "LotteryYellowBox.plist"},
 };
 
-// The barracks: its tab bar and rows, the small cards on them, the sort pop-up,
-// and the wait overlay of the list request it sends at once.
+// The barracks: its tab bar and rows, the small cards on them, the sort pop-up.
 const Art kBarracksArt = {
-    .sheets = {"List_Sheet.plist", "HeroList_Sheet.plist", "BSICardFrameSprite_Sheet.plist", "Filter_Sheet.plist",
-               "Loading_AniSheet.plist"},
+    .sheets = {"List_Sheet.plist", "HeroList_Sheet.plist", "BSICardFrameSprite_Sheet.plist", "Filter_Sheet.plist"},
     .animations = {},
 };
 
