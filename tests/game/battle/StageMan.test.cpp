@@ -89,7 +89,9 @@ TEST(StageArchive, OnlyArchivesWhoseEveryEntryStaysInsideAndChecksOutAreRead) {
         std::string why;
         const auto entries = readStageArchive(c.archive, &why, small);
         EXPECT_EQ(entries.has_value(), c.reads) << c.what << ": " << why;
-        if (!c.reads) EXPECT_FALSE(why.empty()) << c.what;
+        if (!c.reads) {
+            EXPECT_FALSE(why.empty()) << c.what;
+        }
     }
     const auto entries = readStageArchive(good, nullptr, small);
     ASSERT_TRUE(entries);
