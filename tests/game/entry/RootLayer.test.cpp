@@ -437,7 +437,11 @@ TEST_F(RootLayerTest, SwitchingToAScreenLoadsExactlyTheSharedSheetsAndItsRowsShe
         std::set<std::string> expected = {RootLayer::kCommonSheet, RootLayer::kBarSheet};
         const RootLayer::ScreenArt& art = RootLayer::findScreen(name)->art;
         expected.insert(art.sheets.begin(), art.sheets.end());
-        EXPECT_EQ(loadedSheets(), expected);
+        // A screen that asks the server as it is built shows the wait
+        // overlay, which loads its own sheet: no row's.
+        std::set<std::string> loaded = loadedSheets();
+        loaded.erase("Loading_AniSheet.plist");
+        EXPECT_EQ(loaded, expected);
         for (const std::string& list : art.animations) {
             EXPECT_NE(ZTAnimationCache::sharedAnimationCache()->animationByName(list.substr(0, list.rfind('.'))), nullptr)
                 << list;
