@@ -9,8 +9,11 @@
 #include "engine/render/sprites/ZTAnimationCache.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
+#include "game/cards/HeroLayer.h"
 #include "game/adventure/TrialLayer.h"
 #include "game/adventure/TrialSubLayer.h"
+#include "game/adventure/AssistingFriendLayer.h"
+#include "game/cards/LineUpLayer.h"
 #include "game/entry/MainLayer.h"
 #include "game/entry/SpriteManager.h"
 #include "game/foundation/hock/HockMan.h"
@@ -78,6 +81,11 @@ const Art kAdventureArt = {
                    "RebornAmazing.plist", "RebornBtnDo.plist", "RebornBtnPsychic.plist", "RebornMan.plist",
                    "RebornSweat.plist"},
 };
+// The assisting-friend picker: the list and title sheets, and the candidates' rows.
+const Art kAssistingFriendArt = {
+    .sheets = {"List_Sheet.plist", "TitleSprite_Sheet.plist"},
+    .animations = {},
+};
 const Art kShopArt = {
     .sheets = with({"LotteryBGLight_Sheet1.plist", "LotteryBGLight_Sheet2.plist", "LotteryBadBook_Sheet.plist",
                     "LotteryBook_Sheet.plist", "LotteryLight_Sheet1.plist", "LotteryLight_Sheet2.plist",
@@ -85,6 +93,14 @@ const Art kShopArt = {
                    kCampSheets),
     .animations = {"LotteryBGLight.plist", "LotteryBGLight2.plist", "LotteryBadBook.plist", "LotteryBook.plist",
                    "LotteryLight.plist", "LotteryLight2.plist", "LotteryRedBox.plist", "LotteryYellowBox.plist"},
+};
+
+// The barracks: its tab bar and rows, the small cards on them, the sort pop-up,
+// and the wait overlay of the list request it sends at once.
+const Art kBarracksArt = {
+    .sheets = {"List_Sheet.plist", "HeroList_Sheet.plist", "BSICardFrameSprite_Sheet.plist", "Filter_Sheet.plist",
+               "Loading_AniSheet.plist"},
+    .animations = {},
 };
 
 // The screen names, the first matching row from the top applies. A screen
@@ -144,10 +160,21 @@ const std::vector<Row> kScreens = {
     {"HelpItemsLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
     {"HelpSettingLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
     {"HelpBindingLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"AssistingFriendLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"LineUpLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"AssistingFriendLayer", [] () -> ZTLayer* { return AssistingFriendLayer::layer(); }, kHide, kNoRelease, kSame,
+     kSame, kKeep, kAssistingFriendArt},
+    // The line-up releases the art of the other screens itself, once the team is sent off.
+    {"LineUpLayer",
+     [] () -> ZTLayer* {
+         LineUpLayer* screen = LineUpLayer::layer();
+         if (screen) {
+             screen->setReleaseOtherArt([] { SpriteManager::sharedSpriteManager()->releaseSpriteExcludeFightLayer(); });
+         }
+         return screen;
+     },
+     kHide, kNoRelease, kSame, kSame, kKeep, {.sheets = {"PveLineUpSprite_PveLineUpSheet.plist"}, .animations = {}}},
     // Screens of their class's name that clear the hand-over caches.
-    {"HeroLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kClear},
+    {"HeroLayer", [] () -> ZTLayer* { return HeroLayer::layer(); }, kShown, kNoRelease, kSame, kSame, kClear,
+     kBarracksArt},
     {"SaleLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kClear},
     {"ZeroLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kClear},
     {"SoulLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kClear},
