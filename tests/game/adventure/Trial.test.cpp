@@ -339,6 +339,8 @@ TEST_F(TrialTest, AScreenReplacedWhileItsCheckIsInFlightIsNotCalledAndTheOverlay
     open<TrialSubLayer>();
     recorder_.clear();
     probe_->names.clear();
+    // The server holds its answer a while, so that the tap's frames cannot take it in.
+    ASSERT_TRUE(server().control({{"path", TrialSubLayer::kCheckPath}, {"mode", "delay"}, {"ms", 500}}));
     tap(centreOf(rows()[0]->background()));
     ASSERT_EQ(GameCall::inFlightCount(), 1u) << "the check is on its way";
     ASSERT_EQ(recorder_.recordsOf(Kind::ShowLoading).size(), 1u);
