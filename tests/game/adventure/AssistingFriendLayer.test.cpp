@@ -432,6 +432,6 @@ TEST_P(AssistingFriendProfiles, Screenshot) {
     expectFrameDrawn(bar->navBG(), {120, 84, 50});
     expectFrameDrawn(nodeShowing("AssistingFriendTitle", bar), {240, 210, 110});
     expectFrameDrawn(nodeShowing("CommonSkipButtonOff", bar), {84, 148, 176});
-    expectFrameDrawn(nodeShowing("CommonReturnButtonOff", bar), {176, 112, 60});
+    expectFrameDrawn(nodeShowing("CommonReturnButtonOff", bar), {170, 120, 60});
     saveShot("AssistingFriendLayer");
 }
