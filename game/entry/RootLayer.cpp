@@ -81,9 +81,11 @@ const Art kAdventureArt = {
                    "RebornAmazing.plist", "RebornBtnDo.plist", "RebornBtnPsychic.plist", "RebornMan.plist",
                    "RebornSweat.plist"},
 };
-// The assisting-friend picker: the list and title sheets, and the candidates' rows.
+// The assisting-friend picker: the list and title sheets, and the card frames and
+// job icons of the candidates' rows.
 const Art kAssistingFriendArt = {
-    .sheets = {"List_Sheet.plist", "TitleSprite_Sheet.plist"},
+    .sheets = {"List_Sheet.plist", "TitleSprite_Sheet.plist", "BSICardFrameSprite_Sheet.plist",
+               "MCardFrameSprite_Sheet.plist"},
     .animations = {},
 };
 const Art kShopArt = {
