@@ -224,10 +224,6 @@ bool FightEndLayer::init() {
     return true;
 }
 
-void FightEndLayer::onEnter() { ZTLayer::onEnter(); }
-
-void FightEndLayer::onExit() { ZTLayer::onExit(); }
-
 void FightEndLayer::makeExpLayer() {
     KWUC* state = KWUC::sharedKWUC();
     const json& fight = state->lastFightDict();

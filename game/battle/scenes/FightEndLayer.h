@@ -73,8 +73,6 @@ public:
     static CardView* prizeView(const nlohmann::json& entry);
 
     bool init() override;
-    void onEnter() override;
-    void onExit() override;
 
     void makeExpLayer();
     void makeFriendLayer();

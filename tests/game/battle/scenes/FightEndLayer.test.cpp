@@ -450,6 +450,8 @@ protected:
 };
 
 TEST_P(FightEndScreensTest, WonAndLost) {
+    // The figures after the fight: 1720 of level 5's 1300..2050.
+    playerBaseAnswers({{"mode", "ok"}, {"merge", {{"f_exp", "1720"}}}});
     fight_["friend"] = assistingFriend("9");
     fight_["drop"] = json::array({{{"type", "2"}, {"id", "5"}}, {{"type", "3"}, {"id", "1"}},
                                   {{"type", "4"}, {"id", "1"}}, {{"type", "6"}, {"id", "1"}}});
@@ -462,6 +464,7 @@ TEST_P(FightEndScreensTest, WonAndLost) {
 
     json lost = fight_;
     lost["result"]["win"] = "0";
+    playerBaseAnswers({{"mode", "ok"}, {"merge", {{"f_exp", "1720"}}}});
     screen = start(lost);
     ASSERT_TRUE(screen);
     advance(3.5);
