@@ -94,7 +94,9 @@ protected:
         show(FightEndLayer::scene());
         FightEndLayer* screen = running<FightEndLayer>();
         EXPECT_NE(screen, nullptr);
-        if (answered) EXPECT_TRUE(settle());
+        if (answered) {
+            EXPECT_TRUE(settle());
+        }
         return screen;
     }
 
@@ -291,7 +293,9 @@ TEST_F(FightEndTest, TheAddFriendBoxAndTheRequestOnClose) {
         EXPECT_TRUE(settle());
         const auto requests = requestsOf("friend/request");
         ASSERT_EQ(requests.size(), c.request ? 1u : 0u);
-        if (c.request) EXPECT_EQ(requests[0]["params"]["friend_id"], "20002");
+        if (c.request) {
+            EXPECT_EQ(requests[0]["params"]["friend_id"], "20002");
+        }
         EXPECT_EQ(KWUC::sharedKWUC()->defaultLayer(), "TrialSubLayer");
         screenServices_.clear();
     }
@@ -408,7 +412,9 @@ TEST_F(FightEndTest, ThePrizeStripHoldsEveryKindInItsPlace) {
         const bool mini = dynamic_cast<MiniCard*>(view) != nullptr;
         EXPECT_EQ(mini, i >= 2);
         EXPECT_EQ(view->isBroken(), i == 1 || i == 5 || i == 6);
-        if (mini) EXPECT_NE(static_cast<MiniCard*>(view)->uDBGSprite(), nullptr);
+        if (mini) {
+            EXPECT_NE(static_cast<MiniCard*>(view)->uDBGSprite(), nullptr);
+        }
         const CGSize size = view->contentSize();
         EXPECT_FLOAT_EQ(view->position().x, 45.0f * float(i) + size.width / 2 + 9);
         EXPECT_FLOAT_EQ(view->position().y, size.height / 2 + (mini ? 7 : 0));
