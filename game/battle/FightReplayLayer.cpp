@@ -78,16 +78,25 @@ nlohmann::json FightReplayLayer::teamOfCardIds(const std::vector<int>& ids) {
     return team;
 }
 
-bool FightReplayLayer::init(const FightScript& script, const nlohmann::json& ourTeam) {
+bool FightReplayLayer::initScene() {
     if (!ZTLayer::init()) return false;
-    const std::size_t teamSize = ourTeam.is_array() ? ourTeam.size() : 0;
-    script_ = script;
-    script_.fitTeams(teamSize);
     myWinSize_ = Helper::sharedHelper()->myWinSize();
-
     FightMan::sharedFightMan()->loadFightSprite(0);
     addChild(ZTLayerColor::layerWithColor(kBackground), -1);
     initCounters();
+    return true;
+}
+
+void FightReplayLayer::setScript(const FightScript& script) {
+    script_ = script;
+    script_.fitTeams(ourTeam_.size());
+}
+
+bool FightReplayLayer::init(const FightScript& script, const nlohmann::json& ourTeam) {
+    if (!initScene()) return false;
+    const std::size_t teamSize = ourTeam.is_array() ? ourTeam.size() : 0;
+    script_ = script;
+    script_.fitTeams(teamSize);
     initTeam(true, ourTeam.is_array() ? ourTeam : nlohmann::json::array());
     nlohmann::json monsters = nlohmann::json::array();
     for (const FightSideCard& entry : script_.monster) monsters.push_back(entry.id);
@@ -219,14 +228,18 @@ void FightReplayLayer::endAction(FightMan*) {
     runFight();
 }
 
-void FightReplayLayer::endFight() {
-    if (isEnded_) return;
+bool FightReplayLayer::finishRounds() {
+    if (isEnded_) return false;
     mainRound_ = allRounds_ = mainAct_ = allActs_ = 0;
     isDoFight_ = false;
     isEnded_ = true;
     fightLabel_2_->setVisible(true);
     KWUC::sharedKWUC()->setLastFightDict(script_.dict);
+    return true;
+}
 
+void FightReplayLayer::endFight() {
+    if (!finishRounds()) return;
     resultLabel_ = ui::addLabel(this, won() ? "win" : "lose", kResultStyle,
                                 CGPointMake(myWinSize_.width / 2, myWinSize_.height / 2), 300);
     if (won()) {

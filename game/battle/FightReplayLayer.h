@@ -11,8 +11,9 @@
 //
 // It is the headless replay of the client (`kwomb --fight`), of the tests and
 // of the benchmarks, and the stepping, the slots and the counters that the
-// battle scenes share: a scene builds on it by overriding the opening
-// (startFight) and the end (endFight).
+// battle scenes share: a scene builds on it (initScene) with teams and a
+// script of its own, and overrides the opening (startFight) and the end
+// (endFight).
 //
 // The cards are children of the layer and live as long as it; the team lists
 // do not own them. Times written "× s" are multiplied by KWUC gameSpeed as it
@@ -111,6 +112,23 @@ public:
 protected:
     ~FightReplayLayer() override = default;
 
+    // For a battle scene that builds its own teams and gets its script later:
+    // the battle art preloaded, the backdrop and the counters built; no team,
+    // no script.
+    bool initScene();
+    // The script the rounds step through, fitted to our team list as it stands.
+    void setScript(const FightScript& script);
+    // The lists the rounds play on; a scene fills them with cards that are
+    // its children.
+    FightTeam& ourTeamList() { return ourTeam_; }
+    FightTeam& monsterTeamList() { return monsterTeam_; }
+    CGSize winSize() const { return myWinSize_; }
+    // The replay runs: an act's end steps on only while it does.
+    void setDoFight(bool doFight) { isDoFight_ = doFight; }
+    // The end's common part: the four counters 0, the replay stopped and
+    // ended, the round caption shown, the script's reply kept as KWUC
+    // lastFightDict. False (nothing done) when the fight had already ended.
+    bool finishRounds();
     // Counters 0, then the stepping from the first act.
     void beginRounds();
 

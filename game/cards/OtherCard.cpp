@@ -8,6 +8,7 @@
 #include "engine/render/labels/ZTLabelTTF.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
+#include "game/cards/MiddleCard.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/net/GameCall.h"
 #include "game/foundation/sound/SoundController.h"
@@ -110,6 +111,11 @@ void OtherCard::show(const nlohmann::json& record, ZTNode* layer) {
             skill ? "SkillIntroTitle" : "ZhenfaIntroTitle"));
     }
     addButton("CloseButton", &OtherCard::closeClick, skill ? CGPointMake(40, -94) : CGPointMake(40, -116));
+
+    // The item's middle art; it reports to no one and opens nothing.
+    MiddleCard* view = MiddleCard::loadCardWithDict(record_);
+    view->setPosition(CGPointMake(-66, 22));
+    addChild(view);
 
     if (record_.contains("f_star")) {
         const int star = intOf(record_, "f_star");

@@ -136,7 +136,13 @@ bool RoleCardList::initWithDict(CardRecordRef record, int type, VKScrollView* la
 
     ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
     if (!frames->checkSpriteFrameByName("MainHorn")) frames->addSpriteFramesWithFile("Common_Sheet.plist");
-    if (!frames->checkSpriteFrameByName("SJob_01")) frames->addSpriteFramesWithFile("List_Sheet.plist");
+    // The list sheet is known by one of its own frames; the job icons all
+    // live in the card-frame sheet (the middle cards show them too), so a
+    // loaded card-frame sheet never stands for a loaded list sheet.
+    if (!frames->checkSpriteFrameByName("SelectCardItemCheckBoxEmpty")) {
+        frames->addSpriteFramesWithFile("List_Sheet.plist");
+    }
+    if (!frames->checkSpriteFrameByName("SJob_01")) frames->addSpriteFramesWithFile("MCardFrameSprite_Sheet.plist");
 
     const char* mask = "";
     if (type == kPicker || type == kBarracks) {

@@ -3,11 +3,15 @@
 #include "engine/core/director/ZTDirector.h"
 #include "engine/core/nodes/ZTScene.h"
 #include "engine/core/transitions/ZTTransitionFade.h"
+#include "game/battle/StageMan.h"
+#include "game/battle/scenes/FightLayer.h"
 #include "game/foundation/ui/NotBuiltLayer.h"
 #include "game/entry/RegSelCampLayer.h"
 #include "game/entry/RootLayer.h"
+#include "game/entry/SpriteManager.h"
 #include "game/shell/Detail.h"
 #include "game/shell/ScreenServices.h"
+#include "game/shell/TopBar.h"
 #include "platform/log/Log.h"
 
 const char* handOverName(HandOver to) {
@@ -38,7 +42,7 @@ ZTScene* handOverScene(HandOver to) {
         case HandOver::CampChoice: return RegSelCampLayer::scene();
         case HandOver::RootScene: return RootLayer::scene();
         case HandOver::DailyDraw: return NotBuiltLayer::sceneWithName(handOverName(to));
-        case HandOver::Fight: return NotBuiltLayer::sceneWithName(handOverName(to));
+        case HandOver::Fight: return FightLayer::scene();
         case HandOver::HardFight: return NotBuiltLayer::sceneWithName(handOverName(to));
     }
     return nullptr;
@@ -60,7 +64,15 @@ void EntryScreens::showCampChoice() { show(HandOver::CampChoice); }
 void EntryScreens::showRootScene() { show(HandOver::RootScene); }
 void EntryScreens::fadeToRootScene(float seconds) { show(HandOver::RootScene, seconds); }
 void EntryScreens::showDailyDraw() { show(HandOver::DailyDraw); }
-void EntryScreens::prepareFightResume(ZTLayer* /*layer*/) {}
+void EntryScreens::prepareFightResume(ZTLayer* layer) {
+    TopBar* topBar = TopBar::sharedTopBar();
+    topBar->load(layer);
+    topBar->hide();
+    // The login scene answers no call-back: the battle shows the background
+    // once it is there, or the plain scene.
+    StageMan::loadStageBG(layer);
+    SpriteManager::sharedSpriteManager()->releaseSpriteExcludeFightLayer();
+}
 void EntryScreens::showFight(bool hard) { show(hard ? HandOver::HardFight : HandOver::Fight); }
 
 void EntryScreens::closeBars() { ScreenServices::shared().closeBars(); }

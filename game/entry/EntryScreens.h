@@ -31,8 +31,9 @@ public:
     // Through the engine's fade in white.
     void fadeToRootScene(float seconds) override;
     void showDailyDraw() override;
-    // The top bar, the stage background and the art policy come with the
-    // battle's screens; nothing to prepare before they exist.
+    // The top bar attached to the login scene's layer and hidden, the
+    // stored fight's stage background fetched when missing, and every
+    // screen's art dropped but the battle's.
     void prepareFightResume(ZTLayer* layer) override;
     void showFight(bool hard) override;
     // The top bar and the bottom bar close (the screen services' closeBars).

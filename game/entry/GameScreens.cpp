@@ -1,6 +1,7 @@
 #include "game/entry/GameScreens.h"
 
 #include "engine/core/nodes/ZTLayer.h"
+#include "game/battle/scenes/FightLayer.h"
 #include "game/entry/LoginOrRegLayer.h"
 #include "game/entry/RootLayer.h"
 #include "game/foundation/ui/NotBuiltLayer.h"
@@ -46,7 +47,7 @@ void GameScreenServices::closeBars() {
 void GameScreenServices::clickSound() { SoundController::sharedSoundController()->buttonClickSound(); }
 
 ZTScene* GameScreenServices::battleScene(bool multiStage) {
-    return NotBuiltLayer::sceneWithName(multiStage ? "HardFightLayer" : "FightLayer");
+    return multiStage ? NotBuiltLayer::sceneWithName("HardFightLayer") : FightLayer::scene();
 }
 
 ZTScene* GameScreenServices::rootScene() { return RootLayer::scene(); }

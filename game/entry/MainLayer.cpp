@@ -30,7 +30,6 @@ namespace {
 
 constexpr ztColor3B kTextColour{55, 33, 9};
 constexpr int kHomeZOrder = 11;
-constexpr int kCardPriority = -129;
 // The page name home reports to the analytics kit (the announcement page's name).
 constexpr const char* kPageName = "Notice";
 constexpr float kNotifierDelay = 1.0f;
@@ -158,7 +157,8 @@ void MainLayer::showMyCards() {
                      {"f_scard_bg", "SCardBG1"}};
         }
         const float x = slotX(ztJsonInt(ztJsonMember(row, "f_order")));
-        MainSmallCard* card = MainSmallCard::loadCardWithDict(shown);
+        // The card opens no detail pop-up: a tap asks for the picker of its place.
+        SmallCard* card = SmallCard::loadCardWithDict(shown);
         if (!card) continue;
         card->setThisCardDict(row);
         card->setPosition(helper->cp(x, kCardY));
@@ -189,9 +189,9 @@ void MainLayer::boxMenuClick(ZTObject* /*sender*/) { postLoadLayer("PackageLayer
 void MainLayer::helpMenuClick(ZTObject* /*sender*/) { postLoadLayer("HelpMainLayer"); }
 void MainLayer::emailMenuClick(ZTObject* /*sender*/) { postLoadLayer("MessageLayer"); }
 
-void MainLayer::smallCardClick(MainSmallCard* card) {
+void MainLayer::smallCardClick(SmallCard* card) {
     if (!card) return;
-    const bool master = ztJsonInt(ztJsonMember(card->thisCardDict(), "f_is_master")) >= 1;
+    const bool master = card->thisCardDict() && ztJsonInt(ztJsonMember(*card->thisCardDict(), "f_is_master")) >= 1;
     postLoadLayer(master ? "selectPveMaster" : "selectPveSlave");
 }
 
@@ -251,32 +251,4 @@ void MainLayer::onExit() {
         if (notifier) ScreenServices::shared().closeNewsNotifier(notifier.get());
     }
     ZTLayer::onExit();
-}
-
-// ---- The small card of the strip -------------------------------------------------------
-
-MainSmallCard* MainSmallCard::loadCardWithDict(const json& record) {
-    return ztCreate<MainSmallCard>(ZT_INIT(initLoadCardWithDict, record));
-}
-
-bool MainSmallCard::initLoadCardWithDict(const json& record) {
-    if (!TapCell::init()) return false;
-    thisCardDict_ = record;
-    setTouchPriority(kCardPriority);
-
-    cardBg_ = ui::addSprite(this, ztJsonString(ztJsonMember(record, "f_scard_bg")), CGPointZero, 1);
-    Helper::sharedHelper()->setCS(cardBg_->contentSize(), this);
-    const std::string path = ztJsonString(ztJsonMember(record, "f_scard_img"));
-    const std::string md5 = ztJsonString(ztJsonMember(record, "f_scard_md5"));
-    cardSprite_ = ScreenServices::shared().cardArt(path, md5, 2);
-    if (cardSprite_) addChild(cardSprite_, 2);
-    cardFrame_ = ui::addSprite(this, ztJsonString(ztJsonMember(record, "f_scard_frame")), CGPointZero, 3);
-    return true;
-}
-
-// The card's own background, edges included.
-bool MainSmallCard::cellHits(ZTTouch* touch) { return ui::touchInBox(cardBg_, touch, true); }
-
-void MainSmallCard::cellTapped() {
-    if (Ref<MainLayer> parent = parentLayer_.lock()) parent->smallCardClick(this);
 }

@@ -7,9 +7,10 @@
 // petals. On entry it starts the main music, shows the announcement page when
 // the login asked for it and no tutorial runs, lets the tutorial check for a
 // lesson waiting for this screen, and launches the home news notifier when
-// news arrived while home was showing. It sends no request of its own. Card
-// art, the notice page, the notifier and the tutorial are screen services
-// (ScreenServices).
+// news arrived while home was showing. It sends no request of its own. The
+// strip's cards are small card views (SmallCard) that report their taps here
+// and open no detail pop-up; the notice page, the notifier and the tutorial
+// are screen services (ScreenServices).
 //
 // The root scene makes a new one each time "MainLayer" is shown and removes it
 // with cleanup when another screen is shown, which ends the petal timer and
@@ -23,17 +24,14 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/base/ZTWeak.h"
 #include "engine/core/math/ZTTypes.h"
 #include "engine/core/nodes/ZTLayer.h"
-#include "game/foundation/ui/TapCell.h"
+#include "game/cards/SmallCard.h"
 
-class MainSmallCard;
 class ZTSprite;
 
-class MainLayer : public ZTLayer {
+class MainLayer : public ZTLayer, public SmallCardReceiver {
     ZT_CLASS(MainLayer)
 
 public:
@@ -77,7 +75,7 @@ public:
     void helpMenuClick(ZTObject* sender);     // "HelpMainLayer"
     void emailMenuClick(ZTObject* sender);    // "MessageLayer"
     // A tapped team card: the leader picker for the leader's place, else the member picker.
-    void smallCardClick(MainSmallCard* card);
+    void smallCardClick(SmallCard* card) override;
 
     // Builds the team strip and its totals.
     void showMyCards();
@@ -103,38 +101,4 @@ private:
     // Lives on the root scene, which may take it away first.
     ZTWeak<ZTNode> mainWingSaber_;
     std::function<std::uint32_t()> draw_;
-};
-
-// The small card of the home strip: the card's background frame, its art and
-// its frame over it; a tap reports the card to its parent layer. A cell at
-// priority -129 (TapCell: it never swallows, so the touch still reaches the
-// handlers behind it); it is pressed by touches on its background, edges
-// included.
-class MainSmallCard : public TapCell {
-    ZT_CLASS(MainSmallCard)
-
-public:
-    // A new card of a record's "f_scard_img", "f_scard_md5", "f_scard_frame"
-    // and "f_scard_bg"; autoreleased.
-    static MainSmallCard* loadCardWithDict(const nlohmann::json& record);
-    bool initLoadCardWithDict(const nlohmann::json& record);
-
-    // The record a tap hands back (may differ from the record shown).
-    const nlohmann::json& thisCardDict() const { return thisCardDict_; }
-    void setThisCardDict(nlohmann::json record) { thisCardDict_ = std::move(record); }
-    // The layer that receives smallCardClick; it may go first.
-    void setParentLayer(MainLayer* layer) { parentLayer_ = layer; }
-    ZTNode* cardSprite() const { return cardSprite_; }
-
-protected:
-    ~MainSmallCard() override = default;
-    bool cellHits(ZTTouch* touch) override;
-    void cellTapped() override;
-
-private:
-    ZTSprite* cardBg_ = nullptr;      // children: live as long as the card
-    ZTNode* cardSprite_ = nullptr;
-    ZTSprite* cardFrame_ = nullptr;
-    ZTWeak<MainLayer> parentLayer_;
-    nlohmann::json thisCardDict_;
 };

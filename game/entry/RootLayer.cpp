@@ -9,6 +9,11 @@
 #include "engine/render/sprites/ZTAnimationCache.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
+#include "game/cards/HeroLayer.h"
+#include "game/adventure/TrialLayer.h"
+#include "game/adventure/TrialSubLayer.h"
+#include "game/adventure/AssistingFriendLayer.h"
+#include "game/cards/LineUpLayer.h"
 #include "game/entry/MainLayer.h"
 #include "game/entry/SpriteManager.h"
 #include "game/foundation/hock/HockMan.h"
@@ -55,6 +60,13 @@ const Art kTrialArt = {
                    kCampSheets),
     .animations = {},
 };
+// The stage list: its rows' sheet, the drops' icon frames and item icons.
+const Art kTrialSubArt = {
+    .sheets = {"TrialSprite_Sheet.plist", "BSICardFrameSprite_Sheet.plist", "ItemsSprite_Sheet.plist"},
+    .animations = {},
+};
+ZTLayer* trialLayer() { return TrialLayer::layer(); }
+ZTLayer* trialSubLayer() { return TrialSubLayer::layer(); }
 // The friend list draws with what the PvP list draws with.
 const Art kPvpArt = {
     .sheets = with({"PvpListSprite_Sheet.plist", "PveLineUpSprite_PveLineUpSheet.plist"}, kCampSheets),
@@ -69,6 +81,11 @@ const Art kAdventureArt = {
                    "RebornAmazing.plist", "RebornBtnDo.plist", "RebornBtnPsychic.plist", "RebornMan.plist",
                    "RebornSweat.plist"},
 };
+// The assisting-friend picker: the list and title sheets, and the candidates' rows.
+const Art kAssistingFriendArt = {
+    .sheets = {"List_Sheet.plist", "TitleSprite_Sheet.plist"},
+    .animations = {},
+};
 const Art kShopArt = {
     .sheets = with({"LotteryBGLight_Sheet1.plist", "LotteryBGLight_Sheet2.plist", "LotteryBadBook_Sheet.plist",
                     "LotteryBook_Sheet.plist", "LotteryLight_Sheet1.plist", "LotteryLight_Sheet2.plist",
@@ -76,6 +93,14 @@ const Art kShopArt = {
                    kCampSheets),
     .animations = {"LotteryBGLight.plist", "LotteryBGLight2.plist", "LotteryBadBook.plist", "LotteryBook.plist",
                    "LotteryLight.plist", "LotteryLight2.plist", "LotteryRedBox.plist", "LotteryYellowBox.plist"},
+};
+
+// The barracks: its tab bar and rows, the small cards on them, the sort pop-up,
+// and the wait overlay of the list request it sends at once.
+const Art kBarracksArt = {
+    .sheets = {"List_Sheet.plist", "HeroList_Sheet.plist", "BSICardFrameSprite_Sheet.plist", "Filter_Sheet.plist",
+               "Loading_AniSheet.plist"},
+    .animations = {},
 };
 
 // The screen names, the first matching row from the top applies. A screen
@@ -87,15 +112,15 @@ const Art kShopArt = {
 const std::vector<Row> kScreens = {
     // name, factory, info line, art released, gameMode, gameSubMode, caches, art
     {"MainLayer", [] () -> ZTLayer* { return MainLayer::layer(); }, kShown, kTab, kSame, kSame, kClear, kHomeArt},
-    {"TrialLayer", kNotBuilt, kShown, kTab, 0, 0, kClear, kTrialArt},
+    {"TrialLayer", trialLayer, kShown, kTab, 0, 0, kClear, kTrialArt},
     {"PvpListLayer", kNotBuilt, kShown, kTab, 4, 0, kClear, kPvpArt},
     {"AdventureLayer", kNotBuilt, kHide, kTab, kSame, kSame, kClear, kAdventureArt},
     {"FriendLayer", kNotBuilt, kShown, kTab, kSame, kSame, kClear, kPvpArt},
     {"ShopLayer", kNotBuilt, kShown, kTab, kSame, kSame, kClear, kShopArt},
     // The trial lists by mode (TrialLayer layer reads the mode).
-    {"returnTrialLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
-    {"normalTrialLayer", kNotBuilt, kShown, kNoRelease, 0, kSame, kKeep},
-    {"hardTrialLayer", kNotBuilt, kShown, kNoRelease, 1, kSame, kKeep},
+    {"returnTrialLayer", trialLayer, kShown, kNoRelease, kSame, kSame, kKeep, kTrialArt},
+    {"normalTrialLayer", trialLayer, kShown, kNoRelease, 0, kSame, kKeep, kTrialArt},
+    {"hardTrialLayer", trialLayer, kShown, kNoRelease, 1, kSame, kKeep, kTrialArt},
     {"TrialActivityLayer", kNotBuilt, kShown, kNoRelease, 2, kSame, kKeep},
     {"towerTrialLayer", kNotBuilt, kShown, kNoRelease, 3, kSame, kKeep},
     // MessageLayer layerWithAll, layerWithSys, layerWithFight, layerWithFriend.
@@ -125,7 +150,7 @@ const std::vector<Row> kScreens = {
     {"selectItemWithSkill", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
     {"selectItemWithOtherSkill", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
     // Screens of their class's name, layer, without the info line.
-    {"TrialSubLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"TrialSubLayer", trialSubLayer, kHide, kNoRelease, kSame, kSame, kKeep, kTrialSubArt},
     {"TrialActivitySubLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
     {"HelpMainLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
     {"HelpCardsLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
@@ -135,10 +160,21 @@ const std::vector<Row> kScreens = {
     {"HelpItemsLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
     {"HelpSettingLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
     {"HelpBindingLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"AssistingFriendLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"LineUpLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"AssistingFriendLayer", [] () -> ZTLayer* { return AssistingFriendLayer::layer(); }, kHide, kNoRelease, kSame,
+     kSame, kKeep, kAssistingFriendArt},
+    // The line-up releases the art of the other screens itself, once the team is sent off.
+    {"LineUpLayer",
+     [] () -> ZTLayer* {
+         LineUpLayer* screen = LineUpLayer::layer();
+         if (screen) {
+             screen->setReleaseOtherArt([] { SpriteManager::sharedSpriteManager()->releaseSpriteExcludeFightLayer(); });
+         }
+         return screen;
+     },
+     kHide, kNoRelease, kSame, kSame, kKeep, {.sheets = {"PveLineUpSprite_PveLineUpSheet.plist"}, .animations = {}}},
     // Screens of their class's name that clear the hand-over caches.
-    {"HeroLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kClear},
+    {"HeroLayer", [] () -> ZTLayer* { return HeroLayer::layer(); }, kShown, kNoRelease, kSame, kSame, kClear,
+     kBarracksArt},
     {"SaleLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kClear},
     {"ZeroLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kClear},
     {"SoulLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kClear},

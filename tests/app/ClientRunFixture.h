@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +53,25 @@ const nlohmann::json* findNode(const nlohmann::json& node, const Match& match) {
     }
     return nullptr;
 }
+
+// The share of pixels in the view-point box (x0, y0)-(x1, y1) that `match` accepts.
+template <class Match>
+double shareOf(const platform::Image& shot, float x0, float y0, float x1, float y1, Match match) {
+    const int scale = shot.width() / 320;
+    int hits = 0;
+    int all = 0;
+    for (int y = int(y0) * scale; y < int(y1) * scale; ++y) {
+        for (int x = int(x0) * scale; x < int(x1) * scale; ++x) {
+            const std::uint8_t* p = &shot.pixels()[(std::size_t(y) * std::size_t(shot.width()) + std::size_t(x)) * 4];
+            hits += match(p[0], p[1], p[2]) ? 1 : 0;
+            ++all;
+        }
+    }
+    return all ? double(hits) / all : 0;
+}
+
+// The height of the screenshot in view points.
+inline float heightOf(const platform::Image& shot) { return float(shot.height()) * 320.f / float(shot.width()); }
 
 struct ClientRun {
     int status = -1;

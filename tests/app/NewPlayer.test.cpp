@@ -22,25 +22,6 @@ namespace {
 
 using namespace clientrun;
 
-// The share of pixels in the view-point box (x0, y0)-(x1, y1) that `match` accepts.
-template <class Match>
-double shareOf(const platform::Image& shot, float x0, float y0, float x1, float y1, Match match) {
-    const int scale = shot.width() / 320;
-    int hits = 0;
-    int all = 0;
-    for (int y = int(y0) * scale; y < int(y1) * scale; ++y) {
-        for (int x = int(x0) * scale; x < int(x1) * scale; ++x) {
-            const std::uint8_t* p = &shot.pixels()[(std::size_t(y) * std::size_t(shot.width()) + std::size_t(x)) * 4];
-            hits += match(p[0], p[1], p[2]) ? 1 : 0;
-            ++all;
-        }
-    }
-    return all ? double(hits) / all : 0;
-}
-
-// The height of the screenshot in view points.
-float heightOf(const platform::Image& shot) { return float(shot.height()) * 320.f / float(shot.width()); }
-
 // From the first start to home, then a tab whose screen is not built yet.
 std::string newPlayerScript() {
     std::string script = loginScript(false, false);

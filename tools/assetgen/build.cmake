@@ -6,7 +6,9 @@
 # into ${PROJECT_BINARY_DIR}/resources/content (a content folder of the
 # stand-in server: "card/i_1.png" is served as "card/i_1-hd.png"). The game
 # database's image checksums come from the same manifest, so they match the
-# served files. The placeholder sprite sheets, animation lists, character
+# served files. The stage background archives (stage_bg/<leaf>.zip of every
+# background that the SQL and fixture files name) go into the same content
+# folder. The placeholder sprite sheets, animation lists, character
 # maps and plain images of resources/gamedata/art/sheets.json, and the game's sound files of
 # resources/gamedata/sound/manifest.json (MP3 tones the client looks up by
 # name), are written into the package itself. Nothing binary is kept in the
@@ -82,6 +84,21 @@ if(TARGET kwomb-assetgen)
     COMMENT "Generating the placeholder particles and tile map"
     VERBATIM)
   list(APPEND zt_generated_stamps ${zt_extras_stamp})
+
+  # The stage background archives, stage_bg/<leaf>.zip of every background the
+  # fixtures name, into the content folder (served by the stand-in server).
+  file(GLOB_RECURSE zt_stage_name_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*.sql
+       ${PROJECT_SOURCE_DIR}/resources/*.json)
+  set(zt_stages_stamp ${PROJECT_BINARY_DIR}/assetgen/stages.stamp)
+  add_custom_command(
+    OUTPUT ${zt_stages_stamp}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZT_CONTENT_DIR} ${PROJECT_BINARY_DIR}/assetgen
+    COMMAND $<TARGET_FILE:kwomb-assetgen> stages --scan ${PROJECT_SOURCE_DIR}/resources --out ${ZT_CONTENT_DIR}
+    COMMAND ${CMAKE_COMMAND} -E touch ${zt_stages_stamp}
+    DEPENDS kwomb-assetgen ${zt_stage_name_files}
+    COMMENT "Generating the stage background archives"
+    VERBATIM)
+  list(APPEND zt_generated_stamps ${zt_stages_stamp})
 
   # The build settings go into the package (the client reads them at start),
   # and both databases are served by the stand-in server as the downloads of

@@ -17,6 +17,10 @@
 //   kwomb-assetgen extras --out <folder>
 //       writes the placeholder particle pictures and file and the demo tile
 //       map with its tileset into the folder.
+//   kwomb-assetgen stages --scan <folder> --out <folder>
+//       writes the archive "stage_bg/<leaf>.zip" of every stage background
+//       that the .sql and .json files under the scanned folder name into the
+//       output folder (StageGenerator.h).
 //   kwomb-assetgen sound --manifest <manifest.json> --out <folder>
 //       writes every sound file of the manifest into the folder, as an MP3
 //       tone of its own pitch.
@@ -37,6 +41,7 @@
 #include "tools/assetgen/SheetGenerator.h"
 #include "tools/assetgen/SheetManifest.h"
 #include "tools/assetgen/SoundWriter.h"
+#include "tools/assetgen/StageGenerator.h"
 
 namespace {
 
@@ -44,6 +49,7 @@ constexpr const char* kUsage =
     "usage: kwomb-assetgen database --settings <settings.json> --sql <folder> --out <file.db> [--art <manifest.json>]\n"
     "       kwomb-assetgen art --manifest <manifest.json> --out <folder>\n"
     "       kwomb-assetgen sheets --manifest <sheets.json> --out <folder>\n"
+    "       kwomb-assetgen stages --scan <folder> --out <folder>\n"
     "       kwomb-assetgen sound --manifest <manifest.json> --out <folder>\n"
     "       kwomb-assetgen extras --out <folder>\n";
 
@@ -55,6 +61,11 @@ bool readOptions(int argc, char** argv, int first, std::map<std::string, std::st
         if (!options.emplace(std::string(name.substr(2)), argv[i + 1]).second) return false;
     }
     return true;
+}
+
+// Exactly "--<input> <value> --out <folder>" after the command.
+bool readInputAndOut(int argc, char** argv, const char* input, std::map<std::string, std::string>& options) {
+    return readOptions(argc, argv, 2, options) && options.size() == 2 && options.count(input) && options.count("out");
 }
 
 int databaseCommand(int argc, char** argv) {
@@ -89,8 +100,7 @@ template <typename Manifest>
 int writeCommand(int argc, char** argv,
                  bool (*write)(const Manifest&, const std::filesystem::path&, std::string*)) {
     std::map<std::string, std::string> options;
-    if (!readOptions(argc, argv, 2, options) || options.size() != 2 || !options.count("manifest") ||
-        !options.count("out")) {
+    if (!readInputAndOut(argc, argv, "manifest", options)) {
         std::fputs(kUsage, stderr);
         return 2;
     }
@@ -115,6 +125,19 @@ int main(int argc, char** argv) {
     }
     if (argc >= 2 && std::string_view(argv[1]) == "sound") {
         return writeCommand<assetgen::SoundManifest>(argc, argv, assetgen::writeSounds);
+    }
+    if (argc >= 2 && std::string_view(argv[1]) == "stages") {
+        std::map<std::string, std::string> options;
+        if (!readInputAndOut(argc, argv, "scan", options)) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        std::string error;
+        if (!assetgen::writeStageArchives(options["scan"], options["out"], &error)) {
+            std::fprintf(stderr, "kwomb-assetgen: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
     }
     if (argc == 4 && std::string_view(argv[1]) == "extras" && std::string_view(argv[2]) == "--out") {
         std::string error;

@@ -1,9 +1,10 @@
 #pragma once
 // The player's cards page by page, as the stand-in server answers
-// "list/list". The fixture (fixtures/list/list.json) holds the zone's whole
-// card list, {"per_page": N, "cards": [entry...]}, each entry a server card
-// entry with the card's "f_star" (1 to 5) and the time it was got
-// ("f_time", seconds). The call's "type" picks and orders the cards:
+// "list/list", and their locks. The fixture (fixtures/list/list.json) holds
+// the zone's whole card list, {"per_page": N, "cards": [entry...]}, each
+// entry a server card entry with the card's "f_star" (1 to 5) and the time
+// it was got ("f_time", seconds). The call's "type" picks and orders the
+// cards:
 //   "0" every card in the fixture's order; "1" to "4" only the cards of star
 //   1 (white) to 4 (purple); "5" every card, newest first (ties in the
 //   fixture's order).
@@ -13,10 +14,18 @@
 // A "page" that is no whole number from 1, or a "type" other than "0" to
 // "5", is refused with {"r":0,"m","c":"LIST_BAD_PAGE"}.
 //
-// Keeps nothing between calls. Thread-safe.
+// "card/lock" ("lock": a "f_player_card_id") and "card/unlock" ("unlock":
+// the same) lock and unlock one card of the zone: later pages show the card's
+// "f_lock" as "1" or "0" (a card never locked shows its fixture's value). A
+// call without a whole-number id is refused with "CARD_INVALID". Each zone
+// keeps its locks until /__reset.
+//
+// Thread-safe: the server's connections call it from their own threads.
 
 #include <nlohmann/json.hpp>
 
+#include <map>
+#include <mutex>
 #include <string>
 #include <variant>
 
@@ -31,9 +40,18 @@ class CardPages {
 public:
     // Whether the path is one this answers.
     static bool handles(const std::string& path);
-    // The page the call asks for, made from the fixture, or the refusal.
-    static std::variant<nlohmann::json, ListRefusal> answer(const nlohmann::json& params,
-                                                            const nlohmann::json& fixture);
+    // The payload of the call, made from its fixture: the page it asks for,
+    // with the zone's locks, or the lock call's own payload (the lock kept);
+    // or the refusal.
+    std::variant<nlohmann::json, ListRefusal> answer(const std::string& zone, const std::string& path,
+                                                     const nlohmann::json& params, nlohmann::json payload);
+    // Forgets every zone's locks.
+    void reset();
+
+private:
+    std::mutex mutex_;
+    // zone -> "f_player_card_id" -> locked
+    std::map<std::string, std::map<std::string, bool>> locks_;
 };
 
 }  // namespace devserver

@@ -1,7 +1,7 @@
 #include "tools/devserver/Server.h"
 
-#include "tools/devserver/CardPages.h"
 #include "tools/devserver/Crypto.h"
+#include "tools/devserver/FightScripts.h"
 #include "tools/devserver/Input.h"
 #include "tools/devserver/PlayerCreate.h"
 
@@ -254,6 +254,8 @@ Server::Server(Settings settings, std::string root, std::vector<std::string> con
         variants_.clear();
         tokens_.clear();
         goods_.reset();
+        cards_.reset();
+        stages_.reset();
         response.set_content("{\"ok\":true}", "application/json");
     });
     http.Post("/__variants", [this](const httplib::Request& request, httplib::Response& response) {
@@ -612,14 +614,32 @@ void Server::handleGame(Call& call, httplib::Response& response) {
             return;
         }
         payload = std::move(std::get<nlohmann::json>(kept));
+        if (call.path == "item/reset") stages_.resetAttempts(call.zone, call.params);
+    }
+    if (TrialStages::handles(call.path)) {
+        auto stages = stages_.answer(call.zone, call.path, call.params, std::move(payload),
+                                     fixture(call.zone, "pve/sublist").value_or(nlohmann::json()));
+        if (const StageRefusal* refusal = std::get_if<StageRefusal>(&stages)) {
+            answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
+            return;
+        }
+        payload = std::move(std::get<nlohmann::json>(stages));
     }
     if (CardPages::handles(call.path)) {
-        auto page = CardPages::answer(call.params, payload);
+        auto page = cards_.answer(call.zone, call.path, call.params, std::move(payload));
         if (const ListRefusal* refusal = std::get_if<ListRefusal>(&page)) {
             answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
             return;
         }
         payload = std::move(std::get<nlohmann::json>(page));
+    }
+    if (FightScripts::handles(call.path)) {
+        auto fitted = FightScripts::answer(call.params, payload);
+        if (const FightRefusal* refusal = std::get_if<FightRefusal>(&fitted)) {
+            answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
+            return;
+        }
+        payload = std::move(std::get<nlohmann::json>(fitted));
     }
     // A created player gets new login keys, as a login does.
     const bool create = call.path == "player/tbcreate";

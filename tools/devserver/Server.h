@@ -29,8 +29,12 @@
 // with {"r":0,"m","c"} or answers the created player with new login keys;
 // the goods, purchase, fish and rename calls keep the zone's goods, spirit
 // stones and nick between calls (Goods.h), and a login reports the new nick;
-// "list/list" answers the zone's cards page by page with the sort codes
-// (CardPages.h).
+// "list/list" answers the zone's cards page by page with the sort codes, and
+// "card/lock" and "card/unlock" keep the zone's locks that later pages show
+// (CardPages.h); the trial lists and the fight check answer by mode, group
+// and stage, with the attempts an "item/reset" added (TrialStages.h); the
+// fight calls answer their fixture's script fitted to the team sent
+// (FightScripts.h).
 //
 // "notice.html" on a game host (GET; the query, "?ver=N", is not looked at)
 // answers the page fixtures/notice.html as HTML.
@@ -94,7 +98,9 @@
 // path and status.
 
 #include "tools/devserver/Connection.h"
+#include "tools/devserver/CardPages.h"
 #include "tools/devserver/Goods.h"
+#include "tools/devserver/TrialStages.h"
 
 #include <nlohmann/json.hpp>
 
@@ -188,6 +194,8 @@ private:
     std::vector<std::string> variants_;  // the first is looked up first
     std::map<std::string, std::string> tokens_;  // uid -> the token issued last
     GoodsBook goods_;
+    CardPages cards_;
+    TrialStages stages_;
     nlohmann::json log_ = nlohmann::json::array();
     long long seq_ = 0;
 };

@@ -79,7 +79,7 @@ void GameCallRequest::requestFinished(platform::HttpRequest& request) {
     CryptMan* crypt = CryptMan::sharedCryptMan();
     const nlohmann::json payload = options_.verified ? crypt->decryptWithDict(request.responseString(), layer)
                                                      : crypt->decryptWithDictNotCheck(request.responseString(), layer);
-    if (payload.is_null()) return;
+    if (payload.is_null() && !options_.replyWhenDealtWith) return;
     if (onReply_) onReply_(payload);
 }
 

@@ -26,9 +26,9 @@
 // 4. on the main thread, between frames: the reply goes through CryptMan's
 //    verifying reader (or the plain one, for calls read without a signature);
 //    a payload reaches onReply; a reply CryptMan dealt with (an alert, an ended
-//    login) reaches nobody. A transport failure closes the overlay, shows the
-//    alert "网络错误，请稍后重试" on the layer (or the options' text, or none),
-//    then calls onFailure.
+//    login) reaches nobody, or onReply as null where the options ask. A
+//    transport failure closes the overlay, shows the alert "网络错误，请稍后重试"
+//    on the layer (or the options' text, or none), then calls onFailure.
 //
 // The layer (the target of a call without a layer) is held weakly: a screen
 // that goes away while its reply is in flight is never called back, and its
@@ -60,6 +60,10 @@ struct GameCallOptions {
     std::string action = {};
     // The alert of a transport failure; none: the failure is silent.
     std::optional<std::string> failureAlert = std::string(kNetworkErrorText);
+    // A reply CryptMan dealt with (its alert is up, or the login ended) reaches
+    // onReply as null too, for a screen that must leave when no payload came
+    // (CryptMan::isLostLogin tells an ended login apart).
+    bool replyWhenDealtWith = false;
 
     static constexpr const char* kNetworkErrorText = "网络错误，请稍后重试";
 };

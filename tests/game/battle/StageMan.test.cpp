@@ -156,7 +156,8 @@ struct ContentFolder {
 class StageManTest : protected ContentFolder, public ScreenTest {
 protected:
     StageManTest() {
-        options_.contentFolders = {content_.path()};
+        // The test's own archives, and the generated ones of the build.
+        options_.contentFolders = {content_.path(), ZT_RESOURCES_DIR "/content"};
         options_.data = Options::Data::Empty;
     }
     void SetUp() override {
@@ -304,6 +305,38 @@ TEST_F(StageManTest, ACallerThatWentFirstIsNotCalledAndALayerWithoutTheCallBackI
     probe_ = nullptr;  // the only reference: the layer goes while its background downloads
     ASSERT_TRUE(waitFor([&] { return KWUC::sharedKWUC()->downloadCenterList().empty(); }));
     EXPECT_TRUE(fs::exists(texture())) << "the background is made ready all the same";
+}
+
+TEST_F(StageManTest, TheGeneratedBackgroundsAreServedAndDrawnWithOneOrTwoParts) {
+    struct Case {
+        const char* name;
+        bool lower;
+    };
+    for (const Case c : {Case{"stage_bg/a002", true}, Case{"stage_bg/a001", false}}) {
+        Ref<StageProbe> probe = ztMake<StageProbe>();
+        StageMan::loadStageBG(probe.get(), c.name);
+        ASSERT_TRUE(waitFor([&] { return probe->entered + probe->failed > 0; })) << c.name;
+        ASSERT_EQ(probe->entered, 1) << c.name;
+
+        Ref<SceneBG> bg = SceneBG::nodeWithName(c.name);
+        ASSERT_NE(bg->upper(), nullptr) << c.name;
+        EXPECT_EQ(bg->lower() != nullptr, c.lower) << c.name;
+        // 640 x 960 pixels in all: the whole 320 x 480 screen.
+        EXPECT_EQ(bg->contentSize().width, 320) << c.name;
+        EXPECT_EQ(bg->contentSize().height, 480) << c.name;
+        const CGSize win = director_->winSize();
+        bg->setPosition(CGPointMake(win.width / 2, win.height - bg->contentSize().height));
+        scene_->addChild(bg.get());
+        stepFrames(1);
+        // Inside the parts' borders, away from their labels: each part's own colour.
+        const Pixel top = pixelAt(CGPointMake(win.width - 12, win.height - 40));
+        const Pixel bottom = pixelAt(CGPointMake(win.width - 12, win.height - 470));
+        EXPECT_EQ(top[3], 255) << c.name;
+        EXPECT_NE(top[0] + top[1] + top[2], 0) << c.name;
+        EXPECT_EQ(top != bottom, c.lower) << c.name;
+        saveShot(std::string("stage-") + (c.lower ? "two-parts" : "one-part"));
+        bg->removeFromParentAndCleanup(true);
+    }
 }
 
 // ---- The background node

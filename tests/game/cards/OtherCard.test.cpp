@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/cards/MiddleCard.h"
 #include "game/cards/OtherCard.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/state/KWUC.h"
@@ -66,6 +67,7 @@ TEST_F(OtherCardTest, EachKindShowsItsButtonsAndTexts) {
         std::vector<std::string> texts;
         OtherCard::Kind kind;
         int itemId;
+        const char* middleBg;  // the background of its middle art
     };
     const std::vector<Case> cases = {
         {"treasure on no card", treasure(),
@@ -73,18 +75,18 @@ TEST_F(OtherCardTest, EachKindShowsItsButtonsAndTexts) {
           "BCardStar5", "ItemIconGold"},
          {"MViewButtonChangeOff", "MViewButtonLearnOff"},
          {"打神鞭", "专打神仙的法鞭，佩戴者攻击提升", "8000"},
-         OtherCard::Kind::Treasure, 501},
+         OtherCard::Kind::Treasure, 501, "WeaponBGM"},
         {"formation on a card", formation(),
          {"MViewButtonChangeOff", "MViewButtonLearnOff", "MViewButtonSaleOff", "CloseButtonOff", "ZhenfaIntroTitle",
           "BCardStar3"},
          {"MViewButtonEquipOff", "MViewButtonWeaponOff"},
          {"一字长蛇阵", "(装备于 青锋剑客)", "2000"},
-         OtherCard::Kind::Formation, 602},
+         OtherCard::Kind::Formation, 602, "ZhenfaBGM"},
         {"skill", skill(),
          {"MViewButtonLearnOff", "CloseButtonOff", "SkillIntroTitle"},
          {"MViewButtonSaleOff", "MViewButtonEquipOff", "ItemIconGold", "BCardStar1", "WeaponIntroTitle"},
          {"青锋斩", "Lv 3/10", "(由 青锋剑客 领悟)"},
-         OtherCard::Kind::Skill, 0},
+         OtherCard::Kind::Skill, 0, "SkillBGM"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,6 +99,14 @@ TEST_F(OtherCardTest, EachKindShowsItsButtonsAndTexts) {
         for (const std::string& frame : c.shown) EXPECT_TRUE(shown(frame)) << frame;
         for (const std::string& frame : c.hidden) EXPECT_FALSE(shown(frame)) << frame;
         for (const std::string& text : c.texts) EXPECT_NE(nodeWithText(text), nullptr) << text;
+        // The middle art at the left, from the record, with no host to report to.
+        auto* middle = find<MiddleCard>(popup());
+        ASSERT_NE(middle, nullptr);
+        EXPECT_EQ(middle->parent(), popup());
+        EXPECT_EQ(middle->position(), CGPointMake(-66, 22));
+        EXPECT_TRUE(shows(middle->cardBg(), c.middleBg));
+        EXPECT_EQ(*middle->thisCardDict(), c.record);
+        EXPECT_EQ(middle->parentLayer(), nullptr);
         popup()->close();
         EXPECT_EQ(popup()->parent(), nullptr);
     }

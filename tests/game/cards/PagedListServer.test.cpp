@@ -88,7 +88,7 @@ TEST_F(PagedListServerTest, ThreePagesTurnAndWrapAndASortReloadsPageOne) {
     EXPECT_EQ(lastKeys(), keys("1", "0", "0", "0"));
     EXPECT_EQ(requestsOf("list/list").back()["params"].value("u", std::string()).empty(), false)
         << "the login keys ride along";
-    EXPECT_EQ(screen_->rows, (Ids{"501", "502", "503", "504", "505"}));
+    EXPECT_EQ(screen_->rows, (Ids{"10000501", "10000502", "10000503", "10000504", "10000505"}));
     EXPECT_TRUE(screen_->arrows);
     EXPECT_EQ(screen_->navInfo, (nlohmann::json{{"page", "1"}, {"pages", "3"}, {"total", "12"}}));
 
@@ -99,10 +99,13 @@ TEST_F(PagedListServerTest, ThreePagesTurnAndWrapAndASortReloadsPageOne) {
         Ids rows;
     };
     const Step steps[] = {
-        {"back from page 1 wraps to the last", &PagedList::pageUp, "3", {"511", "512"}},
-        {"on from the last wraps to page 1", &PagedList::pageNext, "1", {"501", "502", "503", "504", "505"}},
-        {"on to page 2", &PagedList::pageNext, "2", {"506", "507", "508", "509", "510"}},
-        {"back to page 1", &PagedList::pageUp, "1", {"501", "502", "503", "504", "505"}},
+        {"back from page 1 wraps to the last", &PagedList::pageUp, "3", {"10000511", "10000512"}},
+        {"on from the last wraps to page 1", &PagedList::pageNext, "1",
+         {"10000501", "10000502", "10000503", "10000504", "10000505"}},
+        {"on to page 2", &PagedList::pageNext, "2",
+         {"10000506", "10000507", "10000508", "10000509", "10000510"}},
+        {"back to page 1", &PagedList::pageUp, "1",
+         {"10000501", "10000502", "10000503", "10000504", "10000505"}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -116,7 +119,7 @@ TEST_F(PagedListServerTest, ThreePagesTurnAndWrapAndASortReloadsPageOne) {
     answered([&] { list.pageNext(); });
     answered([&] { list.filterLoad(filterChoice("blue").code); });
     EXPECT_EQ(lastKeys(), keys("1", "3", "12", "3"));
-    EXPECT_EQ(screen_->rows, (Ids{"501", "502", "503", "508", "511"}));
+    EXPECT_EQ(screen_->rows, (Ids{"10000501", "10000502", "10000503", "10000508", "10000511"}));
     EXPECT_FALSE(screen_->arrows) << "five blue cards make one page";
     const std::size_t sent = requestsOf("list/list").size();
     list.pageNext();
@@ -125,7 +128,7 @@ TEST_F(PagedListServerTest, ThreePagesTurnAndWrapAndASortReloadsPageOne) {
 
     answered([&] { list.filterLoad(filterChoice("time").code); });
     EXPECT_EQ(lastKeys(), keys("1", "1", "5", "5"));
-    EXPECT_EQ(screen_->rows, (Ids{"502", "503", "504", "505", "506"}));
+    EXPECT_EQ(screen_->rows, (Ids{"10000502", "10000503", "10000504", "10000505", "10000506"}));
     EXPECT_TRUE(screen_->arrows);
 }
 
@@ -143,7 +146,7 @@ TEST_F(PagedListServerTest, AnEmptyLaterPageAsksForPageOneAgain) {
     nlohmann::json again = lastKeys();
     EXPECT_EQ(again, keys("1", "4", "0", "0"));
     EXPECT_EQ(list.page(), 1);
-    EXPECT_EQ(screen_->rows, (Ids{"501", "502", "503", "504", "505"}));
+    EXPECT_EQ(screen_->rows, (Ids{"10000501", "10000502", "10000503", "10000504", "10000505"}));
     EXPECT_EQ(screen_->navInfo, (nlohmann::json{{"page", "1"}, {"pages", "3"}, {"total", "12"}}));
 }
 
@@ -170,12 +173,12 @@ TEST_F(PagedListServerTest, AFailedPageLeavesTheRowsAndFieldsAsTheyWere) {
         for (const auto& record : recorder_.recordsOf(Kind::Alert)) alerts.push_back(record.text);
         EXPECT_EQ(alerts, c.alerts);
         EXPECT_FALSE(recorder_.recordsOf(Kind::CloseLoading).empty()) << "the overlay is closed";
-        EXPECT_EQ(screen_->rows, (Ids{"501", "502", "503", "504", "505"}));
+        EXPECT_EQ(screen_->rows, (Ids{"10000501", "10000502", "10000503", "10000504", "10000505"}));
         EXPECT_EQ(list.totalPage(), 3);
         EXPECT_EQ(list.totalRows(), 12);
         // The page turned stays turned: the next turn goes on from there.
         answered([&] { list.pageUp(); });
-        EXPECT_EQ(screen_->rows, (Ids{"501", "502", "503", "504", "505"}));
+        EXPECT_EQ(screen_->rows, (Ids{"10000501", "10000502", "10000503", "10000504", "10000505"}));
     }
 
     // The server's own refusal of a page that is none.

@@ -1,8 +1,8 @@
 // The first scene and the login scene in a running director against the
 // stand-in server: the white fade into the login scene, the progress dialog
 // of the database downloads, the zone list with the remembered zone chosen,
-// picking another zone, and an expired login (SYS0001) that ends on a fresh
-// login scene. Screenshots of each screen go to the tests' shots folder, on
+// picking another zone, an expired login (SYS0001) that ends on a fresh
+// login scene, and a stored fight that resumes at the login. Screenshots of each screen go to the tests' shots folder, on
 // both screen profiles.
 
 #include <gtest/gtest.h>
@@ -24,6 +24,7 @@
 #include "engine/render/menus/ZTMenuItemSprite.h"
 #include "game/foundation/ui/NotBuiltLayer.h"
 #include "engine/render/nodes/ZTProgressTimer.h"
+#include "game/battle/scenes/FightLayer.h"
 #include "game/entry/EntryScreens.h"
 #include "game/entry/FirstStart.h"
 #include "game/entry/IntroLayer.h"
@@ -168,6 +169,8 @@ protected:
                   "");
     }
 
+    platform::ChannelMember laterEntry();
+
     TempFolder content_;  // served by the content host
     DrawnFoundationUI drawn_{showFreshLoginScene};
     EntryScreens screens_;
@@ -257,11 +260,12 @@ INSTANTIATE_TEST_SUITE_P(Profiles, LoginSceneTest, ::testing::Values("iphone4", 
 
 class LoginSceneOnce : public LoginSceneTest {};
 
-TEST_P(LoginSceneOnce, AnExpiredLoginEndsOnAFreshLoginScene) {
-    // A later entry of the run, with the channel account known: the zone list at once, enter enabled.
+// A later entry of the run, with the channel account known and the first
+// scene's work done; the account's member record.
+platform::ChannelMember LoginSceneTest::laterEntry() {
     kit_->submitLogin("tester", "pw");
-    ASSERT_TRUE(stepUntil([&] { return !kit_->isBusy(); }));
-    ASSERT_TRUE(kit_->isLogined());
+    EXPECT_TRUE(stepUntil([&] { return !kit_->isBusy(); }));
+    EXPECT_TRUE(kit_->isLogined());
     MemberProbe probe;
     kit_->addListener(&probe);
     kit_->requestMemberRecord();
@@ -272,7 +276,13 @@ TEST_P(LoginSceneOnce, AnExpiredLoginEndsOnAFreshLoginScene) {
     state->setHockUID(probe.member.memberId);
     state->setHockSID(probe.member.token);
     prepareFirstStart();  // what the first scene did
+    return probe.member;
+}
 
+TEST_P(LoginSceneOnce, AnExpiredLoginEndsOnAFreshLoginScene) {
+    // A later entry of the run: the zone list at once, enter enabled.
+    laterEntry();
+    KWUC* state = KWUC::sharedKWUC();
     director_->replaceScene(LoginOrRegLayer::scene());
     stepSettled(0.2);
     LoginOrRegLayer* layer = loginLayer();
@@ -306,6 +316,47 @@ TEST_P(LoginSceneOnce, AnExpiredLoginEndsOnAFreshLoginScene) {
     bool offline = false;
     for (const nlohmann::json& entry : server().log()) offline = offline || entry.value("path", "") == "user/offline";
     EXPECT_TRUE(offline);
+}
+
+// A fight stored unfinished by an earlier run resumes at the login: the
+// battle scene replays it without asking the server, its stage background is
+// fetched, and the attempt is counted.
+TEST_P(LoginSceneOnce, AStoredFightResumesAtTheLogin) {
+    const platform::ChannelMember member = laterEntry();
+    KWUC* state = KWUC::sharedKWUC();
+    const nlohmann::json script =
+        nlohmann::json::parse(readText(ZT_SOURCE_DIR "/resources/devserver/fixtures/fight/do.json"));
+    state->setUserEmail(member.memberId);
+    state->setGameMode(0);
+    state->setGameSubStage(12);
+    state->setFightBG("stage_bg/n000");
+    state->setTeamArr(nlohmann::json::array({nlohmann::json{{"f_system_card_id", "201"}, {"f_player_card_id", "2"},
+                                                            {"f_is_master", "1"}}}));
+    state->setTeamString("2,");
+    ASSERT_TRUE(UserMan::sharedUserMan()->fightLog(script));
+    state->setGameSubStage(0);
+    state->setFightBG("");
+    state->setTeamArr(nlohmann::json::array());
+
+    director_->replaceScene(LoginOrRegLayer::scene());
+    stepSettled(0.2);
+    LoginOrRegLayer* layer = loginLayer();
+    ASSERT_NE(layer, nullptr);
+    tap(centreOf(layer->enterGameMenuItem()));
+    stepSettled(0.2);
+    auto* fight = dynamic_cast<FightLayer*>(director_->runningScene()->children()->objectAtIndex(0));
+    ASSERT_NE(fight, nullptr);
+    EXPECT_TRUE(fight->isDoFight()) << "the stored script replays";
+    EXPECT_EQ(fight->ourTeam().size(), 1u);
+    EXPECT_EQ(state->gameSubStage(), 12);
+    EXPECT_EQ(UserMan::sharedUserMan()->getFightFinishedRetryCount(), 1);
+    bool asked = false, fetched = false;
+    for (const nlohmann::json& entry : server().log()) {
+        asked = asked || entry.value("path", "") == "fight/do";
+        fetched = fetched || entry.value("path", "") == "stage_bg/n000.zip";
+    }
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(fetched);
 }
 
 INSTANTIATE_TEST_SUITE_P(OneProfile, LoginSceneOnce, ::testing::Values("iphone4"));

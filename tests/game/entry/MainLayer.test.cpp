@@ -27,7 +27,9 @@
 #include "engine/core/gl/ZTES2Renderer.h"
 #include "engine/render/labels/ZTLabelTTF.h"
 #include "engine/render/sprites/ZTSprite.h"
+#include "game/cards/SmallCard.h"
 #include "game/entry/MainLayer.h"
+#include "game/foundation/download/FileMan.h"
 #include "game/entry/RootLayer.h"
 #include "game/shell/ScreenServices.h"
 #include "game/foundation/db/SqlMan.h"
@@ -70,15 +72,11 @@ std::vector<T*> childrenOf(const ZTNode* node) {
 // are recorded.
 class HomeServices : public RecordingScreenServices {
 public:
-    std::function<ZTNode*(const std::string& path, const std::string& md5, int type)> art;
     std::function<void(ZTLayer* layer)> notice;
     std::function<ZTNode*(ZTLayer* layer, int count)> notifier;
     std::function<void(ZTNode* notifier)> closeNotifier;
     std::function<void()> tutorial;
 
-    ZTNode* cardArt(const std::string& path, const std::string& md5, int type) override {
-        return art ? art(path, md5, type) : RecordingScreenServices::cardArt(path, md5, type);
-    }
     void showNotice(ZTLayer* layer) override { notice ? notice(layer) : RecordingScreenServices::showNotice(layer); }
     ZTNode* showNewsNotifier(ZTLayer* layer, int count) override {
         return notifier ? notifier(layer, count) : RecordingScreenServices::showNewsNotifier(layer, count);
@@ -91,11 +89,8 @@ public:
 
 class MainLayerTest : public ScreenTest, public testing::WithParamInterface<const char*> {
 protected:
-    // Home talks to no server here: its card art, notice and notifier are recorded.
-    MainLayerTest() {
-        options_.server = false;
-        options_.rootLayer = true;
-    }
+    // Home's notice and notifier are recorded; its cards fetch their art from the stand-in server.
+    MainLayerTest() { options_.rootLayer = true; }
     std::string profileKey() const override { return GetParam(); }
 
     void SetUp() override {
@@ -112,10 +107,6 @@ protected:
         kwuc->setWingSaberMsg(false);
         kwuc->setCloseMusic(0);
 
-        services_.art = [this](const std::string& path, const std::string& md5, int type) -> ZTNode* {
-            art_.push_back({path, md5, type});
-            return ZTSprite::spriteWithSpriteFrameName("s_card_loading.png");
-        };
         services_.notice = [this](ZTLayer* layer) { notices_.push_back(layer); };
         services_.notifier = [this](ZTLayer* layer, int count) -> ZTNode* {
             notifiers_.push_back({layer, count});
@@ -170,10 +161,6 @@ protected:
         return CGPointMake(160 + x, winHeight_ / 2 + y + shift);
     }
 
-    struct Art {
-        std::string path, md5;
-        int type;
-    };
     struct Notifier {
         ZTLayer* layer;
         int count;
@@ -182,7 +169,6 @@ protected:
     Ref<MainLayer> home_;
     HomeServices services_;
     ScopedScreenServices installed_{&services_};
-    std::vector<Art> art_;
     std::vector<ZTLayer*> notices_;
     std::vector<Notifier> notifiers_;
     std::vector<ZTNode*> closed_;
@@ -211,20 +197,25 @@ TEST_P(MainLayerTest, EachButtonAsksForItsScreen) {
 
 TEST_P(MainLayerTest, TheStripShowsTheTeamInItsOrderWithLevelsAndTotals) {
     MainLayer* home = showHome();
-    const std::vector<MainSmallCard*> cards = childrenOf<MainSmallCard>(home);
+    const std::vector<SmallCard*> cards = childrenOf<SmallCard>(home);
     ASSERT_EQ(cards.size(), 5u);
     const float slots[] = {-98, -32, 18, 68, 118};
-    const char* const arts[] = {"card/s_1.png", "card/s_2.png", "card/s_card_add.png", "card/s_4.png",
-                                "card/s_card_add.png"};
-    ASSERT_EQ(art_.size(), 5u);
     for (std::size_t i = 0; i < cards.size(); ++i) {
         EXPECT_EQ(cards[i]->position(), fromCentre(slots[i], 86.5f)) << i;
-        EXPECT_EQ(ztJsonInt(cards[i]->thisCardDict()["f_order"]), int(i) + 1) << "the card keeps its team row";
-        EXPECT_EQ(art_[i].path, arts[i]) << i;
-        EXPECT_EQ(art_[i].type, 2);
+        ASSERT_NE(cards[i]->thisCardDict(), nullptr);
+        EXPECT_EQ(ztJsonInt((*cards[i]->thisCardDict())["f_order"]), int(i) + 1) << "the card keeps its team row";
+        auto* art = dynamic_cast<FileMan*>(cards[i]->cardSprite());
+        ASSERT_NE(art, nullptr) << i;
+        EXPECT_EQ(art->type(), 2) << "small card art";
+        EXPECT_EQ(cards[i]->touchPriority(), SmallCard::kPriority);
     }
-    EXPECT_EQ(art_[0].md5.size(), 32u) << "a card's art is checked with its MD5";
-    EXPECT_EQ(art_[2].md5, "") << "the empty place's art has none";
+    // The cards' art (the empty places' add-card art once) is fetched from the content host.
+    ASSERT_TRUE(waitFor([] { return FileMan::artCache().downloadsRunning() == 0; }));
+    std::vector<std::string> fetched;
+    for (const char* art : {"card/s_1-hd.png", "card/s_2-hd.png", "card/s_card_add-hd.png", "card/s_4-hd.png"}) {
+        if (!requestsOf(art).empty()) fetched.push_back(art);
+    }
+    EXPECT_EQ(fetched.size(), 4u) << ::testing::PrintToString(fetched);
 
     std::vector<std::tuple<std::string, CGPoint>> labels;
     for (ZTLabelTTF* label : childrenOf<ZTLabelTTF>(home)) labels.emplace_back(label->string(), label->position());
@@ -239,7 +230,7 @@ TEST_P(MainLayerTest, AnUnreadableDatabaseGivesAnEmptyStripWithZeroTotals) {
     SqlMan::sharedSqlMan()->closeMyDB(true);
     std::filesystem::resize_file(platform::cachesFolder() / Settings::shared().dbName, 100);
     MainLayer* home = showHome();
-    EXPECT_TRUE(childrenOf<MainSmallCard>(home).empty());
+    EXPECT_TRUE(childrenOf<SmallCard>(home).empty());
     std::vector<std::string> labels;
     for (ZTLabelTTF* label : childrenOf<ZTLabelTTF>(home)) labels.push_back(label->string());
     EXPECT_EQ(labels, (std::vector<std::string>{"0/0", "0"})) << "never \"(null)\"";
@@ -440,8 +431,7 @@ TEST_P(MainLayerTest, EntryStartsTheMainMusic) {
 
 TEST_P(MainLayerTest, Screenshot) {
     // The home screen with the fixture team as the root scene shows it, over a
-    // plain backdrop, the cards' art in its loading frame.
-    services_.art = nullptr;
+    // plain backdrop, the cards' art as the content host serves it.
     scene_->addChild(ZTLayerColor::layerWithColor(ztColor4B{40, 36, 60, 255}), -1);
     MainLayer* home = showHome();
     // No petal falls over the points looked at.

@@ -93,6 +93,14 @@ protected:
         ZTDirector::sharedDirector()->endOfEvent();
     }
 
+    // What shownName answers for a screen name: the class a built screen is
+    // made of where several names build one class, the name otherwise.
+    static std::string shownFor(const std::string& name) {
+        for (const char* trial : {"normalTrialLayer", "hardTrialLayer", "returnTrialLayer"}) {
+            if (name == trial) return "TrialLayer";
+        }
+        return name;
+    }
     // The name the running screen shows ("" when there is none or it is built).
     std::string shownName() const {
         ZTLayer* running = root_ ? root_->runLayer() : nullptr;
@@ -172,7 +180,7 @@ TEST_F(RootLayerTest, EveryScreenNameSwitchesAsItsRowSays) {
         post(c.name);
 
         EXPECT_EQ(state->runningLayer(), c.name);
-        EXPECT_EQ(shownName(), c.name);
+        EXPECT_EQ(shownName(), shownFor(c.name));
         EXPECT_NE(root_->runLayer(), before.get());
         EXPECT_EQ(root_->runLayer()->parent(), root_);
         EXPECT_EQ(clicks_, clicks + 1);
@@ -255,7 +263,7 @@ TEST_F(RootLayerTest, TrialListsReturnToTheModeOfTheLastTrialEntry) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
         post(s.name);
-        EXPECT_EQ(shownName(), s.name);
+        EXPECT_EQ(shownName(), shownFor(s.name));
         EXPECT_EQ(state->gameMode(), s.gameMode);
         EXPECT_EQ(state->gameSubMode(), s.gameSubMode);
     }

@@ -1,0 +1,137 @@
+#include "game/cards/HeroLayer.h"
+
+#include <algorithm>
+
+#include "engine/core/actions/ZTActionInterval.h"
+#include "engine/core/actions/ZTActionMove.h"
+#include "engine/core/base/ZTNotificationCenter.h"
+#include "game/cards/HeroNavBar.h"
+#include "game/foundation/db/SqlMan.h"
+#include "game/foundation/json/JsonValue.h"
+#include "game/foundation/state/KWUC.h"
+#include "game/foundation/ui/Helper.h"
+#include "game/foundation/ui/ScreenKit.h"
+#include "game/foundation/ui/VKScrollView.h"
+
+namespace {
+
+constexpr float kSlideIn = 300;      // the start, right of the row's place
+constexpr float kRowInset = 10;      // the row's left edge in the list
+constexpr float kStagger = 0.07f;    // between the rows' slides
+constexpr float kSlideSeconds = 0.1f;
+
+}  // namespace
+
+HeroLayer::PageLayout HeroLayer::layoutRows(const std::vector<float>& widths, float scrollH) {
+    PageLayout layout;
+    layout.contentHeight = float(std::max(int(widths.size()) * int(kRowPitch), int(scrollH + 1)));
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        const float y = layout.contentHeight - kRowPitch / 2 - kRowPitch * float(i);
+        const float x = widths[i] / 2 + kRowInset;
+        layout.rows.push_back({CGPointMake(x + kSlideIn, y), CGPointMake(x, y), kStagger * float(i)});
+    }
+    return layout;
+}
+
+bool HeroLayer::init() {
+    if (!ZTLayer::init()) return false;
+    // The sheets come from the screen's row of the root scene's table.
+    setTouchEnabled(true);
+    const Helper* helper = Helper::sharedHelper();
+    winSizeH_ = helper->winSizeH();
+    winSizeW_ = helper->winSizeW();
+    winSizeHFix_ = helper->winSizeHFix();
+    scrollH_ = kScrollH;
+    ui::logPageView(this, "HeroLayer");
+
+    ScrollMan* scroller = ScrollMan::sharedScrollMan();
+    scroller->initWithHeight(scrollH_ + 2 * winSizeHFix_, this);
+    scroller->setPosition(CGPointMake(0, winSizeH_ + 92 - scrollH_ - winSizeHFix_));
+    scroller->setContentHeight(2 * winSizeHFix_ + 300, true);
+
+    heroNavBar_ = HeroNavBar::loadWithType(HeroNavBar::kCards, this);
+    if (heroNavBar_) addChild(heroNavBar_);
+
+    loadPage();
+    return true;
+}
+
+HeroLayer::~HeroLayer() { cleanItemList(); }
+
+// ---- Paging ----------------------------------------------------------------------------
+
+void HeroLayer::loadPage() { paged_.loadPage(); }
+void HeroLayer::pageUp(ScrollMan*) { paged_.pageUp(); }
+void HeroLayer::pageNext(ScrollMan*) { paged_.pageNext(); }
+void HeroLayer::filterLoad(const std::string& code) { paged_.filterLoad(code); }
+
+void HeroLayer::pagedListClear() { cleanItemList(); }
+
+void HeroLayer::pagedListNavInfo(const nlohmann::json& pageInfo) {
+    if (heroNavBar_) heroNavBar_->setNavInfo(pageInfo);
+}
+
+void HeroLayer::pagedListArrows(bool shown) { ScrollMan::sharedScrollMan()->showArrowMenu(shown); }
+
+void HeroLayer::pagedListRows(const nlohmann::json& list) {
+    ScrollMan* scroller = ScrollMan::sharedScrollMan();
+    VKScrollView* scrollView = scroller->scrollView();
+    const nlohmann::json records = SqlMan::sharedSqlMan()->getRoleCardRows(list);
+    std::vector<float> widths;
+    if (records.is_array()) {
+        for (const nlohmann::json& record : records) {
+            RoleCardList* row = RoleCardList::itemWithDict(record, kRowKind, scrollView, this);
+            if (!row) continue;
+            itemList_.emplace_back(row);
+            widths.push_back(row->contentSize().width);
+        }
+    }
+    const PageLayout layout = layoutRows(widths, scrollH_);
+    scroller->setContentHeight(layout.contentHeight, true);
+    for (std::size_t i = 0; i < itemList_.size(); ++i) {
+        RoleCardList* row = itemList_[i].get();
+        const RowPlace& place = layout.rows[i];
+        row->setPosition(place.start);
+        if (scrollView) scrollView->addChild(row);
+        row->runAction(ZTSequence::actions({ZTDelayTime::actionWithDuration(place.delay),
+                                            ZTMoveTo::actionWithDuration(kSlideSeconds, place.end)}));
+    }
+    setCardTag();
+}
+
+void HeroLayer::setCardTag() {
+    for (const Ref<RoleCardList>& row : itemList_) {
+        const nlohmann::json& record = *row->itemDict();
+        if (ztJsonInt(ztJsonMember(record, "f_card_level")) >= ztJsonInt(ztJsonMember(record, "f_max_level"))) {
+            row->setLevelEnough(true);
+        }
+    }
+}
+
+void HeroLayer::cleanItemList() {
+    for (const Ref<RoleCardList>& row : itemList_) {
+        row->stopAllActions();
+        row->removeAllChildrenWithCleanup(true);
+        row->removeFromParentAndCleanup(true);
+    }
+    itemList_.clear();
+}
+
+// ---- The rows and the pop-up -----------------------------------------------------------
+
+void HeroLayer::rCLLevelUpClick(RoleCardList* row) {
+    if (!row || row->isLevelEnough()) return;
+    KWUC::sharedKWUC()->setCacheUpgradeDict(*row->itemDict());
+    ZTNotificationCenter::defaultCenter().postNotificationName("LOADLAYER", ZTString::stringWithString("UpgradeLayer"));
+}
+
+void HeroLayer::lockCard(const nlohmann::json& record) {
+    const int id = ztJsonInt(ztJsonMember(record, "f_player_card_id"));
+    for (const Ref<RoleCardList>& row : itemList_) {
+        const nlohmann::json& own = *row->itemDict();
+        if (ztJsonInt(ztJsonMember(own, "f_player_card_id")) != id) continue;
+        // Any figure but 0 locks, as the flag reads as a truth value.
+        row->setLocked(ztJsonInt(ztJsonMember(own, "f_lock")) != 0);
+        break;
+    }
+}

@@ -1,0 +1,108 @@
+// The trial road as a player walks it, one headless run of the client per
+// phone screen against the stand-in server: home, the trial tab with the
+// normal groups, the hard tab and back, a group's stages, a stage with no
+// attempt left (the maid's reset offer, closed by a touch beside it), then a
+// stage that may fight, which goes on to the assisting-friend picker. The
+// scene trees, the server's request log and the screenshots of every mark.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "tests/app/ClientRunFixture.h"
+
+namespace {
+
+using namespace clientrun;
+
+std::string trialScript() {
+    // Each list comes under the wait overlay, which stays up at least 0.6 s
+    // and takes every touch meanwhile: the steps wait 0.8 s. A mark shows the
+    // frame after the touches due at its time: a step waits a frame after it.
+    std::string script = loginScript(false, false);
+    script += "wait 0.5\nmark home\nwait 0.1\n";
+    script += "tapFrame MainBottomTrialOff\nwait 0.8\nmark groups\nwait 0.1\n";
+    script += "tapFrame TrialNavHardOff\nwait 0.8\nmark hard\nwait 0.1\n";
+    script += "tapFrame TrialNavNormalOff\nwait 0.8\n";
+    script += "tapText 西岐城外\nwait 0.8\nmark stages\nwait 0.1\n";
+    script += "tapText 西岐城外·二\nwait 1.0\nmark maid\nwait 0.1\n";
+    // Beside the maid's panel, over the header: she goes without a reset.
+    script += "tap 300 30\nwait 0.3\nmark maid-gone\nwait 0.1\n";
+    script += "tapText 西岐城外·一\nwait 0.8\nmark friend\nwait 0.1\n";
+    return script;
+}
+
+class TrialsTest : public ClientRunTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    // The request keys the path sent, one entry per request, without the login keys.
+    std::vector<nlohmann::json> keysOf(const std::string& path, const std::vector<std::string>& keys) const {
+        std::vector<nlohmann::json> out;
+        for (const nlohmann::json& request : requestsOf(path)) {
+            nlohmann::json picked = nlohmann::json::object();
+            for (const std::string& key : keys) picked[key] = request["params"].value(key, "");
+            out.push_back(picked);
+        }
+        return out;
+    }
+};
+
+TEST_P(TrialsTest, FromHomeThroughAGroupAndItsStagesToTheAssistingFriendPicker) {
+    const std::string device = GetParam();
+    prepare({});
+
+    const ClientRun result = run(trialScript(), device);
+    keepShots("trials-shots", device);
+    ASSERT_EQ(result.status, 0) << result.output;
+
+    using Keys = std::vector<nlohmann::json>;
+    EXPECT_EQ(keysOf("pve/list", {"type"}), (Keys{{{"type", "0"}}, {{"type", "1"}}, {{"type", "0"}}}));
+    EXPECT_EQ(keysOf("pve/sublist", {"stage", "type"}), (Keys{{{"stage", "1"}, {"type", "0"}}}));
+    EXPECT_EQ(keysOf("BeforeFight/checkpve", {"sl_id", "type"}), (Keys{{{"sl_id", "1"}, {"type", "0"}}}))
+        << "no check for the stage without attempts";
+    EXPECT_TRUE(requestsOf("item/reset").empty());
+
+    const struct {
+        const char* mark;
+        const char* className;
+        std::string text;  // a text it shows, "" for none
+    } screens[] = {
+        {"home", "MainLayer", ""},
+        {"groups", "TrialLayer", "西岐城外"},
+        {"groups", "TrialMenuItem", "金鸡岭"},
+        {"hard", "TrialLayer", "西岐城外·险"},
+        {"stages", "TrialSubLayer", "西岐城外·一"},
+        {"stages", "TrialSubItem", "今日剩余0次"},
+        {"maid", "TipMaid", ""},
+        {"maid", "ZTLabelTTF", "大仙～此关卡已达今日挑战上限，城门紧闭。是否找土行孙开个后门增加5次机会？"},
+        {"maid-gone", "TrialSubLayer", ""},
+    };
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.mark);
+        EXPECT_TRUE(shows(screen.mark, screen.className)) << screen.className << ": " << tree(screen.mark).dump(1);
+        if (!screen.text.empty()) {
+            EXPECT_TRUE(findNode(tree(screen.mark), [&](const nlohmann::json& node) {
+                            if (node.value("class", "") != screen.className) return false;
+                            return findNode(node, [&](const nlohmann::json& inner) {
+                                       return inner.value("text", "") == screen.text;
+                                   }) != nullptr;
+                        }) != nullptr)
+                << screen.className << " shows " << screen.text;
+        }
+    }
+    EXPECT_FALSE(shows("hard", "ZTLabelTTF", "金鸡岭")) << "the hard table has one group";
+    EXPECT_FALSE(shows("maid-gone", "TipMaid")) << tree("maid-gone").dump(1);
+    // The picker: built, or the "not built yet" layer with its name, on the same root scene.
+    EXPECT_TRUE(shows("friend", "AssistingFriendLayer") ||
+                shows("friend", "ZTLabelTTF", "AssistingFriendLayer — not built yet"))
+        << tree("friend").dump(1);
+    EXPECT_FALSE(shows("friend", "TrialSubLayer"));
+    EXPECT_TRUE(shows("friend", "TopBar"));
+    expectNoSecret(result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, TrialsTest, ::testing::Values("iphone4", "iphone5"));
+
+}  // namespace
