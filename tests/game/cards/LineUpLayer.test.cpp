@@ -74,7 +74,7 @@ protected:
         }
         KWUC* state = KWUC::sharedKWUC();
         state->setGameMode(0);
-        state->setGameSubStage(101);
+        state->setGameSubStage(1);
         state->setFightBG("stage_bg/n000");
         state->setTeamString("before");
         state->teamArr() = json::array({"before"});
@@ -162,7 +162,7 @@ TEST_P(LineUpTest, TheScreenAndTheTeamStandWhereTheirPlacesSay) {
     const std::vector<Ref<FightCard>>& cards = screen->lineUpCardList();
     ASSERT_EQ(cards.size(), 6u);
     ASSERT_EQ(screen->cardLabelList().size(), 6u);
-    const char* levels[] = {"lv 5", "lv 4", "lv 4", " ", " ", "lv 30"};
+    const char* levels[] = {"lv 5", "lv 4", "lv 4", " ", " ", "lv 12"};
     const bool shown[] = {true, true, true, false, false, true};
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
@@ -178,7 +178,7 @@ TEST_P(LineUpTest, TheScreenAndTheTeamStandWhereTheirPlacesSay) {
         EXPECT_FLOAT_EQ(label->fontSize(), i == 3 || i == 4 ? 12 : 10);
         EXPECT_TRUE(samePoint(label->position(), CGPointMake(place(i + 1).x, place(i + 1).y - 52)));
     }
-    EXPECT_EQ(ids(cards), (std::vector<std::string>{"501", "502", "503", "0", "0", "1"}));
+    EXPECT_EQ(ids(cards), (std::vector<std::string>{"10000501", "10000502", "10000503", "0", "0", "1"}));
     ZTLabelTTF* formation = nodeWithText("我军阵法：一字长蛇阵");
     ASSERT_NE(formation, nullptr);
     EXPECT_TRUE(samePoint(fromCentre(formation), CGPointMake(0, -126)));
@@ -205,7 +205,7 @@ TEST_P(LineUpTest, AFormationShowsOnlyForALeaderThatCarriesOne) {
 TEST_P(LineUpTest, ADropSwapsWithTheFirstPlaceInsideItsRectangleOrGoesHome) {
     struct Case {
         const char* name;
-        std::vector<json> team;          // empty: the fixture player's team as the server sends it
+        std::vector<json> team;          // empty: a team laid out like the server's
         int dropped;                     // index of the dropped card
         int onto;                        // the place whose point it is dropped near
         std::vector<std::string> after;  // ids in list order afterwards
@@ -304,10 +304,11 @@ TEST_P(LineUpTest, ACardDraggedByTouchFollowsTheFingerAndATapLeavesItHome) {
 }
 
 TEST_P(LineUpTest, AStageFightIsCheckedThenHandsTheTeamToTheBattle) {
-    useVariants({"lineup_check"});
     putBackground();
     KWUC* state = KWUC::sharedKWUC();
+    // The first hard stage, which the server's stage list still lets the player fight.
     state->setGameMode(1);
+    state->setGameSubStage(1);
     LineUpLayer* screen = showLineUp();
     // The friend's card moves to the front: the team goes in place order.
     dropNear(screen, screen->lineUpCardList()[5].get(), place(1));
@@ -318,16 +319,16 @@ TEST_P(LineUpTest, AStageFightIsCheckedThenHandsTheTeamToTheBattle) {
 
     const std::vector<json> checks = requestsOf("BeforeFight/checkpve");
     ASSERT_EQ(checks.size(), 1u);
-    EXPECT_EQ(checks[0]["params"]["sl_id"], "101");
+    EXPECT_EQ(checks[0]["params"]["sl_id"], "1");
     EXPECT_EQ(checks[0]["params"]["type"], "1");
     EXPECT_TRUE(checks[0]["params"].contains("u"));
 
     EXPECT_TRUE(screen->isFight());
-    EXPECT_EQ(state->teamString(), "1,502,503,0,0,501,");
+    EXPECT_EQ(state->teamString(), "1,10000502,10000503,0,0,10000501,");
     ASSERT_EQ(state->teamArr().size(), 6u);
     EXPECT_EQ(state->teamArr()[0]["f_system_card_id"], "201");
     EXPECT_EQ(state->teamArr()[0]["f_order"], "1");
-    EXPECT_EQ(state->teamArr()[5]["f_player_card_id"], "501");
+    EXPECT_EQ(state->teamArr()[5]["f_player_card_id"], "10000501");
     EXPECT_EQ(releases_, 1);
     EXPECT_EQ(screenServices_.callsOf("closeBars").size(), 1u);
     EXPECT_EQ(screenServices_.callsOf("battleScene"), std::vector<std::string>{"battleScene multi"});
@@ -433,7 +434,6 @@ TEST_P(LineUpTest, EveryFailureEndsWhereThePlayerCanGoOn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server().reset();
-        useVariants({"lineup_check"});
         ASSERT_TRUE(server().control(c.rule));
         LineUpLayer* screen = showLineUp();
         if (c.start) {
