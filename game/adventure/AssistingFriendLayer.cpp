@@ -138,5 +138,8 @@ void AssistingFriendLayer::skipClick(AssistingFriendNavBar*) {
 }
 
 void AssistingFriendLayer::requestFinished(const nlohmann::json&) {
+    // A picker off the stage (held on by whoever read its last reply) asks
+    // for nothing: the root scene may be showing another screen by now.
+    if (!isRunning()) return;
     ZTNotificationCenter::defaultCenter().postNotificationName("LOADLAYER", ZTString::stringWithString("LineUpLayer"));
 }

@@ -79,7 +79,7 @@ public:
     void rCLClick(RoleCardList* row) override;
     // The title bar's skip: no assisting player, "0" sent.
     void skipClick(AssistingFriendNavBar* bar) override;
-    // The choice was taken: on to the line-up.
+    // The choice was taken: on to the line-up (only while on the stage).
     void requestFinished(const nlohmann::json& payload);
 
     // Every row goes, with cleanup.

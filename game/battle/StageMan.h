@@ -103,6 +103,7 @@ public:
 
 private:
     std::filesystem::path caches() const;
+    // Tells the receiver that the background could not be made ready.
     void fail();
     // The download of `url` ended without an archive: every loader waiting
     // for it is told, and the address is freed for a later loader.

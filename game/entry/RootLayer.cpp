@@ -81,9 +81,11 @@ const Art kAdventureArt = {
                    "RebornAmazing.plist", "RebornBtnDo.plist", "RebornBtnPsychic.plist", "RebornMan.plist",
                    "RebornSweat.plist"},
 };
-// The assisting-friend picker: the list and title sheets, and the candidates' rows.
+// The assisting-friend picker: the list and title sheets, and the card frames and
+// job icons of the candidates' rows.
 const Art kAssistingFriendArt = {
-    .sheets = {"List_Sheet.plist", "TitleSprite_Sheet.plist"},
+    .sheets = {"List_Sheet.plist", "TitleSprite_Sheet.plist", "BSICardFrameSprite_Sheet.plist",
+               "MCardFrameSprite_Sheet.plist"},
     .animations = {},
 };
 const Art kShopArt = {
@@ -95,11 +97,9 @@ const Art kShopArt = {
                    "LotteryLight.plist", "LotteryLight2.plist", "LotteryRedBox.plist", "LotteryYellowBox.plist"},
 };
 
-// The barracks: its tab bar and rows, the small cards on them, the sort pop-up,
-// and the wait overlay of the list request it sends at once.
+// The barracks: its tab bar and rows, the small cards on them, the sort pop-up.
 const Art kBarracksArt = {
-    .sheets = {"List_Sheet.plist", "HeroList_Sheet.plist", "BSICardFrameSprite_Sheet.plist", "Filter_Sheet.plist",
-               "Loading_AniSheet.plist"},
+    .sheets = {"List_Sheet.plist", "HeroList_Sheet.plist", "BSICardFrameSprite_Sheet.plist", "Filter_Sheet.plist"},
     .animations = {},
 };
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "game/foundation/net/CryptMan.h"
 #include "platform/image/Image.h"
 #include "tests/app/ClientRunFixture.h"
 #include "tests/support/GameDatabaseFiles.h"
@@ -58,7 +59,7 @@ TEST_F(StartTest, EachRouteOfTheGameLoginLandsOnItsScene) {
         {"a known player", {}, false, true, "iphone4", "RootLayer"},
         {"a new player", {"new_player"}, false, false, "iphone5", "RegSelCampLayer"},
         {"the daily draw is due", {"daily_draw"}, false, false, "iphone3gs", "ZTLabelTTF", "DailyLayer — not built yet"},
-        {"a stored battle resumes", {}, true, false, "iphone3gs", "ZTLabelTTF", "FightLayer — not built yet"},
+        {"a stored battle resumes", {}, true, false, "iphone3gs", "FightLayer"},
         {"online elsewhere, confirmed", {"online"}, false, false, "iphone3gs", "RootLayer"},
         {"the channel token is refused", {"token_refused"}, false, false, "iphone3gs", "LoginOrRegLayer"},
     };
@@ -73,8 +74,15 @@ TEST_F(StartTest, EachRouteOfTheGameLoginLandsOnItsScene) {
                                                              {"Content-Type: application/x-www-form-urlencoded"});
             ASSERT_EQ(account.status, 200);
             const std::string uid = nlohmann::json::parse(account.body).value("uid", "");
-            fight = "INSERT INTO t_fight_finished (f_email, f_time, f_stage, f_mode, f_finished) VALUES ('" + uid +
-                    "', 100, 3, 0, 0);";
+            // The stand-in server's stage fight, on a team of one card.
+            CryptMan* crypt = CryptMan::sharedCryptMan();
+            const std::string script = crypt->encodeDictWithJSON(nlohmann::json::parse(
+                readText(ZT_SOURCE_DIR "/resources/devserver/fixtures/fight/do.json")));
+            const std::string team = crypt->encodeArrayWithJSON(nlohmann::json::array(
+                {{{"f_system_card_id", "201"}, {"f_player_card_id", "2"}, {"f_is_master", "1"}}}));
+            fight = "INSERT INTO t_fight_finished (f_email, f_time, f_stage, f_sub_stage, f_data, f_team, f_team_str, "
+                    "f_mode, f_finished) VALUES ('" + uid + "', 100, 3, 12, '" + script + "', '" + team +
+                    "', '2,', 0, 0);";
         }
         serveDatabases(fight);
         const auto userDbSize = fs::file_size(content_.at("zip/2.user.db"));

@@ -25,7 +25,9 @@
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/db/UserMan.h"
 #include "game/foundation/json/JsonValue.h"
+#include "game/foundation/net/CryptMan.h"
 #include "game/foundation/net/GameCall.h"
+#include "game/foundation/net/GameHttp.h"
 #include "game/foundation/sound/SoundController.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/AniButton.h"
@@ -35,6 +37,7 @@
 #include "game/foundation/ui/VKScrollView.h"
 #include "game/shell/ScreenServices.h"
 #include "game/shell/TopBar.h"
+#include "platform/http/HttpClient.h"
 
 namespace {
 
@@ -117,6 +120,18 @@ private:
     float from_ = 0;
     float to_ = 0;
 };
+
+// Takes the replies that nothing reads.
+class UnreadReplies final : public platform::HttpRequestDelegate {
+public:
+    void requestFinished(platform::HttpRequest&) override {}
+    void requestFailed(platform::HttpRequest&) override {}
+};
+
+UnreadReplies& unreadReplies() {
+    static UnreadReplies replies;  // for the process: a request may outlive every screen
+    return replies;
+}
 
 }  // namespace
 
@@ -484,18 +499,18 @@ void FightEndLayer::requestFailed() {
     if (againMenuItem_) againMenuItem_->setIsEnabled(true);
 }
 
-void FightEndLayer::friendRequestAnswered(const nlohmann::json&) {}
-
 void FightEndLayer::closeClick(ZTObject*) {
     closeMenuItem_->setIsEnabled(false);
     const std::string friendId =
         ztJsonString(ztJsonMember(ztJsonMember(KWUC::sharedKWUC()->lastFightDict(), "friend"), "f_uid"));
     if (isSelected_ && selFriend_ && !friendId.empty()) {
-        // The reply changes nothing, so the way back does not wait for it: a
-        // refused, failed or late reply cannot hold the player on this screen.
-        GameCall::callWithoutLayer(this, "friend/request", {{"friend_id", friendId}},
-                                   &FightEndLayer::friendRequestAnswered,
-                                   {.verified = false, .action = "friend", .failureAlert = std::nullopt});
+        // The reply changes nothing, so it is not read and the way back does
+        // not wait for it: a refused, failed or late reply cannot hold the
+        // player here, nor raise an alert over the next screen.
+        const std::string envelope =
+            CryptMan::sharedCryptMan()->encryptWithDictNoLoading(GameCall::requestParams({{"friend_id", friendId}}));
+        GameHttp::postEnvelope(KWUC::sharedKWUC()->userServerID(), "friend/request", "friend", envelope,
+                               &unreadReplies());
     }
     returnListLayer();
 }

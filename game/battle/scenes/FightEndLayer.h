@@ -129,9 +129,6 @@ protected:
     ~FightEndLayer() override;
 
 private:
-    // The reply of the close button's friend request: nothing to do.
-    void friendRequestAnswered(const nlohmann::json& reply);
-
     ZTLayer* fightExpLayer_ = nullptr;
     ZTLayer* fightFriendLayer_ = nullptr;
     ZTLayer* fightPrizeBGLayer_ = nullptr;

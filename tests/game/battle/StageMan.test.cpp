@@ -89,7 +89,9 @@ TEST(StageArchive, OnlyArchivesWhoseEveryEntryStaysInsideAndChecksOutAreRead) {
         std::string why;
         const auto entries = readStageArchive(c.archive, &why, small);
         EXPECT_EQ(entries.has_value(), c.reads) << c.what << ": " << why;
-        if (!c.reads) EXPECT_FALSE(why.empty()) << c.what;
+        if (!c.reads) {
+            EXPECT_FALSE(why.empty()) << c.what;
+        }
     }
     const auto entries = readStageArchive(good, nullptr, small);
     ASSERT_TRUE(entries);
@@ -149,6 +151,8 @@ protected:
     ~StageProbe() override = default;
 };
 
+// Served before the build's content folder; its backgrounds are named "t..." so
+// that none of the generated ones stands in for them.
 struct ContentFolder {
     TempFolder content_;
 };
@@ -163,13 +167,13 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         probe_ = ztMake<StageProbe>();
-        bg_ = stagezip::background("n000", 32, 20, 8, {200, 30, 30, 255}, {30, 30, 200, 255});
+        bg_ = stagezip::background("t000", 32, 20, 8, {200, 30, 30, 255}, {30, 30, 200, 255});
     }
 
-    void serve(const std::string& archive) { writeBytes(content_.at("stage_bg/n000.zip"), archive); }
+    void serve(const std::string& archive) { writeBytes(content_.at("stage_bg/t000.zip"), archive); }
     fs::path caches() const { return platform::cachesFolder(); }
-    fs::path texture() const { return caches() / "stage_bg/n000_SceneSheet-hd.pvr.ztz"; }
-    std::size_t downloads() const { return requestsOf("stage_bg/n000.zip").size(); }
+    fs::path texture() const { return caches() / "stage_bg/t000_SceneSheet-hd.pvr.ztz"; }
+    std::size_t downloads() const { return requestsOf("stage_bg/t000.zip").size(); }
     bool called() const { return probe_->entered + probe_->failed > 0; }
 
     Ref<StageProbe> probe_;
@@ -177,16 +181,16 @@ protected:
 };
 
 TEST_F(StageManTest, AMissingBackgroundIsDownloadedUnpackedAndThenFoundWithoutARequest) {
-    serve(stagezip::stageArchive("n000", bg_));
-    KWUC::sharedKWUC()->setFightBG("stage_bg/n000");
+    serve(stagezip::stageArchive("t000", bg_));
+    KWUC::sharedKWUC()->setFightBG("stage_bg/t000");
     StageMan::loadStageBG(probe_.get());
     EXPECT_FALSE(called()) << "the archive is on its way";
     ASSERT_TRUE(waitFor([&] { return called(); }));
     EXPECT_EQ(probe_->entered, 1);
     EXPECT_EQ(probe_->lastRetries, 1);
     EXPECT_EQ(readBytes(texture()), bg_.texture);
-    EXPECT_EQ(readBytes(caches() / "stage_bg/n000_SceneSheet.plist"), bg_.sheet);
-    EXPECT_FALSE(fs::exists(caches() / "stage_bg/n000.zip")) << "the archive goes once unpacked";
+    EXPECT_EQ(readBytes(caches() / "stage_bg/t000_SceneSheet.plist"), bg_.sheet);
+    EXPECT_FALSE(fs::exists(caches() / "stage_bg/t000.zip")) << "the archive goes once unpacked";
     EXPECT_TRUE(KWUC::sharedKWUC()->downloadCardList().empty());
     EXPECT_TRUE(KWUC::sharedKWUC()->downloadCenterList().empty());
     ASSERT_EQ(downloads(), 1u);
@@ -200,26 +204,26 @@ TEST_F(StageManTest, AMissingBackgroundIsDownloadedUnpackedAndThenFoundWithoutAR
 }
 
 TEST_F(StageManTest, AnArchiveAlreadyOnTheDeviceIsUnpackedWithoutADownload) {
-    writeBytes(caches() / "stage_bg/n000.zip", stagezip::stageArchive("n000", bg_));
-    StageMan::loadStageBG(probe_.get(), "stage_bg/n000");
+    writeBytes(caches() / "stage_bg/t000.zip", stagezip::stageArchive("t000", bg_));
+    StageMan::loadStageBG(probe_.get(), "stage_bg/t000");
     EXPECT_EQ(probe_->entered, 1);
     EXPECT_TRUE(fs::exists(texture()));
-    EXPECT_FALSE(fs::exists(caches() / "stage_bg/n000.zip"));
+    EXPECT_FALSE(fs::exists(caches() / "stage_bg/t000.zip"));
     EXPECT_EQ(downloads(), 0u);
 }
 
 TEST_F(StageManTest, TwoLoadersOfOneBackgroundShareOneDownload) {
-    serve(stagezip::stageArchive("n000", bg_));
+    serve(stagezip::stageArchive("t000", bg_));
     Ref<StageProbe> second = ztMake<StageProbe>();
-    StageMan::loadStageBG(probe_.get(), "stage_bg/n000");
-    StageMan::loadStageBG(second.get(), "stage_bg/n000");
+    StageMan::loadStageBG(probe_.get(), "stage_bg/t000");
+    StageMan::loadStageBG(second.get(), "stage_bg/t000");
     ASSERT_TRUE(waitFor([&] { return probe_->entered + second->entered == 2; }));
     EXPECT_EQ(downloads(), 1u);
 }
 
 TEST_F(StageManTest, AnArchiveWithoutTheTextureCostsThreeDownloadsAndThenReportsFailure) {
-    serve(makeZip({{"n000_SceneSheet.plist", bg_.sheet}}));
-    StageMan::loadStageBG(probe_.get(), "stage_bg/n000");
+    serve(makeZip({{"t000_SceneSheet.plist", bg_.sheet}}));
+    StageMan::loadStageBG(probe_.get(), "stage_bg/t000");
     ASSERT_TRUE(waitFor([&] { return called(); }));
     EXPECT_EQ(probe_->failed, 1);
     EXPECT_EQ(probe_->entered, 0);
@@ -229,10 +233,10 @@ TEST_F(StageManTest, AnArchiveWithoutTheTextureCostsThreeDownloadsAndThenReports
 }
 
 TEST_F(StageManTest, AHostileArchiveIsRefusedEachTimeAndNothingLeavesTheFolder) {
-    serve(makeZip({{"n000_SceneSheet.plist", bg_.sheet},
-                   {"n000_SceneSheet-hd.pvr.ztz", bg_.texture},
+    serve(makeZip({{"t000_SceneSheet.plist", bg_.sheet},
+                   {"t000_SceneSheet-hd.pvr.ztz", bg_.texture},
                    {"../../planted", "x"}}));
-    StageMan::loadStageBG(probe_.get(), "stage_bg/n000");
+    StageMan::loadStageBG(probe_.get(), "stage_bg/t000");
     ASSERT_TRUE(waitFor([&] { return called(); }));
     EXPECT_EQ(probe_->failed, 1);
     EXPECT_EQ(downloads(), 3u);
@@ -242,24 +246,24 @@ TEST_F(StageManTest, AHostileArchiveIsRefusedEachTimeAndNothingLeavesTheFolder) 
 }
 
 TEST_F(StageManTest, ADownloadCutHalfWayFailsAndTheNextLoaderContinuesItWithARange) {
-    const std::string archive = makeZip({{"n000_SceneSheet.plist", bg_.sheet},
-                                         {"n000_SceneSheet-hd.pvr.ztz", bg_.texture},
-                                         {"n000_padding", std::string(20000, 'p')}});
+    const std::string archive = makeZip({{"t000_SceneSheet.plist", bg_.sheet},
+                                         {"t000_SceneSheet-hd.pvr.ztz", bg_.texture},
+                                         {"t000_padding", std::string(20000, 'p')}});
     serve(archive);
     const std::size_t half = archive.size() / 2;
-    ASSERT_TRUE(server().control({{"path", "stage_bg/n000.zip"}, {"mode", "drop"}, {"bytes", half}}));
-    StageMan::loadStageBG(probe_.get(), "stage_bg/n000");
+    ASSERT_TRUE(server().control({{"path", "stage_bg/t000.zip"}, {"mode", "drop"}, {"bytes", half}}));
+    StageMan::loadStageBG(probe_.get(), "stage_bg/t000");
     ASSERT_TRUE(waitFor([&] { return called(); }));
     EXPECT_EQ(probe_->failed, 1) << "the caller hears of it and can start again";
-    EXPECT_EQ(fs::file_size(caches() / "temp/n000.zip__"), half);
+    EXPECT_EQ(fs::file_size(caches() / "temp/t000.zip__"), half);
     EXPECT_TRUE(KWUC::sharedKWUC()->downloadCardList().empty()) << "the address is free for the next loader";
     EXPECT_TRUE(KWUC::sharedKWUC()->downloadCenterList().empty());
 
     Ref<StageProbe> again = ztMake<StageProbe>();
-    StageMan::loadStageBG(again.get(), "stage_bg/n000");
+    StageMan::loadStageBG(again.get(), "stage_bg/t000");
     ASSERT_TRUE(waitFor([&] { return again->entered + again->failed > 0; }));
     EXPECT_EQ(again->entered, 1);
-    const std::vector<nlohmann::json> requests = requestsOf("stage_bg/n000.zip");
+    const std::vector<nlohmann::json> requests = requestsOf("stage_bg/t000.zip");
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1]["headers"].value("range", std::string()), "bytes=" + std::to_string(half) + "-");
     EXPECT_EQ(readBytes(texture()), bg_.texture);
@@ -267,8 +271,8 @@ TEST_F(StageManTest, ADownloadCutHalfWayFailsAndTheNextLoaderContinuesItWithARan
 
 TEST_F(StageManTest, AMissingArchiveReportsFailureToEveryWaitingLoader) {
     Ref<StageProbe> second = ztMake<StageProbe>();
-    StageMan::loadStageBG(probe_.get(), "stage_bg/n000");
-    StageMan::loadStageBG(second.get(), "stage_bg/n000");
+    StageMan::loadStageBG(probe_.get(), "stage_bg/t000");
+    StageMan::loadStageBG(second.get(), "stage_bg/t000");
     ASSERT_TRUE(waitFor([&] { return probe_->failed + second->failed == 2; }));
     EXPECT_EQ(downloads(), 1u);
     EXPECT_TRUE(KWUC::sharedKWUC()->downloadCardList().empty());
@@ -277,12 +281,12 @@ TEST_F(StageManTest, AMissingArchiveReportsFailureToEveryWaitingLoader) {
 
 TEST_F(StageManTest, UnsafeNamesAreRefusedAtOnceWithoutARequest) {
     const char* names[] = {"",
-                           "n000",
+                           "t000",
                            "stage_bg/",
                            "stage_bg/../user",
                            "stage_bg/a/b",
-                           "/stage_bg/n000",
-                           "stage_bg/n000.zip",
+                           "/stage_bg/t000",
+                           "stage_bg/t000.zip",
                            "stage_bg/n 000",
                            "stage_bg/%2e%2e",
                            "card/s_1"};
@@ -292,16 +296,16 @@ TEST_F(StageManTest, UnsafeNamesAreRefusedAtOnceWithoutARequest) {
         EXPECT_EQ(probe->failed, 1) << name;
     }
     settle();
-    EXPECT_TRUE(server().log().empty() || requestsOf("stage_bg/n000.zip").empty());
+    EXPECT_TRUE(server().log().empty() || requestsOf("stage_bg/t000.zip").empty());
     EXPECT_TRUE(KWUC::sharedKWUC()->downloadCenterList().empty());
 }
 
 TEST_F(StageManTest, ACallerThatWentFirstIsNotCalledAndALayerWithoutTheCallBackIsLeftAlone) {
-    serve(stagezip::stageArchive("n000", bg_));
-    StageMan::loadStageBG(probe_.get(), "stage_bg/n000");
+    serve(stagezip::stageArchive("t000", bg_));
+    StageMan::loadStageBG(probe_.get(), "stage_bg/t000");
     Ref<ZTLayer> plain = ZTLayer::node();
-    StageMan::loadStageBG(plain.get(), "stage_bg/n000");
-    StageMan::loadStageBG(nullptr, "stage_bg/n000");
+    StageMan::loadStageBG(plain.get(), "stage_bg/t000");
+    StageMan::loadStageBG(nullptr, "stage_bg/t000");
     probe_ = nullptr;  // the only reference: the layer goes while its background downloads
     ASSERT_TRUE(waitFor([&] { return KWUC::sharedKWUC()->downloadCenterList().empty(); }));
     EXPECT_TRUE(fs::exists(texture())) << "the background is made ready all the same";

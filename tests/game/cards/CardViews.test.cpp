@@ -20,6 +20,7 @@
 #include "engine/render/sprites/ZTSprite.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/download/FileMan.h"
+#include "game/foundation/json/JsonValue.h"
 #include "platform/bundle/Bundle.h"
 #include "tests/support/ScreenFixture.h"
 
@@ -157,6 +158,21 @@ TEST_F(CardViewsTest, BuildFromTheFixtureRecords) {
     EXPECT_TRUE(shows(mixed->cardBg(), "WeaponBGM"));
     EXPECT_TRUE(shows(mixed->cardJob(), "SJob_01"));
     EXPECT_EQ(MiddleCard::loadCardWithDict(SqlMan::sharedSqlMan()->getWeaponDataByID(1))->cardJob(), nullptr);
+}
+
+// Every item of the game database draws its three frames from the item sheet the view loads.
+TEST_F(CardViewsTest, EveryItemDrawsItsFrames) {
+    int id = 1;
+    for (; id < 1000; ++id) {
+        const nlohmann::json record = SqlMan::sharedSqlMan()->getItemsDataByID(id);
+        if (ztJsonString(ztJsonMember(record, "f_img")).empty()) break;
+        MiniCard* view = MiniCard::loadItemWithDict(record);
+        const std::string what = "item " + std::to_string(id);
+        EXPECT_TRUE(shows(view->cardBg(), record["f_img_bg"].get<std::string>())) << what;
+        EXPECT_TRUE(shows(view->cardFrame(), record["f_img_frame"].get<std::string>())) << what;
+        EXPECT_TRUE(shows(dynamic_cast<ZTSprite*>(view->cardSprite()), record["f_img"].get<std::string>())) << what;
+    }
+    EXPECT_GT(id, 1) << "the database holds items";
 }
 
 TEST_F(CardViewsTest, UpgradeBadgeByValue) {

@@ -314,7 +314,6 @@ TEST_P(LineUpTest, AStageFightIsCheckedThenHandsTheTeamToTheBattle) {
 
     tapOn("PveLineUpStartButtonOff");
     EXPECT_FALSE(screen->fightMenuItem()->isEnabled());
-    EXPECT_TRUE(Loading::sharedLoading()->running()) << "the check waits under the overlay";
     ASSERT_TRUE(settle());
 
     const std::vector<json> checks = requestsOf("BeforeFight/checkpve");
@@ -439,11 +438,15 @@ TEST_P(LineUpTest, EveryFailureEndsWhereThePlayerCanGoOn) {
         LineUpLayer* screen = showLineUp();
         if (c.start) {
             screen->startFight(nullptr);
+            EXPECT_TRUE(Loading::sharedLoading()->running()) << "the check waits under the overlay";
+            EXPECT_FALSE(screen->fightMenuItem()->isEnabled());
             ASSERT_TRUE(settle());
         }
         EXPECT_EQ(screen->lineUpCardList().size(), c.cards);
         EXPECT_EQ(ZTAlert::sharedZTAlert()->running(), !c.alert.empty());
-        if (!c.alert.empty()) EXPECT_TRUE(alertShows(c.alert));
+        if (!c.alert.empty()) {
+            EXPECT_TRUE(alertShows(c.alert));
+        }
         EXPECT_EQ(toasts(), c.toast.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.toast});
         EXPECT_EQ(screen->fightMenuItem()->isEnabled(), c.enabled);
         EXPECT_FALSE(screen->isFight());

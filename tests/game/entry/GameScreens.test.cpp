@@ -1,7 +1,7 @@
 // The client's screen services and its way back after a login ended: a
 // logout and an expired login close the bars, so the next root scene builds
 // its top bar from the player row as it stands then, with its countdowns and
-// its news ticker running.
+// its news ticker running. The battle scene a screen hands over to.
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,14 @@
 #include <string>
 
 #include "engine/render/labels/ZTLabelTTF.h"
+#include "game/battle/scenes/FightLayer.h"
 #include "game/entry/GameScreens.h"
 #include "game/entry/LoginOrRegLayer.h"
 #include "game/entry/RootLayer.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/hock/HockMan.h"
 #include "game/foundation/net/CryptMan.h"
+#include "game/foundation/ui/NotBuiltLayer.h"
 #include "game/shell/BottomBar.h"
 #include "game/shell/TopBar.h"
 #include "tests/support/ScreenFixture.h"
@@ -121,3 +123,15 @@ TEST_F(GameScreensTest, AnEndedLoginClosesTheBarsAndTheNextRootSceneBuildsThemAn
 }
 
 }  // namespace
+
+// A screen that hands over to the coming fight gets the battle scene of
+// normal stages; the multi-stage one is not built yet.
+TEST_F(GameScreensTest, TheSingleBattleSceneIsTheFightScene) {
+    ASSERT_TRUE(server().control({{"path", "fight/do"}, {"mode", "drop"}}));
+    show(services_.battleScene(false));
+    EXPECT_NE(running<FightLayer>(), nullptr);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(requestsOf("fight/do").size(), 1u);
+    show(services_.battleScene(true));
+    EXPECT_NE(running<NotBuiltLayer>(), nullptr);
+}

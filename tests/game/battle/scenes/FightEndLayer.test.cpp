@@ -94,7 +94,9 @@ protected:
         show(FightEndLayer::scene());
         FightEndLayer* screen = running<FightEndLayer>();
         EXPECT_NE(screen, nullptr);
-        if (answered) EXPECT_TRUE(settle());
+        if (answered) {
+            EXPECT_TRUE(settle());
+        }
         return screen;
     }
 
@@ -253,7 +255,7 @@ TEST_F(FightEndTest, MissingKeysShowEmptyAndNoFriendIsAsked) {
 
     // Closing asks no friend request of nobody, and goes back to the stage list.
     tapOn("FightEndBtnYesOff");
-    EXPECT_TRUE(settle());
+    EXPECT_TRUE(waitFor([this] { return client().runningCount() == 0; }));
     EXPECT_TRUE(requestsOf("friend/request").empty());
     EXPECT_EQ(KWUC::sharedKWUC()->defaultLayer(), "TrialSubLayer");
     EXPECT_EQ(screenServices_.callsOf("rootScene").size(), 1u);
@@ -266,13 +268,19 @@ TEST_F(FightEndTest, TheAddFriendBoxAndTheRequestOnClose) {
         bool box;
         bool untick;  // the player clears the box before closing
         bool request;
+        const char* answer = "ok";  // how the server answers the request
     };
     const Case cases[] = {{"ten points: no box", "10", false, false, false},
                           {"nine points: ticked", "9", true, false, true},
-                          {"nine points, cleared", "9", true, true, false}};
+                          {"nine points, cleared", "9", true, true, false},
+                          // The way back does not wait for a reply that changes nothing.
+                          {"ticked, the request refused", "9", true, false, true, "error"},
+                          {"ticked, the connection dropped", "9", true, false, true, "drop"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         server().reset();
+        recorder_.clear();
+        ASSERT_TRUE(server().control({{"path", "friend/request"}, {"mode", c.answer}}));
         json fight = fight_;
         fight["friend"] = assistingFriend(c.score);
         FightEndLayer* screen = start(fight);
@@ -288,11 +296,16 @@ TEST_F(FightEndTest, TheAddFriendBoxAndTheRequestOnClose) {
             EXPECT_TRUE(shows(screen->addFriendBox(), "SelectCardItemCheckBoxEmpty"));
         }
         tapOn("FightEndBtnYesOff");
-        EXPECT_TRUE(settle());
+        // The request's reply is not waited for, nor read.
+        EXPECT_TRUE(waitFor([this] { return client().runningCount() == 0; }));
         const auto requests = requestsOf("friend/request");
         ASSERT_EQ(requests.size(), c.request ? 1u : 0u);
-        if (c.request) EXPECT_EQ(requests[0]["params"]["friend_id"], "20002");
+        if (c.request) {
+            EXPECT_EQ(requests[0]["params"]["friend_id"], "20002");
+        }
         EXPECT_EQ(KWUC::sharedKWUC()->defaultLayer(), "TrialSubLayer");
+        EXPECT_EQ(screenServices_.callsOf("rootScene").size(), 1u);
+        EXPECT_TRUE(recorder_.recordsOf(Kind::Alert).empty());
         screenServices_.clear();
     }
 }
@@ -408,7 +421,9 @@ TEST_F(FightEndTest, ThePrizeStripHoldsEveryKindInItsPlace) {
         const bool mini = dynamic_cast<MiniCard*>(view) != nullptr;
         EXPECT_EQ(mini, i >= 2);
         EXPECT_EQ(view->isBroken(), i == 1 || i == 5 || i == 6);
-        if (mini) EXPECT_NE(static_cast<MiniCard*>(view)->uDBGSprite(), nullptr);
+        if (mini) {
+            EXPECT_NE(static_cast<MiniCard*>(view)->uDBGSprite(), nullptr);
+        }
         const CGSize size = view->contentSize();
         EXPECT_FLOAT_EQ(view->position().x, 45.0f * float(i) + size.width / 2 + 9);
         EXPECT_FLOAT_EQ(view->position().y, size.height / 2 + (mini ? 7 : 0));

@@ -256,7 +256,9 @@ TEST_F(FightLayerTest, SpeedButton) {
         advance(2.0);
         EXPECT_NE(nodeShowing(frameOf(c.to)), nullptr);
         for (const char* frame : frames) {
-            if (frame != frameOf(c.to)) EXPECT_EQ(nodeShowing(frame), nullptr) << frame;
+            if (frame != frameOf(c.to)) {
+                EXPECT_EQ(nodeShowing(frame), nullptr) << frame;
+            }
         }
     }
 }
