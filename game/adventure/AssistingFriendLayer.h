@@ -64,6 +64,8 @@ public:
     static constexpr float kMinContentHeight = 321;
 
     bool init() override;
+    // Gives the list scroller back as the picker leaves (trial::releaseListArea).
+    void onExit() override;
 
     // Asks the server for the candidates of the page shown, then lets a
     // waiting lesson go on.
