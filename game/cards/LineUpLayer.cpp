@@ -303,7 +303,7 @@ void LineUpLayer::goToFight() {
 
     FoundationUI::shared().showLoading(this, true);
     StageMan::loadStageBG(this);
-    if (releaseOtherArt_) releaseOtherArt_();
+    ScreenServices::shared().releaseOtherArt(ScreenServices::KeptArt::Fight);
 }
 
 void LineUpLayer::enterStage(StageMan*) {

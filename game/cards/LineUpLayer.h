@@ -27,7 +27,6 @@
 // two lists; they live as long as the screen (or until cleanLineList).
 // Main thread only.
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,9 +66,6 @@ public:
     static std::optional<CGPoint> placeOffset(int order, float up);
 
     bool init() override;
-    // What the screen calls once the team has been sent off: the release of
-    // other screens' art (the root scene gives it; none: nothing is released).
-    void setReleaseOtherArt(std::function<void()> release) { releaseOtherArt_ = std::move(release); }
 
     // Asks for the fight's team.
     void loadPage();
@@ -129,5 +125,4 @@ private:
     bool isFight_ = false;
     std::vector<Ref<FightCard>> lineUpCardList_;
     std::vector<Ref<ZTLabelTTF>> cardLabelList_;
-    std::function<void()> releaseOtherArt_;
 };

@@ -4,6 +4,7 @@
 #include "game/battle/scenes/FightLayer.h"
 #include "game/entry/LoginOrRegLayer.h"
 #include "game/entry/RootLayer.h"
+#include "game/entry/SpriteManager.h"
 #include "game/foundation/ui/NotBuiltLayer.h"
 #include "game/foundation/download/FileMan.h"
 #include "game/foundation/sound/SoundController.h"
@@ -51,6 +52,15 @@ ZTScene* GameScreenServices::battleScene(bool multiStage) {
 }
 
 ZTScene* GameScreenServices::rootScene() { return RootLayer::scene(); }
+
+void GameScreenServices::releaseOtherArt(KeptArt kept) {
+    SpriteManager* sprites = SpriteManager::sharedSpriteManager();
+    if (kept == KeptArt::Fight) {
+        sprites->releaseSpriteExcludeFightLayer();
+    } else {
+        sprites->releaseSpriteExcludeFightEndLayer();
+    }
+}
 
 void backToLoginScene() {
     ScreenServices::shared().closeBars();

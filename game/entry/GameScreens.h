@@ -22,6 +22,7 @@ public:
     void clickSound() override;
     ZTScene* battleScene(bool multiStage) override;
     ZTScene* rootScene() override;
+    void releaseOtherArt(KeptArt kept) override;
 };
 
 // The way back after a login ended (logout, an expired login, a wrong

@@ -163,15 +163,7 @@ const std::vector<Row> kScreens = {
     {"AssistingFriendLayer", [] () -> ZTLayer* { return AssistingFriendLayer::layer(); }, kHide, kNoRelease, kSame,
      kSame, kKeep, kAssistingFriendArt},
     // The line-up releases the art of the other screens itself, once the team is sent off.
-    {"LineUpLayer",
-     [] () -> ZTLayer* {
-         LineUpLayer* screen = LineUpLayer::layer();
-         if (screen) {
-             screen->setReleaseOtherArt([] { SpriteManager::sharedSpriteManager()->releaseSpriteExcludeFightLayer(); });
-         }
-         return screen;
-     },
-     kHide, kNoRelease, kSame, kSame, kKeep, {.sheets = {"PveLineUpSprite_PveLineUpSheet.plist"}, .animations = {}}},
+    {"LineUpLayer", [] () -> ZTLayer* { return LineUpLayer::layer(); }, kHide, kNoRelease, kSame, kSame, kKeep, {.sheets = {"PveLineUpSprite_PveLineUpSheet.plist"}, .animations = {}}},
     // Screens of their class's name that clear the hand-over caches.
     {"HeroLayer", [] () -> ZTLayer* { return HeroLayer::layer(); }, kShown, kNoRelease, kSame, kSame, kClear,
      kBarracksArt},

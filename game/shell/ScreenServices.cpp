@@ -73,6 +73,10 @@ ZTScene* RecordingScreenServices::rootScene() {
     return ZTScene::node();
 }
 
+void RecordingScreenServices::releaseOtherArt(KeptArt kept) {
+    record(kept == KeptArt::Fight ? "releaseOtherArt fight" : "releaseOtherArt fightEnd");
+}
+
 std::vector<std::string> RecordingScreenServices::callsOf(const std::string& prefix) const {
     std::vector<std::string> found;
     for (const std::string& call : calls_) {

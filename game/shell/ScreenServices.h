@@ -66,13 +66,19 @@ public:
     // A new root scene (autoreleased) that shows KWUC defaultLayer with the
     // bars built anew.
     virtual ZTScene* rootScene() = 0;
+
+    // ---- The sprite memory policy
+    // Drops the sprite sheets and animations of every screen but the battle
+    // scene (a battle about to start) or the result screens (one starting).
+    enum class KeptArt { Fight, FightEnd };
+    virtual void releaseOtherArt(KeptArt kept) = 0;
 };
 
 // Keeps what it is asked, in order, one line per call ("cardArt card/a.png
 // 1f2e 2", "showNotice", "newsNotifier 3", "closeNewsNotifier", "checkTutorial",
 // "loadBars", "hideInfoBar on", "hideInfoBar off", "closeBars", "clickSound",
-// "battleScene single", "battleScene multi", "rootScene"); the scenes it
-// answers are empty.
+// "battleScene single", "battleScene multi", "rootScene", "releaseOtherArt
+// fight", "releaseOtherArt fightEnd"); the scenes it answers are empty.
 // Card art is the art type's loading frame, as the art cache shows it before
 // the picture is in; a news notifier is an empty node added to the layer. A
 // test overrides a member where it needs more.
@@ -89,6 +95,7 @@ public:
     void clickSound() override;
     ZTScene* battleScene(bool multiStage) override;
     ZTScene* rootScene() override;
+    void releaseOtherArt(KeptArt kept) override;
 
     const std::vector<std::string>& calls() const { return calls_; }
     // The calls that start with the prefix, in order.

@@ -190,6 +190,7 @@ FightEndLayer::~FightEndLayer() { cleanPrizeList(); }
 
 bool FightEndLayer::init() {
     if (!ZTLayer::init()) return false;
+    ScreenServices::shared().releaseOtherArt(ScreenServices::KeptArt::FightEnd);
     SoundController::sharedSoundController()->playBackGroundMusic(true);
 
     loadSheet("MainHorn", "Common_Sheet.plist");

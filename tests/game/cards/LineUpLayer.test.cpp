@@ -92,7 +92,6 @@ protected:
     // A new line-up on the stand-in root layer, with its team's reply in.
     LineUpLayer* showLineUp() {
         LineUpLayer* screen = LineUpLayer::layer();
-        screen->setReleaseOtherArt([this] { ++releases_; });
         root_->addChild(screen);
         EXPECT_TRUE(settle());
         return screen;
@@ -127,7 +126,6 @@ protected:
     }
 
     float up_ = 0;
-    int releases_ = 0;
 };
 
 INSTANTIATE_TEST_SUITE_P(Screens, LineUpTest, testing::Values("iphone4", "iphone5"));
@@ -329,7 +327,7 @@ TEST_P(LineUpTest, AStageFightIsCheckedThenHandsTheTeamToTheBattle) {
     EXPECT_EQ(state->teamArr()[0]["f_system_card_id"], "201");
     EXPECT_EQ(state->teamArr()[0]["f_order"], "1");
     EXPECT_EQ(state->teamArr()[5]["f_player_card_id"], "10000501");
-    EXPECT_EQ(releases_, 1);
+    EXPECT_EQ(screenServices_.callsOf("releaseOtherArt"), std::vector<std::string>{"releaseOtherArt fight"});
     EXPECT_EQ(screenServices_.callsOf("closeBars").size(), 1u);
     EXPECT_EQ(screenServices_.callsOf("battleScene"), std::vector<std::string>{"battleScene multi"});
     stepFrames(1);
@@ -337,7 +335,7 @@ TEST_P(LineUpTest, AStageFightIsCheckedThenHandsTheTeamToTheBattle) {
 
     // Once under way, the hand-over does not start again.
     screen->goToFight();
-    EXPECT_EQ(releases_, 1);
+    EXPECT_EQ(screenServices_.callsOf("releaseOtherArt"), std::vector<std::string>{"releaseOtherArt fight"});
     EXPECT_EQ(screenServices_.callsOf("battleScene").size(), 1u);
 }
 
@@ -451,7 +449,7 @@ TEST_P(LineUpTest, EveryFailureEndsWhereThePlayerCanGoOn) {
         EXPECT_EQ(screen->fightMenuItem()->isEnabled(), c.enabled);
         EXPECT_FALSE(screen->isFight());
         EXPECT_EQ(KWUC::sharedKWUC()->teamString(), "before");
-        EXPECT_EQ(releases_, 0);
+        EXPECT_TRUE(screenServices_.callsOf("releaseOtherArt").empty());
         ZTAlert::sharedZTAlert()->close();
         for (CloudTip* tip : findAll<CloudTip>(root_.get())) tip->close();
         screen->removeFromParentAndCleanup(true);
