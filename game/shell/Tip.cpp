@@ -60,13 +60,7 @@ bool Tip::init() {
 // ---- The frame of every dialog ------------------------------------------------------------
 
 void Tip::makeChildren() {
-    blackBg_ = ZTSprite::spriteWithFile("BlackBG.png");
-    if (blackBg_) {
-        blackBg_->setPosition(CGPointZero);
-        blackBg_->setScale(5000.0f);
-        blackBg_->setOpacity(100);
-        addChild(blackBg_.get());
-    }
+    blackBg_ = TipMaid::addDimmer(this);
     tipBG_ = ui::addSprite(this, "TipBG", CGPointZero);
     initChildren_ = true;
 }
@@ -209,10 +203,8 @@ void Tip::getFish(ZTNode* layer, ZTObject* commander, const nlohmann::json& data
 }
 
 void Tip::loadPage() {
-    GameCall::send(
-        parentLayer_.get(), "item/allgoods", nlohmann::json::object(),
-        [](const nlohmann::json& payload) { sharedTip()->goodsListFinished(payload); },
-        {.loading = GameCallOptions::Loading::Still, .action = "getList"});
+    TipMaid::askGoodsList(parentLayer_.get(),
+                          [](const nlohmann::json& payload) { sharedTip()->goodsListFinished(payload); });
 }
 
 void Tip::goodsListFinished(const nlohmann::json& payload) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "engine/core/actions/ZTActionInstant.h"
 #include "engine/core/actions/ZTActionInterval.h"
@@ -162,14 +163,23 @@ int TipMaid::goodsIdOfMode() const {
 
 // ---- Showing -------------------------------------------------------------------------------
 
+ZTSprite* TipMaid::addDimmer(ZTNode* dialog) {
+    ZTSprite* dimmer = ZTSprite::spriteWithFile("BlackBG.png");
+    if (!dimmer) return nullptr;
+    dimmer->setPosition(CGPointZero);
+    dimmer->setScale(5000.0f);
+    dimmer->setOpacity(100);
+    dialog->addChild(dimmer);
+    return dimmer;
+}
+
+void TipMaid::askGoodsList(ZTNode* layer, GameCall::OnReply onReply) {
+    GameCall::send(layer, "item/allgoods", nlohmann::json::object(), std::move(onReply),
+                   {.loading = GameCallOptions::Loading::Still, .action = "getList"});
+}
+
 void TipMaid::makeChildren() {
-    blackBg_ = ZTSprite::spriteWithFile("BlackBG.png");
-    if (blackBg_) {
-        blackBg_->setPosition(CGPointZero);
-        blackBg_->setScale(5000.0f);
-        blackBg_->setOpacity(100);
-        addChild(blackBg_.get());
-    }
+    blackBg_ = addDimmer(this);
     tipBG_ = ui::addSprite(this, "TipMinBG", CGPointMake(16, 0));
     ourMaid_ = ui::addSprite(this, "TipMaid", CGPointMake(-100, 20));
     ourMaidEye_ = ui::addSprite(this, "TipMaidEye05", CGPointMake(-84, 32));
@@ -402,10 +412,7 @@ void TipMaid::use(ZTObject* sender) {
 // ---- Requests and replies ------------------------------------------------------------------
 
 void TipMaid::loadPage() {
-    GameCall::send(
-        parentLayer_.get(), "item/allgoods", nlohmann::json::object(),
-        [](const nlohmann::json& payload) { sharedTipMaid()->goodsListFinished(payload); },
-        {.loading = GameCallOptions::Loading::Still, .action = "getList"});
+    askGoodsList(parentLayer_.get(), [](const nlohmann::json& payload) { sharedTipMaid()->goodsListFinished(payload); });
 }
 
 void TipMaid::goodsListFinished(const nlohmann::json& payload) {

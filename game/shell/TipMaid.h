@@ -36,6 +36,7 @@
 
 #include "engine/core/base/Ref.h"
 #include "engine/core/base/ZTWeak.h"
+#include "game/foundation/net/GameCall.h"
 #include "game/foundation/ui/AniButton.h"
 #include "game/shell/SharedPopUp.h"
 
@@ -110,6 +111,11 @@ public:
     static void loadArt();
     // Whether the touch lies strictly inside the node's content box.
     static bool touchInside(ZTNode* node, ZTTouch* touch);
+    // The veil that dims the screen behind a tip dialog, added to the dialog
+    // (none without its image).
+    static ZTSprite* addDimmer(ZTNode* dialog);
+    // Asks for the player's goods list ("item/allgoods") on the layer.
+    static void askGoodsList(ZTNode* layer, GameCall::OnReply onReply);
 
     // ---- The modes: each sets the mode up for the layer and the commander
     // (neither kept) and shows it at once, or (the goods modes) once the
