@@ -63,10 +63,7 @@ const char* upgradeText(int upgrade) {
 
 }  // namespace
 
-BigCard* BigCard::sharedBigCard() {
-    static BigCard* shared = ztMake<BigCard>().detach();  // lives as long as the process
-    return shared;
-}
+BigCard* BigCard::sharedBigCard() { return sharedPopUp<BigCard>(); }
 
 bool BigCard::hasFullToolBar(const nlohmann::json& record) {
     // Read wide: ids past the int range are still a player's cards.
@@ -98,20 +95,17 @@ bool BigCard::init() {
 }
 
 void BigCard::show(SharedCardRecord record, ZTNode* layer) {
-    if (shown_ || !record || !layer) return;
+    if (running() || !record || !layer) return;
     Ref<BigCard> keep(this);
-    // A pop-up taken down while its layer left the stage is still that layer's child.
-    if (parent()) removeFromParentAndCleanup(true);
-    removeAllChildrenWithCleanup(true);
+    leaveLastLayer();
     ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
     if (!frames->checkSpriteFrameByName("SCardBG0")) frames->addSpriteFramesWithFile("BSICardFrameSprite_Sheet.plist");
     if (!frames->checkSpriteFrameByName("BCardBG0")) frames->addSpriteFramesWithFile("BigCard_Sheet.plist");
     parentLayer_ = layer;
     parentCommander_ = nullptr;
     record_ = std::move(record);
-    ++opening_;
     build();
-    shown_ = true;
+    opened();
     setZOrder(kZOrder);
     setVisible(true);
     const Helper* helper = Helper::sharedHelper();
@@ -245,28 +239,27 @@ void BigCard::buildToolBar() {
 }
 
 void BigCard::close() {
-    if (!shown_) return;
+    if (!running()) return;
     Ref<BigCard> keep(this);
     SoundController::sharedSoundController()->buttonClickSound();
-    takeDown(true);
+    SharedPopUp::close();
 }
 
-void BigCard::takeDown(bool detach) {
-    shown_ = false;
+void BigCard::clearOpening() {
     setVisible(false);
-    stopAllActions();
     weaponLayer_ = introLayer_ = toolsLayer_ = nullptr;
     introBtn_ = equipBtn_ = lockBtn_ = unlockBtn_ = nullptr;
-    if (detach) {
-        removeAllChildrenWithCleanup(true);
-        removeFromParentAndCleanup(true);
-    }
+}
+
+void BigCard::leaveLayer() {
+    removeAllChildrenWithCleanup(true);
+    removeFromParentAndCleanup(true);
 }
 
 void BigCard::closeClick(ZTObject*) { close(); }
 
 void BigCard::introClick(ZTObject*) {
-    if (!shown_) return;
+    if (!running()) return;
     weaponLayer_->setVisible(false);
     introBtn_->setVisible(false);
     introLayer_->setVisible(true);
@@ -274,7 +267,7 @@ void BigCard::introClick(ZTObject*) {
 }
 
 void BigCard::equipClick(ZTObject*) {
-    if (!shown_) return;
+    if (!running()) return;
     weaponLayer_->setVisible(true);
     introBtn_->setVisible(true);
     introLayer_->setVisible(false);
@@ -285,7 +278,7 @@ void BigCard::levelUpClick(ZTObject*) { handOver("UpgradeLayer", false); }
 void BigCard::changeClick(ZTObject*) { handOver("EvolveLayer", true); }
 
 void BigCard::handOver(const char* screen, bool evolve) {
-    if (!shown_) return;
+    if (!running()) return;
     KWUC* state = KWUC::sharedKWUC();
     if (evolve) {
         state->setCacheEvolveDict(*record_);
@@ -300,15 +293,15 @@ void BigCard::lockClick(ZTObject*) { requestLock(true); }
 void BigCard::unlockClick(ZTObject*) { requestLock(false); }
 
 void BigCard::requestLock(bool lock) {
-    if (!shown_ || !toolsLayer_) return;
+    if (!running() || !toolsLayer_) return;
     SoundController::sharedSoundController()->buttonClickSound();
     const char* action = lock ? "lock" : "unlock";
     const nlohmann::json params = {{action, ztJsonMember(*record_, "f_player_card_id")}};
     // The pop-up lives for the run; the opening it was sent from may not.
-    const std::uint64_t opening = opening_;
+    const PopUpOpenings::Ticket opening = this->opening();
     GameCall::send(parentLayer_.get(), lock ? "card/lock" : "card/unlock", params,
                    [this, lock, opening](const nlohmann::json&) {
-                       if (shown_ && opening == opening_) lockFinished(lock);
+                       if (stillOpen(opening)) lockFinished(lock);
                    },
                    {.loading = GameCallOptions::Loading::Still, .action = action, .failureAlert = std::nullopt});
 }
@@ -322,12 +315,5 @@ void BigCard::lockFinished(bool lock) {
 
 bool BigCard::ztTouchBegan(ZTTouch*, ZTEvent*) {
     // Every touch its buttons do not take ends here.
-    return shown_;
-}
-
-void BigCard::onExit() {
-    ZTLayer::onExit();
-    // The layer that is leaving is busy removing its children: the pop-up stays
-    // its child (emptied at the next show).
-    if (shown_) takeDown(false);
+    return running();
 }

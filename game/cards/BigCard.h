@@ -27,7 +27,7 @@
 #include <string>
 
 #include "engine/core/base/ZTWeak.h"
-#include "engine/core/nodes/ZTLayer.h"
+#include "game/shell/SharedPopUp.h"
 
 class AniButton;
 
@@ -43,7 +43,7 @@ protected:
     virtual ~CardLockReceiver() = default;
 };
 
-class BigCard : public ZTLayer {
+class BigCard : public SharedPopUp {
     ZT_CLASS(BigCard)
 
 public:
@@ -80,7 +80,7 @@ public:
     void lockClick(ZTObject* sender);
     void unlockClick(ZTObject* sender);
 
-    bool shown() const { return shown_; }
+    bool shown() const { return running(); }
     const SharedCardRecord& record() const { return record_; }
     ZTNode* parentLayer() const { return parentLayer_.get(); }
     ZTNode* weaponLayer() const { return weaponLayer_; }
@@ -92,7 +92,6 @@ public:
     AniButton* unlockButton() const { return unlockBtn_; }
 
     bool ztTouchBegan(ZTTouch* touch, ZTEvent* event) override;
-    void onExit() override;
 
 protected:
     BigCard() = default;
@@ -112,7 +111,9 @@ private:
     void handOver(const char* screen, bool evolve);
     void requestLock(bool lock);
     void lockFinished(bool lock);
-    void takeDown(bool detach);
+    void clearOpening() override;
+    // Empties the pop-up as it leaves its layer.
+    void leaveLayer() override;
 
     ZTWeak<ZTObject> parentCommander_;
     ZTWeak<ZTNode> parentLayer_;
@@ -125,7 +126,4 @@ private:
     AniButton* equipBtn_ = nullptr;
     AniButton* lockBtn_ = nullptr;
     AniButton* unlockBtn_ = nullptr;
-    // Counts the openings: a reply belongs to the opening that sent it.
-    std::uint64_t opening_ = 0;
-    bool shown_ = false;
 };

@@ -45,10 +45,7 @@ ZTMenu* addMenu(ZTNode* parent, std::initializer_list<ZTMenuItem*> items, CGPoin
 
 }  // namespace
 
-Filter* Filter::sharedFilter() {
-    static Filter* shared = ztMake<Filter>().detach();  // lives as long as the process
-    return shared;
-}
+Filter* Filter::sharedFilter() { return sharedPopUp<Filter>(); }
 
 bool Filter::init() {
     if (!ZTLayer::init()) return false;
@@ -85,15 +82,13 @@ void Filter::buildChildren() {
 void Filter::show(ZTNode* parentLayer, int type) {
     if (!parentLayer) return;
     Ref<Filter> keep(this);
-    if (running_) removeFromParentAndCleanup(false);
-    // A pop-up taken down while its node left the stage is still that node's child.
-    if (parent()) removeFromParentAndCleanup(false);
+    leaveLastLayer();
     parentLayer_ = parentLayer;
     callType_ = type;
     buildChildren();
     orangeMenu_->setVisible(type == 1);
     timeMenu_->setVisible(type != 1);
-    running_ = true;
+    opened();
     const Helper* helper = Helper::sharedHelper();
     setPosition(CGPointMake(helper->winSizeW(), helper->winSizeH()));
     setVisible(true);
@@ -109,25 +104,7 @@ void Filter::filterConfirm(const std::string& button) {
     close();
 }
 
-void Filter::close() {
-    if (!running_) return;
-    Ref<Filter> keep(this);
-    takeDown(true);
-}
-
-void Filter::takeDown(bool detach) {
-    running_ = false;
-    stopAllActions();
-    if (detach) removeFromParentAndCleanup(false);
-}
-
 bool Filter::ztTouchBegan(ZTTouch*, ZTEvent*) {
     // Every touch its buttons do not take ends here.
-    return running_;
-}
-
-void Filter::onExit() {
-    ZTLayer::onExit();
-    // The node that is leaving is busy removing its children: the pop-up stays its child until the next show.
-    if (running_) takeDown(false);
+    return running();
 }

@@ -22,7 +22,7 @@
 #include <string>
 
 #include "engine/core/base/ZTWeak.h"
-#include "engine/core/nodes/ZTLayer.h"
+#include "game/shell/SharedPopUp.h"
 
 class ZTMenu;
 
@@ -44,7 +44,7 @@ protected:
     virtual ~FilterLoadCommander() = default;
 };
 
-class Filter : public ZTLayer {
+class Filter : public SharedPopUp {
     ZT_CLASS(Filter)
 
 public:
@@ -61,27 +61,22 @@ public:
     // as type 0 or 1, and closes the node's wait overlay.
     void show(ZTNode* parentLayer, int type);
     void setParentCommander(ZTObject* commander) { parentCommander_ = commander; }
-    // Takes the pop-up down; nothing when it is not shown.
-    void close();
     // A button's choice by its string ("white", "green", "blue", "default",
     // "time", "purple", "orange"; anything else counts as "default").
     void filterConfirm(const std::string& button);
 
-    bool running() const { return running_; }
     int callType() const { return callType_; }
     ZTNode* parentLayer() const { return parentLayer_.get(); }
     ZTMenu* timeMenu() const { return timeMenu_; }
     ZTMenu* orangeMenu() const { return orangeMenu_; }
 
     bool ztTouchBegan(ZTTouch* touch, ZTEvent* event) override;
-    void onExit() override;
 
 protected:
     Filter() = default;
     ~Filter() override = default;
 
 private:
-    void takeDown(bool detach);
     void buildChildren();
 
     ZTWeak<ZTNode> parentLayer_;
@@ -89,5 +84,4 @@ private:
     int callType_ = 0;
     ZTMenu* timeMenu_ = nullptr;    // a child, made at each show
     ZTMenu* orangeMenu_ = nullptr;  // a child, made at each show
-    bool running_ = false;
 };

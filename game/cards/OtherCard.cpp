@@ -39,10 +39,7 @@ void postLoadLayer(const char* screen) {
 
 }  // namespace
 
-OtherCard* OtherCard::sharedOtherCard() {
-    static OtherCard* shared = ztMake<OtherCard>().detach();  // lives as long as the process
-    return shared;
-}
+OtherCard* OtherCard::sharedOtherCard() { return sharedPopUp<OtherCard>(); }
 
 bool OtherCard::init() {
     if (!ZTLayer::init()) return false;
@@ -85,7 +82,7 @@ ZTMenuItemImage* OtherCard::addButton(const char* frame, void (OtherCard::*handl
 void OtherCard::show(const nlohmann::json& record, ZTNode* layer) {
     if (parent()) close();
     if (!layer) return;
-    ++showing_;
+    showings_.next();
     clickConfirm_ = false;
     record_ = record.is_object() ? record : nlohmann::json::object();
     parentLayer_ = layer;
@@ -162,7 +159,7 @@ void OtherCard::show(const nlohmann::json& record, ZTNode* layer) {
 
 void OtherCard::close() {
     Ref<OtherCard> keep(this);
-    ++showing_;
+    showings_.next();
     removeAllChildrenWithCleanup(true);
     removeFromParentAndCleanup(true);
 }
@@ -231,14 +228,14 @@ void OtherCard::saleClick(ZTObject*) {
     if (kind_ == Kind::Skill || !parent()) return;
     // The reply is for this showing only: one that comes after the pop-up was
     // closed (or closed and shown again) is dropped.
-    const unsigned showing = showing_;
+    const PopUpOpenings::Ticket showing = showings_.ticket();
     ZTWeak<OtherCard> self(this);
     GameCall::send(
         overlayLayer(parent()), kind_ == Kind::Treasure ? "weapon/sale" : "zhenfa/sale",
         {{"sale", fmt::format("{}", itemId_)}},
         [self, showing](const nlohmann::json& payload) {
             OtherCard* popup = self.get();
-            if (popup && popup->showing_ == showing && popup->parent()) popup->saleFinished(payload);
+            if (popup && popup->showings_.current(showing) && popup->parent()) popup->saleFinished(payload);
         },
         {.action = "sale"});
 }

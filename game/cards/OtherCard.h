@@ -28,6 +28,7 @@
 #include "engine/core/base/ZTWeak.h"
 #include "engine/core/nodes/ZTLayer.h"
 #include "game/foundation/ui/FoundationUI.h"
+#include "game/shell/SharedPopUp.h"
 
 class ZTMenuItemImage;
 class ZTLabelTTF;
@@ -95,5 +96,5 @@ private:
     int playerCardId_ = 0;
     bool clickConfirm_ = false;
     // Counts the showings and closings, so that a reply knows its showing.
-    unsigned showing_ = 0;
+    PopUpOpenings showings_;
 };

@@ -48,10 +48,7 @@ ZTLabelTTF* addStrokedLabel(ZTNode* parent, const std::string& content, const ui
 
 }  // namespace
 
-Tip* Tip::sharedTip() {
-    static Tip* shared = ztMake<Tip>().detach();  // lives as long as the process
-    return shared;
-}
+Tip* Tip::sharedTip() { return sharedPopUp<Tip>(); }
 
 bool Tip::init() {
     if (!ZTLayer::init()) return false;
@@ -63,27 +60,18 @@ bool Tip::init() {
 // ---- The frame of every dialog ------------------------------------------------------------
 
 void Tip::makeChildren() {
-    blackBg_ = ZTSprite::spriteWithFile("BlackBG.png");
-    if (blackBg_) {
-        blackBg_->setPosition(CGPointZero);
-        blackBg_->setScale(5000.0f);
-        blackBg_->setOpacity(100);
-        addChild(blackBg_.get());
-    }
+    blackBg_ = TipMaid::addDimmer(this);
     tipBG_ = ui::addSprite(this, "TipBG", CGPointZero);
     initChildren_ = true;
 }
 
-void Tip::takeDown(bool detach) {
-    running_ = false;
-    stopAllActions();
+void Tip::clearOpening() {
     if (infoLayer_) {
         infoLayer_->removeFromParentAndCleanup(true);
         infoLayer_ = nullptr;
     }
     clearWrapping(cheaper_);
     clearWrapping(advanced_);
-    if (detach) removeFromParentAndCleanup(false);
 }
 
 void Tip::clearWrapping(Wrapping& column) {
@@ -97,9 +85,7 @@ void Tip::clearWrapping(Wrapping& column) {
 }
 
 void Tip::load() {
-    if (running_) takeDown(true);
-    // A panel taken down while its layer left the stage is still that layer's child.
-    removeFromParentAndCleanup(false);
+    leaveLastLayer();
     TipMaid::loadArt();
     if (!initChildren_) makeChildren();
     infoLayer_ = ZTLayer::node();
@@ -110,7 +96,7 @@ void Tip::load() {
 void Tip::show() {
     ZTNode* layer = parentLayer_.get();
     if (!layer) return;
-    running_ = true;
+    opened();
     setAnchorPoint(CGPointZero);
     setPosition(Helper::sharedHelper()->cp(0, 0));
     setScale(0.01f);
@@ -118,19 +104,7 @@ void Tip::show() {
     runAction(ZTSequence::actions({ZTScaleTo::actionWithDuration(0.2f, 1.1f), ZTScaleTo::actionWithDuration(0.2f, 1.0f)}));
 }
 
-void Tip::close() {
-    if (!running_) return;
-    Ref<Tip> keep(this);
-    takeDown(true);
-}
-
 void Tip::closeClick(ZTObject*) { close(); }
-
-void Tip::onExit() {
-    ZTLayer::onExit();
-    // The layer that is leaving is busy removing the panel: it stays its child until the next dialog.
-    if (running_) takeDown(false);
-}
 
 bool Tip::ztTouchBegan(ZTTouch* touch, ZTEvent*) {
     if (TipMaid::touchInside(tipBG_.get(), touch)) return true;
@@ -229,10 +203,8 @@ void Tip::getFish(ZTNode* layer, ZTObject* commander, const nlohmann::json& data
 }
 
 void Tip::loadPage() {
-    GameCall::send(
-        parentLayer_.get(), "item/allgoods", nlohmann::json::object(),
-        [](const nlohmann::json& payload) { sharedTip()->goodsListFinished(payload); },
-        {.loading = GameCallOptions::Loading::Still, .action = "getList"});
+    TipMaid::askGoodsList(parentLayer_.get(),
+                          [](const nlohmann::json& payload) { sharedTip()->goodsListFinished(payload); });
 }
 
 void Tip::goodsListFinished(const nlohmann::json& payload) {
@@ -395,7 +367,7 @@ void Tip::buyFishFinished(const nlohmann::json& payload, bool advanced) {
 
 void Tip::wrappingBought(Wrapping& column) {
     // The dialog was closed meanwhile: nothing to show.
-    if (!running_ || !column.takeOutBtn) return;
+    if (!running() || !column.takeOutBtn) return;
     showCount(column);
     showWrappingButtons(column);
 }

@@ -31,8 +31,8 @@
 
 #include "engine/core/base/Ref.h"
 #include "engine/core/base/ZTWeak.h"
-#include "engine/core/nodes/ZTLayer.h"
 #include "game/foundation/ui/AniButton.h"
+#include "game/shell/SharedPopUp.h"
 
 class Tip;
 class ZTLabelTTF;
@@ -48,7 +48,7 @@ protected:
     ~TipResetFishingCommander() = default;
 };
 
-class Tip : public ZTLayer {
+class Tip : public SharedPopUp {
     ZT_CLASS(Tip)
 
 public:
@@ -73,7 +73,6 @@ public:
     // The fishing dialog for the event's data ("f_rest_time", "f_fish",
     // "f_get_energy"), once the goods list has come.
     void getFish(ZTNode* layer, ZTObject* commander, const nlohmann::json& data);
-    void close();
 
     // ---- The buttons.
     void closeClick(ZTObject* button);
@@ -93,12 +92,10 @@ public:
     void buyFishFinished(const nlohmann::json& payload, bool advanced);
 
     bool ztTouchBegan(ZTTouch* touch, ZTEvent* event) override;
-    void onExit() override;
 
     bool initChildren() const { return initChildren_; }
     void setInitChildren(bool built) { initChildren_ = built; }
-    bool running() const { return running_; }
-    void setRunning(bool running) { running_ = running; }
+    using SharedPopUp::setRunning;
     const nlohmann::json& itemList() const { return itemList_; }
     void setItemList(nlohmann::json list) { itemList_ = std::move(list); }
     const nlohmann::json& itemDict() const { return itemDict_; }
@@ -130,7 +127,7 @@ private:
     };
 
     void makeChildren();
-    void takeDown(bool detach);
+    void clearOpening() override;
     AniButton* addButton(const std::string& text, ztColor3B outline, const char* normal, const char* pressed,
                          const AniButton::Selector& action, const std::string& tag, CGPoint position, float scale);
     void makeWrapping(Wrapping& column, bool advanced);
@@ -150,7 +147,6 @@ private:
     Wrapping advanced_;
     std::string thisSelTag_;
     bool initChildren_ = false;
-    bool running_ = false;
     nlohmann::json itemList_ = nlohmann::json::array();
     nlohmann::json itemDict_ = nlohmann::json::object();
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "engine/core/actions/ZTActionInstant.h"
 #include "engine/core/actions/ZTActionInterval.h"
@@ -75,10 +76,7 @@ void TipMaid::loadArt() {
     if (!frames->checkSpriteFrameByName("IEquipment1")) frames->addSpriteFramesWithFile("ItemsSprite_Sheet.plist");
 }
 
-TipMaid* TipMaid::sharedTipMaid() {
-    static TipMaid* shared = ztMake<TipMaid>().detach();  // lives as long as the process
-    return shared;
-}
+TipMaid* TipMaid::sharedTipMaid() { return sharedPopUp<TipMaid>(); }
 
 bool TipMaid::init() {
     if (!ZTLayer::init()) return false;
@@ -123,7 +121,7 @@ void TipMaid::needVip(const std::string& text, ZTNode* layer, ZTObject* commande
 void TipMaid::reName(ZTNode* layer, ZTObject* commander) {
     setUp(layer, commander, "reName", kReNameSay, false, false, false);
     show(layer);
-    if (!running_) return;
+    if (!running()) return;
     addNameInput();
     // Clear of the keyboard.
     setPosition(Helper::sharedHelper()->cp(0, 40));
@@ -165,23 +163,30 @@ int TipMaid::goodsIdOfMode() const {
 
 // ---- Showing -------------------------------------------------------------------------------
 
+ZTSprite* TipMaid::addDimmer(ZTNode* dialog) {
+    ZTSprite* dimmer = ZTSprite::spriteWithFile("BlackBG.png");
+    if (!dimmer) return nullptr;
+    dimmer->setPosition(CGPointZero);
+    dimmer->setScale(5000.0f);
+    dimmer->setOpacity(100);
+    dialog->addChild(dimmer);
+    return dimmer;
+}
+
+void TipMaid::askGoodsList(ZTNode* layer, GameCall::OnReply onReply) {
+    GameCall::send(layer, "item/allgoods", nlohmann::json::object(), std::move(onReply),
+                   {.loading = GameCallOptions::Loading::Still, .action = "getList"});
+}
+
 void TipMaid::makeChildren() {
-    blackBg_ = ZTSprite::spriteWithFile("BlackBG.png");
-    if (blackBg_) {
-        blackBg_->setPosition(CGPointZero);
-        blackBg_->setScale(5000.0f);
-        blackBg_->setOpacity(100);
-        addChild(blackBg_.get());
-    }
+    blackBg_ = addDimmer(this);
     tipBG_ = ui::addSprite(this, "TipMinBG", CGPointMake(16, 0));
     ourMaid_ = ui::addSprite(this, "TipMaid", CGPointMake(-100, 20));
     ourMaidEye_ = ui::addSprite(this, "TipMaidEye05", CGPointMake(-84, 32));
     initChildren_ = true;
 }
 
-void TipMaid::takeDown(bool detach) {
-    running_ = false;
-    stopAllActions();
+void TipMaid::clearOpening() {
     if (ourMaidEye_) ourMaidEye_->stopAllActions();
     if (infoLayer_) {
         infoLayer_->removeAllChildrenWithCleanup(true);
@@ -191,15 +196,12 @@ void TipMaid::takeDown(bool detach) {
     nameInput_ = nullptr;
     reNameInput_ = nullptr;
     sayLabel_ = nullptr;
-    if (detach) removeFromParentAndCleanup(false);
 }
 
 void TipMaid::show(ZTNode* layer) {
     if (!layer) return;
     Ref<TipMaid> keep(this);
-    if (running_) takeDown(true);
-    // A dialog taken down while its layer left the stage is still that layer's child.
-    removeFromParentAndCleanup(false);
+    leaveLastLayer();
     parentLayer_ = layer;
     loadArt();
     if (!initChildren_) makeChildren();
@@ -217,7 +219,7 @@ void TipMaid::show(ZTNode* layer) {
                                    })}));
 
     makeInfo();
-    running_ = true;
+    opened();
 
     setAnchorPoint(CGPointZero);
     setPosition(Helper::sharedHelper()->cp(0, -118));
@@ -227,7 +229,7 @@ void TipMaid::show(ZTNode* layer) {
 }
 
 void TipMaid::playAni(float) {
-    if (!running_ || !ourMaidEye_) return;
+    if (!running() || !ourMaidEye_) return;
     ZTAnimation* animation = draw_() % 10 < 5 ? ourMaidAni_.get() : ourMaidAniB_.get();
     if (animation) ourMaidEye_->runAction(ZTAnimate::actionWithAnimation(animation));
     const float pause = std::max(5.0f, float(draw_() % 80) * 0.1f);
@@ -313,20 +315,7 @@ void TipMaid::addNameInput() {
     ui::addSprite(infoLayer_.get(), "TipInputMask", CGPointMake(48, 0));
 }
 
-void TipMaid::close() {
-    if (!running_) return;
-    Ref<TipMaid> keep(this);
-    takeDown(true);
-}
-
 void TipMaid::closeClick(ZTObject*) { close(); }
-
-void TipMaid::onExit() {
-    ZTLayer::onExit();
-    // The layer that is leaving is busy removing this dialog: it stays its
-    // child until the next show.
-    if (running_) takeDown(false);
-}
 
 // ---- Touches -------------------------------------------------------------------------------
 
@@ -423,10 +412,7 @@ void TipMaid::use(ZTObject* sender) {
 // ---- Requests and replies ------------------------------------------------------------------
 
 void TipMaid::loadPage() {
-    GameCall::send(
-        parentLayer_.get(), "item/allgoods", nlohmann::json::object(),
-        [](const nlohmann::json& payload) { sharedTipMaid()->goodsListFinished(payload); },
-        {.loading = GameCallOptions::Loading::Still, .action = "getList"});
+    askGoodsList(parentLayer_.get(), [](const nlohmann::json& payload) { sharedTipMaid()->goodsListFinished(payload); });
 }
 
 void TipMaid::goodsListFinished(const nlohmann::json& payload) {

@@ -36,8 +36,9 @@
 
 #include "engine/core/base/Ref.h"
 #include "engine/core/base/ZTWeak.h"
-#include "engine/core/nodes/ZTLayer.h"
+#include "game/foundation/net/GameCall.h"
 #include "game/foundation/ui/AniButton.h"
+#include "game/shell/SharedPopUp.h"
 
 class TipMaid;
 class ZTAnimation;
@@ -82,7 +83,7 @@ protected:
     ~TMCancelCommander() = default;
 };
 
-class TipMaid : public ZTLayer {
+class TipMaid : public SharedPopUp {
     ZT_CLASS(TipMaid)
 
 public:
@@ -110,6 +111,11 @@ public:
     static void loadArt();
     // Whether the touch lies strictly inside the node's content box.
     static bool touchInside(ZTNode* node, ZTTouch* touch);
+    // The veil that dims the screen behind a tip dialog, added to the dialog
+    // (none without its image).
+    static ZTSprite* addDimmer(ZTNode* dialog);
+    // Asks for the player's goods list ("item/allgoods") on the layer.
+    static void askGoodsList(ZTNode* layer, GameCall::OnReply onReply);
 
     // ---- The modes: each sets the mode up for the layer and the commander
     // (neither kept) and shows it at once, or (the goods modes) once the
@@ -143,8 +149,7 @@ public:
     void cancel(ZTObject* button);
     void buy(ZTObject* button);
     void use(ZTObject* button);
-    // Hides the dialog ("取消", a touch outside, the end of a flow).
-    void close();
+    // close() hides the dialog ("取消", a touch outside, the end of a flow).
     void closeClick(ZTObject* button);
 
     // ---- The replies.
@@ -155,12 +160,10 @@ public:
     void rebornUseSoulFinished(const nlohmann::json& payload);
 
     bool ztTouchBegan(ZTTouch* touch, ZTEvent* event) override;
-    void onExit() override;
 
     bool initChildren() const { return initChildren_; }
     void setInitChildren(bool built) { initChildren_ = built; }
-    bool running() const { return running_; }
-    void setRunning(bool running) { running_ = running; }
+    using SharedPopUp::setRunning;
     const nlohmann::json& useItemDict() const { return useItemDict_; }
     void setUseItemDict(nlohmann::json dict) { useItemDict_ = std::move(dict); }
     const std::string& thisSelTag() const { return thisSelTag_; }
@@ -181,8 +184,7 @@ private:
     void setUp(ZTNode* layer, ZTObject* commander, const std::string& tag, const std::string& say, bool useItem,
                bool useCancelBtn, bool useYesOrNo);
     void makeChildren();
-    // Takes the content down; detach: off the layer too (not while the layer is removing it).
-    void takeDown(bool detach);
+    void clearOpening() override;
     AniButton* addButton(const std::string& text, const char* colour, const AniButton::Selector& action,
                          const std::string& tag, CGPoint position, float scale);
     void addGoods();
@@ -213,7 +215,6 @@ private:
     bool useCancelBtn_ = false;
     bool useYesOrNo_ = false;
     bool initChildren_ = false;
-    bool running_ = false;
     nlohmann::json useItemDict_ = nlohmann::json::object();
     std::function<std::uint32_t()> draw_;
 };
