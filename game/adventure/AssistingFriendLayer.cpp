@@ -6,6 +6,7 @@
 #include "engine/core/actions/ZTActionInterval.h"
 #include "engine/core/actions/ZTActionMove.h"
 #include "engine/core/base/ZTNotificationCenter.h"
+#include "game/adventure/TrialRow.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/net/GameCall.h"
@@ -16,6 +17,11 @@
 #include "game/shell/ScreenServices.h"
 
 AssistingFriendLayer::~AssistingFriendLayer() { cleanItemList(); }
+
+void AssistingFriendLayer::onExit() {
+    trial::releaseListArea(this);
+    ZTLayer::onExit();
+}
 
 bool AssistingFriendLayer::init() {
     if (!ZTLayer::init()) return false;

@@ -25,8 +25,8 @@
 // more. The wait overlay stands on the picker while a request runs.
 //
 // Who outlives whom: the picker owns its title bar and rows (children, and
-// itemList); the shared scroller is built for it and stays its child until
-// another screen builds it.
+// itemList); the shared scroller is built for it and given back when it
+// leaves the stage.
 // Requests hold the picker weakly: a reply after it went is dropped unread.
 //
 // Main thread only.
@@ -64,6 +64,8 @@ public:
     static constexpr float kMinContentHeight = 321;
 
     bool init() override;
+    // Gives the list scroller back as the picker leaves (trial::releaseListArea).
+    void onExit() override;
 
     // Asks the server for the candidates of the page shown, then lets a
     // waiting lesson go on.

@@ -1,9 +1,11 @@
 // The trial road as a player walks it, one headless run of the client per
 // phone screen against the stand-in server: home, the trial tab with the
 // normal groups, the hard tab and back, a group's stages, a stage with no
-// attempt left (the maid's reset offer, closed by a touch beside it), then a
-// stage that may fight, which goes on to the assisting-friend picker. The
-// scene trees, the server's request log and the screenshots of every mark.
+// attempt left (the maid's reset offer, closed by a touch beside it), the
+// list dragged down to a stage that may fight, which goes on to the
+// assisting-friend picker, and the picker's return to the list at the place
+// it was scrolled to. The scene trees, the server's request log and the
+// screenshots of every mark.
 
 #include <gtest/gtest.h>
 
@@ -31,12 +33,23 @@ std::string trialScript() {
     script += "tapText 西岐城外·二\nwait 1.0\nmark maid\nwait 0.1\n";
     // Beside the maid's panel, over the header: she goes without a reset.
     script += "tap 300 30\nwait 0.3\nmark maid-gone\nwait 0.1\n";
-    script += "tapText 西岐城外·一\nwait 0.8\nmark friend\nwait 0.1\n";
+    // The list dragged up to its last stage, which may fight; the picker's return comes back to that place.
+    script += "drag 160 420 160 260\nwait 1.0\nmark scrolled\nwait 0.1\n";
+    script += "tapText 西岐城外·四\nwait 0.8\nmark friend\nwait 0.1\n";
+    script += "tapFrame CommonReturnButtonOff\nwait 0.8\nmark back\nwait 0.1\n";
     return script;
 }
 
 class TrialsTest : public ClientRunTest, public ::testing::WithParamInterface<const char*> {
 protected:
+    // The position of the list's content (its scroll offset) at the mark; null without a list.
+    nlohmann::json listOffset(const std::string& mark) const {
+        const nlohmann::json scene = tree(mark);
+        const nlohmann::json* view = findNode(scene, [](const nlohmann::json& node) {
+            return node.value("class", "") == "VKScrollView" && node.contains("children") && !node["children"].empty();
+        });
+        return view ? (*view)["children"][0].value("position", nlohmann::json()) : nlohmann::json();
+    }
     // The request keys the path sent, one entry per request, without the login keys.
     std::vector<nlohmann::json> keysOf(const std::string& path, const std::vector<std::string>& keys) const {
         std::vector<nlohmann::json> out;
@@ -59,8 +72,9 @@ TEST_P(TrialsTest, FromHomeThroughAGroupAndItsStagesToTheAssistingFriendPicker) 
 
     using Keys = std::vector<nlohmann::json>;
     EXPECT_EQ(keysOf("pve/list", {"type"}), (Keys{{{"type", "0"}}, {{"type", "1"}}, {{"type", "0"}}}));
-    EXPECT_EQ(keysOf("pve/sublist", {"stage", "type"}), (Keys{{{"stage", "1"}, {"type", "0"}}}));
-    EXPECT_EQ(keysOf("BeforeFight/checkpve", {"sl_id", "type"}), (Keys{{{"sl_id", "1"}, {"type", "0"}}}))
+    EXPECT_EQ(keysOf("pve/sublist", {"stage", "type"}),
+              (Keys{{{"stage", "1"}, {"type", "0"}}, {{"stage", "1"}, {"type", "0"}}}));
+    EXPECT_EQ(keysOf("BeforeFight/checkpve", {"sl_id", "type"}), (Keys{{{"sl_id", "4"}, {"type", "0"}}}))
         << "no check for the stage without attempts";
     EXPECT_TRUE(requestsOf("item/reset").empty());
 
@@ -100,6 +114,12 @@ TEST_P(TrialsTest, FromHomeThroughAGroupAndItsStagesToTheAssistingFriendPicker) 
         << tree("friend").dump(1);
     EXPECT_FALSE(shows("friend", "TrialSubLayer"));
     EXPECT_TRUE(shows("friend", "TopBar"));
+    if (shows("friend", "AssistingFriendLayer")) {
+        // Back from the picker, the stage list stands where it was scrolled to.
+        EXPECT_TRUE(shows("back", "TrialSubLayer")) << tree("back").dump(1);
+        EXPECT_EQ(listOffset("back"), listOffset("scrolled"));
+        EXPECT_NE(listOffset("scrolled"), listOffset("stages")) << "the drag moved the list";
+    }
     expectNoSecret(result);
 }
 

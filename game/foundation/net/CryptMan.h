@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "engine/core/base/Ref.h"
+#include "engine/core/base/ZTWeak.h"
 #include "engine/core/base/ZTObject.h"
 #include "engine/core/nodes/ZTNode.h"
 #include "game/foundation/crypto/EnvelopeCipher.h"
@@ -83,7 +84,9 @@ public:
 
     // Set by the expired-login path, cleared at the start of every verifying read.
     bool isLostLogin() const { return lostLogin_; }
-    // The layer of the reply being read (retained until the next read).
+    // The layer of the reply being read. Held weakly: a screen that left the
+    // stage is not kept alive by the last reply it read, so its own calls
+    // that are still in flight find it gone.
     ZTNode* layer() const { return layer_.get(); }
 
 private:
@@ -94,7 +97,7 @@ private:
     nlohmann::json openPayload(const nlohmann::json& reply);
     void endLogin();
 
-    Ref<ZTNode> layer_;
+    ZTWeak<ZTNode> layer_;
     bool lostLogin_ = false;
     std::optional<EnvelopeCipher> cipher_;
     std::string cipherKey_;

@@ -254,7 +254,9 @@ TEST_F(RoleCardListTest, EachKindBuildsItsFramesCardViewAndButtons) {
         EXPECT_EQ(view->position(), c.cardAt) << what;
         EXPECT_EQ(view->thisCardDict(), row->itemDict()) << what << ": the card view shares the row's record";
         EXPECT_EQ(row->nameLabel() != nullptr, c.nameShown) << what;
-        if (c.nameShown) EXPECT_EQ(row->nameLabel()->string(), "青云子") << what;
+        if (c.nameShown) {
+            EXPECT_EQ(row->nameLabel()->string(), "青云子") << what;
+        }
 
         // Each button reaches its own call-back with the row, and nothing else hears of it.
         EXPECT_EQ(menusOf(row), static_cast<int>(c.buttons.size())) << what;
@@ -478,7 +480,9 @@ TEST_F(RoleCardListTest, PlayerRowsShowTheOwnerAndTheirStatus) {
         RoleCardList* row = place(record, RoleCardList::kFriend);
         EXPECT_EQ(shown(row->xianYuanSprite()), e.text != nullptr) << e.value;
         EXPECT_EQ(shown(row->xianYuanLabel()), e.text != nullptr) << e.value;
-        if (e.text) EXPECT_EQ(row->xianYuanLabel()->string(), e.text) << e.value;
+        if (e.text) {
+            EXPECT_EQ(row->xianYuanLabel()->string(), e.text) << e.value;
+        }
         EXPECT_EQ(row->xianYuanSprite()->position(), CGPointMake(100, 26));
         // Asked for advice: the status shows "已请教"; hidden again on request.
         row->setSendEnergy();

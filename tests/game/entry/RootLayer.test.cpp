@@ -438,10 +438,9 @@ TEST_F(RootLayerTest, SwitchingToAScreenLoadsExactlyTheSharedSheetsAndItsRowsShe
         const RootLayer::ScreenArt& art = RootLayer::findScreen(name)->art;
         expected.insert(art.sheets.begin(), art.sheets.end());
         // A screen that asks the server as it is built shows the wait
-        // overlay, which loads its own sheet: no row's.
-        std::set<std::string> loaded = loadedSheets();
-        loaded.erase("Loading_AniSheet.plist");
-        EXPECT_EQ(loaded, expected);
+        // overlay, which loads its own sheet (a row may name it too).
+        if (loadedSheets().count("Loading_AniSheet.plist")) expected.insert("Loading_AniSheet.plist");
+        EXPECT_EQ(loadedSheets(), expected);
         for (const std::string& list : art.animations) {
             EXPECT_NE(ZTAnimationCache::sharedAnimationCache()->animationByName(list.substr(0, list.rfind('.'))), nullptr)
                 << list;

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/base/ZTAutoreleasePool.h"
+#include "engine/core/base/ZTWeak.h"
 #include "engine/core/director/ZTDirector.h"
 #include "engine/core/nodes/ZTLayer.h"
 #include "engine/core/nodes/ZTScene.h"
@@ -176,6 +178,27 @@ TEST_F(CryptManTest, PlainReaderSkipsTheCheckAndLeavesTheMarkAlone) {
                 EXPECT_EQ(ui_.recordsOf(Kind::LoginScene).size(), lostBefore ? 1u : 0u);
             }
         }
+    }
+}
+
+// A screen that read a reply and then left is not kept by the reader: its
+// other calls still in flight find it gone, and are dropped unread.
+TEST_F(CryptManTest, TheReaderDoesNotKeepTheLayerOfTheLastReply) {
+    for (const bool verifying : {true, false}) {
+        SCOPED_TRACE(verifying ? "verifying reader" : "plain reader");
+        ZTWeak<ZTLayer> watched;
+        {
+            Ref<ZTLayer> screen(ZTLayer::node());
+            watched = screen.get();
+            ZTPoolManager::current().drainAll();
+            const std::string reply = okReply(signedPayload({}));
+            const json payload = verifying ? crypt()->decryptWithDict(reply, screen.get())
+                                           : crypt()->decryptWithDictNotCheck(reply, screen.get());
+            ASSERT_TRUE(payload.is_object());
+            EXPECT_EQ(crypt()->layer(), screen.get());
+        }
+        EXPECT_TRUE(watched.expired());
+        EXPECT_EQ(crypt()->layer(), nullptr);
     }
 }
 
