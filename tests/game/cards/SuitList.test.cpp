@@ -135,7 +135,10 @@ TEST_F(SuitListTest, ItemsFillTheSlotsWithTheirCountBadges) {
                 ++badges;
                 ZTLabelTTF* count = labelAt(row, CGPointMake(x + 20, 10));
                 ASSERT_NE(count, nullptr) << what;
-                if (k < 5) EXPECT_EQ(count->string(), c.badges[k]) << what;
+                // From the sixth item on, the first slot's label is the first item's.
+                if (k < 5) {
+                    EXPECT_EQ(count->string(), c.badges[k]) << what;
+                }
                 EXPECT_EQ(SuitList::badgeTextOf(item(int(k), c.counts[k])), c.badges[k]) << what;
             }
         }
