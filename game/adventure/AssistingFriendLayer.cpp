@@ -19,7 +19,7 @@
 AssistingFriendLayer::~AssistingFriendLayer() { cleanItemList(); }
 
 void AssistingFriendLayer::onExit() {
-    trial::releaseListArea(this);
+    ScrollMan::sharedScrollMan()->releaseFrom(this);
     ZTLayer::onExit();
 }
 

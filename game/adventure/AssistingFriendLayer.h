@@ -64,7 +64,7 @@ public:
     static constexpr float kMinContentHeight = 321;
 
     bool init() override;
-    // Gives the list scroller back as the picker leaves (trial::releaseListArea).
+    // Gives the list scroller back as the picker leaves (ScrollMan::releaseFrom).
     void onExit() override;
 
     // Asks the server for the candidates of the page shown, then lets a

@@ -61,7 +61,7 @@ bool TrialLayer::init() {
 TrialLayer::~TrialLayer() { cleanItemList(); }
 
 void TrialLayer::onExit() {
-    trial::releaseListArea(this);
+    ScrollMan::sharedScrollMan()->releaseFrom(this);
     ZTLayer::onExit();
 }
 

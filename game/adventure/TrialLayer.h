@@ -42,7 +42,7 @@ public:
     static int litTab(int gameMode);
 
     bool init() override;
-    // Gives the list scroller back (trial::releaseListArea).
+    // Gives the list scroller back (ScrollMan::releaseFrom).
     void onExit() override;
 
     // The tabs: "normalTrialLayer", "hardTrialLayer", "TrialActivityLayer".

@@ -83,11 +83,6 @@ ZTLayer* requestLayer(ZTLayer* screen) {
     return root ? root : screen;
 }
 
-void releaseListArea(ZTLayer* screen) {
-    ScrollMan* scroller = ScrollMan::sharedScrollMan();
-    if (scroller->parent() == screen) scroller->removeFromParentAndCleanup(true);
-}
-
 void addRow(TrialRow* row, ZTObject* commander, const ListPlan& plan, std::size_t k) {
     VKScrollView* view = ScrollMan::sharedScrollMan()->scrollView();
     const float w = row->contentSize().width;

@@ -97,10 +97,6 @@ ListPlan planList(std::size_t rows, float pitch, float topGap);
 // a little higher than the area.
 void buildListArea(ZTLayer* screen, float top);
 
-// Takes the list scroller off the screen when the screen leaves the stage
-// (its onExit): a screen the root scene replaced takes no structure changes,
-// and the next list screen moves the scroller to itself.
-void releaseListArea(ZTLayer* screen);
 
 // Adds the row to the scroller's view at the plan's row k: it starts 300
 // points to the right and slides in after 0.03 s per row above it (0.1 s).

@@ -44,7 +44,7 @@ bool TrialSubLayer::init() {
 TrialSubLayer::~TrialSubLayer() { cleanItemList(); }
 
 void TrialSubLayer::onExit() {
-    trial::releaseListArea(this);
+    ScrollMan::sharedScrollMan()->releaseFrom(this);
     ZTLayer::onExit();
 }
 

@@ -52,7 +52,7 @@ public:
     static constexpr float kListTop = 119;
 
     bool init() override;
-    // Gives the list scroller back (trial::releaseListArea).
+    // Gives the list scroller back (ScrollMan::releaseFrom).
     void onExit() override;
 
     // The return button: the group list in the current mode.

@@ -58,6 +58,11 @@ bool HeroLayer::init() {
 
 HeroLayer::~HeroLayer() { cleanItemList(); }
 
+void HeroLayer::onExit() {
+    ScrollMan::sharedScrollMan()->releaseFrom(this);
+    ZTLayer::onExit();
+}
+
 // ---- Paging ----------------------------------------------------------------------------
 
 void HeroLayer::loadPage() { paged_.loadPage(); }

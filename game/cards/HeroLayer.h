@@ -66,6 +66,8 @@ public:
     static PageLayout layoutRows(const std::vector<float>& widths, float scrollH = kScrollH);
 
     bool init() override;
+    // Gives the list scroller back (ScrollMan::releaseFrom).
+    void onExit() override;
 
     // The paging (PagedList.h): the list scroller's arrows and swipes turn pages.
     void loadPage();

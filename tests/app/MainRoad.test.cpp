@@ -95,6 +95,28 @@ TEST_P(MainRoadTest, ABattleCutShortIsPlayedAgainAtTheNextStart) {
     EXPECT_EQ(requestsOf("fight/do").size(), 1u) << "the stored fight is replayed, not asked again";
 }
 
+// The list screens share one list scroller: each one that leaves gives it
+// back, so the next takes it whichever came before.
+TEST_P(MainRoadTest, TheListScreensHandTheSharedScrollerOnWhicheverCameBefore) {
+    const std::string device = GetParam();
+    prepare({});
+
+    std::string script = loginScript(false, false);
+    script += "wait 1\ntapFrame MainHeroButton\nwait 1\nmark barracks\nwait 0.1\n";
+    script += "tapFrame MainBottomTrialOff\nwait 0.8\nmark groups\nwait 0.1\n";
+    script += "tapText 西岐城外\nwait 0.8\n";
+    script += "tapText 西岐城外·一\nwait 0.8\nmark friend\nwait 0.1\n";
+    script += "tapFrame MainBottomCampOff\nwait 0.8\ntapFrame MainHeroButton\nwait 1\nmark barracks-again\nwait 0.1\n";
+    const ClientRun result = run(script, device);
+    ASSERT_EQ(result.status, 0) << result.output;
+    for (const auto& [mark, screen] : {std::pair{"barracks", "HeroLayer"}, std::pair{"groups", "TrialLayer"},
+                                       std::pair{"friend", "AssistingFriendLayer"},
+                                       std::pair{"barracks-again", "HeroLayer"}}) {
+        EXPECT_TRUE(shows(mark, screen)) << mark << ": " << tree(mark).dump(1);
+        EXPECT_TRUE(shows(mark, "ScrollMan")) << mark << ": the list scroller is on the screen";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, MainRoadTest, ::testing::Values("iphone4", "iphone5"));
 
 }  // namespace

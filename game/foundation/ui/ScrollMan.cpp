@@ -47,6 +47,10 @@ bool ScrollMan::initWithHeight(float height, ZTLayer* layer) {
     return initTemplate(layer, ZTDirector::sharedDirector()->winSize().width, height);
 }
 
+void ScrollMan::releaseFrom(ZTLayer* layer) {
+    if (layer && parent() == layer) removeFromParentAndCleanup(true);
+}
+
 bool ScrollMan::initWithWH(ZTLayer* layer, float width, float height) { return initTemplate(layer, width, height); }
 
 bool ScrollMan::initTemplate(ZTLayer* layer, float width, float height) {

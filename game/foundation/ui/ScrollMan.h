@@ -67,6 +67,11 @@ public:
     bool initWithHeight(float height, ZTLayer* layer);
     bool initWithWH(ZTLayer* layer, float width, float height);
     bool initTemplate(ZTLayer* layer, float width, float height);
+    // Takes the scroller off `layer` when it is on it. Every screen that built
+    // it gives it back as it leaves the stage: a screen whose scene was
+    // replaced refuses further changes to its children, so the next list
+    // screen could not take the scroller from it.
+    void releaseFrom(ZTLayer* layer);
 
     // Content size and back to the top (the flag is not used: always the top).
     void setContentHeight(float height, bool goTop);

@@ -102,6 +102,21 @@ TEST_F(ScrollManTest, TheBarFollowsTheContent) {
     }
 }
 
+// A screen that leaves gives the scroller back; another screen's leaving
+// leaves it where it is.
+TEST_F(ScrollManTest, OnlyTheScreenItIsOnReleasesIt) {
+    Ref<PagedScreen> other = ztMake<PagedScreen>();
+    scroller_->releaseFrom(other.get());
+    scroller_->releaseFrom(nullptr);
+    EXPECT_EQ(scroller_->parent(), screen_.get());
+    scroller_->releaseFrom(screen_.get());
+    EXPECT_EQ(scroller_->parent(), nullptr);
+    // The next screen builds it anew.
+    scene_->addChild(other.get());
+    build(other.get());
+    EXPECT_EQ(scroller_->parent(), other.get());
+}
+
 TEST_F(ScrollManTest, TheBarOnAScreenThatIsNotRetina) {
     director_->setIsNotRetina(true);
     Ref<TQScrollBar> bar = ztMake<TQScrollBar>();
