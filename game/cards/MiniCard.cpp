@@ -117,10 +117,15 @@ void MiniCard::cellTapped() {
     }
     Ref<ZTObject> commander = parentCommander_.lock();
     openBigCard(commander.get());
+    showOtherCard();
+}
+
+void MiniCard::showOtherCard() {
     Ref<ZTLayer> other = otherCardTrigger_.lock();
     if (!other || !record_ || !CardPopUps::otherCard()) return;
     const nlohmann::json& r = *record_;
     if (has(r, "f_middle_img") && has(r, "f_middle_frame") && has(r, "f_middle_bg")) {
+        Ref<ZTObject> commander = parentCommander_.lock();
         CardPopUps::otherCard()(record_, other.get(), commander.get());
     }
 }

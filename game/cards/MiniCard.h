@@ -52,6 +52,9 @@ public:
     void setParentCommander(ZTObject* commander) { parentCommander_ = commander; }
     // When set, a tap opens the item detail pop-up on this layer (held weakly).
     void setOtherCardTrigger(ZTLayer* layer) { otherCardTrigger_ = layer; }
+    // Opens the item detail pop-up as a tap does: only with that layer set and
+    // a record that has the middle art (a treasure, formation or skill).
+    void showOtherCard();
 
     // The plate behind the icon (z 0, scale 1.8); false takes it away.
     void showBGMask(bool shown);

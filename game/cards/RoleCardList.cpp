@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "engine/core/base/ZTText.h"
-#include "engine/core/director/ZTDirector.h"
 #include "engine/core/gl/ZTTouch.h"
 #include "engine/core/support/ZTPropertyList.h"
 #include "engine/render/labels/ZTLabelTTF.h"
@@ -583,10 +582,7 @@ bool RoleCardList::cellHits(ZTTouch* touch) {
     const CGSize size = backGround_->contentSize();
     if (!(p.x > kCardStripWidth && p.x < size.width && p.y > 0 && p.y < size.height)) return false;
     // Only the part of the row the scroll view shows.
-    const CGPoint gl = ZTDirector::sharedDirector()->convertToGL(touch->locationInView());
-    const CGPoint origin = view->parent() ? view->parent()->convertToWorldSpace(view->position()) : view->position();
-    const CGSize shown = view->viewSize();
-    return gl.x > origin.x && gl.x < origin.x + shown.width && gl.y > origin.y && gl.y < origin.y + shown.height;
+    return view->windowHolds(touch);
 }
 
 void RoleCardList::cellPressed() {

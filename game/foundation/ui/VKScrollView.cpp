@@ -238,6 +238,13 @@ bool VKScrollView::isNodeVisible(ZTNode* node) const {
     return CGRectIntersectsRect(visible, node->boundingBox());
 }
 
+bool VKScrollView::windowHolds(ZTTouch* touch) const {
+    const CGPoint gl = ZTDirector::sharedDirector()->convertToGL(touch->locationInView());
+    const CGPoint origin = parent() ? parent()->convertToWorldSpace(position()) : position();
+    return gl.x > origin.x && gl.x < origin.x + viewSize_.width && gl.y > origin.y &&
+           gl.y < origin.y + viewSize_.height;
+}
+
 // ---- Drawing ----
 
 void VKScrollView::visit() {

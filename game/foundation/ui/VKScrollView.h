@@ -113,6 +113,10 @@ public:
 
     // Whether the node's box (container coordinates) meets the visible part of the container.
     bool isNodeVisible(ZTNode* node) const;
+    // Whether the touch lies strictly inside the view's window on the screen
+    // (its position, placed by its parent, extended by the view size): a list
+    // row takes no touch on a part of it that is scrolled out of sight.
+    bool windowHolds(ZTTouch* touch) const;
 
     // Content goes into the container; the container itself into the view.
     void addChild(ZTNode* child, std::int32_t z, std::int32_t tag) override;
