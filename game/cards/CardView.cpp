@@ -43,11 +43,6 @@ std::string CardView::text(const nlohmann::json& record, const char* key) {
 
 bool CardView::has(const nlohmann::json& record, const char* key) { return record.is_object() && record.contains(key); }
 
-void CardView::loadSheet(const char* probeFrame, const char* plist) {
-    ZTSpriteFrameCache* cache = ZTSpriteFrameCache::sharedSpriteFrameCache();
-    if (!cache->checkSpriteFrameByName(probeFrame)) cache->addSpriteFramesWithFile(plist);
-}
-
 void CardView::build(const std::string& bg, const std::string& img, const std::string& md5, const std::string& frame,
                      int artType) {
     cardBg_ = ui::addSprite(this, bg, CGPointZero, 1);

@@ -95,8 +95,6 @@ protected:
     // Opens the card detail pop-up when allowed and the record has the big art.
     void openBigCard(ZTObject* commander);
 
-    static void loadSheet(const char* probeFrame, const char* plist);
-
     const char* brokenFrame_ = "ICardMask";
     bool edgesIncluded_ = true;
     ZTSprite* cardBg_ = nullptr;  // children: live as long as the view

@@ -35,11 +35,6 @@ constexpr TabArt kTabs[4] = {
     {"HeroNavButtonSoulOff", "HeroNavButtonSoulOn", 80},
 };
 
-void loadSheet(const char* probe, const char* plist) {
-    ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
-    if (!frames->checkSpriteFrameByName(probe)) frames->addSpriteFramesWithFile(plist);
-}
-
 std::string text(const nlohmann::json& info, const char* key) { return ztJsonString(ztJsonMember(info, key)); }
 
 }  // namespace
@@ -55,8 +50,8 @@ HeroNavBar* HeroNavBar::loadWithType(int type, ZTObject* commander) {
 
 bool HeroNavBar::initWithType(int type, ZTObject* commander) {
     if (!ZTLayer::init()) return false;
-    loadSheet("SelectCardItemCheckBoxEmpty", "List_Sheet.plist");
-    loadSheet("SoulTitle", "HeroList_Sheet.plist");
+    ui::loadSheet("SelectCardItemCheckBoxEmpty", "List_Sheet.plist");
+    ui::loadSheet("SoulTitle", "HeroList_Sheet.plist");
     const Helper* helper = Helper::sharedHelper();
     winSizeH_ = helper->winSizeH();
     winSizeW_ = helper->winSizeW();

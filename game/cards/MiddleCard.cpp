@@ -20,7 +20,7 @@ bool MiddleCard::initLoadCardWithDict(CardRecordRef record) {
     if (!TapCell::init()) return false;
     setTouchPriority(kPriority);
     brokenFrame_ = "MCardMask";
-    loadSheet("MCardFrame1", "MCardFrameSprite_Sheet.plist");
+    ui::loadSheet("MCardFrame1", "MCardFrameSprite_Sheet.plist");
     record_ = record ? std::move(record) : std::make_shared<nlohmann::json>(nlohmann::json::object());
     const nlohmann::json& r = *record_;
     const bool isCard = has(r, "f_mcard_img");

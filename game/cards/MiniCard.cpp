@@ -39,7 +39,7 @@ bool MiniCard::initView() {
     setTouchPriority(kPriority);
     edgesIncluded_ = false;
     brokenFrame_ = "ICardMask";
-    loadSheet("ICardBG0", "BSICardFrameSprite_Sheet.plist");
+    ui::loadSheet("ICardBG0", "BSICardFrameSprite_Sheet.plist");
     return true;
 }
 
@@ -58,7 +58,7 @@ bool MiniCard::initLoadOneWithDict(CardRecordRef record) {
 
 bool MiniCard::initLocalWithImagePath(const std::string& image, const std::string& frame, const std::string& bg) {
     if (!initView()) return false;
-    loadSheet("IEquipment1", "ItemsSprite_Sheet.plist");
+    ui::loadSheet("IEquipment1", "ItemsSprite_Sheet.plist");
     cardBg_ = ui::addSprite(this, bg, CGPointZero, 1);
     Helper::sharedHelper()->setCS(cardBg_->contentSize(), this);
     cardSprite_ = ui::addSprite(this, image, CGPointZero, 2);
@@ -68,7 +68,7 @@ bool MiniCard::initLocalWithImagePath(const std::string& image, const std::strin
 
 bool MiniCard::initLocalWithImageName(const std::string& frame) {
     if (!initView()) return false;
-    loadSheet("IEquipment1", "ItemsSprite_Sheet.plist");
+    ui::loadSheet("IEquipment1", "ItemsSprite_Sheet.plist");
     ZTSprite* sprite = ui::addSprite(this, frame, CGPointZero, 1);
     cardSprite_ = sprite;
     Helper::sharedHelper()->setCS(sprite->contentSize(), this);

@@ -1,6 +1,7 @@
 #include "game/cards/SmallCard.h"
 
 #include "game/foundation/db/SqlMan.h"
+#include "game/foundation/ui/ScreenKit.h"
 
 SmallCard* SmallCard::loadCardWithDict(CardRecordRef record) {
     return ztCreate<SmallCard>(ZT_INIT(initLoadCardWithDict, std::move(record)));
@@ -18,7 +19,7 @@ bool SmallCard::initLoadCardWithDict(CardRecordRef record) {
     if (!TapCell::init()) return false;
     setTouchPriority(kPriority);
     brokenFrame_ = "SCardMask";
-    loadSheet("SCardBG0", "BSICardFrameSprite_Sheet.plist");
+    ui::loadSheet("SCardBG0", "BSICardFrameSprite_Sheet.plist");
     record_ = record ? std::move(record) : std::make_shared<nlohmann::json>(nlohmann::json::object());
     const nlohmann::json& r = *record_;
     const Art art = artOf(r, "f_scard");

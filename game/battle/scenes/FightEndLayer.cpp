@@ -78,11 +78,6 @@ ZTLabelTTF* addStroked(ZTNode* parent, const std::string& text, const ui::TextSt
     return label;
 }
 
-void loadSheet(const char* marker, const char* plist) {
-    ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
-    if (!frames->checkSpriteFrameByName(marker)) frames->addSpriteFramesWithFile(plist);
-}
-
 void showFrame(ZTSprite* sprite, const std::string& frame) {
     ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
     if (sprite && frames->checkSpriteFrameByName(frame)) sprite->setDisplayFrame(frames->spriteFrameByName(frame));
@@ -193,10 +188,10 @@ bool FightEndLayer::init() {
     ScreenServices::shared().releaseOtherArt(ScreenServices::KeptArt::FightEnd);
     SoundController::sharedSoundController()->playBackGroundMusic(true);
 
-    loadSheet("MainHorn", "Common_Sheet.plist");
-    loadSheet("SelectCardItemCheckBoxEmpty", "List_Sheet.plist");
-    loadSheet("FightEndBtnYesOff", "FightEndLayerSprite_EffectSheet.plist");
-    loadSheet("PveEndNumberBG", "PveEndSprite_Sheet.plist");
+    ui::loadSheet("MainHorn", "Common_Sheet.plist");
+    ui::loadSheet("SelectCardItemCheckBoxEmpty", "List_Sheet.plist");
+    ui::loadSheet("FightEndBtnYesOff", "FightEndLayerSprite_EffectSheet.plist");
+    ui::loadSheet("PveEndNumberBG", "PveEndSprite_Sheet.plist");
     ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
     if (!frames->checkSpriteFrameByName("TipClose")) {
         frames->addSpriteFramesWithFile("Tip_Sheet.plist");

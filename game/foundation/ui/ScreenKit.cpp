@@ -7,6 +7,7 @@
 #include "engine/render/menus/ZTMenuItemSprite.h"
 #include "engine/render/nodes/ZTRenderTexture.h"
 #include "engine/render/sprites/ZTSprite.h"
+#include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/foundation/ui/Helper.h"
 #include "platform/kit/Analytics.h"
 
@@ -59,6 +60,11 @@ ZTMenuItemImage* placeButton(ZTNode* parent, const ui::Button& button, CGPoint p
 }  // namespace
 
 namespace ui {
+
+void loadSheet(const char* probeFrame, const char* plist) {
+    ZTSpriteFrameCache* cache = ZTSpriteFrameCache::sharedSpriteFrameCache();
+    if (!cache->checkSpriteFrameByName(probeFrame)) cache->addSpriteFramesWithFile(plist);
+}
 
 ZTSprite* addSprite(ZTNode* parent, const std::string& frame, CGPoint position, int z) {
     ZTSprite* sprite = ZTSprite::spriteWithSpriteFrameName(frame);

@@ -35,6 +35,10 @@ namespace ui {
 // The game's own font.
 inline constexpr const char* kGameFont = "FZPangWa-M18S";
 
+// Loads a sprite sheet into the frame cache unless a frame of it (the probe)
+// is there already.
+void loadSheet(const char* probeFrame, const char* plist);
+
 // A sprite of the named frame at the position, added to the parent at z.
 ZTSprite* addSprite(ZTNode* parent, const std::string& frame, CGPoint position, int z = 0);
 
