@@ -4,7 +4,6 @@
 
 #include "engine/core/actions/ZTActionInterval.h"
 #include "engine/core/actions/ZTActionMove.h"
-#include "engine/core/director/ZTDirector.h"
 #include "engine/core/gl/ZTTouch.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
@@ -35,12 +34,7 @@ bool TrialRow::cellHits(ZTTouch* touch) {
     const CGPoint local = background_->convertTouchToNodeSpace(touch);
     const CGSize size = background_->contentSize();
     const bool onRow = local.x > 0 && local.x < size.width && local.y > 0 && local.y < size.height;
-    const CGPoint gl = ZTDirector::sharedDirector()->convertTouchToGL(touch);
-    const CGPoint origin = parentLayer_->parent()->convertToWorldSpace(parentLayer_->position());
-    const CGSize view = parentLayer_->viewSize();
-    const bool inWindow =
-        gl.x > origin.x && gl.x < origin.x + view.width && gl.y > origin.y && gl.y < origin.y + view.height;
-    return onRow && inWindow;
+    return onRow && parentLayer_->windowHolds(touch);
 }
 
 void TrialRow::cellPressed() {

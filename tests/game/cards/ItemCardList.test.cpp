@@ -26,9 +26,12 @@
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/RollNumber.h"
 #include "game/foundation/ui/VKScrollView.h"
+#include "tests/game/cards/RowProbes.h"
 #include "tests/support/ScreenFixture.h"
 
 namespace {
+
+using namespace rowprobes;
 
 // A screen that hears every call-back of its rows, and the end of a shelf life, and writes them down.
 class Commander : public ZTLayer, public ItemCardListCommander, public RollNumberTimeUp {
@@ -135,12 +138,6 @@ protected:
         r.erase("f_max_level");
         r.update(extra);
         return r;
-    }
-    static bool shown(ZTNode* node) { return node && node->isVisible(); }
-    static int menusOf(ItemCardList* row) {
-        int count = 0;
-        for (ZTObject* child : *row->children()) count += dynamic_cast<ZTMenu*>(child) ? 1 : 0;
-        return count;
     }
 
     struct Opened {
@@ -392,13 +389,7 @@ TEST_F(ItemCardListTest, MarkSettersShowWhatTheyName) {
             {"enough", row->levelEnoughTag()},
             {"use", row->useButton()},
         };
-        std::vector<std::string> visible;
-        for (const auto& [name, node] : parts) {
-            if (shown(node)) visible.push_back(name);
-        }
-        std::vector<std::string> expected = c.visible;
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(visible, expected) << c.what;
+        EXPECT_EQ(shownNames(parts), sorted(c.visible)) << c.what;
         std::string flags;
         if (row->isSelected()) flags += 's';
         if (row->isAlertUsed()) flags += 'a';

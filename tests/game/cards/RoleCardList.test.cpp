@@ -22,9 +22,12 @@
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/ScreenKit.h"
 #include "game/foundation/ui/VKScrollView.h"
+#include "tests/game/cards/RowProbes.h"
 #include "tests/support/ScreenFixture.h"
 
 namespace {
+
+using namespace rowprobes;
 
 // A screen that hears every call-back of its rows and writes it down.
 class Commander : public ZTLayer, public RoleCardListCommander {
@@ -137,13 +140,6 @@ protected:
         }
         return nullptr;
     }
-    // The menus among the row's children.
-    static int menusOf(RoleCardList* row) {
-        int count = 0;
-        for (ZTObject* child : *row->children()) count += dynamic_cast<ZTMenu*>(child) ? 1 : 0;
-        return count;
-    }
-    static bool shown(ZTNode* node) { return node && node->isVisible(); }
 
     struct Opened {
         CardRecordRef record;
@@ -566,13 +562,7 @@ TEST_F(RoleCardListTest, MarkSettersShowWhatTheyName) {
             {"zero", row->zeroButton()},
             {"soul", row->soulButton()},
         };
-        std::vector<std::string> visible;
-        for (const auto& [name, node] : parts) {
-            if (shown(node)) visible.push_back(name);
-        }
-        std::vector<std::string> expected = c.visible;
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(visible, expected) << c.what;
+        EXPECT_EQ(shownNames(parts), sorted(c.visible)) << c.what;
         std::string flags;
         if (row->isSelected()) flags += 's';
         if (row->isShowLp()) flags += 'l';
