@@ -640,6 +640,7 @@ void Server::handleGame(Call& call, httplib::Response& response) {
             return;
         }
         payload = std::move(std::get<nlohmann::json>(fitted));
+        if (call.path == "fight/do") stages_.spendAttempt(call.zone, call.params);
     }
     // A created player gets new login keys, as a login does.
     const bool create = call.path == "player/tbcreate";
