@@ -52,7 +52,8 @@
 // "f_call_new"), "radio_quiet" (system/Radio without news texts),
 // "getinfo_buffs" (base/getinfo with a fixed server time and both buffs),
 // "bad_creation" (player/tbcreate answers a null player), "goods_in_stock"
-// (item/allgoods with every goods of the tip dialogs in stock).
+// (item/allgoods with every goods of the tip dialogs in stock), "auto_fight"
+// (a VIP 3 player, and 3 attempts left on the first normal stage).
 // A variant may also change how the content host serves every file, with a
 // content.json of its folder: "endless_download" (200 without a length and
 // bytes without end), "trickling_download" (the length announced, then one

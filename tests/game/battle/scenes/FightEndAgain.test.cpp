@@ -310,6 +310,21 @@ TEST_F(FightEndAgainTest, WithoutAnAssistingFriendTheChainBeginsWithTheCheck) {
     EXPECT_EQ(screenServices_.callsOf("battleScene").size(), 1u);
 }
 
+TEST_F(FightEndAgainTest, WhatTheFriendCallsAnswerIsNotRead) {
+    // Both refused: no alert of theirs, and the battle comes all the same.
+    ASSERT_TRUE(server().control({{"path", "friend/request"}, {"mode", "error"}, {"m", "已经是仙友"}, {"c", "FR01"}}));
+    ASSERT_TRUE(server().control({{"path", "pve/setfriend"}, {"mode", "error"}, {"m", "仙友不存在"}, {"c", "PF01"}}));
+    FightEndLayer* screen = startOnStage(1, false);
+    ASSERT_TRUE(screen);
+    screenServices_.clear();
+    recorder_.clear();
+    screen->againClick(nullptr);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(chainPaths(), kWholeChain);
+    EXPECT_TRUE(recorder_.recordsOf(Kind::Alert).empty());
+    EXPECT_EQ(screenServices_.callsOf("battleScene").size(), 1u);
+}
+
 TEST_F(FightEndAgainTest, AgainPressedJustBeforeTheScheduledStepStartsOneChain) {
     FightEndLayer* screen = startOnStage(1, true);
     ASSERT_TRUE(screen);
