@@ -153,6 +153,9 @@ void FightEndLayer::friendSetFinished(const json&) { autoFight(); }
 
 void FightEndLayer::autoFight() {
     stopAllActions();
+    // After a fight resumed at start the battle scene would replay the stored
+    // fight again: this one is a new fight, asked of the server.
+    KWUC::sharedKWUC()->setFightFinished(1);
     ScreenServices& services = ScreenServices::shared();
     services.closeBars();
     FoundationUI::shared().closeLoading(this);

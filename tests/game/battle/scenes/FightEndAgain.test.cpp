@@ -310,6 +310,19 @@ TEST_F(FightEndAgainTest, WithoutAnAssistingFriendTheChainBeginsWithTheCheck) {
     EXPECT_EQ(screenServices_.callsOf("battleScene").size(), 1u);
 }
 
+TEST_F(FightEndAgainTest, AgainAfterAFightResumedAtStartIsANewFight) {
+    // The battle scene replays the stored fight while KWUC fightFinished is 0.
+    KWUC* state = KWUC::sharedKWUC();
+    state->setFightFinished(0);
+    FightEndLayer* screen = startOnStage(1, false);
+    ASSERT_TRUE(screen);
+    screenServices_.clear();
+    screen->againClick(nullptr);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(screenServices_.callsOf("battleScene").size(), 1u);
+    EXPECT_EQ(state->fightFinished(), 1);
+}
+
 TEST_F(FightEndAgainTest, WhatTheFriendCallsAnswerIsNotRead) {
     // Both refused: no alert of theirs, and the battle comes all the same.
     ASSERT_TRUE(server().control({{"path", "friend/request"}, {"mode", "error"}, {"m", "已经是仙友"}, {"c", "FR01"}}));
