@@ -164,6 +164,5 @@ void FightEndLayer::autoFight() {
 
 void FightEndLayer::chainStopped() {
     chainRunning_ = false;
-    closeMenuItem_->setIsEnabled(true);
-    againMenuItem_->setIsEnabled(true);
+    requestFailed();
 }
