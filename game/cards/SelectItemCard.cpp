@@ -228,7 +228,9 @@ void SelectItemCard::iCLClick(ItemCardList* row) {
         alertRow_ = row;
         const std::string message =
             fmt::format(fmt::runtime(text), ztJsonString(ztJsonMember(*row->itemDict(), "f_card_name")));
-        FoundationUI::shared().showAlert(message, KWUC::sharedKWUC()->rootLayer(), this, {.twoButtons = true});
+        AlertOptions options;
+        options.twoButtons = true;
+        FoundationUI::shared().showAlert(message, KWUC::sharedKWUC()->rootLayer(), this, options);
         return;
     }
     itemClicked(row);

@@ -302,9 +302,11 @@ TEST_P(SelectItemCardPhone, AtMostFiveMaterialsAndTheTicksFollowTheSelectionAcro
     KWUC::sharedKWUC()->setCacheStrengthenDict(kTreasure);
     open(1);
     EXPECT_TRUE(ScrollMan::sharedScrollMan()->arrowRightMenu()->isVisible()) << "two pages";
-    for (const std::string& id : {"20001", "20003", "20004", "20005", "20006"}) {
+    for (const char* id : {"20001", "20003", "20004", "20005", "20006"}) {
         screen_->iCLClick(row(id));
-        if (row(id)->isAlertUsed()) ASSERT_TRUE(recorder_.confirmLastAlert());
+        if (row(id)->isAlertUsed()) {
+            ASSERT_TRUE(recorder_.confirmLastAlert());
+        }
     }
     ASSERT_EQ(chosenIds(), (std::vector<std::string>{"20001", "20003", "20004", "20005", "20006"}));
     EXPECT_EQ(oddsText(), "80.00％");
