@@ -9,10 +9,12 @@
 #include "engine/core/actions/ZTActionInterval.h"
 #include "engine/core/actions/ZTActionMove.h"
 #include "engine/core/base/ZTNotificationCenter.h"
+#include "engine/core/base/ZTWeak.h"
 #include "engine/core/support/ZTPropertyList.h"
 #include "game/cards/SelectItemCardNavBar.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/json/JsonValue.h"
+#include "game/foundation/net/GameCall.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
 #include "game/foundation/ui/ScreenKit.h"
@@ -119,6 +121,21 @@ bool SelectItemCard::initWithScene(int sceneType) {
         options.extraParams[scene.extraKey] = ztJsonString(ztJsonMember(*strengthenedOf(sceneType), idKey));
     }
     paged_ = std::make_unique<PagedList>(this, this, scene.endpoint, std::move(options));
+    // The wait overlay and a failure's alert stand on the root layer, which
+    // outlives the picker; the reply reaches the picker only while it is shown.
+    ZTWeak<SelectItemCard> self(this);
+    paged_->setSender([self, endpoint = std::string(scene.endpoint)](const nlohmann::json& params) {
+        Ref<SelectItemCard> picker = self.lock();
+        if (!picker) return;
+        ZTNode* layer = KWUC::sharedKWUC()->rootLayer();
+        GameCall::send(
+            layer ? layer : picker.get(), endpoint, params,
+            [self](const nlohmann::json& payload) {
+                Ref<SelectItemCard> shown = self.lock();
+                if (shown && shown->isRunning()) shown->paged_->takeReply(payload);
+            },
+            {.action = PagedList::kAction});
+    });
 
     ScrollMan* scroller = ScrollMan::sharedScrollMan();
     scroller->initWithHeight(scrollH_ + 2 * winSizeHFix_, this);

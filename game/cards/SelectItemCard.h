@@ -21,8 +21,10 @@
 // confirm button carries materials back.
 //
 // The list is a PagedList ("type" always "0") of ItemCardList rows in the
-// shared list scroller, sliding in from the right. A failed request shows
-// the network alert and leaves everything as it was.
+// shared list scroller, sliding in from the right. The wait overlay of a list
+// request stands on KWUC rootLayer; a failed request shows the network alert
+// there and leaves everything as it was; a reply that comes once the picker
+// is off the stage is dropped.
 //
 // Who outlives whom: the picker owns its title bar and rows (children, and
 // itemList); the shared scroller and the tool bar are shown on it and go

@@ -192,6 +192,10 @@ TEST_P(SelectItemCardPhone, EachSceneAsksItsListAndMarksItsRows) {
 
         const std::vector<json> sent = requestsOf(c.endpoint);
         ASSERT_EQ(sent.size(), 1u);
+        const auto loading = recorder_.recordsOf(Kind::ShowLoading);
+        ASSERT_FALSE(loading.empty());
+        EXPECT_EQ(loading.back().layer, root_.get()) << "the wait overlay stands on the root layer";
+        EXPECT_TRUE(loading.back().animated);
         json expected = {{"page", "1"}, {"pages", "0"}, {"rows", "0"}, {"type", "0"}};
         if (!c.extra.is_null()) expected[c.extra[0].get<std::string>()] = c.extra[1];
         for (auto it = expected.begin(); it != expected.end(); ++it) {
