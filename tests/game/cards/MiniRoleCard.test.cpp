@@ -296,6 +296,13 @@ TEST_P(MiniRoleCardPhone, RebornModeChoosesUpToFiveAcrossPagesAndHandsThemOverIn
     EXPECT_EQ(chosenCount(), "已选择: 0/5");
     EXPECT_TRUE(marked().empty());
     EXPECT_EQ(requestsOf("list/rebornList").back()["params"].value("page", ""), "1");
+
+    // A reply to an opening that was closed meanwhile is dropped.
+    picker()->loadWithReborn(caller_.get(), caller_.get());
+    picker()->close();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(picker()->itemList().empty());
+    EXPECT_EQ(picker()->parent(), nullptr);
 }
 
 TEST_P(MiniRoleCardPhone, HoldingACardShowsItsInformationAndLiftingHidesIt) {

@@ -394,6 +394,14 @@ TEST_P(SelectItemCardPhone, APickHandsTheItemOverAndTheReturnDropsTheTicksTheCon
                                           : state->cacheLearnSkillDict();
         EXPECT_EQ(kept, *row(p.id)->itemDict());
     }
+    // A reply that comes once the picker has left is dropped.
+    screen_->removeFromParentAndCleanup(true);
+    screen_ = SelectItemCard::layerWithScene(4);
+    root_->addChild(screen_.get());
+    screen_->removeFromParentAndCleanup(true);
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(screen_->itemList().empty());
+
     // At its highest level a row does nothing.
     open(0);
     probe_->names.clear();
