@@ -85,13 +85,15 @@ protected:
         state->setCacheNeedGold(0);
     }
 
-    // A new picker of the scene on the root layer, its first page in and its rows slid into place.
-    SelectItemCard* open(int scene) {
+    // A new picker of the scene on the root layer with its first page in;
+    // `slide` seconds on, for the cases that look at the rows' places (the
+    // last row of a page is in place after 0.38 s).
+    SelectItemCard* open(int scene, double slide = 0) {
         if (screen_) screen_->removeFromParentAndCleanup(true);
         screen_ = SelectItemCard::layerWithScene(scene);
         root_->addChild(screen_.get());
         EXPECT_TRUE(settle());
-        stepSeconds(0.5);
+        stepSeconds(slide);
         return screen_.get();
     }
     // The row of the page shown whose id is `id`.
@@ -119,7 +121,6 @@ protected:
     void pageNext() {
         screen_->pageNext(ScrollMan::sharedScrollMan());
         ASSERT_TRUE(settle());
-        stepSeconds(0.5);
     }
     std::string oddsText() const { return BottomToolsBar::sharedBottomToolsBar()->label(0)->string(); }
     std::string silverText() const { return BottomToolsBar::sharedBottomToolsBar()->label(1)->string(); }
@@ -184,7 +185,7 @@ TEST_P(SelectItemCardPhone, EachSceneAsksItsListAndMarksItsRows) {
         state->setCacheList(json::array({json{{"f_player_weapon_id", "20003"}}}));
         state->setCacheGetExp(40);
         state->setCacheNeedGold(30000);
-        open(c.scene);
+        open(c.scene, 0.4);
         EXPECT_TRUE(state->cacheList().empty());
         EXPECT_EQ(state->cacheGetExp(), 0);
         EXPECT_EQ(state->cacheNeedGold(), 0);
@@ -434,7 +435,7 @@ TEST_P(SelectItemCardPhone, APickHandsTheItemOverAndTheReturnDropsTheTicksTheCon
 }
 
 TEST_P(SelectItemCardTest, ScreenshotsOfAPickAndOfTickedMaterials) {
-    open(0);
+    open(0, 0.4);
     stepFrames(1);
     saveShot("SelectItemCard-weapon");
     const float f = winHeight_ == 568 ? 45.0f : 1.0f;
@@ -444,7 +445,7 @@ TEST_P(SelectItemCardTest, ScreenshotsOfAPickAndOfTickedMaterials) {
     EXPECT_TRUE(nodeShowing("ItemStatusLevelIsEnough")) << "20003 is at its highest level";
 
     KWUC::sharedKWUC()->setCacheStrengthenDict(kTreasure);
-    open(1);
+    open(1, 0.4);
     screen_->iCLClick(row("20003"));
     screen_->iCLClick(row("20005"));
     stepFrames(2);
