@@ -16,6 +16,7 @@
 #include "game/adventure/TrialActivitySubLayer.h"
 #include "game/adventure/AssistingFriendLayer.h"
 #include "game/cards/LineUpLayer.h"
+#include "game/cards/SelectItemCard.h"
 #include "game/entry/MainLayer.h"
 #include "game/entry/SpriteManager.h"
 #include "game/foundation/hock/HockMan.h"
@@ -105,6 +106,13 @@ const Art kBarracksArt = {
     .animations = {},
 };
 
+// The item picker: its rows and title bar, the icons on the rows.
+const Art kItemPickerArt = {
+    .sheets = {"List_Sheet.plist", "TitleSprite_Sheet.plist", "BSICardFrameSprite_Sheet.plist",
+               "ItemsSprite_Sheet.plist"},
+    .animations = {},
+};
+
 // The screen names, the first matching row from the top applies. A screen
 // that is built replaces kNotBuilt in its row with its factory and names the
 // art it draws from (its init loads none), e.g.
@@ -146,12 +154,18 @@ const std::vector<Row> kScreens = {
     {"selectWithEquipWeapon", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
     {"selectWithEquipZhenfa", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
     // SelectItemCard layerWith<Mode>.
-    {"selectItemWithWeapon", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"selectItemWithOtherWeapon", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"selectItemWithZhenfa", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"selectItemWithOtherZhenfa", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"selectItemWithSkill", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"selectItemWithOtherSkill", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"selectItemWithWeapon", [] () -> ZTLayer* { return SelectItemCard::layerWithWeapon(); }, kHide, kNoRelease,
+     kSame, kSame, kKeep, kItemPickerArt},
+    {"selectItemWithOtherWeapon", [] () -> ZTLayer* { return SelectItemCard::layerWithOtherWeapon(); }, kHide,
+     kNoRelease, kSame, kSame, kKeep, kItemPickerArt},
+    {"selectItemWithZhenfa", [] () -> ZTLayer* { return SelectItemCard::layerWithZhenfa(); }, kHide, kNoRelease,
+     kSame, kSame, kKeep, kItemPickerArt},
+    {"selectItemWithOtherZhenfa", [] () -> ZTLayer* { return SelectItemCard::layerWithOtherZhenfa(); }, kHide,
+     kNoRelease, kSame, kSame, kKeep, kItemPickerArt},
+    {"selectItemWithSkill", [] () -> ZTLayer* { return SelectItemCard::layerWithSkill(); }, kHide, kNoRelease,
+     kSame, kSame, kKeep, kItemPickerArt},
+    {"selectItemWithOtherSkill", [] () -> ZTLayer* { return SelectItemCard::layerWithOtherSkill(); }, kHide,
+     kNoRelease, kSame, kSame, kKeep, kItemPickerArt},
     // Screens of their class's name, layer, without the info line.
     {"TrialSubLayer", trialSubLayer, kHide, kNoRelease, kSame, kSame, kKeep, kTrialSubArt},
     {"TrialActivitySubLayer", [] () -> ZTLayer* { return TrialActivitySubLayer::layer(); }, kHide, kNoRelease, kSame,

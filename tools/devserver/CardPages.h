@@ -8,9 +8,8 @@
 //   "0" every card in the fixture's order; "1" to "4" only the cards of star
 //   1 (white) to 4 (purple); "5" every card, newest first (ties in the
 //   fixture's order).
-// The reply is {"list": the entries of page "page" (from 1; a page past the
-// last is empty), "pages": the number of pages (0 for no card), "total": the
-// number of cards picked}. "pages" and "rows" of the call are not read.
+// The reply is the page "page" of the cards picked, as Paging.h cuts it.
+// "pages" and "rows" of the call are not read.
 // A "page" that is no whole number from 1, or a "type" other than "0" to
 // "5", is refused with {"r":0,"m","c":"LIST_BAD_PAGE"}.
 //
@@ -22,6 +21,8 @@
 //
 // Thread-safe: the server's connections call it from their own threads.
 
+#include "tools/devserver/Paging.h"
+
 #include <nlohmann/json.hpp>
 
 #include <map>
@@ -30,11 +31,6 @@
 #include <variant>
 
 namespace devserver {
-
-struct ListRefusal {
-    std::string code;     // "c"
-    std::string message;  // "m"
-};
 
 class CardPages {
 public:

@@ -3,6 +3,7 @@
 #include "tools/devserver/Crypto.h"
 #include "tools/devserver/FightScripts.h"
 #include "tools/devserver/Input.h"
+#include "tools/devserver/ItemPages.h"
 #include "tools/devserver/PlayerCreate.h"
 
 #include <httplib.h>
@@ -628,6 +629,15 @@ void Server::handleGame(Call& call, httplib::Response& response) {
     }
     if (CardPages::handles(call.path)) {
         auto page = cards_.answer(call.zone, call.path, call.params, std::move(payload));
+        if (const ListRefusal* refusal = std::get_if<ListRefusal>(&page)) {
+            answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
+            return;
+        }
+        payload = std::move(std::get<nlohmann::json>(page));
+    }
+    if (ItemPages::handles(call.path)) {
+        auto page = ItemPages::answer(call.params, payload,
+                                      [this, &call](const std::string& path) { return fixture(call.zone, path); });
         if (const ListRefusal* refusal = std::get_if<ListRefusal>(&page)) {
             answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
             return;

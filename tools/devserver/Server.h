@@ -31,10 +31,11 @@
 // stones and nick between calls (Goods.h), and a login reports the new nick;
 // "list/list" answers the zone's cards page by page with the sort codes, and
 // "card/lock" and "card/unlock" keep the zone's locks that later pages show
-// (CardPages.h); the trial lists and the fight check answer by mode, group
-// and stage, with the attempts an "item/reset" added and each "fight/do"
-// used (TrialStages.h); the fight calls answer their fixture's script fitted
-// to the team sent (FightScripts.h).
+// (CardPages.h); the item pickers' lists and the reincarnation list answer
+// their fixtures page by page (ItemPages.h); the trial lists and the fight
+// check answer by mode, group and stage, with the attempts an "item/reset"
+// added and each "fight/do" used (TrialStages.h); the fight calls answer
+// their fixture's script fitted to the team sent (FightScripts.h).
 //
 // "notice.html" on a game host (GET; the query, "?ver=N", is not looked at)
 // answers the page fixtures/notice.html as HTML.
