@@ -34,7 +34,8 @@
 // (CardPages.h); the trial lists and the fight check answer by mode, group
 // and stage, with the attempts an "item/reset" added (TrialStages.h); the
 // fight calls answer their fixture's script fitted to the team sent
-// (FightScripts.h).
+// (FightScripts.h), "HardFight/do" the zone's next stage of three
+// (HardFights.h).
 //
 // "notice.html" on a game host (GET; the query, "?ver=N", is not looked at)
 // answers the page fixtures/notice.html as HTML.
@@ -51,7 +52,8 @@
 // (system/Radio with every news flag of the top bar but "f_visit_new" and
 // "f_call_new"), "radio_quiet" (system/Radio without news texts),
 // "getinfo_buffs" (base/getinfo with a fixed server time and both buffs),
-// "bad_creation" (player/tbcreate answers a null player), "goods_in_stock"
+// "bad_creation" (player/tbcreate answers a null player), "hard_lose"
+// (HardFight/do loses its stage 1), "goods_in_stock"
 // (item/allgoods with every goods of the tip dialogs in stock).
 // A variant may also change how the content host serves every file, with a
 // content.json of its folder: "endless_download" (200 without a length and
@@ -100,6 +102,7 @@
 #include "tools/devserver/Connection.h"
 #include "tools/devserver/CardPages.h"
 #include "tools/devserver/Goods.h"
+#include "tools/devserver/HardFights.h"
 #include "tools/devserver/TrialStages.h"
 
 #include <nlohmann/json.hpp>
@@ -196,6 +199,7 @@ private:
     GoodsBook goods_;
     CardPages cards_;
     TrialStages stages_;
+    HardFights hardFights_;
     nlohmann::json log_ = nlohmann::json::array();
     long long seq_ = 0;
 };
