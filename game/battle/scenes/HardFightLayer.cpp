@@ -153,6 +153,9 @@ bool HardFightLayer::init() {
 
     // The stage caption beside its counter; the round caption waits for the rounds.
     fightLabel_1_ = ui::addSprite(this, "FightLabel_1", fightLabel2()->position());
+    // The round caption and the counter stay drawn above it.
+    reorderChild(fightLabel2(), 0);
+    reorderChild(fightLabelValue(), 0);
     showStageCaption(true);
     getGameSpeedMode();
     getGameAutoFight();
