@@ -641,6 +641,7 @@ void Server::handleGame(Call& call, httplib::Response& response) {
             return;
         }
         payload = std::move(std::get<nlohmann::json>(fitted));
+        if (call.path == "fight/do") stages_.spendAttempt(call.zone, call.params);
     }
     if (HardFights::handles(call.path)) {
         auto stage = hardFights_.answer(call.zone, call.params, payload);
@@ -648,6 +649,8 @@ void Server::handleGame(Call& call, httplib::Response& response) {
             answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
             return;
         }
+        // The battle's first stage is what uses an attempt of the stage.
+        if (std::get<HardStage>(stage).stage == 0) stages_.spendAttempt(call.zone, call.params);
         payload = std::move(std::get<HardStage>(stage).script);
     }
     // A created player gets new login keys, as a login does.

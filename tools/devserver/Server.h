@@ -32,7 +32,8 @@
 // "list/list" answers the zone's cards page by page with the sort codes, and
 // "card/lock" and "card/unlock" keep the zone's locks that later pages show
 // (CardPages.h); the trial lists and the fight check answer by mode, group
-// and stage, with the attempts an "item/reset" added (TrialStages.h); the
+// and stage, with the attempts an "item/reset" added and each "fight/do"
+// and each "HardFight/do" that opens a stage 0 used (TrialStages.h); the
 // fight calls answer their fixture's script fitted to the team sent
 // (FightScripts.h), "HardFight/do" the zone's next stage of three
 // (HardFights.h).

@@ -64,6 +64,10 @@ struct GameCallOptions {
     // onReply as null too, for a screen that must leave when no payload came
     // (CryptMan::isLostLogin tells an ended login apart).
     bool replyWhenDealtWith = false;
+    // false: the reply is not opened (a call whose answer changes nothing):
+    // whatever came reaches onReply as null, with no alert, and the wait
+    // overlay stays up for the caller's next step to take down.
+    bool opened = true;
 
     static constexpr const char* kNetworkErrorText = "网络错误，请稍后重试";
 };

@@ -297,6 +297,28 @@ TEST_F(HardFightLayerTest, AutomaticRevivalWithItsCount) {
     }
 }
 
+// A battle uses one attempt of its stage, however many stages it plays: the
+// stand-in server counts the request of its first stage.
+TEST_F(HardFightLayerTest, TheFirstStageUsesAnAttemptOfTheStage) {
+    KWUC::sharedKWUC()->setGameSubStage(1);
+    KWUC::sharedKWUC()->setGameAutoFight(true);
+    HardFightLayer* layer = startBattle();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_GE(playUntil([&] { return layer->bigRound() == 1; }, 60), 0);
+    EXPECT_EQ(requestsOf("HardFight/do").size(), 2u);
+    std::string left;
+    GameCall::send(
+        layer, "pve/sublist", {{"type", "1"}, {"stage", "1"}},
+        [&left](const json& reply) {
+            for (const json& stage : reply.value("list", json::array())) {
+                if (stage.value("f_id", "") == "1") left = stage.value("f_rest_time", "");
+            }
+        },
+        {.loading = GameCallOptions::Loading::None});
+    settle();
+    EXPECT_EQ(left, "2") << "three attempts, one used";
+}
+
 // A lost stage ends the battle with the result screen; the server starts the
 // next battle at stage 0 again.
 TEST_F(HardFightLayerTest, ALostStageEndsTheBattle) {
