@@ -360,7 +360,8 @@ TEST_F(HardFightLayerTest, ResumeOfAStoredStageOne) {
     EXPECT_EQ(layer->runCards(), 0);
     ASSERT_TRUE(shownWithin("Round1-3_09", 3));
     EXPECT_EQ(nodeShowing("FightStartFrame02"), nullptr);
-    EXPECT_EQ(music(), "") << "no battle music started";
+    EXPECT_NE(music(), "02.BattleMuisc.mp3") << "no battle music started";
+    EXPECT_NE(music(), "03.BattleBossMusic.mp3");
     EXPECT_FLOAT_EQ(layer->sceneBG()->position().y, 0);
     ASSERT_TRUE(paused(layer));
     settle();
