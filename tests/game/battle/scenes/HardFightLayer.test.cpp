@@ -173,9 +173,6 @@ TEST_F(HardFightLayerTest, ThreeStagesWithADeathAReorderAndARevival) {
     ASSERT_EQ(layer->monsterTeam().size(), 3u);
     EXPECT_FLOAT_EQ(layer->monsterTeam()[1]->scale(), 0.83f) << "the master monster stands larger";
     EXPECT_FLOAT_EQ(layer->monsterTeam()[0]->scale(), 0.63f);
-    // A tap on a card during a stage asks nothing.
-    tap(layer->ourTeam()[2]->position());
-
     ASSERT_TRUE(paused(layer.get()));
     EXPECT_TRUE(requestsOf("HardFight/relivegold").empty());
     EXPECT_EQ(layer->bigRound(), 0);
@@ -294,6 +291,10 @@ TEST_F(HardFightLayerTest, AutomaticRevivalWithItsCount) {
         EXPECT_EQ(layer->bigRound(), 1);
         EXPECT_EQ(barShown(dead), c.revived) << "a dead card keeps no bar in the next stage";
         EXPECT_EQ(dead->isDie(), !c.revived);
+        // During a stage a dead card may not move: a tap on it asks nothing.
+        tap(dead->position());
+        settle();
+        EXPECT_TRUE(requestsOf("HardFight/relivegold").empty());
     }
 }
 
