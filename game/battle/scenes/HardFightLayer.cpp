@@ -152,10 +152,8 @@ bool HardFightLayer::init() {
                                      together({fadeTo(kGoPulse, 255), scaleTo(kGoPulse, 1.0f)})})));
 
     // The stage caption beside its counter; the round caption waits for the rounds.
-    fightLabel_1_ = ui::addSprite(this, "FightLabel_1", fightLabel2()->position());
-    // The round caption and the counter stay drawn above it.
-    reorderChild(fightLabel2(), 0);
-    reorderChild(fightLabelValue(), 0);
+    // Under the counter beside it, as the round caption is.
+    fightLabel_1_ = ui::addSprite(this, "FightLabel_1", fightLabel2()->position(), -1);
     showStageCaption(true);
     getGameSpeedMode();
     getGameAutoFight();

@@ -406,6 +406,8 @@ TEST_F(HardFightLayerTest, FailedRequestsLeaveForTheStageList) {
         json rule = c.rule;
         rule.erase("skip");
         rule["path"] = c.path;
+        // Later than the frame that shows the scene (a frame delivers what has come).
+        rule["ms"] = 100;
         if (!later) ASSERT_TRUE(server().control(rule));
         HardFightLayer* layer = startBattle();
         ASSERT_NE(layer, nullptr);
