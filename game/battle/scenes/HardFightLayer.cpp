@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstddef>
 #include <optional>
-#include <random>
 #include <string>
 #include <utility>
 
@@ -38,6 +37,7 @@
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/ScreenKit.h"
 #include "game/shell/ScreenServices.h"
+#include "platform/random/Random.h"
 
 using namespace fightsteps;
 
@@ -417,9 +417,8 @@ void HardFightLayer::showStageCaption(bool stage) {
 
 ZTFiniteTimeAction* HardFightLayer::actionRun(FightCard* card) {
     ++runCards_;
-    static std::minstd_rand random{std::random_device{}()};
     const float v = speed();
-    const float start = kWalkStarts[random() % kWalkStarts.size()];
+    const float start = kWalkStarts[platform::random32() % kWalkStarts.size()];
     const float s = card->scale();
     const CGPoint p = card->position();
     const float step = kBobStep * v;

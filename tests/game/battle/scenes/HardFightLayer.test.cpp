@@ -344,29 +344,41 @@ TEST_F(HardFightLayerTest, ALostStageEndsTheBattle) {
 
 // A battle cut off in stage 1 resumes that stage from its stored script: no
 // request, no walk, the background at its bottom, the "Round02" banner and no
-// battle music started.
-TEST_F(HardFightLayerTest, ResumeOfAStoredStageOne) {
-    json stored = fixtureStages()[1];
-    stored["stage"] = "1";
-    UserMan* user = UserMan::sharedUserMan();
-    ASSERT_TRUE(user->fightLog(stored));
-    ASSERT_TRUE(user->setFightFinishedRetryCount(0));
-    KWUC::sharedKWUC()->setFightFinished(0);
-    HardFightLayer* layer = startBattle();
-    ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(screenServices_.callsOf("closeBars").size(), 1u);
-    EXPECT_EQ(user->getFightFinishedRetryCount(), 1);
-    EXPECT_EQ(layer->bigRound(), 1);
-    EXPECT_TRUE(layer->isDoFight());
-    EXPECT_EQ(layer->runCards(), 0);
-    ASSERT_TRUE(shownWithin("Round1-3_09", 3));
-    EXPECT_EQ(nodeShowing("FightStartFrame02"), nullptr);
-    EXPECT_NE(music(), "02.BattleMuisc.mp3") << "no battle music started";
-    EXPECT_NE(music(), "03.BattleBossMusic.mp3");
-    EXPECT_FLOAT_EQ(layer->sceneBG()->position().y, 0);
-    ASSERT_TRUE(paused(layer));
-    settle();
-    EXPECT_TRUE(requestsOf("HardFight/do").empty());
+// battle music started; won, it pauses for the next stage. A stage the
+// server never sends opens with "Round01" and ends as stage 0 or 1 does.
+TEST_F(HardFightLayerTest, ResumeOfAStoredStage) {
+    struct Case {
+        const char* stage;
+        const char* bannerFrame;  // the first frame of its banner
+        int bigRound;
+    };
+    for (const Case& c : std::vector<Case>{{"1", "Round1-3_09", 1}, {"7", "Round1-3_01", 7}}) {
+        SCOPED_TRACE(c.stage);
+        json stored = fixtureStages()[1];
+        stored["stage"] = c.stage;
+        UserMan* user = UserMan::sharedUserMan();
+        ASSERT_TRUE(user->fightLog(stored));
+        ASSERT_TRUE(user->setFightFinishedRetryCount(0));
+        KWUC::sharedKWUC()->setFightFinished(0);
+        screenServices_.clear();
+        server().reset();
+        setTeam();
+        HardFightLayer* layer = startBattle();
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(screenServices_.callsOf("closeBars").size(), 1u);
+        EXPECT_EQ(user->getFightFinishedRetryCount(), 1);
+        EXPECT_EQ(layer->bigRound(), c.bigRound);
+        EXPECT_TRUE(layer->isDoFight());
+        EXPECT_EQ(layer->runCards(), 0);
+        ASSERT_TRUE(shownWithin(c.bannerFrame, 3));
+        EXPECT_EQ(nodeShowing("FightStartFrame02"), nullptr);
+        EXPECT_NE(music(), "02.BattleMuisc.mp3") << "no battle music started";
+        EXPECT_NE(music(), "03.BattleBossMusic.mp3");
+        EXPECT_FLOAT_EQ(layer->sceneBG()->position().y, 0);
+        ASSERT_TRUE(paused(layer));
+        settle();
+        EXPECT_TRUE(requestsOf("HardFight/do").empty());
+    }
 }
 
 // A failed request closes the overlay and shows the network alert, tagged
@@ -408,7 +420,9 @@ TEST_F(HardFightLayerTest, FailedRequestsLeaveForTheStageList) {
         rule["path"] = c.path;
         // Later than the frame that shows the scene (a frame delivers what has come).
         rule["ms"] = 100;
-        if (!later) ASSERT_TRUE(server().control(rule));
+        if (!later) {
+            ASSERT_TRUE(server().control(rule));
+        }
         HardFightLayer* layer = startBattle();
         ASSERT_NE(layer, nullptr);
         if (later) {
