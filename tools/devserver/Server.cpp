@@ -257,6 +257,7 @@ Server::Server(Settings settings, std::string root, std::vector<std::string> con
         goods_.reset();
         cards_.reset();
         stages_.reset();
+        hardFights_.reset();
         response.set_content("{\"ok\":true}", "application/json");
     });
     http.Post("/__variants", [this](const httplib::Request& request, httplib::Response& response) {
@@ -652,6 +653,16 @@ void Server::handleGame(Call& call, httplib::Response& response) {
         }
         payload = std::move(std::get<nlohmann::json>(fitted));
         if (call.path == "fight/do") stages_.spendAttempt(call.zone, call.params);
+    }
+    if (HardFights::handles(call.path)) {
+        auto stage = hardFights_.answer(call.zone, call.params, payload);
+        if (const FightRefusal* refusal = std::get_if<FightRefusal>(&stage)) {
+            answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
+            return;
+        }
+        // The battle's first stage is what uses an attempt of the stage.
+        if (std::get<HardStage>(stage).stage == 0) stages_.spendAttempt(call.zone, call.params);
+        payload = std::move(std::get<HardStage>(stage).script);
     }
     // A created player gets new login keys, as a login does.
     const bool create = call.path == "player/tbcreate";

@@ -34,8 +34,10 @@
 // (CardPages.h); the item pickers' lists and the reincarnation list answer
 // their fixtures page by page (ItemPages.h); the trial lists and the fight
 // check answer by mode, group and stage, with the attempts an "item/reset"
-// added and each "fight/do" used (TrialStages.h); the fight calls answer
-// their fixture's script fitted to the team sent (FightScripts.h).
+// added and each "fight/do" and each "HardFight/do" that opens a stage 0
+// used (TrialStages.h); the fight calls answer their fixture's script fitted
+// to the team sent (FightScripts.h), "HardFight/do" the zone's next stage of
+// three (HardFights.h).
 //
 // "notice.html" on a game host (GET; the query, "?ver=N", is not looked at)
 // answers the page fixtures/notice.html as HTML.
@@ -52,9 +54,10 @@
 // (system/Radio with every news flag of the top bar but "f_visit_new" and
 // "f_call_new"), "radio_quiet" (system/Radio without news texts),
 // "getinfo_buffs" (base/getinfo with a fixed server time and both buffs),
-// "bad_creation" (player/tbcreate answers a null player), "goods_in_stock"
-// (item/allgoods with every goods of the tip dialogs in stock), "auto_fight"
-// (a VIP 3 player, and 3 attempts left on the first normal stage).
+// "bad_creation" (player/tbcreate answers a null player), "hard_lose"
+// (HardFight/do loses its stage 1), "goods_in_stock" (item/allgoods with
+// every goods of the tip dialogs in stock), "auto_fight" (a VIP 3 player,
+// and 3 attempts left on the first normal stage).
 // A variant may also change how the content host serves every file, with a
 // content.json of its folder: "endless_download" (200 without a length and
 // bytes without end), "trickling_download" (the length announced, then one
@@ -102,6 +105,7 @@
 #include "tools/devserver/Connection.h"
 #include "tools/devserver/CardPages.h"
 #include "tools/devserver/Goods.h"
+#include "tools/devserver/HardFights.h"
 #include "tools/devserver/TrialStages.h"
 
 #include <nlohmann/json.hpp>
@@ -198,6 +202,7 @@ private:
     GoodsBook goods_;
     CardPages cards_;
     TrialStages stages_;
+    HardFights hardFights_;
     nlohmann::json log_ = nlohmann::json::array();
     long long seq_ = 0;
 };
