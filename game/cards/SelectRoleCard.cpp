@@ -7,6 +7,7 @@
 #include "engine/core/actions/ZTActionInterval.h"
 #include "engine/core/actions/ZTActionMove.h"
 #include "engine/core/base/ZTNotificationCenter.h"
+#include "engine/core/base/ZTWeak.h"
 #include "game/cards/SelectRoleCardNavBar.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/json/JsonValue.h"
@@ -119,6 +120,9 @@ bool SelectRoleCard::initWithScene(int sceneType) {
         options.extraParams["select_id"] = ztJsonString(ztJsonMember(kwuc->cacheUpgradeDict(), "f_player_card_id"));
     }
     paged_.emplace(this, this, endpointOf(sceneType_), std::move(options));
+    paged_->setSender([this](const json& params) {
+        send(paged_->endpoint(), params, PagedList::kAction, &SelectRoleCard::pageFinished);
+    });
     loadPage();
     return true;
 }
@@ -130,6 +134,10 @@ SelectRoleCard::~SelectRoleCard() {
 
 void SelectRoleCard::onExit() {
     ScrollMan::sharedScrollMan()->releaseFrom(this);
+    // The shared tool bar leaves with the screen, while the screen still takes
+    // changes: its next show elsewhere then has no old parent to leave.
+    BottomToolsBar* bar = BottomToolsBar::sharedBottomToolsBar();
+    if (bar->parent() == this) bar->close();
     ZTLayer::onExit();
 }
 
@@ -149,6 +157,8 @@ void SelectRoleCard::loadPage() { paged_->loadPage(); }
 void SelectRoleCard::pageUp(ScrollMan*) { paged_->pageUp(); }
 void SelectRoleCard::pageNext(ScrollMan*) { paged_->pageNext(); }
 void SelectRoleCard::filterLoad(const std::string& code) { paged_->filterLoad(code); }
+
+void SelectRoleCard::pageFinished(const json& payload) { paged_->takeReply(payload); }
 
 void SelectRoleCard::pagedListClear() { cleanItemList(); }
 
@@ -385,14 +395,14 @@ void SelectRoleCard::equipWeapon(RoleCardList* row) {
     const json params = {
         {"card_id", ztJsonString(ztJsonMember(*row->itemDict(), "f_player_card_id"))},
         {"weapon_id", ztJsonString(ztJsonMember(KWUC::sharedKWUC()->cacheWeaponDict(), "f_player_weapon_id"))}};
-    GameCall::call(this, "weapon/change", params, &SelectRoleCard::weaponFinished, {.action = "weapon"});
+    send("weapon/change", params, "weapon", &SelectRoleCard::weaponFinished);
 }
 
 void SelectRoleCard::equipZhenfa(RoleCardList* row) {
     const json params = {
         {"card_id", ztJsonString(ztJsonMember(*row->itemDict(), "f_player_card_id"))},
         {"zhenfa_id", ztJsonString(ztJsonMember(KWUC::sharedKWUC()->cacheZhenfaDict(), "f_player_zhenfa_id"))}};
-    GameCall::call(this, "zhenfa/change", params, &SelectRoleCard::zhenfaFinished, {.action = "zhenfa"});
+    send("zhenfa/change", params, "zhenfa", &SelectRoleCard::zhenfaFinished);
 }
 
 // ---- Counters --------------------------------------------------------------------------
@@ -444,8 +454,7 @@ void SelectRoleCard::countPriceValue() {
 void SelectRoleCard::bottomToolsClick(BottomToolsBar*) {
     if (isTeamScene()) {
         const std::string team = teamString(masterCardID_, slaveCardList_);
-        GameCall::call(this, isPvp() ? "pvp/change" : "card/change", {{"team", team}},
-                       &SelectRoleCard::changeFinished, {.action = "change"});
+        send(isPvp() ? "pvp/change" : "card/change", {{"team", team}}, "change", &SelectRoleCard::changeFinished);
         return;
     }
     if (sceneType_ == kForUpgrade && !KWUC::sharedKWUC()->cacheList().empty()) post("UpgradeLayer");
@@ -485,6 +494,19 @@ void SelectRoleCard::cleanSelectItemListInterface(ZTObject*) { cleanSelectItemLi
 ZTNode* SelectRoleCard::requestLayer() {
     ZTLayer* root = KWUC::sharedKWUC()->rootLayer();
     return root ? static_cast<ZTNode*>(root) : this;
+}
+
+void SelectRoleCard::send(const std::string& path, const json& params, const char* action,
+                          void (SelectRoleCard::*onReply)(const json&)) {
+    // The overlay and the alerts go on the root layer, which outlives the
+    // screen; the reply reaches the screen only while it lives.
+    ZTWeak<SelectRoleCard> self(this);
+    GameCall::send(
+        requestLayer(), path, params,
+        [self, onReply](const json& payload) {
+            if (Ref<SelectRoleCard> screen = self.lock()) (screen.get()->*onReply)(payload);
+        },
+        {.action = action});
 }
 
 void SelectRoleCard::toast(const std::string& text) { FoundationUI::shared().showToast(text, requestLayer()); }

@@ -37,9 +37,10 @@
 // "weapon/change" / "zhenfa/change" with the treasure or formation of KWUC
 // cacheWeaponDict / cacheZhenfaDict and leave for its list.
 //
-// Alerts and toasts go on KWUC rootLayer (the screen itself when there is
-// none). Requests show the wait overlay; a failed one shows the network alert
-// and changes nothing. The screen reports no page view.
+// Alerts, toasts and the requests' wait overlay go on KWUC rootLayer (the
+// screen itself when there is none), which outlives the screen; a reply that
+// comes after the screen went is dropped. A failed request shows the network
+// alert and changes nothing. The screen reports no page view.
 //
 // Who outlives whom: the screen owns its rows, its title bar and its paging;
 // the list scroller (ScrollMan) and the tool bar are shared and given back
@@ -186,6 +187,8 @@ public:
 protected:
     ~SelectRoleCard() override;
 
+    // A list reply, handed to the paging.
+    void pageFinished(const nlohmann::json& payload);
     void pagedListClear() override;
     void pagedListArrows(bool shown) override;
     void pagedListRows(const nlohmann::json& list) override;
@@ -198,6 +201,9 @@ private:
     void readStoredTeam();
     // Where alerts, toasts and the requests' overlays go.
     ZTNode* requestLayer();
+    // A call whose overlay and alerts go on the request layer; its reply to the member while the screen lives.
+    void send(const std::string& path, const nlohmann::json& params, const char* action,
+              void (SelectRoleCard::*onReply)(const nlohmann::json&));
     void toast(const std::string& text);
     // The two-button alert about the row, confirmed through zTAClose.
     void askAbout(RoleCardList* row, const std::string& text);
