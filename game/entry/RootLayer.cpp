@@ -12,6 +12,8 @@
 #include "game/cards/HeroLayer.h"
 #include "game/adventure/TrialLayer.h"
 #include "game/adventure/TrialSubLayer.h"
+#include "game/adventure/TrialActivityLayer.h"
+#include "game/adventure/TrialActivitySubLayer.h"
 #include "game/adventure/AssistingFriendLayer.h"
 #include "game/cards/LineUpLayer.h"
 #include "game/cards/SelectRoleCard.h"
@@ -129,7 +131,8 @@ const std::vector<Row> kScreens = {
     {"returnTrialLayer", trialLayer, kShown, kNoRelease, kSame, kSame, kKeep, kTrialArt},
     {"normalTrialLayer", trialLayer, kShown, kNoRelease, 0, kSame, kKeep, kTrialArt},
     {"hardTrialLayer", trialLayer, kShown, kNoRelease, 1, kSame, kKeep, kTrialArt},
-    {"TrialActivityLayer", kNotBuilt, kShown, kNoRelease, 2, kSame, kKeep},
+    {"TrialActivityLayer", [] () -> ZTLayer* { return TrialActivityLayer::layer(); }, kShown, kNoRelease, 2, kSame,
+     kKeep, kTrialArt},
     {"towerTrialLayer", kNotBuilt, kShown, kNoRelease, 3, kSame, kKeep},
     // MessageLayer layerWithAll, layerWithSys, layerWithFight, layerWithFriend.
     {"MessageLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
@@ -168,7 +171,8 @@ const std::vector<Row> kScreens = {
     {"selectItemWithOtherSkill", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
     // Screens of their class's name, layer, without the info line.
     {"TrialSubLayer", trialSubLayer, kHide, kNoRelease, kSame, kSame, kKeep, kTrialSubArt},
-    {"TrialActivitySubLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"TrialActivitySubLayer", [] () -> ZTLayer* { return TrialActivitySubLayer::layer(); }, kHide, kNoRelease, kSame,
+     kSame, kKeep, kTrialSubArt},
     {"HelpMainLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
     {"HelpCardsLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
     {"HelpCardsSubLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},

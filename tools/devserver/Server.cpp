@@ -621,7 +621,8 @@ void Server::handleGame(Call& call, httplib::Response& response) {
     }
     if (TrialStages::handles(call.path)) {
         auto stages = stages_.answer(call.zone, call.path, call.params, std::move(payload),
-                                     fixture(call.zone, "pve/sublist").value_or(nlohmann::json()));
+                                     fixture(call.zone, TrialStages::sublistFixture(call.params))
+                                         .value_or(nlohmann::json()));
         if (const StageRefusal* refusal = std::get_if<StageRefusal>(&stages)) {
             answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
             return;

@@ -7,7 +7,9 @@ namespace devserver {
 
 namespace {
 
-constexpr std::array<const char*, 3> kPaths = {"pve/list", "pve/sublist", "BeforeFight/checkpve"};
+constexpr std::array<const char*, 5> kPaths = {"pve/list", "pve/sublist", "act/list", "act/sublist",
+                                               "BeforeFight/checkpve"};
+constexpr int kActivityMode = 2;
 
 // A whole number of 1 to 9 digits written as text, or -1.
 int decimal(const nlohmann::json& params, const char* key) {
@@ -48,6 +50,10 @@ bool TrialStages::handles(const std::string& path) {
     return std::find(kPaths.begin(), kPaths.end(), path) != kPaths.end();
 }
 
+const char* TrialStages::sublistFixture(const nlohmann::json& params) {
+    return decimal(params, "type") == kActivityMode ? "act/sublist" : "pve/sublist";
+}
+
 int TrialStages::attemptsLeft(const std::string& zone, int mode, const nlohmann::json& stage) {
     const auto added = added_.find({zone, mode, figure(stage.value("f_id", nlohmann::json()))});
     return figure(stage.value("f_rest_time", nlohmann::json())) + (added == added_.end() ? 0 : added->second);
@@ -67,11 +73,11 @@ std::variant<nlohmann::json, StageRefusal> TrialStages::answer(const std::string
     std::lock_guard<std::mutex> lock(mutex_);
     const int mode = decimal(params, "type");
     if (mode < 0) return badParams();
-    if (path == "pve/list") {
+    if (path == "pve/list" || path == "act/list") {
         const nlohmann::json& reply = pick(fixture, mode);
         return reply.is_object() ? reply : nlohmann::json{{"list", nlohmann::json::array()}};
     }
-    if (path == "pve/sublist") {
+    if (path == "pve/sublist" || path == "act/sublist") {
         const int group = decimal(params, "stage");
         if (group < 0) return badParams();
         const nlohmann::json& groups = pick(fixture, mode);

@@ -12,6 +12,9 @@
 //    attempt left is refused with "f_ret" "0", "code" "BCCE06" and its
 //    "msg"; a stage the fixture does not hold with "f_ret" "0" and "msg"
 //    "关卡不存在".
+// The activity groups and stages ("act/list", "act/sublist") are answered
+// the same way from their own fixtures, and the check of game mode 2 looks
+// at the stages of "act/sublist" (sublistFixture).
 // A successful "item/reset" ("type", "stage_id") gives that stage 5 more
 // attempts: the zone's later sublists show them and its checks let it fight.
 // A mode, group or stage that is not decimal text is refused with
@@ -42,6 +45,8 @@ public:
     static constexpr const char* kNoAttemptsText = "今日挑战次数已用完，明日再来吧";
 
     static bool handles(const std::string& path);
+    // The stage list fixture the check of the call's mode reads.
+    static const char* sublistFixture(const nlohmann::json& params);
 
     // The reply of the call, made from its fixture and the zone's resets, or
     // the refusal. `sublist` is the fixture of "pve/sublist" (for the check).
