@@ -28,12 +28,12 @@ constexpr float kSlideSeconds = 0.1f;
 constexpr const char* kReplaceTag = "replace";
 
 constexpr const char* kEndpoints[SelectRoleCard::kSceneCount] = {
-    "list/pvemonsterlist", "list/pvelist",  "list/pvpmonsterlist", "list/pvplist",          "list/uplist",
-    "list/eatlist",        "list/evlovelist", "list/equiplist",    "list/equipzhenfalist",
+    "list/pvemonsterlist", "list/pvelist",    "list/pvpmonsterlist", "list/pvplist",         "list/uplist",
+    "list/eatlist",        "list/evlovelist", "list/equiplist",      "list/equipzhenfalist",
 };
 constexpr const char* kScreenNames[SelectRoleCard::kSceneCount] = {
-    "selectPveMaster",       "selectPveSlave",   "selectPvpMaster",       "selectPvpSlave",        "selectWithUpgrade",
-    "selectWithForUpgrade",  "selectWithEvolve", "selectWithEquipWeapon", "selectWithEquipZhenfa",
+    "selectPveMaster",      "selectPveSlave",   "selectPvpMaster",       "selectPvpSlave",        "selectWithUpgrade",
+    "selectWithForUpgrade", "selectWithEvolve", "selectWithEquipWeapon", "selectWithEquipZhenfa",
 };
 
 int intOf(const json& record, const char* key) { return ztJsonInt(ztJsonMember(record, key)); }
@@ -272,7 +272,8 @@ void SelectRoleCard::setCardTag() {
             case kEquipZhenfa:
                 if (intOf(record, "f_zhenfa_id") > 0) row->setAlertUsed(true);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 }
@@ -320,21 +321,32 @@ void SelectRoleCard::itemClicked(RoleCardList* row) {
     KWUC* kwuc = KWUC::sharedKWUC();
     switch (sceneType_) {
         case kPveMaster:
-        case kPvpMaster: selectMasterCard(row); break;
+        case kPvpMaster:
+            selectMasterCard(row);
+            break;
         case kPveSlave:
-        case kPvpSlave: selectSlaveCard(row); break;
+        case kPvpSlave:
+            selectSlaveCard(row);
+            break;
         case kUpgrade:
             kwuc->setCacheUpgradeDict(*row->itemDict());
             post("UpgradeLayer");
             break;
-        case kForUpgrade: selectUpgradeSlaveCard(row); break;
+        case kForUpgrade:
+            selectUpgradeSlaveCard(row);
+            break;
         case kEvolve:
             kwuc->setCacheEvolveDict(*row->itemDict());
             post("EvolveLayer");
             break;
-        case kEquipWeapon: equipWeapon(row); break;
-        case kEquipZhenfa: equipZhenfa(row); break;
-        default: break;
+        case kEquipWeapon:
+            equipWeapon(row);
+            break;
+        case kEquipZhenfa:
+            equipZhenfa(row);
+            break;
+        default:
+            break;
     }
 }
 
@@ -367,8 +379,9 @@ void SelectRoleCard::selectSlaveCard(RoleCardList* row) {
         return;
     }
     if (!holdsCard(slaveCardList_, id)) {
-        slaveCardList_.push_back({{"f_player_card_id", fmt::format("{}", id)},
-                                  {"f_system_card_id", fmt::format("{}", intOf(*row->itemDict(), "f_system_card_id"))}});
+        slaveCardList_.push_back(
+            {{"f_player_card_id", fmt::format("{}", id)},
+             {"f_system_card_id", fmt::format("{}", intOf(*row->itemDict(), "f_system_card_id"))}});
     }
     countLPValue();
     setCardTag();
@@ -409,7 +422,7 @@ void SelectRoleCard::equipZhenfa(RoleCardList* row) {
 
 void SelectRoleCard::countLPValue() {
     curLPValue_ = SqlMan::sharedSqlMan()->countLPValue(masterCardID_, masterCardSystemID_,
-                                                        slaveCardList_.is_array() ? slaveCardList_ : json::array());
+                                                       slaveCardList_.is_array() ? slaveCardList_ : json::array());
     const std::string lp = fmt::format("{}/{}", curLPValue_, KWUC::sharedKWUC()->userMaxLP());
     BottomToolsBar* bar = BottomToolsBar::sharedBottomToolsBar();
     if (sceneType_ == kPveSlave || sceneType_ == kPvpSlave) {
@@ -445,8 +458,8 @@ void SelectRoleCard::countPriceValue() {
         toast(kNearlyFullText);
         levelText = "MAX";
     }
-    bar->setFourText(fmt::format("{}", preview.silver), fmt::format("{}", count),
-                     fmt::format("{}", preview.experience), levelText);
+    bar->setFourText(fmt::format("{}", preview.silver), fmt::format("{}", count), fmt::format("{}", preview.experience),
+                     levelText);
 }
 
 // ---- Saving and replies ----------------------------------------------------------------
@@ -501,17 +514,15 @@ void SelectRoleCard::send(const std::string& path, const json& params, const cha
     // The overlay and the alerts go on the root layer, which outlives the
     // screen; the reply reaches the screen only while it lives.
     ZTWeak<SelectRoleCard> self(this);
-    GameCall::send(
-        requestLayer(), path, params,
-        [self, onReply](const json& payload) {
-            if (Ref<SelectRoleCard> screen = self.lock()) (screen.get()->*onReply)(payload);
-        },
-        {.action = action});
+    GameCall::send(requestLayer(), path, params,
+                   [self, onReply](const json& payload) {
+                       if (Ref<SelectRoleCard> screen = self.lock()) (screen.get()->*onReply)(payload);
+                   },
+                   {.action = action});
 }
 
 void SelectRoleCard::toast(const std::string& text) { FoundationUI::shared().showToast(text, requestLayer()); }
 
 void SelectRoleCard::post(const char* screenName) {
-    ZTNotificationCenter::defaultCenter().postNotificationName("LOADLAYER",
-                                                               ZTString::stringWithString(screenName));
+    ZTNotificationCenter::defaultCenter().postNotificationName("LOADLAYER", ZTString::stringWithString(screenName));
 }

@@ -12,9 +12,9 @@ namespace {
 
 constexpr int kScenes = 9;
 constexpr const char* kTitles[kScenes] = {
-    "SelectMainCardTitle",         "SelectSlaveCardTitle",     "SelectPvpMainCardTitle",
-    "SelectPvpSlaveCardTitle",     "HeroUpgradeSelectTitle",   "HeroUpgradeSelectSlaveTitle",
-    "HeroEvolveSelectBtnTitle",    "SelectEquipTitle",         "SelectEquipTitle",
+    "SelectMainCardTitle",      "SelectSlaveCardTitle",   "SelectPvpMainCardTitle",
+    "SelectPvpSlaveCardTitle",  "HeroUpgradeSelectTitle", "HeroUpgradeSelectSlaveTitle",
+    "HeroEvolveSelectBtnTitle", "SelectEquipTitle",       "SelectEquipTitle",
 };
 constexpr const char* kReturns[kScenes] = {
     "MainLayer",    "MainLayer",   "PvpTeamLayer", "PvpTeamLayer", "UpgradeLayer",
@@ -49,15 +49,13 @@ bool SelectRoleCardNavBar::initWithType(int sceneType, ZTObject* commander) {
 
     navBG_ = ui::addSprite(this, "CommonNavBG", at(0, 133));
     title_ = ui::addSprite(this, titleOf(sceneType_), at(0, 133));
-    ZTMenuItemImage* back =
-        ui::addButton(this, {.normal = "CommonReturnButtonOff", .pressed = "CommonReturnButtonOn",
-                             .priority = kTouchPriority},
-                      at(-105, 140), this, ZT_SELECTOR(SelectRoleCardNavBar, returnLayer));
+    ZTMenuItemImage* back = ui::addButton(
+        this, {.normal = "CommonReturnButtonOff", .pressed = "CommonReturnButtonOn", .priority = kTouchPriority},
+        at(-105, 140), this, ZT_SELECTOR(SelectRoleCardNavBar, returnLayer));
     returnButton_ = ui::menuOf(back);
-    ZTMenuItemImage* sort =
-        ui::addButton(this, {.normal = "ButtonBrownOrderOff", .pressed = "ButtonBrownOrderOn",
-                             .priority = kTouchPriority},
-                      at(108, 140), this, ZT_SELECTOR(SelectRoleCardNavBar, showFilter));
+    ZTMenuItemImage* sort = ui::addButton(
+        this, {.normal = "ButtonBrownOrderOff", .pressed = "ButtonBrownOrderOn", .priority = kTouchPriority},
+        at(108, 140), this, ZT_SELECTOR(SelectRoleCardNavBar, showFilter));
     sort->setScale(0.7f);
     filterButton_ = ui::menuOf(sort);
     return true;
@@ -70,10 +68,12 @@ CGPoint SelectRoleCardNavBar::at(float x, float up) const {
 void SelectRoleCardNavBar::returnLayer(ZTObject*) {
     // The materials chosen for a level-up go when the player leaves without saving them.
     if (sceneType_ == SelectRoleCard::kForUpgrade) {
-        if (auto* picker = dynamic_cast<SelectRoleCard*>(parentCommander_.get())) picker->cleanSelectItemListInterface(this);
+        if (auto* picker = dynamic_cast<SelectRoleCard*>(parentCommander_.get())) {
+            picker->cleanSelectItemListInterface(this);
+        }
     }
-    ZTNotificationCenter::defaultCenter().postNotificationName(
-        "LOADLAYER", ZTString::stringWithString(returnScreenOf(sceneType_)));
+    ZTNotificationCenter::defaultCenter().postNotificationName("LOADLAYER",
+                                                               ZTString::stringWithString(returnScreenOf(sceneType_)));
 }
 
 void SelectRoleCardNavBar::showFilter(ZTObject*) {

@@ -117,8 +117,7 @@ std::variant<nlohmann::json, ListRefusal> Teams::answer(const std::string& zone,
 nlohmann::json Teams::withTeams(const std::string& zone, nlohmann::json login) {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto zoneTeams = teams_.find(zone);
-    if (zoneTeams == teams_.end() || !login.is_object() || !login.contains("player") ||
-        !login["player"].is_object()) {
+    if (zoneTeams == teams_.end() || !login.is_object() || !login.contains("player") || !login["player"].is_object()) {
         return login;
     }
     for (const auto& [which, team] : zoneTeams->second) login["player"][which == "pvp" ? "f_pvp" : "f_team"] = team;

@@ -31,8 +31,11 @@ namespace {
 using nlohmann::json;
 
 json place(int order, const char* card, const char* systemCard) {
-    return {{"f_order", std::to_string(order)}, {"f_player_card_id", card}, {"f_system_card_id", systemCard},
-            {"f_level", "1"}, {"f_is_master", order == 1 ? "1" : "0"}};
+    return {{"f_order", std::to_string(order)},
+            {"f_player_card_id", card},
+            {"f_system_card_id", systemCard},
+            {"f_level", "1"},
+            {"f_is_master", order == 1 ? "1" : "0"}};
 }
 json slot(const char* card, const char* systemCard) {
     return {{"f_player_card_id", card}, {"f_system_card_id", systemCard}};
@@ -66,9 +69,9 @@ protected:
         if (HasFatalFailure()) return;
         useDatabase("");
         ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
-        for (const char* sheet : {"Common_Sheet.plist", "CommonBar_Sheet.plist", "List_Sheet.plist",
-                                  "TitleSprite_Sheet.plist", "BSICardFrameSprite_Sheet.plist",
-                                  "MCardFrameSprite_Sheet.plist", "Filter_Sheet.plist"}) {
+        for (const char* sheet :
+             {"Common_Sheet.plist", "CommonBar_Sheet.plist", "List_Sheet.plist", "TitleSprite_Sheet.plist",
+              "BSICardFrameSprite_Sheet.plist", "MCardFrameSprite_Sheet.plist", "Filter_Sheet.plist"}) {
             frames->addSpriteFramesWithFile(sheet);
         }
         KWUC* kwuc = KWUC::sharedKWUC();
@@ -96,8 +99,8 @@ protected:
         writeGameDatabase(extraSql);
         if (HasFatalFailure()) return;
         SqlMan* sql = SqlMan::sharedSqlMan();
-        sql->resetPveTeam(json::array({place(1, "10000501", "1"), place(2, "10000502", "2"),
-                                       place(3, "10000503", "3"), place(4, "0", "0"), place(5, "0", "0")}));
+        sql->resetPveTeam(json::array({place(1, "10000501", "1"), place(2, "10000502", "2"), place(3, "10000503", "3"),
+                                       place(4, "0", "0"), place(5, "0", "0")}));
         sql->resetPvpTeam(json::array({place(1, "10000502", "2"), place(2, "10000504", "201")}));
     }
 
@@ -149,12 +152,12 @@ protected:
     }
     std::vector<std::string> cacheIds() const {
         std::vector<std::string> ids;
-        for (const json& card : KWUC::sharedKWUC()->cacheList()) ids.push_back(ztJsonString(ztJsonMember(card, "f_player_card_id")));
+        for (const json& card : KWUC::sharedKWUC()->cacheList()) {
+            ids.push_back(ztJsonString(ztJsonMember(card, "f_player_card_id")));
+        }
         return ids;
     }
-    static std::string barText(int index) {
-        return BottomToolsBar::sharedBottomToolsBar()->label(index)->string();
-    }
+    static std::string barText(int index) { return BottomToolsBar::sharedBottomToolsBar()->label(index)->string(); }
 
     float H() const { return winHeight_ / 2; }
     float F() const { return winHeight_ == 568 ? 45.0f : 1.0f; }
@@ -190,7 +193,9 @@ TEST(SelectRoleCardTeam, TheTeamStringHoldsTheLeaderAndFourPlacesEachFollowedByA
 
 TEST(SelectRoleCardPreview, MaterialsGiveTheirExperienceCutPerCardAndCostTheLevelTimesTheCountTimesAHundred) {
     auto card = [](const char* id, int level, int base, int camp) {
-        return json{{"f_id", id}, {"f_card_level", std::to_string(level)}, {"f_exp_base", std::to_string(base)},
+        return json{{"f_id", id},
+                    {"f_card_level", std::to_string(level)},
+                    {"f_exp_base", std::to_string(base)},
                     {"f_camp", std::to_string(camp)}};
     };
     struct Case {
@@ -203,17 +208,17 @@ TEST(SelectRoleCardPreview, MaterialsGiveTheirExperienceCutPerCardAndCostTheLeve
     const Case cases[] = {
         {"own camp and camp 3", json::array({card("5", 10, 50, 1), card("309", 10, 50, 3)}), 1, 20, 1350, 4000},
         {"a spirit child of any camp", json::array({card("995", 3, 40, 1)}), 1, 7, 240, 700},
-        {"992 to 997 double", json::array({card("992", 1, 10, 3), card("997", 1, 10, 2), card("998", 1, 10, 5)}), 2,
-         1, 20 + 20 + 10, 300},
-        {"camp 2 is its own for any other camp", json::array({card("5", 2, 10, 2), card("5", 2, 10, 1)}), 2, 1,
-         30 + 20, 200},
+        {"992 to 997 double", json::array({card("992", 1, 10, 3), card("997", 1, 10, 2), card("998", 1, 10, 5)}), 2, 1,
+         20 + 20 + 10, 300},
+        {"camp 2 is its own for any other camp", json::array({card("5", 2, 10, 2), card("5", 2, 10, 1)}), 2, 1, 30 + 20,
+         200},
         {"each product cut before the sum", json::array({card("5", 3, 7, 1), card("5", 3, 7, 3)}), 1, 1, 31 + 25, 200},
         {"none", json::array(), 1, 30, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto preview = SelectRoleCard::materialPreview(
-            c.materials, {{"f_card_level", std::to_string(c.levelled)}}, c.userCamp);
+        const auto preview =
+            SelectRoleCard::materialPreview(c.materials, {{"f_card_level", std::to_string(c.levelled)}}, c.userCamp);
         EXPECT_EQ(preview.experience, c.experience);
         EXPECT_EQ(preview.silver, c.silver);
     }
@@ -261,8 +266,9 @@ TEST_P(SelectRoleCardPhone, EachScenesFirstPageShowsTheMarksOfItsRules) {
 
 TEST_P(SelectRoleCardPhone, TheLeadershipLeftDecidesWhichMemberMayBeTicked) {
     // The leader needs 90 of 100; card 504 needs 11 and card 505 needs 10.
-    useDatabase("UPDATE t_card SET f_need_lp=90 WHERE f_id=1; UPDATE t_card SET f_need_lp=11 WHERE f_id=201; "
-                "UPDATE t_card SET f_need_lp=10 WHERE f_id=202;");
+    useDatabase(
+        "UPDATE t_card SET f_need_lp=90 WHERE f_id=1; UPDATE t_card SET f_need_lp=11 WHERE f_id=201; "
+        "UPDATE t_card SET f_need_lp=10 WHERE f_id=202;");
     SqlMan::sharedSqlMan()->resetPveTeam(json::array({place(1, "10000501", "1")}));
     KWUC::sharedKWUC()->setUserMaxLP(100);
     open(SelectRoleCard::kPveSlave);
@@ -365,8 +371,11 @@ TEST_P(SelectRoleCardPhone, AChangeReplyWithoutATeamKeepsTheStoredOne) {
 TEST_P(SelectRoleCardPhone, MaterialsAreKeptInTheCacheWithTheirPreviewUpToFive) {
     KWUC* kwuc = KWUC::sharedKWUC();
     kwuc->setUserGold(1000);
-    kwuc->setCacheUpgradeDict({{"f_player_card_id", "10000501"}, {"f_card_level", "5"}, {"f_exp", "0"},
-                               {"f_exp_type", "1"}, {"f_max_level", "20"}});
+    kwuc->setCacheUpgradeDict({{"f_player_card_id", "10000501"},
+                               {"f_card_level", "5"},
+                               {"f_exp", "0"},
+                               {"f_exp_type", "1"},
+                               {"f_max_level", "20"}});
     kwuc->cacheList() = json::array({json{{"f_player_card_id", "1"}}});
     kwuc->setCacheGetExp(9);
     open(SelectRoleCard::kForUpgrade);
@@ -396,7 +405,8 @@ TEST_P(SelectRoleCardPhone, MaterialsAreKeptInTheCacheWithTheirPreviewUpToFive) 
     // Silver short of the cost: 5 x 3 x 100 > 1000; the level-60 card takes it past level 20.
     tapRow("10000505");
     EXPECT_EQ(kwuc->cacheNeedGold(), 1500);
-    EXPECT_EQ(toasts(), (std::vector<std::string>{"大仙，修真需要的银两不够啦！", "将星马上就满级啦！选再多也是浪费啊..."}));
+    EXPECT_EQ(toasts(),
+              (std::vector<std::string>{"大仙，修真需要的银两不够啦！", "将星马上就满级啦！选再多也是浪费啊..."}));
     EXPECT_EQ(barText(3), "MAX");
     tapRow("10000504");
     // Page 2: a fifth is taken, a sixth refused without a word.
@@ -502,8 +512,8 @@ TEST_P(SelectRoleCardPhone, AFittedCardAsksWithTheNameOfWhatItCarriesUnlessTheTu
             EXPECT_EQ(sent[0]["params"].value("card_id", ""), c.card);
             EXPECT_EQ(sent[0]["params"].value(c.key, ""), c.scene == SelectRoleCard::kEquipWeapon ? "77" : "88");
             EXPECT_EQ(probe_->names, std::vector<std::string>{c.screen});
-            EXPECT_TRUE((c.scene == SelectRoleCard::kEquipWeapon ? kwuc->cacheWeaponDict() : kwuc->cacheZhenfaDict())
-                            .empty());
+            EXPECT_TRUE(
+                (c.scene == SelectRoleCard::kEquipWeapon ? kwuc->cacheWeaponDict() : kwuc->cacheZhenfaDict()).empty());
         }
     }
     // A bare card goes through at once.

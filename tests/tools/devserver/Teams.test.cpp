@@ -46,13 +46,13 @@ TEST_F(TeamsTest, AChangeIsCheckedAnsweredWithTheFivePlacesAndShownLaterInItsZon
         const char* code;
     };
     const Case refused[] = {
-        {"10000501,10000502,0,0", "TEAM_INVALID"},          // four places
-        {"10000501,10000502,0,0,0", "TEAM_INVALID"},        // no comma after the last
-        {"0,10000502,0,0,0,", "TEAM_INVALID"},              // no leader
-        {"10000501,10000501,0,0,0,", "TEAM_INVALID"},       // a card twice
-        {"10000501,99,0,0,0,", "TEAM_INVALID"},             // not the player's card
-        {"10000501,-2,0,0,0,", "TEAM_INVALID"},
-        {"10000501,0,0,0,0,0,", "TEAM_INVALID"},            // six places
+        {"10000501,10000502,0,0", "TEAM_INVALID"},     // four places
+        {"10000501,10000502,0,0,0", "TEAM_INVALID"},   // no comma after the last
+        {"0,10000502,0,0,0,", "TEAM_INVALID"},         // no leader
+        {"10000501,10000501,0,0,0,", "TEAM_INVALID"},  // a card twice
+        {"10000501,99,0,0,0,", "TEAM_INVALID"},        // not the player's card
+        {"10000501,-2,0,0,0,", "TEAM_INVALID"},        // a sign
+        {"10000501,0,0,0,0,0,", "TEAM_INVALID"},       // six places
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.team);
@@ -64,10 +64,18 @@ TEST_F(TeamsTest, AChangeIsCheckedAnsweredWithTheFivePlacesAndShownLaterInItsZon
     ASSERT_EQ(codeOf("card/change", {{"team", "10000504,10000502,10000503,0,0,"}}, &reply), "");
     ASSERT_TRUE(reply["list"].is_array());
     ASSERT_EQ(reply["list"].size(), 5u);
-    EXPECT_EQ(reply["list"][0], (json{{"f_order", "1"}, {"f_player_card_id", "10000504"}, {"f_system_card_id", "201"},
-                                      {"f_level", "30"}, {"f_card_level", "30"}, {"f_is_master", "1"}}));
-    EXPECT_EQ(reply["list"][4], (json{{"f_order", "5"}, {"f_player_card_id", "0"}, {"f_system_card_id", "0"},
-                                      {"f_level", "0"}, {"f_card_level", "0"}, {"f_is_master", "0"}}));
+    EXPECT_EQ(reply["list"][0], (json{{"f_order", "1"},
+                                      {"f_player_card_id", "10000504"},
+                                      {"f_system_card_id", "201"},
+                                      {"f_level", "30"},
+                                      {"f_card_level", "30"},
+                                      {"f_is_master", "1"}}));
+    EXPECT_EQ(reply["list"][4], (json{{"f_order", "5"},
+                                      {"f_player_card_id", "0"},
+                                      {"f_system_card_id", "0"},
+                                      {"f_level", "0"},
+                                      {"f_card_level", "0"},
+                                      {"f_is_master", "0"}}));
 
     // The stage team: the login and its team reply; the PvP team as it was.
     json login;
