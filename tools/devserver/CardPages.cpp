@@ -1,6 +1,7 @@
 #include "tools/devserver/CardPages.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace devserver {
@@ -34,8 +35,15 @@ std::vector<nlohmann::json> cardsOf(const nlohmann::json& fixture) {
 
 }  // namespace
 
+bool CardPages::isPickerList(const std::string& path) {
+    static const char* const lists[] = {"list/pvemonsterlist", "list/pvelist",    "list/pvpmonsterlist",
+                                        "list/pvplist",        "list/uplist",     "list/eatlist",
+                                        "list/evlovelist",     "list/equiplist",  "list/equipzhenfalist"};
+    return std::any_of(std::begin(lists), std::end(lists), [&](const char* list) { return path == list; });
+}
+
 bool CardPages::handles(const std::string& path) {
-    return path == kListPath || path == "card/lock" || path == "card/unlock";
+    return path == kListPath || path == "card/lock" || path == "card/unlock" || isPickerList(path);
 }
 
 void CardPages::reset() {
@@ -44,10 +52,12 @@ void CardPages::reset() {
 }
 
 std::variant<nlohmann::json, ListRefusal> CardPages::answer(const std::string& zone, const std::string& path,
-                                                            const nlohmann::json& params, nlohmann::json payload) {
+                                                            const nlohmann::json& params, nlohmann::json payload,
+                                                            const nlohmann::json& cards) {
     std::lock_guard<std::mutex> guard(mutex_);
     std::map<std::string, bool>& locks = locks_[zone];
-    if (path != kListPath) {
+    const bool picker = isPickerList(path);
+    if (path != kListPath && !picker) {
         const bool locking = path == "card/lock";
         const char* key = locking ? "lock" : "unlock";
         const std::string id = params.is_object() && params.contains(key) ? cardId(params[key]) : std::string();
@@ -58,20 +68,21 @@ std::variant<nlohmann::json, ListRefusal> CardPages::answer(const std::string& z
 
     const int type = textNumber(params, "type");
     if (textNumber(params, "page") < 1 || type < 0 || type > 5) return badPage();
+    if (path == "list/eatlist" && textNumber(params, "select_id") < 0) return badPage();
 
-    std::vector<nlohmann::json> cards;
-    for (nlohmann::json& entry : cardsOf(payload)) {
+    std::vector<nlohmann::json> picked;
+    for (nlohmann::json& entry : cardsOf(picker ? cards : payload)) {
         if (type >= 1 && type <= 4 && entryFigure(entry, "f_star") != type) continue;
         const auto kept = locks.find(cardId(entry.value("f_player_card_id", nlohmann::json())));
         if (kept != locks.end()) entry["f_lock"] = kept->second ? "1" : "0";
-        cards.push_back(std::move(entry));
+        picked.push_back(std::move(entry));
     }
     if (type == 5) {
-        std::stable_sort(cards.begin(), cards.end(), [](const nlohmann::json& a, const nlohmann::json& b) {
+        std::stable_sort(picked.begin(), picked.end(), [](const nlohmann::json& a, const nlohmann::json& b) {
             return entryFigure(a, "f_time") > entryFigure(b, "f_time");
         });
     }
-    return pageOf(cards, params, perPageOf(payload));
+    return pageOf(picked, params, perPageOf(payload));
 }
 
 }  // namespace devserver

@@ -258,6 +258,7 @@ Server::Server(Settings settings, std::string root, std::vector<std::string> con
         cards_.reset();
         stages_.reset();
         hardFights_.reset();
+        teams_.reset();
         response.set_content("{\"ok\":true}", "application/json");
     });
     http.Post("/__variants", [this](const httplib::Request& request, httplib::Response& response) {
@@ -607,7 +608,9 @@ void Server::handleGame(Call& call, httplib::Response& response) {
     }
     nlohmann::json payload = std::move(*found);
     const bool login = call.path == "qr/login";
-    if (login) payload = goods_.withNick(call.zone, loginPayload(call, std::move(payload)));
+    if (login) {
+        payload = teams_.withTeams(call.zone, goods_.withNick(call.zone, loginPayload(call, std::move(payload))));
+    }
     if (GoodsBook::handles(call.path)) {
         auto kept = goods_.answer(call.zone, call.path, call.params, std::move(payload),
                                   [this, &call](const std::string& path) { return fixture(call.zone, path); });
@@ -629,7 +632,8 @@ void Server::handleGame(Call& call, httplib::Response& response) {
         payload = std::move(std::get<nlohmann::json>(stages));
     }
     if (CardPages::handles(call.path)) {
-        auto page = cards_.answer(call.zone, call.path, call.params, std::move(payload));
+        auto page = cards_.answer(call.zone, call.path, call.params, std::move(payload),
+                                  fixture(call.zone, "list/list").value_or(nlohmann::json()));
         if (const ListRefusal* refusal = std::get_if<ListRefusal>(&page)) {
             answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
             return;
@@ -644,6 +648,15 @@ void Server::handleGame(Call& call, httplib::Response& response) {
             return;
         }
         payload = std::move(std::get<nlohmann::json>(page));
+    }
+    if (Teams::handles(call.path)) {
+        auto team = teams_.answer(call.zone, call.path, call.params, std::move(payload),
+                                  fixture(call.zone, "list/list").value_or(nlohmann::json()));
+        if (const ListRefusal* refusal = std::get_if<ListRefusal>(&team)) {
+            answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
+            return;
+        }
+        payload = std::move(std::get<nlohmann::json>(team));
     }
     if (FightScripts::handles(call.path)) {
         auto fitted = FightScripts::answer(call.params, payload);

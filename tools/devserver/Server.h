@@ -30,14 +30,16 @@
 // the goods, purchase, fish and rename calls keep the zone's goods, spirit
 // stones and nick between calls (Goods.h), and a login reports the new nick;
 // "list/list" answers the zone's cards page by page with the sort codes, and
-// "card/lock" and "card/unlock" keep the zone's locks that later pages show
-// (CardPages.h); the item pickers' lists and the reincarnation list answer
-// their fixtures page by page (ItemPages.h); the trial lists and the fight
-// check answer by mode, group and stage, with the attempts an "item/reset"
-// added and each "fight/do" and each "HardFight/do" that opens a stage 0
-// used (TrialStages.h); the fight calls answer their fixture's script fitted
-// to the team sent (FightScripts.h), "HardFight/do" the zone's next stage of
-// three (HardFights.h).
+// "card/lock" and "card/unlock" keep the zone's locks that later pages show,
+// and the card picker's lists page the same cards (CardPages.h);
+// "card/change" and "pvp/change" keep the zone's teams, which later logins
+// and "getteam" replies show (Teams.h); the item pickers' lists and the
+// reincarnation list answer their fixtures page by page (ItemPages.h); the
+// trial lists and the fight check answer by mode, group and stage, with the
+// attempts an "item/reset" added and each "fight/do" and each "HardFight/do"
+// that opens a stage 0 used (TrialStages.h); the fight calls answer their
+// fixture's script fitted to the team sent (FightScripts.h), "HardFight/do"
+// the zone's next stage of three (HardFights.h).
 //
 // "notice.html" on a game host (GET; the query, "?ver=N", is not looked at)
 // answers the page fixtures/notice.html as HTML.
@@ -104,6 +106,7 @@
 
 #include "tools/devserver/Connection.h"
 #include "tools/devserver/CardPages.h"
+#include "tools/devserver/Teams.h"
 #include "tools/devserver/Goods.h"
 #include "tools/devserver/HardFights.h"
 #include "tools/devserver/TrialStages.h"
@@ -201,6 +204,7 @@ private:
     std::map<std::string, std::string> tokens_;  // uid -> the token issued last
     GoodsBook goods_;
     CardPages cards_;
+    Teams teams_;
     TrialStages stages_;
     HardFights hardFights_;
     nlohmann::json log_ = nlohmann::json::array();
