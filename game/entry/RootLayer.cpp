@@ -15,6 +15,7 @@
 #include "game/adventure/TrialActivityLayer.h"
 #include "game/adventure/TrialActivitySubLayer.h"
 #include "game/adventure/AssistingFriendLayer.h"
+#include "game/adventure/PvpListLayer.h"
 #include "game/cards/LineUpLayer.h"
 #include "game/cards/SelectItemCard.h"
 #include "game/cards/SelectRoleCard.h"
@@ -73,7 +74,9 @@ ZTLayer* trialLayer() { return TrialLayer::layer(); }
 ZTLayer* trialSubLayer() { return TrialSubLayer::layer(); }
 // The friend list draws with what the PvP list draws with.
 const Art kPvpArt = {
-    .sheets = with({"PvpListSprite_Sheet.plist", "PveLineUpSprite_PveLineUpSheet.plist"}, kCampSheets),
+    .sheets = with({"PvpListSprite_Sheet.plist", "PveLineUpSprite_PveLineUpSheet.plist", "List_Sheet.plist",
+                    "BSICardFrameSprite_Sheet.plist", "HeroList_Sheet.plist"},
+                   kCampSheets),
     .animations = {},
 };
 const Art kAdventureArt = {
@@ -131,7 +134,7 @@ const std::vector<Row> kScreens = {
     // name, factory, info line, art released, gameMode, gameSubMode, caches, art
     {"MainLayer", [] () -> ZTLayer* { return MainLayer::layer(); }, kShown, kTab, kSame, kSame, kClear, kHomeArt},
     {"TrialLayer", trialLayer, kShown, kTab, 0, 0, kClear, kTrialArt},
-    {"PvpListLayer", kNotBuilt, kShown, kTab, 4, 0, kClear, kPvpArt},
+    {"PvpListLayer", [] () -> ZTLayer* { return PvpListLayer::layer(); }, kShown, kTab, 4, 0, kClear, kPvpArt},
     {"AdventureLayer", kNotBuilt, kHide, kTab, kSame, kSame, kClear, kAdventureArt},
     {"FriendLayer", kNotBuilt, kShown, kTab, kSame, kSame, kClear, kPvpArt},
     {"ShopLayer", kNotBuilt, kShown, kTab, kSame, kSame, kClear, kShopArt},

@@ -1,0 +1,250 @@
+// The PvP ladder against the stand-in server's fixture ("pvp/players": five
+// players round the player 10001, ranked 118 to 122, the player 120): the
+// rows in place with the own row's salary button and the challenge buttons
+// by rank, the header's info line, a challenge through the pre-fight check
+// to the line-up and a refused check, the tabs, an empty ladder, and a
+// screenshot on both phone screens.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/core/nodes/ZTLayer.h"
+#include "engine/render/labels/ZTLabelTTF.h"
+#include "engine/render/menus/ZTMenu.h"
+#include "engine/render/menus/ZTMenuItem.h"
+#include "engine/render/sprites/ZTSprite.h"
+#include "engine/render/sprites/ZTSpriteFrameCache.h"
+#include "game/adventure/PvpListItem.h"
+#include "game/adventure/PvpListLayer.h"
+#include "game/adventure/PvpNavBar.h"
+#include "game/foundation/state/KWUC.h"
+#include "game/foundation/ui/Helper.h"
+#include "game/foundation/ui/ScreenKit.h"
+#include "game/foundation/ui/ScrollMan.h"
+#include "game/foundation/ui/VKScrollView.h"
+#include "platform/bundle/Bundle.h"
+#include "tests/support/ScreenFixture.h"
+
+using nlohmann::json;
+
+namespace {
+
+using Uids = std::vector<std::string>;
+
+// The fixture's players top to bottom; the player is the third.
+const Uids kFixtureUids = {"20417", "10003", "10001", "10002", "20533"};
+
+class PvpListTest : public ScreenTest {
+protected:
+    PvpListTest() {
+        options_.rootLayer = true;
+        options_.recordOverlays = true;
+        options_.contentFolders = {platform::Bundle::main().rootPath() + "/content"};
+    }
+    std::string profileKey() const override { return profile_; }
+
+    void SetUp() override {
+        ScreenTest::SetUp();
+        if (HasFatalFailure()) return;
+        KWUC* state = KWUC::sharedKWUC();
+        state->setUserID("10001");
+        state->setUserPvpRanking(0);
+        state->setPkUserID("");
+        state->setFightBG("");
+        ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
+        for (const char* sheet : {"Common_Sheet.plist", "CommonBar_Sheet.plist", "HeroList_Sheet.plist",
+                                  "BSICardFrameSprite_Sheet.plist"}) {
+            frames->addSpriteFramesWithFile(sheet);
+        }
+    }
+    void TearDown() override {
+        if (page_) page_->removeFromParentAndCleanup(true);
+        page_ = nullptr;
+        KWUC* state = KWUC::sharedKWUC();
+        state->setUserID("");
+        state->setUserPvpRanking(0);
+        state->setPkUserID("");
+        state->setFightBG("");
+        ScreenTest::TearDown();
+    }
+
+    // A new ladder on the root layer, its reply in and its rows slid in.
+    PvpListLayer* showPage() {
+        if (page_) page_->removeFromParentAndCleanup(true);
+        page_ = PvpListLayer::layer();
+        EXPECT_TRUE(page_);
+        root_->addChild(page_.get());
+        stepFrames(1);
+        EXPECT_TRUE(settle());
+        stepFrames(1);
+        advance(0.03 * double(page_->itemList().size()) + 0.2);
+        return page_.get();
+    }
+    Uids rowUids() const {
+        Uids uids;
+        for (const Ref<PvpListItem>& row : page_->itemList()) uids.push_back(row->uid());
+        return uids;
+    }
+    std::vector<std::string> toasts() const {
+        std::vector<std::string> texts;
+        for (const auto& record : recorder_.recordsOf(Kind::Toast)) texts.push_back(record.text);
+        return texts;
+    }
+    // The next request to the path answers with these members merged in.
+    void answerWith(const char* path, const json& merge) {
+        ASSERT_TRUE(server().control({{"path", path}, {"mode", "ok"}, {"merge", merge}, {"count", 1}}));
+    }
+
+    std::string profile_ = "iphone4";
+    Ref<PvpListLayer> page_;
+};
+
+class PvpListProfiles : public PvpListTest, public testing::WithParamInterface<const char*> {
+protected:
+    PvpListProfiles() { profile_ = GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Screens, PvpListProfiles, testing::Values("iphone4", "iphone5"));
+
+}  // namespace
+
+TEST_F(PvpListTest, TheLadderListsThePlayersWithTheOwnRowMarkedAndTheStandingInTheHeader) {
+    showPage();
+    const std::vector<json> asked = requestsOf(PvpListLayer::kListPath);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(asked[0]["params"].value("u", "").empty()) << "the login keys ride along";
+
+    KWUC* state = KWUC::sharedKWUC();
+    EXPECT_EQ(state->userPvpRanking(), 120);
+    EXPECT_EQ(state->userPvpTitle(), "真仙");
+    EXPECT_EQ(state->userPvpCounts(), 3);
+    PvpNavBar* bar = page_->pvpNavBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->rankLabel(), nullptr);
+    EXPECT_EQ(bar->titleLabel()->string(), "真仙");
+    EXPECT_EQ(bar->rankLabel()->string(), "第120名");
+    EXPECT_EQ(bar->countLabel()->string(), "3");
+    // The ladder's tab is lit, the other two are not.
+    EXPECT_NE(nodeShowing("PvpListYunXuBangOn", bar), nullptr);
+    EXPECT_NE(nodeShowing("PvpListBuZhenOff", bar), nullptr);
+    EXPECT_NE(nodeShowing("PvpListFengLuOff", bar), nullptr);
+
+    EXPECT_EQ(rowUids(), kFixtureUids);
+    ScrollMan* scroller = ScrollMan::sharedScrollMan();
+    const float height = 5 * 86;
+    EXPECT_EQ(scroller->scrollView()->contentSize().height, height);
+    const auto& rows = page_->itemList();
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        SCOPED_TRACE(k);
+        const float w = rows[k]->contentSize().width;
+        EXPECT_EQ(rows[k]->position(), CGPointMake(w / 2 + 15, height - 43 - 86 * float(k)));
+        EXPECT_EQ(rows[k]->isSelf(), k == 2);
+        EXPECT_EQ(rows[k]->bottomSprite()->isVisible(), k + 1 < rows.size()) << "the last row has no rope";
+        EXPECT_NE(rows[k]->card(), nullptr) << "the leader card";
+    }
+    EXPECT_NE(nodeShowing("PvpListItemBgSelf", rows[2].get()), nullptr);
+}
+
+TEST_F(PvpListTest, TheOwnRowHasTheSalaryButtonAndOnlyPlayersRankedAtOrAboveThePlayerCanBeChallenged) {
+    struct Case {
+        const char* ranking;       // the player's rank in the reply's "user"
+        std::vector<bool> pkShown;  // per row; the own row (third) has no challenge button
+    };
+    const Case cases[] = {
+        {"120", {true, true, false, false, false}},
+        {"119", {true, true, false, false, false}},  // equal rank: shown
+        {"118", {true, false, false, false, false}},
+        {"122", {true, true, false, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ranking);
+        answerWith(PvpListLayer::kListPath, {{"user", {{"f_ranking", c.ranking}, {"f_title", "真仙"},
+                                                       {"f_pvp_counts", "0"}}}});
+        showPage();
+        const auto& rows = page_->itemList();
+        ASSERT_EQ(rows.size(), c.pkShown.size());
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            SCOPED_TRACE(k);
+            const bool own = k == 2;
+            EXPECT_EQ(rows[k]->prizeButton() != nullptr, own);
+            EXPECT_EQ(rows[k]->pkButton() == nullptr, own);
+            EXPECT_EQ(rows[k]->pkShown(), c.pkShown[k]);
+        }
+    }
+}
+
+TEST_F(PvpListTest, AChallengeKeepsTheOpponentPassesTheCheckAndOpensTheLineUp) {
+    showPage();
+    PvpListItem* row = page_->itemList()[1].get();
+    ASSERT_TRUE(row->pkShown());
+    tap(centreOf(row->pkButton()));
+    ASSERT_TRUE(settle());
+    stepFrames(1);
+
+    KWUC* state = KWUC::sharedKWUC();
+    EXPECT_EQ(state->pkUserID(), "10003");
+    EXPECT_EQ(state->fightBG(), "2");
+    const std::vector<json> checks = requestsOf(PvpListLayer::kCheckPath);
+    ASSERT_EQ(checks.size(), 1u);
+    // The check names no opponent: only the login keys go.
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : checks[0]["params"].items()) keys.push_back(key);
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"k", "s", "t", "u"}));
+    EXPECT_EQ(probe_->names, std::vector<std::string>{"LineUpLayer"});
+}
+
+TEST_F(PvpListTest, ARefusedCheckToastsItsMessageAndTheNextChallengeTakesItsPlace) {
+    showPage();
+    answerWith(PvpListLayer::kCheckPath, {{"f_ret", "0"}, {"msg", "对手正在斗法"}});
+    page_->pkClick(page_->itemList()[0].get());
+    ASSERT_TRUE(settle());
+    stepFrames(1);
+    EXPECT_EQ(toasts(), std::vector<std::string>{"对手正在斗法"});
+    EXPECT_TRUE(probe_->names.empty()) << "the page stays";
+    KWUC* state = KWUC::sharedKWUC();
+    EXPECT_EQ(state->pkUserID(), "20417") << "the refused opponent stays kept";
+    EXPECT_EQ(state->fightBG(), "3");
+
+    page_->pkClick(page_->itemList()[1].get());
+    ASSERT_TRUE(settle());
+    stepFrames(1);
+    EXPECT_EQ(state->pkUserID(), "10003");
+    EXPECT_EQ(state->fightBG(), "2");
+    EXPECT_EQ(probe_->names, std::vector<std::string>{"LineUpLayer"});
+}
+
+TEST_F(PvpListTest, TheOwnRowsButtonAndTheTabsLoadTheirPages) {
+    showPage();
+    tap(centreOf(page_->itemList()[2]->prizeButton()));
+    stepFrames(1);
+    PvpNavBar* bar = page_->pvpNavBar();
+    for (int type : {PvpNavBar::kLadder, PvpNavBar::kTeam, PvpNavBar::kSalary}) {
+        tap(centreOf(bar->tab(type)));
+        stepFrames(1);
+    }
+    EXPECT_EQ(probe_->names,
+              (std::vector<std::string>{"SalaryLayer", "PvpListLayer", "PvpTeamLayer", "SalaryLayer"}));
+}
+
+TEST_F(PvpListTest, AnEmptyLadderHasNoRowsAndTheLeastContentHeight) {
+    answerWith(PvpListLayer::kListPath, {{"list", json::array()}});
+    showPage();
+    EXPECT_TRUE(page_->itemList().empty());
+    EXPECT_EQ(ScrollMan::sharedScrollMan()->scrollView()->contentSize().height, 297);
+}
+
+TEST_P(PvpListProfiles, Screenshot) {
+    scene_->addChild(ZTLayerColor::layerWithColor(ztColor4B{40, 36, 60, 255}), -1);
+    showPage();
+    advance(0.5);
+    PvpNavBar* bar = page_->pvpNavBar();
+    expectFrameDrawn(bar->navBG(), {96, 62, 36});
+    expectFrameDrawn(page_->itemList()[2]->background(), {240, 220, 130}, 0.03f, 0.15f);
+    saveShot("PvpListLayer");
+}
