@@ -16,6 +16,7 @@
 #include "game/adventure/TrialActivitySubLayer.h"
 #include "game/adventure/AssistingFriendLayer.h"
 #include "game/adventure/PvpListLayer.h"
+#include "game/adventure/SalaryLayer.h"
 #include "game/cards/LineUpLayer.h"
 #include "game/cards/SelectItemCard.h"
 #include "game/cards/SelectRoleCard.h"
@@ -77,6 +78,12 @@ const Art kPvpArt = {
     .sheets = with({"PvpListSprite_Sheet.plist", "PveLineUpSprite_PveLineUpSheet.plist", "List_Sheet.plist",
                     "BSICardFrameSprite_Sheet.plist", "HeroList_Sheet.plist"},
                    kCampSheets),
+    .animations = {},
+};
+// The salary exchange: the PvP header, its rows' background and frames, the reward icons.
+const Art kSalaryArt = {
+    .sheets = {"PvpListSprite_Sheet.plist", "List_Sheet.plist", "TaskSprite_Sheet.plist", "ItemsSprite_Sheet.plist",
+               "BSICardFrameSprite_Sheet.plist"},
     .animations = {},
 };
 const Art kAdventureArt = {
@@ -219,7 +226,8 @@ const std::vector<Row> kScreens = {
     {"ItemLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
     {"EnemyLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
     {"FriendAddLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
-    {"SalaryLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
+    {"SalaryLayer", [] () -> ZTLayer* { return SalaryLayer::layer(); }, kShown, kNoRelease, kSame, kSame, kKeep,
+     kSalaryArt},
     {"ShopItemsLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
     {"ShopDealLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
     {"ShopBuyLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},

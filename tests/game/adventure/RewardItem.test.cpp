@@ -17,6 +17,7 @@
 #include "game/adventure/TrialRow.h"
 #include "game/cards/MiniCard.h"
 #include "game/foundation/ui/RollNumber.h"
+#include "game/foundation/ui/ScreenKit.h"
 #include "game/foundation/ui/ScrollMan.h"
 #include "game/foundation/ui/VKScrollView.h"
 #include "tests/support/ScreenFixture.h"
