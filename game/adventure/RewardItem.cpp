@@ -64,7 +64,7 @@ void RewardItem::drawExchange() {
     icon_ = iconOf(r, ztJsonInt(ztJsonMember(r, "f_img_type")) == 1);
     if (icon_) {
         icon_->setPosition(CGPointMake(-105, -0.3f));
-        addChild(icon_);
+        addChild(icon_, 1);
     }
     ui::addSprite(this, "TaskPvpListInfo", CGPointMake(-48, -8));
     ui::addLabel(this, field(r, "f_price"), leftText("Helvetica-Bold", 10, kBlack, 150), CGPointMake(56, 1));
@@ -90,7 +90,7 @@ void RewardItem::drawTask() {
     icon_ = iconOf(r, ztJsonInt(ztJsonMember(r, "f_award_type")) == 2);
     if (icon_) {
         icon_->setPosition(CGPointMake(-105, -0.3f));
-        addChild(icon_);
+        addChild(icon_, 1);
     }
     ui::addSprite(this, "TaskListInfo", CGPointMake(-57, -8));
     ui::addLabel(this, field(r, "f_name"), leftText("Helvetica-Bold", 10, kBlack, 150), CGPointMake(36, 1));
