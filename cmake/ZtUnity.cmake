@@ -45,6 +45,15 @@ set(ZT_UNITY_ALONE
   tests/window/WindowSurface.test.cpp
 )
 
+# g++ reports a class that holds a type of an anonymous namespace when the class is not
+# defined in the file being compiled (-Wsubobject-linkage: meant for headers, where such
+# a class breaks the one-definition rule). In a batch every source is an included file,
+# so each class of a .cpp with a file-local member type would be reported: a unity build
+# leaves that warning to the file-by-file builds (a developer's, run.sh's).
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()
+
 # Marks the files above in every folder whose targets compile them (called once, at the end).
 function(zt_unity_alone)
   set(files ${ZT_UNITY_ALONE})
