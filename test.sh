@@ -35,6 +35,8 @@ UNITY_BATCH=8
 # reuses the objects of an earlier build of the same sources (a developer's, an
 # earlier run's); with NOHASHDIR the build folder's own path does not enter the
 # cache key either (it only names the folder in the line tables).
+# A unity batch's source includes its files by absolute path: its objects are reused
+# only by a clone in the same folder.
 if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null; then
   export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
 fi
