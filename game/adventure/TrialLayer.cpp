@@ -36,12 +36,12 @@ int TrialLayer::litTab(int gameMode) {
 
 bool TrialLayer::init() {
     if (!ZTLayer::init()) return false;
-    ui::logPageView(this, "TrialLayer");
+    ui::logPageView(this, pageName());
     KWUC::sharedKWUC()->setResetList(true);
     trial::buildListArea(this, kListTop);
 
     const Helper* helper = Helper::sharedHelper();
-    ui::addSprite(this, "CommonListNavBG", helper->cp(0, 139));
+    ui::addSprite(this, "CommonListNavBG", headerPosition());
     const int lit = litTab(KWUC::sharedKWUC()->gameMode());
     const ZTMenuSelector clicks[] = {ZT_SELECTOR(TrialLayer, normalMenuClick), ZT_SELECTOR(TrialLayer, hardMenuClick),
                                      ZT_SELECTOR(TrialLayer, hellMenuClick)};
@@ -75,11 +75,19 @@ void TrialLayer::trialItemClick(TrialRow* row) {
     state->setGameStage(ztJsonInt(ztJsonMember(record, "f_id")));
     state->setGameStageTitle(ztJsonString(ztJsonMember(record, "f_title_img")));
     state->setGameStageTitleMD5(ztJsonString(ztJsonMember(record, "f_title_md5")));
-    postLoadLayer("TrialSubLayer");
+    postLoadLayer(stagesScreen());
 }
 
+CGPoint TrialLayer::headerPosition() const { return Helper::sharedHelper()->cp(0, 139); }
+
+nlohmann::json TrialLayer::groupRecords(const nlohmann::json& entries) const {
+    return SqlMan::sharedSqlMan()->getStageRows(entries, KWUC::sharedKWUC()->gameMode());
+}
+
+TrialRow* TrialLayer::makeRow(const nlohmann::json& record) const { return TrialMenuItem::itemWithDict(record); }
+
 void TrialLayer::loadPage() {
-    trial::call(this, kListPath, {{"type", std::to_string(KWUC::sharedKWUC()->gameMode())}},
+    trial::call(this, listPath(), {{"type", std::to_string(KWUC::sharedKWUC()->gameMode())}},
                 &TrialLayer::requestFinished, {.action = "getList"});
 }
 
@@ -88,12 +96,12 @@ void TrialLayer::requestFinished(const nlohmann::json& payload) {
     const nlohmann::json& list = payload["list"];
     const nlohmann::json entries = list.is_array() ? list : nlohmann::json::array();
     cleanItemList();
-    const nlohmann::json records = SqlMan::sharedSqlMan()->getStageRows(entries, KWUC::sharedKWUC()->gameMode());
+    const nlohmann::json records = groupRecords(entries);
     const trial::ListPlan plan = trial::planList(entries.size(), kRowPitch, kRowTop);
     std::size_t k = 0;
     for (const nlohmann::json& record : records) {
         if (k >= plan.rowY.size()) break;
-        TrialMenuItem* row = TrialMenuItem::itemWithDict(record);
+        TrialRow* row = makeRow(record);
         if (!row) continue;
         trial::addRow(row, this, plan, k++);
         itemList_.emplace_back(row);

@@ -14,7 +14,9 @@
 // overlay and the alerts go on KWUC rootLayer (trial::call).
 //
 // The screen owns its rows; the shared list scroller is built for it and
-// holds the rows' view. Main thread only.
+// holds the rows' view. The activity groups (TrialActivityLayer) are this
+// screen with their own call, records, rows and taps (the hooks below).
+// Main thread only.
 
 #include <nlohmann/json.hpp>
 
@@ -64,6 +66,16 @@ public:
 
 protected:
     ~TrialLayer() override;
+
+    // What a group list differs in: the page-view name, the list call, the
+    // screen of a group's stages, the place of the list header, the records
+    // of the reply's entries, a row.
+    virtual const char* pageName() const { return "TrialLayer"; }
+    virtual const char* listPath() const { return kListPath; }
+    virtual const char* stagesScreen() const { return "TrialSubLayer"; }
+    virtual CGPoint headerPosition() const;
+    virtual nlohmann::json groupRecords(const nlohmann::json& entries) const;
+    virtual TrialRow* makeRow(const nlohmann::json& record) const;
 
 private:
     std::vector<Ref<TrialRow>> itemList_;

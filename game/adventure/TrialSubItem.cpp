@@ -29,19 +29,25 @@ TrialSubItem* TrialSubItem::itemWithDict(const nlohmann::json& record) {
     return ztCreate<TrialSubItem>(ZT_INIT(initWithStage, record));
 }
 
-bool TrialSubItem::initWithStage(const nlohmann::json& record) {
+bool TrialSubItem::initWithStage(const nlohmann::json& record) { return initStageRow(record, 18); }
+
+ZTLabelTTF* TrialSubItem::addFigure(const std::string& text, CGPoint at) {
+    return ui::addLabel(this, text, {.size = 9, .colour = kBlack, .box = {100, 30}, .align = kZTTextAlignmentRight},
+                        at);
+}
+
+bool TrialSubItem::initStageRow(const nlohmann::json& record, float nameSize) {
     if (!initWithDict(record, "TrialSubItemBackGround", "TrialSubItemBackGroundOn")) return false;
     status_ = ui::addSprite(this, statusFrame(record), CGPointMake(69, 22));
-    const ui::TextStyle left{.size = 18, .colour = kBlack, .box = {150, 30}, .align = kZTTextAlignmentLeft};
+    const ui::TextStyle left{.size = nameSize, .colour = kBlack, .box = {150, 30}, .align = kZTTextAlignmentLeft};
     ui::addLabel(this, ztJsonString(ztJsonMember(record, "f_name")), left, CGPointMake(-22, 22));
     ui::TextStyle caption = left;
     caption.size = 7;
     ui::addLabel(this, kDropCaption, caption, CGPointMake(-22, 4));
-    const ui::TextStyle right{.size = 9, .colour = kBlack, .box = {100, 30}, .align = kZTTextAlignmentRight};
-    ui::addLabel(this, fmt::format("精力: {}", ztJsonString(ztJsonMember(record, "f_need_energy"))), right,
-                 CGPointMake(48, -12.5f));
-    ui::addLabel(this, fmt::format("今日剩余{}次", ztJsonInt(ztJsonMember(record, "f_rest_time"))), right,
-                 CGPointMake(48, -24.5f));
+    energyLabel_ = addFigure(fmt::format("精力: {}", ztJsonString(ztJsonMember(record, "f_need_energy"))),
+                             CGPointMake(48, -12.5f));
+    attemptsLabel_ = addFigure(fmt::format("今日剩余{}次", ztJsonInt(ztJsonMember(record, "f_rest_time"))),
+                               CGPointMake(48, -24.5f));
     for (std::size_t i = 0; i < kDropSlots; ++i) {
         stageDropBg_[i] = ui::addSprite(this, "ICardBGMask", dropSlot(i));
         stageDropBg_[i]->setVisible(false);

@@ -6,7 +6,8 @@
 // A slot's mask shows only when a drop fills it; each drop is its icon
 // (MiniCard) at 0.55, over the masks. A row shows at most four drops: a
 // longer drop list keeps its first four (there is no slot for more).
-// Touches as every trial row (TrialRow.h).
+// Touches as every trial row (TrialRow.h). The activity stage row
+// (TrialActivitySubItem) is this row with its own figures on the right.
 
 #include "game/adventure/TrialRow.h"
 
@@ -33,8 +34,19 @@ public:
     ZTSprite* stageDropBg(std::size_t i) const { return stageDropBg_[i]; }
     const std::vector<ZTNode*>& dropIcons() const { return dropIcons_; }
 
+    ZTLabelTTF* energyLabel() const { return energyLabel_; }
+    ZTLabelTTF* attemptsLabel() const { return attemptsLabel_; }
+
 protected:
     ~TrialSubItem() override = default;
+
+    // The row with the stage's name at that size.
+    bool initStageRow(const nlohmann::json& record, float nameSize);
+    // A figure on the right: size 9, right-aligned in a box of 100 x 30.
+    ZTLabelTTF* addFigure(const std::string& text, CGPoint at);
+
+    ZTLabelTTF* energyLabel_ = nullptr;    // a child
+    ZTLabelTTF* attemptsLabel_ = nullptr;  // a child
 
 private:
     ZTSprite* stageDropBg_[kDropSlots] = {nullptr, nullptr, nullptr, nullptr};  // children

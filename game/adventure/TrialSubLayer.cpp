@@ -24,7 +24,7 @@ void postLoadLayer(const char* name) {
 
 bool TrialSubLayer::init() {
     if (!ZTLayer::init()) return false;
-    ui::logPageView(this, "TrialSubLayer");
+    ui::logPageView(this, pageName());
     trial::buildListArea(this, kListTop);
 
     const Helper* helper = Helper::sharedHelper();
@@ -50,11 +50,17 @@ void TrialSubLayer::onExit() {
 
 ZTLayer* TrialSubLayer::promptLayer() { return trial::requestLayer(this); }
 
-void TrialSubLayer::returnLayer(ZTObject*) { postLoadLayer("returnTrialLayer"); }
+void TrialSubLayer::returnLayer(ZTObject*) { postLoadLayer(returnScreen()); }
+
+nlohmann::json TrialSubLayer::stageRecords(const nlohmann::json& entries) const {
+    return SqlMan::sharedSqlMan()->getSubStageRows(entries, KWUC::sharedKWUC()->gameMode());
+}
+
+TrialRow* TrialSubLayer::makeRow(const nlohmann::json& record) { return TrialSubItem::itemWithDict(record); }
 
 void TrialSubLayer::loadPage() {
     const KWUC* state = KWUC::sharedKWUC();
-    trial::call(this, kListPath,
+    trial::call(this, listPath(),
                 {{"stage", std::to_string(state->gameStage())}, {"type", std::to_string(state->gameMode())}},
                 &TrialSubLayer::requestFinished, {.action = "getList"});
 }
@@ -64,21 +70,25 @@ void TrialSubLayer::requestFinished(const nlohmann::json& payload) {
     const nlohmann::json& list = payload["list"];
     const nlohmann::json entries = list.is_array() ? list : nlohmann::json::array();
     cleanItemList();
-    KWUC* state = KWUC::sharedKWUC();
-    const nlohmann::json records = SqlMan::sharedSqlMan()->getSubStageRows(entries, state->gameMode());
+    const nlohmann::json records = stageRecords(entries);
     const trial::ListPlan plan = trial::planList(entries.size(), kRowPitch, kRowTop);
     ScrollMan* scroller = ScrollMan::sharedScrollMan();
     scroller->setContentHeight(plan.contentHeight, true);
     std::size_t k = 0;
     for (const nlohmann::json& record : records) {
         if (k >= plan.rowY.size()) break;
-        TrialSubItem* row = TrialSubItem::itemWithDict(record);
+        TrialRow* row = makeRow(record);
         if (!row) continue;
         trial::addRow(row, this, plan, k++);
         itemList_.emplace_back(row);
     }
+    listShown(payload);
+}
+
+void TrialSubLayer::listShown(const nlohmann::json& payload) {
+    const KWUC* state = KWUC::sharedKWUC();
     if (!state->resetList() && ztJsonInt(ztJsonMember(payload, "f_finish")) == 1) {
-        scroller->setContentOffsetForce(state->listOffset());
+        ScrollMan::sharedScrollMan()->setContentOffsetForce(state->listOffset());
     }
     ScreenServices::shared().checkTutorial();
 }
@@ -92,9 +102,14 @@ void TrialSubLayer::trialItemClick(TrialRow* row) {
         TipMaid::sharedTipMaid()->pveTimesReset(promptLayer(), this);
         return;
     }
+    sendCheck(GameCallOptions::Loading::Still);
+}
+
+void TrialSubLayer::sendCheck(GameCallOptions::Loading loading) {
+    const KWUC* state = KWUC::sharedKWUC();
     trial::call(this, kCheckPath,
                 {{"sl_id", std::to_string(state->gameSubStage())}, {"type", std::to_string(state->gameMode())}},
-                &TrialSubLayer::checkFinished, {.loading = GameCallOptions::Loading::Still, .action = "checked"});
+                &TrialSubLayer::checkFinished, {.loading = loading, .action = "checked"});
 }
 
 void TrialSubLayer::checkFinished(const nlohmann::json& payload) {

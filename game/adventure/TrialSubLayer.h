@@ -24,8 +24,9 @@
 // maid go on KWUC rootLayer (the screen itself when there is none), which
 // outlives the screen; a reply that comes after the screen went is dropped.
 //
-// The screen owns its rows; the shared list scroller is built for it. Main
-// thread only.
+// The screen owns its rows; the shared list scroller is built for it. The
+// activity stages (TrialActivitySubLayer) are this screen with their own
+// call, records, rows, return and taps (the hooks below). Main thread only.
 
 #include <nlohmann/json.hpp>
 
@@ -75,9 +76,22 @@ public:
 protected:
     ~TrialSubLayer() override;
 
-private:
+    // What a stage list differs in: the page-view name, the list call, the
+    // screen the return button posts, the records of the reply's entries, a
+    // row, and what follows the rows (here: the remembered place, the lesson).
+    virtual const char* pageName() const { return "TrialSubLayer"; }
+    virtual const char* listPath() const { return kListPath; }
+    virtual const char* returnScreen() const { return "returnTrialLayer"; }
+    virtual nlohmann::json stageRecords(const nlohmann::json& entries) const;
+    virtual TrialRow* makeRow(const nlohmann::json& record);
+    virtual void listShown(const nlohmann::json& payload);
+
+    // Sends the fight check of KWUC gameSubStage in KWUC gameMode.
+    void sendCheck(GameCallOptions::Loading loading);
     // Where the toast and the maid go.
     ZTLayer* promptLayer();
+
+private:
 
     std::vector<Ref<TrialRow>> itemList_;
     ZTMenuItemImage* returnButton_ = nullptr;  // a child

@@ -5,6 +5,7 @@
 #include "engine/core/transitions/ZTTransitionFade.h"
 #include "game/battle/StageMan.h"
 #include "game/battle/scenes/FightLayer.h"
+#include "game/battle/scenes/HardFightLayer.h"
 #include "game/foundation/ui/NotBuiltLayer.h"
 #include "game/entry/RegSelCampLayer.h"
 #include "game/entry/RootLayer.h"
@@ -43,7 +44,7 @@ ZTScene* handOverScene(HandOver to) {
         case HandOver::RootScene: return RootLayer::scene();
         case HandOver::DailyDraw: return NotBuiltLayer::sceneWithName(handOverName(to));
         case HandOver::Fight: return FightLayer::scene();
-        case HandOver::HardFight: return NotBuiltLayer::sceneWithName(handOverName(to));
+        case HandOver::HardFight: return HardFightLayer::scene();
     }
     return nullptr;
 }

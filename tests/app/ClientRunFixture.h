@@ -206,6 +206,27 @@ protected:
                }) != nullptr;
     }
 
+    // Whether the mark's tree has a node of the class with a node showing the text inside it.
+    bool showsIn(const std::string& mark, const std::string& className, const std::string& text) const {
+        return findNode(tree(mark), [&](const nlohmann::json& node) {
+                   if (node.value("class", "") != className) return false;
+                   return findNode(node, [&](const nlohmann::json& inner) {
+                              return inner.value("text", "") == text;
+                          }) != nullptr;
+               }) != nullptr;
+    }
+
+    // The request keys the path sent, one entry per request, without the login keys.
+    std::vector<nlohmann::json> keysOf(const std::string& path, const std::vector<std::string>& keys) const {
+        std::vector<nlohmann::json> out;
+        for (const nlohmann::json& request : requestsOf(path)) {
+            nlohmann::json picked = nlohmann::json::object();
+            for (const std::string& key : keys) picked[key] = request["params"].value(key, "");
+            out.push_back(picked);
+        }
+        return out;
+    }
+
     std::vector<nlohmann::json> requestsOf(const std::string& path) const {
         std::vector<nlohmann::json> found;
         for (const nlohmann::json& entry : server_.log()) {

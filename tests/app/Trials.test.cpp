@@ -50,16 +50,6 @@ protected:
         });
         return view ? (*view)["children"][0].value("position", nlohmann::json()) : nlohmann::json();
     }
-    // The request keys the path sent, one entry per request, without the login keys.
-    std::vector<nlohmann::json> keysOf(const std::string& path, const std::vector<std::string>& keys) const {
-        std::vector<nlohmann::json> out;
-        for (const nlohmann::json& request : requestsOf(path)) {
-            nlohmann::json picked = nlohmann::json::object();
-            for (const std::string& key : keys) picked[key] = request["params"].value(key, "");
-            out.push_back(picked);
-        }
-        return out;
-    }
 };
 
 TEST_P(TrialsTest, FromHomeThroughAGroupAndItsStagesToTheAssistingFriendPicker) {
@@ -97,13 +87,7 @@ TEST_P(TrialsTest, FromHomeThroughAGroupAndItsStagesToTheAssistingFriendPicker) 
         SCOPED_TRACE(screen.mark);
         EXPECT_TRUE(shows(screen.mark, screen.className)) << screen.className << ": " << tree(screen.mark).dump(1);
         if (!screen.text.empty()) {
-            EXPECT_TRUE(findNode(tree(screen.mark), [&](const nlohmann::json& node) {
-                            if (node.value("class", "") != screen.className) return false;
-                            return findNode(node, [&](const nlohmann::json& inner) {
-                                       return inner.value("text", "") == screen.text;
-                                   }) != nullptr;
-                        }) != nullptr)
-                << screen.className << " shows " << screen.text;
+            EXPECT_TRUE(showsIn(screen.mark, screen.className, screen.text)) << screen.className << " shows " << screen.text;
         }
     }
     EXPECT_FALSE(shows("hard", "ZTLabelTTF", "金鸡岭")) << "the hard table has one group";

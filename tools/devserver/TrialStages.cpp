@@ -7,7 +7,9 @@ namespace devserver {
 
 namespace {
 
-constexpr std::array<const char*, 3> kPaths = {"pve/list", "pve/sublist", "BeforeFight/checkpve"};
+constexpr std::array<const char*, 5> kPaths = {"pve/list", "pve/sublist", "act/list", "act/sublist",
+                                               "BeforeFight/checkpve"};
+constexpr int kActivityMode = 2;
 
 // A whole number of 1 to 9 digits written as text, or -1.
 int decimal(const nlohmann::json& params, const char* key) {
@@ -48,9 +50,19 @@ bool TrialStages::handles(const std::string& path) {
     return std::find(kPaths.begin(), kPaths.end(), path) != kPaths.end();
 }
 
+const char* TrialStages::sublistFixture(const nlohmann::json& params) {
+    return decimal(params, "type") == kActivityMode ? "act/sublist" : "pve/sublist";
+}
+
 int TrialStages::attemptsLeft(const std::string& zone, int mode, const nlohmann::json& stage) {
-    const auto added = added_.find({zone, mode, figure(stage.value("f_id", nlohmann::json()))});
-    return figure(stage.value("f_rest_time", nlohmann::json())) + (added == added_.end() ? 0 : added->second);
+    const int fixture = figure(stage.value("f_rest_time", nlohmann::json()));
+    const auto found = tallies_.find({zone, mode, figure(stage.value("f_id", nlohmann::json()))});
+    if (found == tallies_.end()) return fixture;
+    Tally& tally = found->second;
+    // Fights beyond the last attempt used nothing: a later reset gives its
+    // attempts in full.
+    tally.spent = std::min(tally.spent, fixture + tally.added);
+    return fixture + tally.added - tally.spent;
 }
 
 nlohmann::json TrialStages::withResets(const std::string& zone, int mode, nlohmann::json reply) {
@@ -67,11 +79,11 @@ std::variant<nlohmann::json, StageRefusal> TrialStages::answer(const std::string
     std::lock_guard<std::mutex> lock(mutex_);
     const int mode = decimal(params, "type");
     if (mode < 0) return badParams();
-    if (path == "pve/list") {
+    if (path == "pve/list" || path == "act/list") {
         const nlohmann::json& reply = pick(fixture, mode);
         return reply.is_object() ? reply : nlohmann::json{{"list", nlohmann::json::array()}};
     }
-    if (path == "pve/sublist") {
+    if (path == "pve/sublist" || path == "act/sublist") {
         const int group = decimal(params, "stage");
         if (group < 0) return badParams();
         const nlohmann::json& groups = pick(fixture, mode);
@@ -105,12 +117,22 @@ void TrialStages::resetAttempts(const std::string& zone, const nlohmann::json& p
     const int stageId = decimal(params, "stage_id");
     if (mode < 0 || stageId < 0) return;
     std::lock_guard<std::mutex> lock(mutex_);
-    added_[{zone, mode, stageId}] += kResetAttempts;
+    tallies_[{zone, mode, stageId}].added += kResetAttempts;
+}
+
+void TrialStages::spendAttempt(const std::string& zone, int mode, int stageId) {
+    if (mode < 0 || stageId < 0) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++tallies_[{zone, mode, stageId}].spent;
+}
+
+void TrialStages::spendAttempt(const std::string& zone, const nlohmann::json& params) {
+    spendAttempt(zone, decimal(params, "type"), decimal(params, "sl_id"));
 }
 
 void TrialStages::reset() {
     std::lock_guard<std::mutex> lock(mutex_);
-    added_.clear();
+    tallies_.clear();
 }
 
 }  // namespace devserver

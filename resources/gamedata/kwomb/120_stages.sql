@@ -56,7 +56,8 @@ INSERT INTO t_activity_stage (f_id, f_camp, f_order, f_need_level, f_intro, f_na
     (1, 1, 1, 10, '周营将士的每日试炼，可得大量银两', '周营试炼', 'stage/a_1.png'),
     (2, 1, 2, 20, '登封神台，有机会获得五星将魂', '封神台', 'stage/a_2.png'),
     (3, 2, 1, 10, '商营将士的每日试炼，可得大量银两', '商营试炼', 'stage/a_3.png'),
-    (4, 2, 2, 20, '登摘星楼，有机会获得五星将魂', '摘星楼', 'stage/a_4.png');
+    (4, 2, 2, 20, '登摘星楼，有机会获得五星将魂', '摘星楼', 'stage/a_4.png'),
+    (5, 1, 3, 30, '闯碧游宫，周末限时开启', '碧游宫', 'stage/a_5.png');
 
 INSERT INTO t_activity_stage_list (f_id, f_camp, f_order, f_stage_id, f_name, f_need_level, f_get_exp, f_get_gold, f_bg) VALUES
     (1, 1, 1, 1, '周营试炼·一', 10, 50, 1000, 'stage_bg/a001'),
@@ -70,7 +71,9 @@ INSERT INTO t_activity_stage_list (f_id, f_camp, f_order, f_stage_id, f_name, f_
     (9, 2, 3, 3, '商营试炼·三', 20, 150, 3000, 'stage_bg/a009'),
     (10, 2, 1, 4, '摘星楼·一', 20, 50, 1000, 'stage_bg/a010'),
     (11, 2, 2, 4, '摘星楼·二', 25, 100, 2000, 'stage_bg/a011'),
-    (12, 2, 3, 4, '摘星楼·三', 30, 150, 3000, 'stage_bg/a012');
+    (12, 2, 3, 4, '摘星楼·三', 30, 150, 3000, 'stage_bg/a012'),
+    (13, 1, 1, 5, '碧游宫·一', 30, 200, 4000, 'stage_bg/a013'),
+    (14, 1, 2, 5, '碧游宫·二', 35, 250, 5000, 'stage_bg/a014');
 
 INSERT INTO t_adventure (f_id, f_order, f_type, f_need_level, f_name, f_intro, f_menu_off, f_menu_on, f_url) VALUES
     (1, 1, 1, 1, '每日任务', '完成任务领取丰厚奖励', 'AdventureTaskOff', 'AdventureTaskOn', ''),

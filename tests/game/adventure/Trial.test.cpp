@@ -23,21 +23,14 @@
 #include "game/foundation/ui/ScrollMan.h"
 #include "game/foundation/ui/VKScrollView.h"
 #include "game/shell/TipMaid.h"
-#include "tests/support/ScreenFixture.h"
+#include "tests/game/adventure/TrialListTest.h"
 
 namespace {
 
-using Texts = std::vector<std::string>;
-
-class TrialTest : public ScreenTest {
+class TrialTest : public TrialListTest {
 protected:
-    TrialTest() {
-        options_.rootLayer = true;
-        options_.recordOverlays = true;
-    }
-
     void SetUp() override {
-        ScreenTest::SetUp();
+        TrialListTest::SetUp();
         if (HasFatalFailure()) return;
         KWUC* state = KWUC::sharedKWUC();
         state->setGameMode(0);
@@ -46,57 +39,12 @@ protected:
         state->setGameStageTitleMD5("md5-of-t1");
         state->setResetList(true);
         state->setListOffset(CGPointZero);
-        for (const char* sheet : {"TrialSprite_Sheet.plist", "BSICardFrameSprite_Sheet.plist", "ItemsSprite_Sheet.plist",
-                                  "Common_Sheet.plist", "CommonBar_Sheet.plist"}) {
-            ZTSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(sheet);
-        }
     }
     void TearDown() override {
         TipMaid::sharedTipMaid()->close();
         TipMaid::sharedTipMaid()->removeFromParentAndCleanup(false);
-        if (screen_) screen_->removeFromParentAndCleanup(true);
-        screen_ = nullptr;
-        KWUC::sharedKWUC()->setResetList(true);
-        ScreenTest::TearDown();
+        TrialListTest::TearDown();
     }
-
-    // A new screen of the class on the stand-in root, its list in and slid into place.
-    template <class Screen>
-    Screen* open() {
-        if (screen_) screen_->removeFromParentAndCleanup(true);
-        Screen* screen = Screen::layer();
-        screen_ = screen;
-        root_->addChild(screen);
-        EXPECT_TRUE(settle());
-        advance(0.5);
-        return screen;
-    }
-    // The rows of the screen shown, in list order.
-    std::vector<TrialRow*> rows() const {
-        std::vector<TrialRow*> out;
-        if (auto* groups = dynamic_cast<TrialLayer*>(screen_.get())) {
-            for (const Ref<TrialRow>& row : groups->itemList()) out.push_back(row.get());
-        } else if (auto* stages = dynamic_cast<TrialSubLayer*>(screen_.get())) {
-            for (const Ref<TrialRow>& row : stages->itemList()) out.push_back(row.get());
-        }
-        return out;
-    }
-    static std::string frameOf(ZTSprite* sprite) {
-        for (const char* frame : {"TrialItemPass", "TrialItemNew", "TrialItemBackGround", "TrialItemBackGroundOn",
-                                  "TrialSubItemBackGround", "TrialSubItemBackGroundOn"}) {
-            if (shows(sprite, frame)) return frame;
-        }
-        return "?";
-    }
-    // A tap and every reply it asked for.
-    void tapAndSettle(CGPoint gl) {
-        tap(gl);
-        ASSERT_TRUE(settle());
-        ZTDirector::sharedDirector()->endOfEvent();
-    }
-    static ScrollMan* scroller() { return ScrollMan::sharedScrollMan(); }
-
-    Ref<ZTLayer> screen_;
 };
 
 }  // namespace
@@ -308,9 +256,7 @@ TEST_F(TrialTest, ATapOnAStageChecksTheFightAndOpensThePickerOnlyWhenAllowed) {
         }
         recorder_.clear();
         probe_->names.clear();
-        for (ZTObject* child : *root_->children()) {
-            if (auto* tip = dynamic_cast<CloudTip*>(child)) tip->close();
-        }
+        closeToasts();
         const std::size_t checks = requestsOf(TrialSubLayer::kCheckPath).size();
         tapAndSettle(centreOf(rows()[0]->background()));
 
@@ -321,14 +267,9 @@ TEST_F(TrialTest, ATapOnAStageChecksTheFightAndOpensThePickerOnlyWhenAllowed) {
         EXPECT_EQ(state->gameSubStage(), 1);
         EXPECT_EQ(state->fightBG(), "stage_bg/n001") << "stored before the check, whatever it answers";
         EXPECT_EQ(probe_->names, c.posted);
-        Texts toasts, alerts;
-        for (ZTObject* child : *root_->children()) {
-            if (auto* tip = dynamic_cast<CloudTip*>(child)) {
-                if (tip->running()) toasts.push_back(tip->text());
-            }
-        }
+        Texts alerts;
         for (const auto& record : recorder_.recordsOf(Kind::Alert)) alerts.push_back(record.text);
-        EXPECT_EQ(toasts, c.toasts);
+        EXPECT_EQ(toasts(), c.toasts);
         EXPECT_EQ(alerts, c.alerts);
         EXPECT_EQ(state->resetList(), c.posted.empty()) << "the place is kept only on the way to the picker";
         EXPECT_EQ(rows().size(), 4u) << "the list stays";
@@ -439,19 +380,12 @@ TEST_F(TrialTest, TheReturnButtonGoesBackToTheGroupListOfTheMode) {
     ASSERT_TRUE(tapOn("CommonReturnButtonOff"));
     ZTDirector::sharedDirector()->endOfEvent();
     EXPECT_EQ(probe_->names, Texts{"returnTrialLayer"});
-    Texts pages;
-    for (const auto& record : platform::Analytics::shared().records()) {
-        if (record.kind == platform::Analytics::Record::Kind::PageBegin) pages.push_back(record.name);
-    }
-    EXPECT_EQ(pages, Texts{"TrialSubLayer"});
+    EXPECT_EQ(pagesBegun(), Texts{"TrialSubLayer"});
 }
 
 // ---- Pictures on both phone screens -------------------------------------------------------
 
-class TrialShotTest : public TrialTest, public ::testing::WithParamInterface<std::string> {
-protected:
-    std::string profileKey() const override { return GetParam(); }
-};
+using TrialShotTest = TrialShots<TrialTest>;
 
 TEST_P(TrialShotTest, BothListsAsAPlayerSeesThem) {
     open<TrialLayer>();
