@@ -66,7 +66,8 @@ bool PvpViewTeam::init() {
 }
 
 json PvpViewTeam::sideOf(const char* key) {
-    const json& side = ztJsonMember(KWUC::sharedKWUC()->lastFightDict(), key);
+    const json fight = KWUC::sharedKWUC()->lastFightDict();
+    const json& side = ztJsonMember(fight, key);
     return side.is_object() ? side : json::object();
 }
 
@@ -79,7 +80,9 @@ void PvpViewTeam::show(ZTLayer* layer) {
     ui::loadSheet("MainHorn", "Common_Sheet.plist");
     ui::loadSheet("FightEndBtnYesOff", "FightEndLayerSprite_EffectSheet.plist");
     ui::loadSheet("PvpEndSilverLine", "PvpEndSprite_Sheet.plist");
-    ui::loadSheet("SJob_01", "List_Sheet.plist");
+    ui::loadSheet("SelectCardItemCheckBoxEmpty", "List_Sheet.plist");
+    // The job icons sit with the card frames.
+    ui::loadSheet("SJob_01", "MCardFrameSprite_Sheet.plist");
     parentLayer_ = layer;
     ui::logPageView(this, "PvpViewTeam");
 
@@ -120,7 +123,8 @@ void PvpViewTeam::showMainInfo(const json& side, float emblemX, float nickX, flo
 }
 
 void PvpViewTeam::showTeamInfo(int side) {
-    const json& cards = ztJsonMember(sideOf(side == 0 ? "our_data" : "pk_data"), "f_pvp");
+    const json team = sideOf(side == 0 ? "our_data" : "pk_data");
+    const json& cards = ztJsonMember(team, "f_pvp");
     if (!cards.is_array()) return;
     json shown = json::array();
     for (const json& entry : cards) {
