@@ -172,7 +172,6 @@ TEST_F(DailyTest, GoldTurnedByThePlayerIsBookedAndUnknownKindsOrMissingPrizesSho
 }
 
 TEST_F(DailyTest, EveryFailureLeavesAWayIntoTheRootScene) {
-    using Kind = RecordingFoundationUI::Kind;
     struct Case {
         const char* what;
         json rule;
