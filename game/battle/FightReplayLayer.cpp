@@ -3,19 +3,26 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 
 #include "engine/core/actions/ZTActionInstant.h"
 #include "engine/core/actions/ZTActionInterval.h"
+#include "engine/core/actions/ZTActionLook.h"
+#include "engine/core/actions/ZTActionMove.h"
 #include "engine/core/nodes/ZTScene.h"
+#include "engine/render/menus/ZTMenu.h"
+#include "engine/render/menus/ZTMenuItem.h"
 #include "engine/render/labels/ZTLabelTTF.h"
 #include "engine/render/sprites/ZTAnimate.h"
 #include "engine/render/sprites/ZTAnimationCache.h"
 #include "engine/render/nodes/ZTProgressTimer.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "game/battle/FightCard.h"
+#include "game/battle/FightManSteps.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/sound/SoundController.h"
@@ -37,6 +44,36 @@ constexpr ztColor4B kBackground{28, 36, 52, 255};
 // The counters' labels.
 const ui::TextStyle kCounterStyle{.size = 13, .box = {50, 20}, .align = kZTTextAlignmentLeft};
 const ui::TextStyle kResultStyle{.size = 28, .colour = {255, 221, 0}};
+
+// The four speeds: KWUC gameSpeed, the button's frame, and the refusal of the
+// move to the next one (the mode falls back to 1).
+struct SpeedMode {
+    float speed;
+    const char* frame;
+    const char* refusal;  // null: never refused
+    float refusalX;
+};
+constexpr std::array<SpeedMode, 4> kSpeedModes{{
+    {1.0f, "FightSpeed1", "FightSpeedNeed10", 34},
+    {0.8f, "FightSpeed2", "FightSpeedNeed20", 34},
+    {0.6f, "FightSpeed3", "FightSpeedNeedVIP", 52},
+    {0.4f, "FightSpeed4", nullptr, 0},
+}};
+// Whether the move from the mode (1 to 4) to the next one is refused now.
+bool speedRefused(int mode) {
+    const KWUC* s = KWUC::sharedKWUC();
+    switch (mode) {
+        case 1: return s->userLevel() <= 4;
+        case 2: return s->userLevel() <= 24;
+        case 3: return s->userVip() <= 1 && s->userLevel() <= 49;
+        default: return false;
+    }
+}
+// The speed buttons' place, the auto-fight switch's, and their refusal texts' rise.
+constexpr CGPoint kSpeedMenuPoint{25, 15};
+constexpr CGPoint kAutoMenuPoint{286, 15};
+constexpr float kRefusalX = 268;
+constexpr float kRefusalFrom = 26, kRefusalTo = 56, kRefusalSeconds = 1.8f;
 
 float gameSpeed() { return KWUC::sharedKWUC()->gameSpeed(); }
 
@@ -78,10 +115,10 @@ nlohmann::json FightReplayLayer::teamOfCardIds(const std::vector<int>& ids) {
     return team;
 }
 
-bool FightReplayLayer::initScene() {
+bool FightReplayLayer::initScene(int artVariant) {
     if (!ZTLayer::init()) return false;
     myWinSize_ = Helper::sharedHelper()->myWinSize();
-    FightMan::sharedFightMan()->loadFightSprite(0);
+    FightMan::sharedFightMan()->loadFightSprite(artVariant);
     addChild(ZTLayerColor::layerWithColor(kBackground), -1);
     initCounters();
     return true;
@@ -181,6 +218,7 @@ void FightReplayLayer::startFight() {
 }
 
 void FightReplayLayer::beginRounds() {
+    isEnded_ = false;
     allRounds_ = int(script_.fight.size());
     mainRound_ = 0;
     mainAct_ = 0;
@@ -275,4 +313,70 @@ void FightReplayLayer::addMoneyNum(const FightTarget& target) {
 void FightReplayLayer::addBoxNum(const FightTarget&) {
     ++boxNum_;
     boxLabel_->setString(fmt::format("{}", boxNum_));
+}
+
+// ---- The buttons -------------------------------------------------------------------
+
+void FightReplayLayer::getGameSpeedMode() {
+    const float speedNow = KWUC::sharedKWUC()->gameSpeed();
+    gameSpeedMode_ = 1;
+    for (std::size_t i = 0; i < kSpeedModes.size(); ++i) {
+        if (std::fabs(kSpeedModes[i].speed - speedNow) < 1e-4f) gameSpeedMode_ = int(i) + 1;
+    }
+    const char* frame = kSpeedModes[std::size_t(gameSpeedMode_ - 1)].frame;
+    fightSpeed_ = ui::addButton(this, {.normal = frame, .pressed = frame, .pressAnimation = false}, kSpeedMenuPoint,
+                                this, ZT_SELECTOR(FightReplayLayer, setGameSpeedMode));
+    fightSpeedMenu_ = ui::menuOf(fightSpeed_);
+}
+
+void FightReplayLayer::setGameSpeedMode(ZTObject*) {
+    const int mode = gameSpeedMode_ >= 1 && gameSpeedMode_ <= 4 ? gameSpeedMode_ : 1;
+    const SpeedMode& from = kSpeedModes[std::size_t(mode - 1)];
+    int next = mode % 4 + 1;
+    if (from.refusal && speedRefused(mode)) {
+        showRefusal(from.refusal, from.refusalX);
+        next = 1;
+    }
+    KWUC::sharedKWUC()->setGameSpeed(kSpeedModes[std::size_t(next - 1)].speed);
+    replaceMenu(fightSpeedMenu_);
+    getGameSpeedMode();
+}
+
+void FightReplayLayer::getGameAutoFight() {
+    KWUC* state = KWUC::sharedKWUC();
+    if (state->gameMode() == 4) {
+        state->setGameAutoFight(false);
+        return;
+    }
+    const char* frame = state->gameAutoFight() ? "CancelAutoFight" : "AutoFight";
+    autoFight_ = ui::addButton(this, {.normal = frame, .pressed = frame, .pressAnimation = false}, kAutoMenuPoint,
+                               this, ZT_SELECTOR(FightReplayLayer, setGameAutoFight));
+    autoFightMenu_ = ui::menuOf(autoFight_);
+}
+
+void FightReplayLayer::setGameAutoFight(ZTObject*) {
+    KWUC* state = KWUC::sharedKWUC();
+    if (state->userVip() <= 2 && state->userLevel() <= 39) {
+        showRefusal("AutoFightNeedVip", kRefusalX);
+        state->setGameAutoFight(false);
+        return;
+    }
+    state->setGameAutoFight(!state->gameAutoFight());
+    replaceMenu(autoFightMenu_);
+    getGameAutoFight();
+}
+
+void FightReplayLayer::replaceMenu(ZTMenu* menu) {
+    // The menu is in the middle of its tap: it hides now and leaves at its next step.
+    if (!menu) return;
+    menu->setVisible(false);
+    menu->setEnabled(false);
+    menu->runAction(fightsteps::removal(menu));
+}
+
+void FightReplayLayer::showRefusal(const char* frame, float x) {
+    ZTSprite* sprite = ui::addSprite(this, frame, CGPointMake(x, kRefusalFrom));
+    sprite->runAction(fightsteps::seq({fightsteps::together({ZTFadeTo::actionWithDuration(kRefusalSeconds, 0),
+                                     ZTMoveTo::actionWithDuration(kRefusalSeconds, CGPointMake(x, kRefusalTo))}),
+                           fightsteps::removal(sprite)}));
 }

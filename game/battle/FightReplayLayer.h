@@ -32,6 +32,9 @@
 
 class FightCard;
 class ZTLabelTTF;
+class ZTMenu;
+class ZTMenuItemImage;
+class ZTObject;
 class ZTScene;
 class ZTSprite;
 
@@ -87,6 +90,20 @@ public:
     void addMoneyNum(const FightTarget& target) override;
     void addBoxNum(const FightTarget& target) override;
 
+    // The battle scenes' speed button: built from KWUC gameSpeed at (25, 15);
+    // a tap goes to the next of the four speeds, or back to the first with
+    // the fading refusal of a speed the player may not have yet.
+    void getGameSpeedMode();
+    void setGameSpeedMode(ZTObject* sender);
+    // The auto-fight switch at (286, 15) (none in PvP, where the flag goes
+    // off); a tap toggles KWUC gameAutoFight, or is refused below VIP 3 and
+    // level 40.
+    void getGameAutoFight();
+    void setGameAutoFight(ZTObject* sender);
+    int gameSpeedMode() const { return gameSpeedMode_; }
+    ZTMenuItemImage* fightSpeed() const { return fightSpeed_; }
+    ZTMenuItemImage* autoFight() const { return autoFight_; }
+
     const FightScript& script() const { return script_; }
     const FightTeam& ourTeam() const { return ourTeam_; }
     const FightTeam& monsterTeam() const { return monsterTeam_; }
@@ -113,9 +130,9 @@ protected:
     ~FightReplayLayer() override = default;
 
     // For a battle scene that builds its own teams and gets its script later:
-    // the battle art preloaded, the backdrop and the counters built; no team,
+    // the battle art of the variant preloaded (FightMan::loadFightSprite), the backdrop and the counters built; no team,
     // no script.
-    bool initScene();
+    bool initScene(int artVariant = 0);
     // The script the rounds step through, fitted to our team list as it stands.
     void setScript(const FightScript& script);
     // The lists the rounds play on; a scene fills them with cards that are
@@ -129,8 +146,13 @@ protected:
     // ended, the round caption shown, the script's reply kept as KWUC
     // lastFightDict. False (nothing done) when the fight had already ended.
     bool finishRounds();
-    // Counters 0, then the stepping from the first act.
+    // Counters 0, then the stepping from the first act (of a new stage too:
+    // the fight counts as not ended again).
     void beginRounds();
+    // A frame that rises from (x, 26) to (x, 56) and fades out over 1.8 s.
+    void showRefusal(const char* frame, float x);
+    // Takes away a button's menu (the button may be the one being tapped).
+    static void replaceMenu(ZTMenu* menu);
 
 private:
     void initCounters();
@@ -153,10 +175,15 @@ private:
     bool isStepping_ = false;
     bool stepAgain_ = false;
     int boxNum_ = 0, moneyNum_ = 0;
+    int gameSpeedMode_ = 0;
     // Children of the layer.
     ZTLabelTTF* boxLabel_ = nullptr;
     ZTLabelTTF* moneyLabel_ = nullptr;
     ZTSprite* fightLabel_2_ = nullptr;
     ZTSprite* fightLabel_value_ = nullptr;
     ZTLabelTTF* resultLabel_ = nullptr;
+    ZTMenu* fightSpeedMenu_ = nullptr;
+    ZTMenuItemImage* fightSpeed_ = nullptr;
+    ZTMenu* autoFightMenu_ = nullptr;
+    ZTMenuItemImage* autoFight_ = nullptr;
 };

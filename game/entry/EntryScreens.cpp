@@ -6,6 +6,7 @@
 #include "game/adventure/DailyLayer.h"
 #include "game/battle/StageMan.h"
 #include "game/battle/scenes/FightLayer.h"
+#include "game/battle/scenes/HardFightLayer.h"
 #include "game/foundation/ui/NotBuiltLayer.h"
 #include "game/entry/RegSelCampLayer.h"
 #include "game/entry/RootLayer.h"
@@ -44,7 +45,7 @@ ZTScene* handOverScene(HandOver to) {
         case HandOver::RootScene: return RootLayer::scene();
         case HandOver::DailyDraw: return DailyLayer::scene();
         case HandOver::Fight: return FightLayer::scene();
-        case HandOver::HardFight: return NotBuiltLayer::sceneWithName(handOverName(to));
+        case HandOver::HardFight: return HardFightLayer::scene();
     }
     return nullptr;
 }

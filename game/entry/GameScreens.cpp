@@ -2,10 +2,10 @@
 
 #include "engine/core/nodes/ZTLayer.h"
 #include "game/battle/scenes/FightLayer.h"
+#include "game/battle/scenes/HardFightLayer.h"
 #include "game/entry/LoginOrRegLayer.h"
 #include "game/entry/RootLayer.h"
 #include "game/entry/SpriteManager.h"
-#include "game/foundation/ui/NotBuiltLayer.h"
 #include "game/foundation/download/FileMan.h"
 #include "game/foundation/sound/SoundController.h"
 #include "game/shell/BottomBar.h"
@@ -48,7 +48,7 @@ void GameScreenServices::closeBars() {
 void GameScreenServices::clickSound() { SoundController::sharedSoundController()->buttonClickSound(); }
 
 ZTScene* GameScreenServices::battleScene(bool multiStage) {
-    return multiStage ? NotBuiltLayer::sceneWithName("HardFightLayer") : FightLayer::scene();
+    return multiStage ? HardFightLayer::scene() : FightLayer::scene();
 }
 
 ZTScene* GameScreenServices::rootScene() { return RootLayer::scene(); }

@@ -16,6 +16,8 @@
 #include "game/adventure/TrialActivitySubLayer.h"
 #include "game/adventure/AssistingFriendLayer.h"
 #include "game/cards/LineUpLayer.h"
+#include "game/cards/SelectItemCard.h"
+#include "game/cards/SelectRoleCard.h"
 #include "game/entry/MainLayer.h"
 #include "game/entry/SpriteManager.h"
 #include "game/foundation/hock/HockMan.h"
@@ -105,6 +107,20 @@ const Art kBarracksArt = {
     .animations = {},
 };
 
+// The item picker: its rows and title bar, the icons on the rows.
+const Art kItemPickerArt = {
+    .sheets = {"List_Sheet.plist", "TitleSprite_Sheet.plist", "BSICardFrameSprite_Sheet.plist",
+               "ItemsSprite_Sheet.plist"},
+    .animations = {},
+};
+
+// The card picker: its rows and title bar, the small and mini cards on them, the sort pop-up.
+const Art kPickerArt = {
+    .sheets = {"List_Sheet.plist", "TitleSprite_Sheet.plist", "BSICardFrameSprite_Sheet.plist",
+               "MCardFrameSprite_Sheet.plist", "Filter_Sheet.plist"},
+    .animations = {},
+};
+
 // The screen names, the first matching row from the top applies. A screen
 // that is built replaces kNotBuilt in its row with its factory and names the
 // art it draws from (its init loads none), e.g.
@@ -136,22 +152,37 @@ const std::vector<Row> kScreens = {
     {"StrengthenLayerWithZhenfa", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
     {"StrengthenLayerWithSkill", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
     // SelectRoleCard layerWith<Mode>.
-    {"selectPveMaster", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"selectPveSlave", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"selectPvpMaster", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"selectPvpSlave", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"selectWithUpgrade", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"selectWithForUpgrade", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"selectWithEvolve", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"selectWithEquipWeapon", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"selectWithEquipZhenfa", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"selectPveMaster", [] () -> ZTLayer* { return SelectRoleCard::layerWithPveMaster(); }, kHide, kNoRelease, kSame,
+     kSame, kKeep, kPickerArt},
+    {"selectPveSlave", [] () -> ZTLayer* { return SelectRoleCard::layerWithPveSlave(); }, kHide, kNoRelease, kSame,
+     kSame, kKeep, kPickerArt},
+    {"selectPvpMaster", [] () -> ZTLayer* { return SelectRoleCard::layerWithPvpMaster(); }, kHide, kNoRelease, kSame,
+     kSame, kKeep, kPickerArt},
+    {"selectPvpSlave", [] () -> ZTLayer* { return SelectRoleCard::layerWithPvpSlave(); }, kHide, kNoRelease, kSame,
+     kSame, kKeep, kPickerArt},
+    {"selectWithUpgrade", [] () -> ZTLayer* { return SelectRoleCard::layerWithUpgrade(); }, kHide, kNoRelease, kSame,
+     kSame, kKeep, kPickerArt},
+    {"selectWithForUpgrade", [] () -> ZTLayer* { return SelectRoleCard::layerWithForUpgrade(); }, kHide, kNoRelease,
+     kSame, kSame, kKeep, kPickerArt},
+    {"selectWithEvolve", [] () -> ZTLayer* { return SelectRoleCard::layerWithEvolve(); }, kHide, kNoRelease, kSame,
+     kSame, kKeep, kPickerArt},
+    {"selectWithEquipWeapon", [] () -> ZTLayer* { return SelectRoleCard::layerWithEquipWeapon(); }, kHide, kNoRelease,
+     kSame, kSame, kKeep, kPickerArt},
+    {"selectWithEquipZhenfa", [] () -> ZTLayer* { return SelectRoleCard::layerWithEquipZhenfa(); }, kHide, kNoRelease,
+     kSame, kSame, kKeep, kPickerArt},
     // SelectItemCard layerWith<Mode>.
-    {"selectItemWithWeapon", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"selectItemWithOtherWeapon", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"selectItemWithZhenfa", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"selectItemWithOtherZhenfa", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"selectItemWithSkill", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"selectItemWithOtherSkill", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"selectItemWithWeapon", [] () -> ZTLayer* { return SelectItemCard::layerWithWeapon(); }, kHide, kNoRelease,
+     kSame, kSame, kKeep, kItemPickerArt},
+    {"selectItemWithOtherWeapon", [] () -> ZTLayer* { return SelectItemCard::layerWithOtherWeapon(); }, kHide,
+     kNoRelease, kSame, kSame, kKeep, kItemPickerArt},
+    {"selectItemWithZhenfa", [] () -> ZTLayer* { return SelectItemCard::layerWithZhenfa(); }, kHide, kNoRelease,
+     kSame, kSame, kKeep, kItemPickerArt},
+    {"selectItemWithOtherZhenfa", [] () -> ZTLayer* { return SelectItemCard::layerWithOtherZhenfa(); }, kHide,
+     kNoRelease, kSame, kSame, kKeep, kItemPickerArt},
+    {"selectItemWithSkill", [] () -> ZTLayer* { return SelectItemCard::layerWithSkill(); }, kHide, kNoRelease,
+     kSame, kSame, kKeep, kItemPickerArt},
+    {"selectItemWithOtherSkill", [] () -> ZTLayer* { return SelectItemCard::layerWithOtherSkill(); }, kHide,
+     kNoRelease, kSame, kSame, kKeep, kItemPickerArt},
     // Screens of their class's name, layer, without the info line.
     {"TrialSubLayer", trialSubLayer, kHide, kNoRelease, kSame, kSame, kKeep, kTrialSubArt},
     {"TrialActivitySubLayer", [] () -> ZTLayer* { return TrialActivitySubLayer::layer(); }, kHide, kNoRelease, kSame,

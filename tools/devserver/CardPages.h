@@ -8,11 +8,20 @@
 //   "0" every card in the fixture's order; "1" to "4" only the cards of star
 //   1 (white) to 4 (purple); "5" every card, newest first (ties in the
 //   fixture's order).
-// The reply is {"list": the entries of page "page" (from 1; a page past the
-// last is empty), "pages": the number of pages (0 for no card), "total": the
-// number of cards picked}. "pages" and "rows" of the call are not read.
+// The reply is the page "page" of the cards picked, as Paging.h cuts it.
+// "pages" and "rows" of the call are not read.
 // A "page" that is no whole number from 1, or a "type" other than "0" to
 // "5", is refused with {"r":0,"m","c":"LIST_BAD_PAGE"}.
+//
+// The card picker's lists answer the same way over the same cards (the
+// fixture of "list/list"), each with its own page size (its fixture's
+// "per_page"): the stage and PvP team's leader and members
+// ("list/pvemonsterlist", "list/pvelist", "list/pvpmonsterlist",
+// "list/pvplist"), the card to level up ("list/uplist"), the cards it may eat
+// ("list/eatlist", which needs the card being levelled as a whole-number
+// "select_id", else "LIST_BAD_PAGE"), the card to evolve ("list/evlovelist")
+// and the card to carry a treasure or a formation ("list/equiplist",
+// "list/equipzhenfalist"). The client marks what may not be picked.
 //
 // "card/lock" ("lock": a "f_player_card_id") and "card/unlock" ("unlock":
 // the same) lock and unlock one card of the zone: later pages show the card's
@@ -21,6 +30,8 @@
 // keeps its locks until /__reset.
 //
 // Thread-safe: the server's connections call it from their own threads.
+
+#include "tools/devserver/Paging.h"
 
 #include <nlohmann/json.hpp>
 
@@ -31,20 +42,19 @@
 
 namespace devserver {
 
-struct ListRefusal {
-    std::string code;     // "c"
-    std::string message;  // "m"
-};
-
 class CardPages {
 public:
     // Whether the path is one this answers.
     static bool handles(const std::string& path);
     // The payload of the call, made from its fixture: the page it asks for,
     // with the zone's locks, or the lock call's own payload (the lock kept);
-    // or the refusal.
+    // or the refusal. `cards`: the fixture of "list/list" (the picker's lists
+    // page its cards).
     std::variant<nlohmann::json, ListRefusal> answer(const std::string& zone, const std::string& path,
-                                                     const nlohmann::json& params, nlohmann::json payload);
+                                                     const nlohmann::json& params, nlohmann::json payload,
+                                                     const nlohmann::json& cards);
+    // Whether the path is one of the picker's lists.
+    static bool isPickerList(const std::string& path);
     // Forgets every zone's locks.
     void reset();
 

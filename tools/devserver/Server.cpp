@@ -3,6 +3,7 @@
 #include "tools/devserver/Crypto.h"
 #include "tools/devserver/FightScripts.h"
 #include "tools/devserver/Input.h"
+#include "tools/devserver/ItemPages.h"
 #include "tools/devserver/PlayerCreate.h"
 
 #include <httplib.h>
@@ -256,6 +257,8 @@ Server::Server(Settings settings, std::string root, std::vector<std::string> con
         goods_.reset();
         cards_.reset();
         stages_.reset();
+        hardFights_.reset();
+        teams_.reset();
         response.set_content("{\"ok\":true}", "application/json");
     });
     http.Post("/__variants", [this](const httplib::Request& request, httplib::Response& response) {
@@ -605,7 +608,9 @@ void Server::handleGame(Call& call, httplib::Response& response) {
     }
     nlohmann::json payload = std::move(*found);
     const bool login = call.path == "qr/login";
-    if (login) payload = goods_.withNick(call.zone, loginPayload(call, std::move(payload)));
+    if (login) {
+        payload = teams_.withTeams(call.zone, goods_.withNick(call.zone, loginPayload(call, std::move(payload))));
+    }
     if (GoodsBook::handles(call.path)) {
         auto kept = goods_.answer(call.zone, call.path, call.params, std::move(payload),
                                   [this, &call](const std::string& path) { return fixture(call.zone, path); });
@@ -627,12 +632,31 @@ void Server::handleGame(Call& call, httplib::Response& response) {
         payload = std::move(std::get<nlohmann::json>(stages));
     }
     if (CardPages::handles(call.path)) {
-        auto page = cards_.answer(call.zone, call.path, call.params, std::move(payload));
+        auto page = cards_.answer(call.zone, call.path, call.params, std::move(payload),
+                                  fixture(call.zone, "list/list").value_or(nlohmann::json()));
         if (const ListRefusal* refusal = std::get_if<ListRefusal>(&page)) {
             answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
             return;
         }
         payload = std::move(std::get<nlohmann::json>(page));
+    }
+    if (ItemPages::handles(call.path)) {
+        auto page = ItemPages::answer(call.params, payload,
+                                      [this, &call](const std::string& path) { return fixture(call.zone, path); });
+        if (const ListRefusal* refusal = std::get_if<ListRefusal>(&page)) {
+            answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
+            return;
+        }
+        payload = std::move(std::get<nlohmann::json>(page));
+    }
+    if (Teams::handles(call.path)) {
+        auto team = teams_.answer(call.zone, call.path, call.params, std::move(payload),
+                                  fixture(call.zone, "list/list").value_or(nlohmann::json()));
+        if (const ListRefusal* refusal = std::get_if<ListRefusal>(&team)) {
+            answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
+            return;
+        }
+        payload = std::move(std::get<nlohmann::json>(team));
     }
     if (FightScripts::handles(call.path)) {
         auto fitted = FightScripts::answer(call.params, payload);
@@ -641,6 +665,17 @@ void Server::handleGame(Call& call, httplib::Response& response) {
             return;
         }
         payload = std::move(std::get<nlohmann::json>(fitted));
+        if (call.path == "fight/do") stages_.spendAttempt(call.zone, call.params);
+    }
+    if (HardFights::handles(call.path)) {
+        auto stage = hardFights_.answer(call.zone, call.params, payload);
+        if (const FightRefusal* refusal = std::get_if<FightRefusal>(&stage)) {
+            answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
+            return;
+        }
+        // The battle's first stage is what uses an attempt of the stage.
+        if (std::get<HardStage>(stage).stage == 0) stages_.spendAttempt(call.zone, call.params);
+        payload = std::move(std::get<HardStage>(stage).script);
     }
     // A created player gets new login keys, as a login does.
     const bool create = call.path == "player/tbcreate";

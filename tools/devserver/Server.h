@@ -30,11 +30,16 @@
 // the goods, purchase, fish and rename calls keep the zone's goods, spirit
 // stones and nick between calls (Goods.h), and a login reports the new nick;
 // "list/list" answers the zone's cards page by page with the sort codes, and
-// "card/lock" and "card/unlock" keep the zone's locks that later pages show
-// (CardPages.h); the trial lists and the fight check answer by mode, group
-// and stage, with the attempts an "item/reset" added (TrialStages.h); the
-// fight calls answer their fixture's script fitted to the team sent
-// (FightScripts.h).
+// "card/lock" and "card/unlock" keep the zone's locks that later pages show,
+// and the card picker's lists page the same cards (CardPages.h);
+// "card/change" and "pvp/change" keep the zone's teams, which later logins
+// and "getteam" replies show (Teams.h); the item pickers' lists and the
+// reincarnation list answer their fixtures page by page (ItemPages.h); the
+// trial lists and the fight check answer by mode, group and stage, with the
+// attempts an "item/reset" added and each "fight/do" and each "HardFight/do"
+// that opens a stage 0 used (TrialStages.h); the fight calls answer their
+// fixture's script fitted to the team sent (FightScripts.h), "HardFight/do"
+// the zone's next stage of three (HardFights.h).
 //
 // "notice.html" on a game host (GET; the query, "?ver=N", is not looked at)
 // answers the page fixtures/notice.html as HTML.
@@ -51,8 +56,10 @@
 // (system/Radio with every news flag of the top bar but "f_visit_new" and
 // "f_call_new"), "radio_quiet" (system/Radio without news texts),
 // "getinfo_buffs" (base/getinfo with a fixed server time and both buffs),
-// "bad_creation" (player/tbcreate answers a null player), "goods_in_stock"
-// (item/allgoods with every goods of the tip dialogs in stock).
+// "bad_creation" (player/tbcreate answers a null player), "hard_lose"
+// (HardFight/do loses its stage 1), "goods_in_stock" (item/allgoods with
+// every goods of the tip dialogs in stock), "auto_fight" (a VIP 3 player,
+// and 3 attempts left on the first normal stage).
 // A variant may also change how the content host serves every file, with a
 // content.json of its folder: "endless_download" (200 without a length and
 // bytes without end), "trickling_download" (the length announced, then one
@@ -99,7 +106,9 @@
 
 #include "tools/devserver/Connection.h"
 #include "tools/devserver/CardPages.h"
+#include "tools/devserver/Teams.h"
 #include "tools/devserver/Goods.h"
+#include "tools/devserver/HardFights.h"
 #include "tools/devserver/TrialStages.h"
 
 #include <nlohmann/json.hpp>
@@ -195,7 +204,9 @@ private:
     std::map<std::string, std::string> tokens_;  // uid -> the token issued last
     GoodsBook goods_;
     CardPages cards_;
+    Teams teams_;
     TrialStages stages_;
+    HardFights hardFights_;
     nlohmann::json log_ = nlohmann::json::array();
     long long seq_ = 0;
 };

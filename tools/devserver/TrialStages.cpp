@@ -55,8 +55,14 @@ const char* TrialStages::sublistFixture(const nlohmann::json& params) {
 }
 
 int TrialStages::attemptsLeft(const std::string& zone, int mode, const nlohmann::json& stage) {
-    const auto added = added_.find({zone, mode, figure(stage.value("f_id", nlohmann::json()))});
-    return figure(stage.value("f_rest_time", nlohmann::json())) + (added == added_.end() ? 0 : added->second);
+    const int fixture = figure(stage.value("f_rest_time", nlohmann::json()));
+    const auto found = tallies_.find({zone, mode, figure(stage.value("f_id", nlohmann::json()))});
+    if (found == tallies_.end()) return fixture;
+    Tally& tally = found->second;
+    // Fights beyond the last attempt used nothing: a later reset gives its
+    // attempts in full.
+    tally.spent = std::min(tally.spent, fixture + tally.added);
+    return fixture + tally.added - tally.spent;
 }
 
 nlohmann::json TrialStages::withResets(const std::string& zone, int mode, nlohmann::json reply) {
@@ -111,12 +117,22 @@ void TrialStages::resetAttempts(const std::string& zone, const nlohmann::json& p
     const int stageId = decimal(params, "stage_id");
     if (mode < 0 || stageId < 0) return;
     std::lock_guard<std::mutex> lock(mutex_);
-    added_[{zone, mode, stageId}] += kResetAttempts;
+    tallies_[{zone, mode, stageId}].added += kResetAttempts;
+}
+
+void TrialStages::spendAttempt(const std::string& zone, int mode, int stageId) {
+    if (mode < 0 || stageId < 0) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++tallies_[{zone, mode, stageId}].spent;
+}
+
+void TrialStages::spendAttempt(const std::string& zone, const nlohmann::json& params) {
+    spendAttempt(zone, decimal(params, "type"), decimal(params, "sl_id"));
 }
 
 void TrialStages::reset() {
     std::lock_guard<std::mutex> lock(mutex_);
-    added_.clear();
+    tallies_.clear();
 }
 
 }  // namespace devserver

@@ -15,12 +15,14 @@
 // The activity groups and stages ("act/list", "act/sublist") are answered
 // the same way from their own fixtures, and the check of game mode 2 looks
 // at the stages of "act/sublist" (sublistFixture).
-// A successful "item/reset" ("type", "stage_id") gives that stage 5 more
-// attempts: the zone's later sublists show them and its checks let it fight.
+// A fight uses one attempt of its stage (spendAttempt, for the battle calls
+// the server answered) and a successful "item/reset" ("type", "stage_id")
+// gives that stage 5 more: the zone's later sublists show what is left, never
+// below 0, and its checks refuse the stage with "BCCE06" at 0.
 // A mode, group or stage that is not decimal text is refused with
 // {"r":0,"m":"参数错误","c":"PARAM_INVALID"}.
 //
-// Keeps the resets per zone until /__reset. Thread-safe.
+// Keeps the fights and resets per zone until /__reset. Thread-safe.
 
 #include <nlohmann/json.hpp>
 
@@ -55,16 +57,26 @@ public:
                                                       const nlohmann::json& sublist);
     // An "item/reset" the goods took.
     void resetAttempts(const std::string& zone, const nlohmann::json& params);
+    // A fight of the stage took place: one attempt fewer.
+    void spendAttempt(const std::string& zone, int mode, int stageId);
+    // The same for a battle call's parameters ("type", "sl_id" as decimal
+    // text); parameters that name no stage spend nothing.
+    void spendAttempt(const std::string& zone, const nlohmann::json& params);
     void reset();
 
 private:
-    // (zone, mode, stage id): attempts added by resets.
+    // (zone, mode, stage id).
     using Key = std::tuple<std::string, int, int>;
+    // What the zone did to a stage's attempts of the fixture.
+    struct Tally {
+        int added = 0;  // by resets
+        int spent = 0;  // by fights
+    };
     nlohmann::json withResets(const std::string& zone, int mode, nlohmann::json reply);
     int attemptsLeft(const std::string& zone, int mode, const nlohmann::json& stage);
 
     std::mutex mutex_;
-    std::map<Key, int> added_;
+    std::map<Key, Tally> tallies_;
 };
 
 }  // namespace devserver

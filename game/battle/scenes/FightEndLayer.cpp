@@ -487,6 +487,8 @@ void FightEndLayer::updatePlayerData(const nlohmann::json& playerBase) {
 
     UserMan::sharedUserMan()->fightFinished(1);
     ScreenServices::shared().checkTutorial();
+    runAction(ZTSequence::actionOne(ZTDelayTime::actionWithDuration(kAutoFightDelay),
+                                    ZTCallFunc::actionWithTarget(this, ZT_SELECTOR(FightEndLayer, autoAddFriend))));
 }
 
 void FightEndLayer::requestFailed() {
@@ -510,10 +512,6 @@ void FightEndLayer::closeClick(ZTObject*) {
     }
     returnListLayer();
 }
-
-void FightEndLayer::againClick(ZTObject*) {}
-
-void FightEndLayer::autoFightClick(ZTObject*) {}
 
 void FightEndLayer::goToShop(ZTObject*) {
     KWUC::sharedKWUC()->setDefaultLayer("ShopLayer");

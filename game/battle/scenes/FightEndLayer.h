@@ -11,7 +11,19 @@
 // the fight came from (home after a fight resumed at start) through a fresh
 // root scene.
 //
-// The again and auto-fight buttons stand on the screen but do nothing yet.
+// Again and auto fight (FightEndAgain.cpp): the again button, and with auto
+// fight on the screen itself 3.0 s after the player's figures arrived, run
+// one chain back into the same stage: "friend/request" to the fight's
+// assisting friend (skipped when the fight had none), "BeforeFight/checkpve"
+// for the stage, "pve/friendlist", whose first entry becomes the next fight's
+// assisting friend (KWUC AssistingFriend, AssistingZhenfa and its slot of
+// teamArr), "pve/setfriend", and the battle scene anew. A refused check ends
+// the chain: "BCCE06" (no attempt left today) with the maid's attempts-reset
+// offer, any other code with a toast of the reply's "msg"; auto fight goes
+// off. The replies of the two friend calls are not opened. A failed request
+// shows the network alert and ends the chain; the again and close buttons can
+// then be pressed, so the player may retry or leave. One chain at a time.
+// The auto toggle needs VIP 3 or level 40, else the maid offers the recharge.
 //
 // Every node below is a child (or grandchild) of the layer and lives as long
 // as it; prizeList keeps the prize views as well, and lets them go when the
@@ -53,6 +65,15 @@ public:
     static constexpr float kRollSeconds = 3.0f;
     // The top bar's currency counters roll to the new totals over this.
     static constexpr float kCounterSeconds = 2.5f;
+    // Auto fight starts the chain this long after the figures arrived.
+    static constexpr float kAutoFightDelay = 3.0f;
+    // Auto fight is open from this VIP level, or from this player level.
+    static constexpr int kAutoFightVip = 3;
+    static constexpr int kAutoFightLevel = 40;
+    static constexpr const char* kNeedVipText =
+        "托管功能需要VIP3或人物等级达到40级开放，是否去充值马上成为尊贵VIP？";
+    // The check's refusal when the stage has no attempt left today.
+    static constexpr const char* kNoAttemptsCode = "BCCE06";
 
     // A new scene (autoreleased) holding a new result screen for the fight
     // reply in KWUC lastFightDict; the battle scene replaces the running
@@ -90,6 +111,24 @@ public:
     // A request failed or its reply was dealt with elsewhere: the buttons
     // can be pressed again.
     void requestFailed();
+
+    // ---- Again and auto fight
+    // Whether auto fight is open to a player of that VIP level and level.
+    static bool autoFightOpen(int vip, int level);
+    // The scheduled step: starts the chain when auto fight is on.
+    void autoAddFriend();
+    // "BeforeFight/checkpve" for the stage of the fight.
+    void checkAutoFight();
+    void checkFinished(const nlohmann::json& payload);
+    // "pve/friendlist"; its "list" goes to setAutoFightFriend.
+    void getAutoFightFriend();
+    void friendListFinished(const nlohmann::json& payload);
+    // The first of the list (records of SqlMan) assists the next fight; then
+    // "pve/setfriend" with it.
+    void setAutoFightFriend(const nlohmann::json& list);
+    // Into the battle scene again.
+    void autoFight();
+    bool chainRunning() const { return chainRunning_; }
 
     // The buttons.
     void closeClick(ZTObject* sender);
@@ -151,4 +190,15 @@ private:
     std::vector<Ref<CardView>> prizeList_;
     RollNumber* expRoll_ = nullptr;
     RollNumber* goldRoll_ = nullptr;
+
+    // The first step of the chain: the friend request, or the check when the
+    // fight had no assisting friend.
+    void startChain();
+    void friendRequestFinished(const nlohmann::json& unread);
+    void friendSetFinished(const nlohmann::json& unread);
+    // The chain ended short of the battle: again and close can be pressed.
+    void chainStopped();
+    // The auto button's frames for KWUC gameAutoFight.
+    void showAutoFrames();
+    bool chainRunning_ = false;
 };

@@ -66,36 +66,6 @@ constexpr std::array<FanPlace, 5> kSlavePlaces{{{-45, 4, 95}, {45, 4, 95}, {-90,
 constexpr int kLaterSlaveZ = 0;
 constexpr float kLaterSlaveHeight = 65;
 
-// The four speeds: KWUC gameSpeed, the button's frame, and the refusal of the
-// move to the next one (the mode falls back to 1).
-struct SpeedMode {
-    float speed;
-    const char* frame;
-    const char* refusal;  // null: never refused
-    float refusalX;
-};
-constexpr std::array<SpeedMode, 4> kSpeedModes{{
-    {1.0f, "FightSpeed1", "FightSpeedNeed10", 34},
-    {0.8f, "FightSpeed2", "FightSpeedNeed20", 34},
-    {0.6f, "FightSpeed3", "FightSpeedNeedVIP", 52},
-    {0.4f, "FightSpeed4", nullptr, 0},
-}};
-// Whether the move from the mode (1 to 4) to the next one is refused now.
-bool speedRefused(int mode) {
-    const KWUC* s = KWUC::sharedKWUC();
-    switch (mode) {
-        case 1: return s->userLevel() <= 4;
-        case 2: return s->userLevel() <= 24;
-        case 3: return s->userVip() <= 1 && s->userLevel() <= 49;
-        default: return false;
-    }
-}
-// The speed buttons' place, the auto-fight switch's, and their refusal texts' rise.
-constexpr CGPoint kSpeedMenuPoint{25, 15};
-constexpr CGPoint kAutoMenuPoint{286, 15};
-constexpr float kRefusalX = 268;
-constexpr float kRefusalFrom = 26, kRefusalTo = 56, kRefusalSeconds = 1.8f;
-
 // The layer's shake at the clash: (x, y, duration × s).
 struct ShakeStep {
     float x, y, seconds;
@@ -243,10 +213,25 @@ void FightLayer::backToList() {
 
 void FightLayer::checkFightFinished() {
     ScreenServices::shared().closeBars();
+    std::optional<StoredFight> stored = takeStoredFight(this);
+    if (!stored) {
+        dataDict_ = json::object();
+        return;
+    }
+    dataDict_ = std::move(stored->dict);
+    setScript(stored->script);
+    if (stored->replay) {
+        startFight();
+    } else {
+        endFight();
+    }
+}
+
+std::optional<FightLayer::StoredFight> FightLayer::takeStoredFight(ZTNode* layer) {
     UserMan* user = UserMan::sharedUserMan();
     const int attempt = user->getFightFinishedRetryCount() + 1;
-    dataDict_ = user->getFightData();
-    const std::optional<FightScript> script = dataDict_.empty() ? std::nullopt : FightScript::read(dataDict_);
+    json dict = user->getFightData();
+    const std::optional<FightScript> script = dict.empty() ? std::nullopt : FightScript::read(dict);
     if (!script) {
         // Nothing to replay: the stored fight is done with, and the player
         // goes home (once the scene is up, so that the hand-over that is
@@ -256,19 +241,19 @@ void FightLayer::checkFightFinished() {
         KWUC* state = KWUC::sharedKWUC();
         state->setFightFinished(1);
         state->setDefaultLayer("MainLayer");
-        dataDict_ = json::object();
-        after(0, [] { ZTDirector::sharedDirector()->replaceScene(ScreenServices::shared().rootScene()); });
-        return;
+        layer->runAction(seq({delay(0), call([] {
+                                  ZTDirector::sharedDirector()->replaceScene(ScreenServices::shared().rootScene());
+                              })}));
+        return std::nullopt;
     }
-    setScript(*script);
-    if (attempt > 2) {
+    const bool replay = attempt <= 2;
+    if (replay) {
+        user->setFightFinishedRetryCount(attempt);
+    } else {
         user->fightFinished(1);
         user->setFightFinishedRetryCount(0);
-        endFight();
-    } else {
-        user->setFightFinishedRetryCount(attempt);
-        startFight();
     }
+    return StoredFight{std::move(dict), *script, replay};
 }
 
 // ---- The teams ---------------------------------------------------------------------
@@ -540,29 +525,29 @@ void FightLayer::endFight() {
     if (won) {
         after(kWinDelay * speed(), [this] {
             dataDict_ = json::object();
-            after(kEndAnimationDelay, [this] { playEnd(true); });
+            after(kEndAnimationDelay, [this] { playEnd(this, true); });
         });
     } else {
         dataDict_ = json::object();
-        after(kEndAnimationDelay, [this] { playEnd(false); });
+        after(kEndAnimationDelay, [this] { playEnd(this, false); });
     }
 }
 
-void FightLayer::playEnd(bool won) {
-    const CGSize w = winSize();
-    ZTSprite* sprite = ui::addSprite(this, won ? "FightWin_01" : "FightLose_01",
+void FightLayer::playEnd(ZTLayer* layer, bool won) {
+    const CGSize w = Helper::sharedHelper()->myWinSize();
+    ZTSprite* sprite = ui::addSprite(layer, won ? "FightWin_01" : "FightLose_01",
                                      CGPointMake(w.width / 2, w.height / 2 + 90), 250);
     sprite->setScale(0.8f);
     ZTAnimation* animation = ZTAnimationCache::sharedAnimationCache()->animationByName(won ? "FightWin" : "FightLose");
-    ZTWeak<FightLayer> weakLayer(this);
+    ZTWeak<ZTLayer> weakLayer(layer);
     ZTWeak<ZTSprite> weakSprite(sprite);
     sprite->runAction(seq({orNothing(animation ? ZTAnimate::actionWithAnimation(animation) : nullptr),
                            delay(kEndAnimationStay), call([weakLayer, weakSprite] {
-                               Ref<FightLayer> layer = weakLayer.lock();
-                               if (!layer) return;
+                               Ref<ZTLayer> held = weakLayer.lock();
+                               if (!held) return;
                                const bool pvp = KWUC::sharedKWUC()->gameMode() == 4;
                                if (ZTSprite* s = weakSprite.get()) s->removeFromParentAndCleanup(true);
-                               layer->removeFromParentAndCleanup(true);
+                               held->removeFromParentAndCleanup(true);
                                ZTDirector::sharedDirector()->replaceScene(
                                    pvp ? NotBuiltLayer::sceneWithName("PvpEndLayer") : FightEndLayer::scene());
                            })}));
@@ -572,70 +557,4 @@ void FightLayer::playEnd(bool won) {
     } else {
         sound->fightLose();
     }
-}
-
-// ---- The buttons -------------------------------------------------------------------
-
-void FightLayer::getGameSpeedMode() {
-    const float speedNow = KWUC::sharedKWUC()->gameSpeed();
-    gameSpeedMode_ = 1;
-    for (std::size_t i = 0; i < kSpeedModes.size(); ++i) {
-        if (std::fabs(kSpeedModes[i].speed - speedNow) < 1e-4f) gameSpeedMode_ = int(i) + 1;
-    }
-    const char* frame = kSpeedModes[std::size_t(gameSpeedMode_ - 1)].frame;
-    fightSpeed_ = ui::addButton(this, {.normal = frame, .pressed = frame, .pressAnimation = false}, kSpeedMenuPoint,
-                                this, ZT_SELECTOR(FightLayer, setGameSpeedMode));
-    fightSpeedMenu_ = ui::menuOf(fightSpeed_);
-}
-
-void FightLayer::setGameSpeedMode(ZTObject*) {
-    const int mode = gameSpeedMode_ >= 1 && gameSpeedMode_ <= 4 ? gameSpeedMode_ : 1;
-    const SpeedMode& from = kSpeedModes[std::size_t(mode - 1)];
-    int next = mode % 4 + 1;
-    if (from.refusal && speedRefused(mode)) {
-        showRefusal(from.refusal, from.refusalX);
-        next = 1;
-    }
-    KWUC::sharedKWUC()->setGameSpeed(kSpeedModes[std::size_t(next - 1)].speed);
-    replaceMenu(fightSpeedMenu_);
-    getGameSpeedMode();
-}
-
-void FightLayer::getGameAutoFight() {
-    KWUC* state = KWUC::sharedKWUC();
-    if (state->gameMode() == 4) {
-        state->setGameAutoFight(false);
-        return;
-    }
-    const char* frame = state->gameAutoFight() ? "CancelAutoFight" : "AutoFight";
-    autoFight_ = ui::addButton(this, {.normal = frame, .pressed = frame, .pressAnimation = false}, kAutoMenuPoint,
-                               this, ZT_SELECTOR(FightLayer, setGameAutoFight));
-    autoFightMenu_ = ui::menuOf(autoFight_);
-}
-
-void FightLayer::setGameAutoFight(ZTObject*) {
-    KWUC* state = KWUC::sharedKWUC();
-    if (state->userVip() <= 2 && state->userLevel() <= 39) {
-        showRefusal("AutoFightNeedVip", kRefusalX);
-        state->setGameAutoFight(false);
-        return;
-    }
-    state->setGameAutoFight(!state->gameAutoFight());
-    replaceMenu(autoFightMenu_);
-    getGameAutoFight();
-}
-
-void FightLayer::replaceMenu(ZTMenu* menu) {
-    // The menu is in the middle of its tap: it hides now and leaves at its next step.
-    if (!menu) return;
-    menu->setVisible(false);
-    menu->setEnabled(false);
-    menu->runAction(removal(menu));
-}
-
-void FightLayer::showRefusal(const char* frame, float x) {
-    ZTSprite* sprite = ui::addSprite(this, frame, CGPointMake(x, kRefusalFrom));
-    sprite->runAction(seq({together({ZTFadeTo::actionWithDuration(kRefusalSeconds, 0),
-                                     moveTo(kRefusalSeconds, CGPointMake(x, kRefusalTo))}),
-                           removal(sprite)}));
 }

@@ -24,11 +24,13 @@
 // built. Main thread only.
 
 #include <functional>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/math/ZTGeometry.h"
 #include "game/battle/FightReplayLayer.h"
+#include "game/battle/FightScript.h"
 #include "game/foundation/ui/FoundationUI.h"
 
 class FightCard;
@@ -81,6 +83,24 @@ public:
     // The network alert was closed: a fresh root scene.
     void zTAClose(ZTAlert* alert) override;
 
+    // The end of a battle scene's fight: the victory or defeat animation
+    // above the layer, then the layer gone and the result screen of the mode
+    // (the PvP one in mode 4) in place of the running scene.
+    static void playEnd(ZTLayer* layer, bool won);
+    // Leaves for a fresh root scene showing the list the fight came from.
+    static void backToList();
+    // The stored unfinished fight of a resume: its reply, its script and
+    // whether this attempt replays it (the first two; the count is stored) or
+    // ends it at once (the third: the fight is marked finished, the count
+    // back to 0). None when nothing is stored to replay: the fight is then
+    // marked finished and, once the layer runs, a fresh root scene shows home.
+    struct StoredFight {
+        nlohmann::json dict;
+        FightScript script;
+        bool replay = false;
+    };
+    static std::optional<StoredFight> takeStoredFight(ZTNode* layer);
+
     // Our team from KWUC teamArr, face down, waiting below the screen.
     void initOurTeam();
     // The opponent's team from the script's "monster" list, waiting above it.
@@ -90,23 +110,13 @@ public:
     // The end: the result kept, the victory or defeat animation, the result screen.
     void endFight() override;
 
-    // The speed button: built from KWUC gameSpeed; a tap goes to the next mode.
-    void getGameSpeedMode();
-    void setGameSpeedMode(ZTObject* sender);
-    // The auto-fight switch (none in PvP); a tap toggles KWUC gameAutoFight.
-    void getGameAutoFight();
-    void setGameAutoFight(ZTObject* sender);
-
     // The script being played (empty before the reply and once the end
     // animation is scheduled).
     const nlohmann::json& dataDict() const { return dataDict_; }
     void setDataDict(nlohmann::json dict) { dataDict_ = std::move(dict); }
 
-    int gameSpeedMode() const { return gameSpeedMode_; }
     float resetWinSizeHeight() const { return resetWinSizeHeight_; }
     ZTNode* sceneBG() const { return sceneBG_; }
-    ZTMenuItemImage* fightSpeed() const { return fightSpeed_; }
-    ZTMenuItemImage* autoFight() const { return autoFight_; }
     const FightTeam& ourSlaveCard() const { return ourSlaveCard_; }
     const FightTeam& monsterSlaveCard() const { return monsterSlaveCard_; }
     FightCard* selfMasterCard() const { return selfMasterCard_; }
@@ -129,24 +139,11 @@ private:
     void roundsStart();
     // Runs the block on the layer after the seconds.
     void after(float seconds, std::function<void()> block);
-    // A frame that rises from (x, 26) to (x, 56) and fades out over 1.8 s.
-    void showRefusal(const char* frame, float x);
-    // Takes away a button's menu (the button may be the one being tapped).
-    static void replaceMenu(ZTMenu* menu);
-    // The end animation and then the result screen.
-    void playEnd(bool won);
-    // Leaves for a fresh root scene showing the list of the mode.
-    void backToList();
 
     nlohmann::json dataDict_ = nlohmann::json::object();
     float resetWinSizeHeight_ = 0;
-    int gameSpeedMode_ = 0;
     // Children of the layer.
     ZTNode* sceneBG_ = nullptr;
-    ZTMenu* fightSpeedMenu_ = nullptr;
-    ZTMenuItemImage* fightSpeed_ = nullptr;
-    ZTMenu* autoFightMenu_ = nullptr;
-    ZTMenuItemImage* autoFight_ = nullptr;
     // Cards of the team lists (children of the layer).
     FightTeam ourSlaveCard_;
     FightTeam monsterSlaveCard_;

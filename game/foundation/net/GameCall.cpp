@@ -75,6 +75,10 @@ void GameCallRequest::requestFinished(platform::HttpRequest& request) {
     Ref<ZTObject> target = target_.lock();
     gameLog.debug("call {}: status {}{}", path_, request.responseStatusCode(), target ? "" : ", screen gone");
     if (!target) return;
+    if (!options_.opened) {
+        if (onReply_) onReply_(nullptr);
+        return;
+    }
     ZTNode* layer = layerOf(target.get());
     CryptMan* crypt = CryptMan::sharedCryptMan();
     const nlohmann::json payload = options_.verified ? crypt->decryptWithDict(request.responseString(), layer)

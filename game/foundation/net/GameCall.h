@@ -26,7 +26,8 @@
 // 4. on the main thread, between frames: the reply goes through CryptMan's
 //    verifying reader (or the plain one, for calls read without a signature);
 //    a payload reaches onReply; a reply CryptMan dealt with (an alert, an ended
-//    login) reaches nobody, or onReply as null where the options ask. A
+//    login) reaches nobody, or onReply as null where the options ask (a call
+//    whose reply is not opened gets null, unread, whatever came). A
 //    transport failure closes the overlay, shows the alert "网络错误，请稍后重试"
 //    on the layer (or the options' text, or none), then calls onFailure.
 //
@@ -64,6 +65,10 @@ struct GameCallOptions {
     // onReply as null too, for a screen that must leave when no payload came
     // (CryptMan::isLostLogin tells an ended login apart).
     bool replyWhenDealtWith = false;
+    // false: the reply is not opened (a call whose answer changes nothing):
+    // whatever came reaches onReply as null, with no alert, and the wait
+    // overlay stays up for the caller's next step to take down.
+    bool opened = true;
 
     static constexpr const char* kNetworkErrorText = "网络错误，请稍后重试";
 };

@@ -263,6 +263,8 @@ private:
     KWUC_FIELD(std::string, fightBG, setFightBG, "")
     KWUC_FIELD(int, fightFinished, setFightFinished, 1)
     KWUC_FIELD(int, AssistingFriend, setAssistingFriend, 0)
+    // The formation name of the next fight's assisting friend.
+    KWUC_FIELD(std::string, AssistingZhenfa, setAssistingZhenfa, "")
     KWUC_FIELD(std::string, teamString, setTeamString, "")
 public:
     // The line-up's cards; changed in place.

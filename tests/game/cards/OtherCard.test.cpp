@@ -242,6 +242,9 @@ TEST_F(OtherCardTest, AReplyToAClosedPopUpIsDropped) {
     for (bool reopen : {false, true}) {
         SCOPED_TRACE(reopen ? "reopened" : "closed");
         recorder_.clear();
+        // The reply is held back: on a busy machine it could otherwise come
+        // within the tap's own frame, while the pop-up is still open.
+        ASSERT_TRUE(server().control({{"path", "weapon/sale"}, {"mode", "delay"}, {"ms", 400}}));
         popup()->show(treasure(), root_.get());
         ASSERT_TRUE(tapOn("MViewButtonSaleOff"));
         popup()->close();

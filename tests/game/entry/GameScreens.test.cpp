@@ -12,13 +12,13 @@
 
 #include "engine/render/labels/ZTLabelTTF.h"
 #include "game/battle/scenes/FightLayer.h"
+#include "game/battle/scenes/HardFightLayer.h"
 #include "game/entry/GameScreens.h"
 #include "game/entry/LoginOrRegLayer.h"
 #include "game/entry/RootLayer.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/hock/HockMan.h"
 #include "game/foundation/net/CryptMan.h"
-#include "game/foundation/ui/NotBuiltLayer.h"
 #include "game/shell/BottomBar.h"
 #include "game/shell/TopBar.h"
 #include "tests/support/ScreenFixture.h"
@@ -125,13 +125,16 @@ TEST_F(GameScreensTest, AnEndedLoginClosesTheBarsAndTheNextRootSceneBuildsThemAn
 }  // namespace
 
 // A screen that hands over to the coming fight gets the battle scene of
-// normal stages; the multi-stage one is not built yet.
-TEST_F(GameScreensTest, TheSingleBattleSceneIsTheFightScene) {
+// normal stages, or the multi-stage one, each asking for its fight.
+TEST_F(GameScreensTest, TheBattleScenesOfOneAndOfThreeStages) {
     ASSERT_TRUE(server().control({{"path", "fight/do"}, {"mode", "drop"}}));
     show(services_.battleScene(false));
     EXPECT_NE(running<FightLayer>(), nullptr);
     ASSERT_TRUE(settle());
     EXPECT_EQ(requestsOf("fight/do").size(), 1u);
+    ASSERT_TRUE(server().control({{"path", "HardFight/do"}, {"mode", "drop"}}));
     show(services_.battleScene(true));
-    EXPECT_NE(running<NotBuiltLayer>(), nullptr);
+    EXPECT_NE(running<HardFightLayer>(), nullptr);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(requestsOf("HardFight/do").size(), 1u);
 }

@@ -99,6 +99,8 @@ protected:
         for (const char* trial : {"normalTrialLayer", "hardTrialLayer", "returnTrialLayer"}) {
             if (name == trial) return "TrialLayer";
         }
+        if (name.rfind("selectItemWith", 0) == 0) return "SelectItemCard";
+        if (name.starts_with("selectPv") || name.starts_with("selectWith")) return "SelectRoleCard";
         return name;
     }
     // The name the running screen shows ("" when there is none or it is built).
