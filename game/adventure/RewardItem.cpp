@@ -13,22 +13,22 @@
 
 namespace {
 
-constexpr ztColor3B kTitleColour{232, 216, 189};
-constexpr ztColor3B kBlack{0, 0, 0};
-constexpr ztColor3B kCountColour{18, 220, 0};
-constexpr ztColor3B kTimeColour{222, 172, 113};
-constexpr const char* kNormalFrame = "ItemListBG";
-constexpr const char* kPressedFrame = "ItemListBGOn";
+constexpr ztColor3B kRewardTitleColour{232, 216, 189};
+constexpr ztColor3B kRewardBlack{0, 0, 0};
+constexpr ztColor3B kRewardCountColour{18, 220, 0};
+constexpr ztColor3B kRewardTimeColour{222, 172, 113};
+constexpr const char* kRewardNormalFrame = "ItemListBG";
+constexpr const char* kRewardPressedFrame = "ItemListBGOn";
 
-ui::TextStyle leftText(const char* font, float size, ztColor3B colour, float width) {
+ui::TextStyle rewardText(const char* font, float size, ztColor3B colour, float width) {
     return {.font = font, .size = size, .colour = colour, .box = {width, 30}, .align = kZTTextAlignmentLeft};
 }
 
-std::string field(const nlohmann::json& record, const char* key) { return ztJsonString(ztJsonMember(record, key)); }
+std::string rewardField(const nlohmann::json& record, const char* key) { return ztJsonString(ztJsonMember(record, key)); }
 
 // A card icon when the flag says so, else the item frame of the same name.
-MiniCard* iconOf(const nlohmann::json& record, bool card) {
-    const std::string img = field(record, "f_img");
+MiniCard* rewardIcon(const nlohmann::json& record, bool card) {
+    const std::string img = rewardField(record, "f_img");
     return card ? MiniCard::loadCardWithID(ztJsonInt(ztJsonMember(record, "f_img"))) : MiniCard::loadItemWithName(img);
 }
 
@@ -46,7 +46,7 @@ bool RewardItem::initWithDict(const nlohmann::json& record, int kind) {
     ui::loadSheet("ItemListBG", "List_Sheet.plist");
     ui::loadSheet("TaskListDoing", "TaskSprite_Sheet.plist");
     ui::loadSheet("IEquipment1", "ItemsSprite_Sheet.plist");
-    backGround_ = ui::addSprite(this, kNormalFrame, CGPointZero);
+    backGround_ = ui::addSprite(this, kRewardNormalFrame, CGPointZero);
     if (showType_ == kTask) {
         drawTask();
     } else {
@@ -59,17 +59,17 @@ bool RewardItem::initWithDict(const nlohmann::json& record, int kind) {
 
 void RewardItem::drawExchange() {
     const nlohmann::json& r = itemDict_;
-    ui::addOutlinedLabel(this, field(r, "f_name"), leftText(ui::kGameFont, 13, kTitleColour, 110),
+    ui::addOutlinedLabel(this, rewardField(r, "f_name"), rewardText(ui::kGameFont, 13, kRewardTitleColour, 110),
                          CGPointMake(-16, 25.5f));
-    icon_ = iconOf(r, ztJsonInt(ztJsonMember(r, "f_img_type")) == 1);
+    icon_ = rewardIcon(r, ztJsonInt(ztJsonMember(r, "f_img_type")) == 1);
     if (icon_) {
         icon_->setPosition(CGPointMake(-105, -0.3f));
         addChild(icon_, 1);
     }
     ui::addSprite(this, "TaskPvpListInfo", CGPointMake(-48, -8));
-    ui::addLabel(this, field(r, "f_price"), leftText("Helvetica-Bold", 10, kBlack, 150), CGPointMake(56, 1));
-    ui::addOutlinedLabel(this, fmt::format("{} / {}", field(r, "f_count"), field(r, "f_limit")),
-                         leftText("Helvetica-Bold", 10, kCountColour, 150), CGPointMake(56, -17.8f));
+    ui::addLabel(this, rewardField(r, "f_price"), rewardText("Helvetica-Bold", 10, kRewardBlack, 150), CGPointMake(56, 1));
+    ui::addOutlinedLabel(this, fmt::format("{} / {}", rewardField(r, "f_count"), rewardField(r, "f_limit")),
+                         rewardText("Helvetica-Bold", 10, kRewardCountColour, 150), CGPointMake(56, -17.8f));
     if (ztJsonInt(ztJsonMember(r, "f_count")) < ztJsonInt(ztJsonMember(r, "f_limit"))) {
         exchangeButton_ = ui::addButton(this, {"PvpExchangeBtnOff", "PvpExchangeBtnOn"}, CGPointMake(98, -13), this,
                                         ZT_SELECTOR(RewardItem, exchange));
@@ -77,7 +77,7 @@ void RewardItem::drawExchange() {
     }
     const int seconds = ztJsonInt(ztJsonMember(r, "f_time"));
     if (seconds <= 0) return;
-    countdown_ = RollNumber::countDowner(seconds, field(r, "f_id"), 100, ui::kGameFont, 10, kTimeColour, true);
+    countdown_ = RollNumber::countDowner(seconds, rewardField(r, "f_id"), 100, ui::kGameFont, 10, kRewardTimeColour, true);
     if (!countdown_) return;
     countdown_->setPosition(CGPointMake(118, -17.8f));
     addChild(countdown_);
@@ -85,17 +85,17 @@ void RewardItem::drawExchange() {
 
 void RewardItem::drawTask() {
     const nlohmann::json& r = itemDict_;
-    ui::addOutlinedLabel(this, field(r, "f_condition_intro"), leftText(ui::kGameFont, 13, kTitleColour, 200),
+    ui::addOutlinedLabel(this, rewardField(r, "f_condition_intro"), rewardText(ui::kGameFont, 13, kRewardTitleColour, 200),
                          CGPointMake(30, 25.5f));
-    icon_ = iconOf(r, ztJsonInt(ztJsonMember(r, "f_award_type")) == 2);
+    icon_ = rewardIcon(r, ztJsonInt(ztJsonMember(r, "f_award_type")) == 2);
     if (icon_) {
         icon_->setPosition(CGPointMake(-105, -0.3f));
         addChild(icon_, 1);
     }
     ui::addSprite(this, "TaskListInfo", CGPointMake(-57, -8));
-    ui::addLabel(this, field(r, "f_name"), leftText("Helvetica-Bold", 10, kBlack, 150), CGPointMake(36, 1));
-    ui::addOutlinedLabel(this, fmt::format("{} / {}", field(r, "f_cur"), field(r, "f_need")),
-                         leftText("Helvetica-Bold", 10, kCountColour, 150), CGPointMake(38, -17.5f));
+    ui::addLabel(this, rewardField(r, "f_name"), rewardText("Helvetica-Bold", 10, kRewardBlack, 150), CGPointMake(36, 1));
+    ui::addOutlinedLabel(this, fmt::format("{} / {}", rewardField(r, "f_cur"), rewardField(r, "f_need")),
+                         rewardText("Helvetica-Bold", 10, kRewardCountColour, 150), CGPointMake(38, -17.5f));
     state_ = ui::addSprite(this, ztJsonInt(ztJsonMember(r, "f_ret")) == 1 ? "TaskListComplete" : "TaskListDoing",
                            CGPointMake(108, -11));
 }
@@ -114,11 +114,11 @@ bool RewardItem::cellHits(ZTTouch* touch) {
 }
 
 void RewardItem::cellPressed() {
-    backGround_->setDisplayFrame(ZTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(kPressedFrame));
+    backGround_->setDisplayFrame(ZTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(kRewardPressedFrame));
 }
 
 void RewardItem::cellReleased() {
-    backGround_->setDisplayFrame(ZTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(kNormalFrame));
+    backGround_->setDisplayFrame(ZTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(kRewardNormalFrame));
 }
 
 void RewardItem::cellTapped() {
