@@ -12,7 +12,9 @@
 #    (ZT_FUZZ_SECONDS, 60 by default) from the same objects.
 #
 # Two compilers, so that neither's warnings creep in. Both link with lld when it
-# is installed (cmake/ZtLinker.cmake).
+# is installed (cmake/ZtLinker.cmake). Both are unity builds (cmake/ZtUnity.cmake):
+# each target's sources compiled in batches of UNITY_BATCH files, the heavy headers
+# parsed once per batch; about a third less compile time than file by file.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -25,6 +27,7 @@ JOBS=$(nproc)
 # A failure names the case in the shard's output; `ctest -R Case.name` in a build
 # configured without ZT_TEST_SHARDS runs one case alone.
 SHARDS=4
+UNITY_BATCH=8
 
 # Builds go through ccache when it is installed (or through the launcher the caller
 # set in CMAKE_CXX_COMPILER_LAUNCHER / CMAKE_C_COMPILER_LAUNCHER). The base folder is
@@ -32,6 +35,8 @@ SHARDS=4
 # reuses the objects of an earlier build of the same sources (a developer's, an
 # earlier run's); with NOHASHDIR the build folder's own path does not enter the
 # cache key either (it only names the folder in the line tables).
+# A unity batch's source includes its files by absolute path: its objects are reused
+# only by a clone in the same folder.
 if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null; then
   export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
 fi
@@ -39,14 +44,24 @@ if [[ "${CMAKE_CXX_COMPILER_LAUNCHER:-}" == *ccache* ]]; then
   export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 fi
 
+# A unity batch that does not compile because two of its files define the same
+# file-local name: say how to mend it.
+unity_hint() {
+  if grep -q "redefinition of\|conflicts with declaration\|is ambiguous" "$1"; then
+    echo "(a unity batch: two of its files define the same file-local name; see cmake/ZtUnity.cmake)"
+  fi
+}
+
 echo "== g++ build: libraries, client, tools, resources, benchmarks; the game's and the client's tests =="
 # Optimised as a developer's build is, without debug information: nothing here is
 # debugged, and it halves the time of linking.
 CC=gcc CXX=g++ cmake -S . -B build/gcc -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
-  -DZT_BUILD_TESTS=ON "-DZT_TEST_FOLDERS=game;app" -DZT_TEST_SHARDS=$SHARDS -DZT_BUILD_BENCH=ON >/dev/null
+  -DZT_BUILD_TESTS=ON "-DZT_TEST_FOLDERS=game;app" -DZT_TEST_SHARDS=$SHARDS -DZT_BUILD_BENCH=ON \
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=$UNITY_BATCH >/dev/null
 if ! cmake --build build/gcc -j "$JOBS" >build/gcc/build.log 2>&1; then
   grep -E -B2 -A12 "error|Error" build/gcc/build.log | head -80
+  unity_hint build/gcc/build.log
   exit 1
 fi
 ctest --test-dir build/gcc --output-on-failure -j "$JOBS" --timeout 600
@@ -62,8 +77,11 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 # tests' own code is built at -O0 in either build (tests/CMakeLists.txt).
 CC=clang CXX=clang++ cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_SANITIZE=ON -DZT_FUZZ=ON \
   -DZT_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only" \
-  -DZT_TEST_SHARDS=$SHARDS >/dev/null
-cmake --build build/ci -j "$JOBS"
+  -DZT_TEST_SHARDS=$SHARDS -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=$UNITY_BATCH >/dev/null
+if ! cmake --build build/ci -j "$JOBS" 2>&1 | tee build/ci/build.log; then
+  unity_hint build/ci/build.log
+  exit 1
+fi
 ctest --test-dir build/ci --output-on-failure -j "$JOBS" --timeout 600
 
 echo "== fuzzing (libFuzzer, same build) =="

@@ -3,6 +3,7 @@
 #include "engine/core/director/ZTDirector.h"
 #include "engine/core/nodes/ZTScene.h"
 #include "engine/core/transitions/ZTTransitionFade.h"
+#include "game/adventure/DailyLayer.h"
 #include "game/battle/StageMan.h"
 #include "game/battle/scenes/FightLayer.h"
 #include "game/battle/scenes/HardFightLayer.h"
@@ -42,7 +43,7 @@ ZTScene* handOverScene(HandOver to) {
     switch (to) {
         case HandOver::CampChoice: return RegSelCampLayer::scene();
         case HandOver::RootScene: return RootLayer::scene();
-        case HandOver::DailyDraw: return NotBuiltLayer::sceneWithName(handOverName(to));
+        case HandOver::DailyDraw: return DailyLayer::scene();
         case HandOver::Fight: return FightLayer::scene();
         case HandOver::HardFight: return HardFightLayer::scene();
     }

@@ -58,7 +58,7 @@ TEST_F(StartTest, EachRouteOfTheGameLoginLandsOnItsScene) {
     const Case cases[] = {
         {"a known player", {}, false, true, "iphone4", "RootLayer"},
         {"a new player", {"new_player"}, false, false, "iphone5", "RegSelCampLayer"},
-        {"the daily draw is due", {"daily_draw"}, false, false, "iphone3gs", "ZTLabelTTF", "DailyLayer — not built yet"},
+        {"the daily draw is due", {"daily_draw"}, false, false, "iphone3gs", "DailyLayer"},
         {"a stored battle resumes", {}, true, false, "iphone3gs", "FightLayer"},
         {"online elsewhere, confirmed", {"online"}, false, false, "iphone3gs", "RootLayer"},
         {"the channel token is refused", {"token_refused"}, false, false, "iphone3gs", "LoginOrRegLayer"},
