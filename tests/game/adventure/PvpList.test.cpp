@@ -24,6 +24,7 @@
 #include "game/adventure/PvpNavBar.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
+#include "game/foundation/ui/Overlays.h"
 #include "game/foundation/ui/ScreenKit.h"
 #include "game/foundation/ui/ScrollMan.h"
 #include "game/foundation/ui/VKScrollView.h"
@@ -90,9 +91,12 @@ protected:
         for (const Ref<PvpListItem>& row : page_->itemList()) uids.push_back(row->uid());
         return uids;
     }
+    // The toasts up on the root layer.
     std::vector<std::string> toasts() const {
         std::vector<std::string> texts;
-        for (const auto& record : recorder_.recordsOf(Kind::Toast)) texts.push_back(record.text);
+        for (ZTObject* child : *root_->children()) {
+            if (auto* tip = dynamic_cast<CloudTip*>(child); tip && tip->running()) texts.push_back(tip->text());
+        }
         return texts;
     }
     // The next request to the path answers with these members merged in.

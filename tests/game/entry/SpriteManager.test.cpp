@@ -188,7 +188,7 @@ TEST_F(SpriteManagerTest, ABattleKeepsItsArtTheResultScreenKeepsThreeSheetsTheNe
     SpriteManager* manager = SpriteManager::sharedSpriteManager();
     loadEverything();
     // A sprite of a sheet that goes keeps its texture and rectangle.
-    ZTSprite* shown = ZTSprite::spriteWithSpriteFrameName("PvpListSprite_Sheet_0");
+    ZTSprite* shown = ZTSprite::spriteWithSpriteFrameName("PvpListTitle");
     ASSERT_NE(shown, nullptr);
     Ref<ZTSprite> keep(shown);
     ZTTexture2D* texture = shown->texture();
@@ -196,7 +196,7 @@ TEST_F(SpriteManagerTest, ABattleKeepsItsArtTheResultScreenKeepsThreeSheetsTheNe
 
     manager->releaseSpriteExcludeFightLayer();
     for (const std::string& sheet : SpriteManager::battleSheets()) EXPECT_EQ(loadedSheets().count(sheet), 1u) << sheet;
-    EXPECT_FALSE(ZTSpriteFrameCache::sharedSpriteFrameCache()->checkSpriteFrameByName("PvpListSprite_Sheet_0"));
+    EXPECT_FALSE(ZTSpriteFrameCache::sharedSpriteFrameCache()->checkSpriteFrameByName("PvpListTitle"));
     EXPECT_EQ(shown->texture(), texture);
     EXPECT_EQ(shown->textureRect(), rect);
 
@@ -212,7 +212,7 @@ TEST_F(SpriteManagerTest, ABattleKeepsItsArtTheResultScreenKeepsThreeSheetsTheNe
     for (const std::string& sheet : SpriteManager::battleSheets()) EXPECT_EQ(loadedSheets().count(sheet), 0u) << sheet;
     // A screen built afterwards finds its frame missing and loads the sheet again.
     ZTSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile("PvpListSprite_Sheet.plist");
-    EXPECT_TRUE(ZTSpriteFrameCache::sharedSpriteFrameCache()->checkSpriteFrameByName("PvpListSprite_Sheet_0"));
+    EXPECT_TRUE(ZTSpriteFrameCache::sharedSpriteFrameCache()->checkSpriteFrameByName("PvpListTitle"));
 }
 
 // The tabs through the root scene.
@@ -239,7 +239,9 @@ protected:
 };
 
 TEST_F(SpriteTabsTest, TheShopKeepsTheLotteryArtAndTheFriendListKeepsWhatThePvpListKeeps) {
-    const Names pvpKeeps = with(with(kCoreSheets, {"PvpListSprite_Sheet.plist", "PveLineUpSprite_PveLineUpSheet.plist"}),
+    const Names pvpKeeps = with(with(kCoreSheets, {"PvpListSprite_Sheet.plist", "PveLineUpSprite_PveLineUpSheet.plist",
+                                                   "List_Sheet.plist", "BSICardFrameSprite_Sheet.plist",
+                                                   "HeroList_Sheet.plist"}),
                                 {"RegSel_Sheet.plist", "RegSelRoleS_Sheet.plist", "RegSelRoleZ_Sheet.plist"});
     struct Case {
         const char* tab;
