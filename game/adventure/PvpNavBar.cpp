@@ -21,11 +21,11 @@ namespace {
 constexpr ztColor3B kGold{237, 202, 125};
 constexpr ztColor3B kPink{255, 168, 168};
 
-struct Tab {
+struct PvpTab {
     const char* on;
     const char* off;
 };
-constexpr Tab kTabs[3] = {
+constexpr PvpTab kTabs[3] = {
     {"PvpListYunXuBangOn", "PvpListYunXuBangOff"},
     {"PvpListBuZhenOn", "PvpListBuZhenOff"},
     {"PvpListFengLuOn", "PvpListFengLuOff"},

@@ -38,7 +38,7 @@ namespace {
 using Uids = std::vector<std::string>;
 
 // The fixture's players top to bottom; the player is the third.
-const Uids kFixtureUids = {"20417", "10003", "10001", "10002", "20533"};
+const Uids kLadderUids = {"20417", "10003", "10001", "10002", "20533"};
 
 class PvpListTest : public ScreenTest {
 protected:
@@ -138,7 +138,7 @@ TEST_F(PvpListTest, TheLadderListsThePlayersWithTheOwnRowMarkedAndTheStandingInT
     EXPECT_NE(nodeShowing("PvpListBuZhenOff", bar), nullptr);
     EXPECT_NE(nodeShowing("PvpListFengLuOff", bar), nullptr);
 
-    EXPECT_EQ(rowUids(), kFixtureUids);
+    EXPECT_EQ(rowUids(), kLadderUids);
     ScrollMan* scroller = ScrollMan::sharedScrollMan();
     const float height = 5 * 86;
     EXPECT_EQ(scroller->scrollView()->contentSize().height, height);
