@@ -138,14 +138,18 @@ TEST_F(RewardItemTest, EachKindDrawsItsRecordWithTheRightIconButtonCountdownAndS
         const std::string img = c.record.value("f_img", "");
         EXPECT_EQ(nodeShowing(img, row) != nullptr, !c.cardIcon) << "an item icon shows its frame by name";
         EXPECT_EQ(row->exchangeButton() != nullptr, c.button);
-        if (c.button) EXPECT_EQ(ui::menuOf(row->exchangeButton())->position(), CGPointMake(98, -13));
+        if (c.button) {
+            EXPECT_EQ(ui::menuOf(row->exchangeButton())->position(), CGPointMake(98, -13));
+        }
         ASSERT_EQ(row->countdown() != nullptr, c.countdown > 0);
         if (row->countdown()) {
             EXPECT_EQ(row->countdown()->getCurTime(), c.countdown);
             EXPECT_EQ(row->countdown()->position(), CGPointMake(118, -17.8f));
         }
         EXPECT_EQ(row->state() != nullptr, *c.state != '\0');
-        if (row->state()) EXPECT_TRUE(shows(row->state(), c.state));
+        if (row->state()) {
+            EXPECT_TRUE(shows(row->state(), c.state));
+        }
         row->removeFromParentAndCleanup(true);
     }
 }
