@@ -77,12 +77,7 @@ protected:
         savedZhenfa_ = KWUC::sharedKWUC()->cacheLearnZhenfaDict();
         commander_ = Commander::node();
         scene_->addChild(commander_.get());
-        // The list: 320 x 300 points from y 90.
-        list_ = VKScrollView::viewWithViewSize(CGSizeMake(320, 300));
-        list_->setPosition(CGPointMake(0, 90));
-        list_->setContentSize(CGSizeMake(320, 300));
-        list_->setContentOffset(CGPointZero);
-        scene_->addChild(list_.get());
+        list_ = rowprobes::listOn(scene_);
     }
     void TearDown() override {
         CardPopUps::otherCard() = savedOtherCard_;

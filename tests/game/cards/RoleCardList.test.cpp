@@ -72,12 +72,7 @@ protected:
         KWUC::sharedKWUC()->setUserID("5000");
         commander_ = Commander::node();
         scene_->addChild(commander_.get());
-        // The list: 320 x 300 points from y 90.
-        list_ = VKScrollView::viewWithViewSize(CGSizeMake(320, 300));
-        list_->setPosition(CGPointMake(0, 90));
-        list_->setContentSize(CGSizeMake(320, 300));
-        list_->setContentOffset(CGPointZero);
-        scene_->addChild(list_.get());
+        list_ = rowprobes::listOn(scene_);
     }
     void TearDown() override {
         CardPopUps::bigCard() = savedBigCard_;

@@ -8,6 +8,7 @@
 
 #include "engine/core/nodes/ZTNode.h"
 #include "engine/render/menus/ZTMenu.h"
+#include "game/foundation/ui/VKScrollView.h"
 
 namespace rowprobes {
 
@@ -33,6 +34,16 @@ inline std::vector<std::string> shownNames(const std::map<std::string, ZTNode*>&
 inline std::vector<std::string> sorted(std::vector<std::string> names) {
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The list the rows stand in: 320 x 300 points from y 90, on the node.
+inline Ref<VKScrollView> listOn(ZTNode* node) {
+    Ref<VKScrollView> list(VKScrollView::viewWithViewSize(CGSizeMake(320, 300)));
+    list->setPosition(CGPointMake(0, 90));
+    list->setContentSize(CGSizeMake(320, 300));
+    list->setContentOffset(CGPointZero);
+    node->addChild(list.get());
+    return list;
 }
 
 }  // namespace rowprobes
