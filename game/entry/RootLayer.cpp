@@ -20,6 +20,7 @@
 #include "game/cards/LineUpLayer.h"
 #include "game/cards/SelectItemCard.h"
 #include "game/cards/SelectRoleCard.h"
+#include "game/entry/LaterScreens.h"
 #include "game/entry/MainLayer.h"
 #include "game/entry/SpriteManager.h"
 #include "game/foundation/hock/HockMan.h"
@@ -133,11 +134,12 @@ const Art kPickerArt = {
 
 // The screen names, the first matching row from the top applies. A screen
 // that is built replaces kNotBuilt in its row with its factory and names the
-// art it draws from (its init loads none), e.g.
+// art it draws from (its init loads none), or, for the screens of the later
+// layers, keeps kNotBuilt here and gets both from LaterScreens.cpp, e.g.
 //   {"HeroLayer", [] () -> ZTLayer* { return HeroLayer::layer(); }, kShown, kNoRelease, kSame, kSame, kClear,
 //    {.sheets = {"HeroList_Sheet.plist"}, .animations = {}}},
 // The six bottom-bar tabs come first; only they release other screens' art.
-const std::vector<Row> kScreens = {
+const std::vector<Row> kRows = {
     // name, factory, info line, art released, gameMode, gameSubMode, caches, art
     {"MainLayer", [] () -> ZTLayer* { return MainLayer::layer(); }, kShown, kTab, kSame, kSame, kClear, kHomeArt},
     {"TrialLayer", trialLayer, kShown, kTab, 0, 0, kClear, kTrialArt},
@@ -233,12 +235,29 @@ const std::vector<Row> kScreens = {
     {"ShopBuyLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
 };
 
+// The table: the rows above, each row still without a factory given the one
+// LaterScreens.cpp names for it (with the art it names, when it names any).
+const std::vector<Row>& screens() {
+    static const std::vector<Row> rows = [] {
+        std::vector<Row> all = kRows;
+        for (Row& row : all) {
+            if (row.build) continue;
+            if (const LaterScreen* later = laterScreen(row.name)) {
+                row.build = later->build;
+                if (!later->art.sheets.empty() || !later->art.animations.empty()) row.art = later->art;
+            }
+        }
+        return all;
+    }();
+    return rows;
+}
+
 }  // namespace
 
-const std::vector<RootLayer::ScreenRow>& RootLayer::screenTable() { return kScreens; }
+const std::vector<RootLayer::ScreenRow>& RootLayer::screenTable() { return screens(); }
 
 const RootLayer::ScreenRow* RootLayer::findScreen(const std::string& name) {
-    for (const Row& row : kScreens) {
+    for (const Row& row : screens()) {
         if (name == row.name) return &row;
     }
     return nullptr;
@@ -246,7 +265,7 @@ const RootLayer::ScreenRow* RootLayer::findScreen(const std::string& name) {
 
 std::vector<std::string> RootLayer::notBuiltScreens() {
     std::vector<std::string> names;
-    for (const Row& row : kScreens) {
+    for (const Row& row : screens()) {
         if (!row.build) names.emplace_back(row.name);
     }
     return names;

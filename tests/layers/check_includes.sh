@@ -8,7 +8,8 @@
 #   column "may include"  a comma list of: itself, own code, system libraries only
 #                         (nothing but the folder itself), `platform/` or platform,
 #                         the engine or engine (every engine/ folder), foundation,
-#                         shell, battle, battle scenes, cards, adventure, everything
+#                         shell, battle, battle scenes, cards, cultivation, adventure,
+#                         social, everything
 #
 # A folder of the table inside another (`game/battle/scenes/` in `game/battle/`)
 # is a layer of its own: the outer folder's word does not reach into it.
@@ -54,7 +55,9 @@ while IFS= read -r row; do
       battle) prefixes+=" game/battle/" ;;
       "battle scenes") prefixes+=" game/battle/scenes/" ;;
       cards) prefixes+=" game/cards/" ;;
+      cultivation) prefixes+=" game/cultivation/" ;;
       adventure) prefixes+=" game/adventure/" ;;
+      social) prefixes+=" game/social/" ;;
       everything) prefixes+=" *" ;;
       *)
         echo "docs/architecture.md: the layer table's row of ${row_folders[*]} names \"$word\", which this check does not know (tests/layers/check_includes.sh)"

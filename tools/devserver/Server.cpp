@@ -6,6 +6,23 @@
 #include "tools/devserver/ItemPages.h"
 #include "tools/devserver/PlayerCreate.h"
 
+// The books of the later screens.
+// PvP fights, the team page and the feud log.
+
+// Level-up, evolution, strengthening.
+
+// Sale, dissolve, souls.
+
+// Rebirth, soul calling.
+
+// Shop, lotteries, recharge.
+
+// Bag.
+
+// Friends, enemies, mail.
+
+// Help, binding, the adventure hub and its events.
+
 #include <httplib.h>
 #include <openssl/rand.h>
 
@@ -677,6 +694,22 @@ void Server::handleGame(Call& call, httplib::Response& response) {
         if (std::get<HardStage>(stage).stage == 0) stages_.spendAttempt(call.zone, call.params);
         payload = std::move(std::get<HardStage>(stage).script);
     }
+    // The books of the later screens, one place each.
+    // PvP fights, the team page and the feud log.
+
+    // Level-up, evolution, strengthening.
+
+    // Sale, dissolve, souls.
+
+    // Rebirth, soul calling.
+
+    // Shop, lotteries, recharge.
+
+    // Bag.
+
+    // Friends, enemies, mail.
+
+    // Help, binding, the adventure hub and its events.
     // A created player gets new login keys, as a login does.
     const bool create = call.path == "player/tbcreate";
     if (create) {

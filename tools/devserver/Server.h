@@ -111,6 +111,23 @@
 #include "tools/devserver/HardFights.h"
 #include "tools/devserver/TrialStages.h"
 
+// The books of the later screens.
+// PvP fights, the team page and the feud log.
+
+// Level-up, evolution, strengthening.
+
+// Sale, dissolve, souls.
+
+// Rebirth, soul calling.
+
+// Shop, lotteries, recharge.
+
+// Bag.
+
+// Friends, enemies, mail.
+
+// Help, binding, the adventure hub and its events.
+
 #include <nlohmann/json.hpp>
 
 #include <condition_variable>
@@ -207,6 +224,22 @@ private:
     Teams teams_;
     TrialStages stages_;
     HardFights hardFights_;
+    // The books of the later screens.
+    // PvP fights, the team page and the feud log.
+
+    // Level-up, evolution, strengthening.
+
+    // Sale, dissolve, souls.
+
+    // Rebirth, soul calling.
+
+    // Shop, lotteries, recharge.
+
+    // Bag.
+
+    // Friends, enemies, mail.
+
+    // Help, binding, the adventure hub and its events.
     nlohmann::json log_ = nlohmann::json::array();
     long long seq_ = 0;
 };

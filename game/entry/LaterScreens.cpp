@@ -1,0 +1,52 @@
+#include "game/entry/LaterScreens.h"
+
+#include <vector>
+
+// One block of includes and one block of entries per group of screens, so
+// that each group grows in its own place.
+
+// PvP: the team page, the result.
+
+// Level-up, evolution, strengthening.
+
+// Sale, dissolve, souls.
+
+// Rebirth, soul calling.
+
+// Shop, lotteries, recharge.
+
+// Bag.
+
+// Friends, enemies, mail.
+
+// Help, settings, binding, the adventure hub and its events.
+
+namespace {
+
+const std::vector<LaterScreen> kLater = {
+    // PvP: the team page, the result.
+
+    // Level-up, evolution, strengthening.
+
+    // Sale, dissolve, souls.
+
+    // Rebirth, soul calling.
+
+    // Shop, lotteries, recharge.
+
+    // Bag.
+
+    // Friends, enemies, mail.
+
+    // Help, settings, binding, the adventure hub and its events.
+
+};
+
+}  // namespace
+
+const LaterScreen* laterScreen(std::string_view name) {
+    for (const LaterScreen& screen : kLater) {
+        if (screen.name == name) return &screen;
+    }
+    return nullptr;
+}
