@@ -5,7 +5,7 @@
 // One block of includes and one block of entries per group of screens, so
 // that each group grows in its own place.
 
-// PvP: the team page, the result.
+// PvP: the team page, the feud log, the salary.
 
 // Level-up, evolution, strengthening.
 
@@ -24,7 +24,7 @@
 namespace {
 
 const std::vector<LaterScreen> kLater = {
-    // PvP: the team page, the result.
+    // PvP: the team page, the feud log, the salary.
 
     // Level-up, evolution, strengthening.
 

@@ -7,7 +7,9 @@
 #include "tools/devserver/PlayerCreate.h"
 
 // The books of the later screens.
-// PvP fights, the team page and the feud log.
+// PvP fights and their results.
+
+// PvP team page, feud log, salary.
 
 // Level-up, evolution, strengthening.
 
@@ -695,7 +697,9 @@ void Server::handleGame(Call& call, httplib::Response& response) {
         payload = std::move(std::get<HardStage>(stage).script);
     }
     // The books of the later screens, one place each.
-    // PvP fights, the team page and the feud log.
+    // PvP fights and their results.
+
+    // PvP team page, feud log, salary.
 
     // Level-up, evolution, strengthening.
 
@@ -710,6 +714,7 @@ void Server::handleGame(Call& call, httplib::Response& response) {
     // Friends, enemies, mail.
 
     // Help, binding, the adventure hub and its events.
+
     // A created player gets new login keys, as a login does.
     const bool create = call.path == "player/tbcreate";
     if (create) {

@@ -112,7 +112,9 @@
 #include "tools/devserver/TrialStages.h"
 
 // The books of the later screens.
-// PvP fights, the team page and the feud log.
+// PvP fights and their results.
+
+// PvP team page, feud log, salary.
 
 // Level-up, evolution, strengthening.
 
@@ -225,7 +227,9 @@ private:
     TrialStages stages_;
     HardFights hardFights_;
     // The books of the later screens.
-    // PvP fights, the team page and the feud log.
+    // PvP fights and their results.
+
+    // PvP team page, feud log, salary.
 
     // Level-up, evolution, strengthening.
 
@@ -240,6 +244,7 @@ private:
     // Friends, enemies, mail.
 
     // Help, binding, the adventure hub and its events.
+
     nlohmann::json log_ = nlohmann::json::array();
     long long seq_ = 0;
 };
