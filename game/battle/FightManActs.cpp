@@ -47,7 +47,6 @@ namespace {
 ZTActionInterval* interval(ZTFiniteTimeAction* action) { return static_cast<ZTActionInterval*>(action); }
 
 // The text of a record value ("" when absent).
-std::string textOf(const nlohmann::json& dict, const char* key) { return ztJsonString(ztJsonMember(dict, key)); }
 
 // The HP after a change, capped at the maximum and never floored (kept in
 // the int range for a hostile script).
@@ -371,10 +370,10 @@ void FightMan::useWeaponAttack(FightCard* actor) {
 
     // The card's large art and the treasure's art and name.
     const nlohmann::json& cardDict = actor->cardDict();
-    FileMan* cardArt = FileMan::loadWithPath(textOf(cardDict, "f_bcard_img"), textOf(cardDict, "f_bcard_md5"), 5);
+    FileMan* cardArt = FileMan::loadWithPath(ztJsonStringOf(cardDict, "f_bcard_img"), ztJsonStringOf(cardDict, "f_bcard_md5"), 5);
     const nlohmann::json weapon = SqlMan::sharedSqlMan()->getWeaponDataByID(act.weapon);
-    FileMan* weaponArt = FileMan::loadWithPath(textOf(weapon, "f_big_img"), textOf(weapon, "f_big_md5"), 0);
-    ZTLabelTTF* name = ZTLabelTTF::labelWithString(textOf(weapon, "f_name"), "FZPangWa-M18S", 30, CGSizeMake(200, 50),
+    FileMan* weaponArt = FileMan::loadWithPath(ztJsonStringOf(weapon, "f_big_img"), ztJsonStringOf(weapon, "f_big_md5"), 0);
+    ZTLabelTTF* name = ZTLabelTTF::labelWithString(ztJsonStringOf(weapon, "f_name"), "FZPangWa-M18S", 30, CGSizeMake(200, 50),
                                                    kZTTextAlignmentCenter);
     if (name) name->setColor(ztColor3B{223, 179, 27});
 

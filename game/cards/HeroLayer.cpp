@@ -6,6 +6,7 @@
 #include "engine/core/actions/ZTActionMove.h"
 #include "engine/core/base/ZTNotificationCenter.h"
 #include "game/cards/HeroNavBar.h"
+#include "game/cards/RowSlide.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/state/KWUC.h"
@@ -15,10 +16,6 @@
 
 namespace {
 
-constexpr float kSlideIn = 300;      // the start, right of the row's place
-constexpr float kRowInset = 10;      // the row's left edge in the list
-constexpr float kStagger = 0.07f;    // between the rows' slides
-constexpr float kSlideSeconds = 0.1f;
 
 }  // namespace
 
@@ -27,8 +24,8 @@ HeroLayer::PageLayout HeroLayer::layoutRows(const std::vector<float>& widths, fl
     layout.contentHeight = float(std::max(int(widths.size()) * int(kRowPitch), int(scrollH + 1)));
     for (std::size_t i = 0; i < widths.size(); ++i) {
         const float y = layout.contentHeight - kRowPitch / 2 - kRowPitch * float(i);
-        const float x = widths[i] / 2 + kRowInset;
-        layout.rows.push_back({CGPointMake(x + kSlideIn, y), CGPointMake(x, y), kStagger * float(i)});
+        const CGPoint end = rowslide::placeOf(widths[i], y);
+        layout.rows.push_back({CGPointMake(end.x + rowslide::kSlideIn, y), end, rowslide::kStagger * float(i)});
     }
     return layout;
 }
@@ -99,7 +96,7 @@ void HeroLayer::pagedListRows(const nlohmann::json& list) {
         row->setPosition(place.start);
         if (scrollView) scrollView->addChild(row);
         row->runAction(ZTSequence::actions({ZTDelayTime::actionWithDuration(place.delay),
-                                            ZTMoveTo::actionWithDuration(kSlideSeconds, place.end)}));
+                                            ZTMoveTo::actionWithDuration(rowslide::kSlideSeconds, place.end)}));
     }
     setCardTag();
 }

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr ztColor3B kNameColour{233, 213, 197};
+constexpr ztColor3B kItemNameColour{233, 213, 197};
 constexpr ztColor3B kShelfLifeColour{232, 216, 189};
 constexpr ztColor3B kCountDownColour{239, 180, 74};
 constexpr ztColor3B kBlack{0, 0, 0};
@@ -31,9 +31,7 @@ ui::TextStyle plain(float size, float width, ztColor3B colour = kBlack) {
         .font = "Helvetica-Bold", .size = size, .colour = colour, .box = {width, 30}, .align = kZTTextAlignmentLeft};
 }
 
-int intOf(const nlohmann::json& record, const char* key) { return ztJsonInt(ztJsonMember(record, key)); }
 float floatOf(const nlohmann::json& record, const char* key) { return ztPlistFloat(ztJsonMember(record, key)); }
-std::string textOf(const nlohmann::json& record, const char* key) { return ztJsonString(ztJsonMember(record, key)); }
 
 // A hidden sprite.
 ZTSprite* addHidden(ZTNode* row, const char* frame, CGPoint at) {
@@ -55,15 +53,15 @@ void move(ZTNode* node, CGPoint to) {
 // ---- Texts -------------------------------------------------------------------------------
 
 std::string ItemCardList::levelTextOf(const nlohmann::json& record, int showType) {
-    if (showType == kGoods) return fmt::format("{}", intOf(record, "f_count"));
+    if (showType == kGoods) return fmt::format("{}", ztJsonIntOf(record, "f_count"));
     // Treasures and formations have no maximum in their records: they all end at 5.
-    return fmt::format("{} / {}", textOf(record, "f_level"), std::max(intOf(record, "f_max_level"), 5));
+    return fmt::format("{} / {}", ztJsonStringOf(record, "f_level"), std::max(ztJsonIntOf(record, "f_max_level"), 5));
 }
 
 std::string ItemCardList::equipTextOf(const nlohmann::json& record, int showType) {
-    const std::string star = textOf(record, "f_card_star");
-    const std::string level = textOf(record, "f_player_card_level");
-    const std::string name = textOf(record, "f_card_name");
+    const std::string star = ztJsonStringOf(record, "f_card_star");
+    const std::string level = ztJsonStringOf(record, "f_player_card_level");
+    const std::string name = ztJsonStringOf(record, "f_card_name");
     if (showType == kSkill) return fmt::format("由{}★Lv{}{}领悟", star, level, name);
     return fmt::format("装备于{}★Lv{}{}", star, level, name);
 }
@@ -169,7 +167,7 @@ void ItemCardList::loadCard() {
             thisCard_ = MiniCard::loadItemWithDict(*itemDict_);
             break;
         case kGoods:
-            thisCard_ = MiniCard::loadItemWithName(textOf(*itemDict_, "f_img"));
+            thisCard_ = MiniCard::loadItemWithName(ztJsonStringOf(*itemDict_, "f_img"));
             break;
         default:
             return;  // no icon for a kind the lists do not have
@@ -183,8 +181,8 @@ void ItemCardList::loadCard() {
 
 void ItemCardList::addName() {
     nameLabel_ = ui::makeLabel(
-        textOf(*itemDict_, "f_name"),
-        {.font = ui::kGameFont, .size = 12, .colour = kNameColour, .box = {110, 30}, .align = kZTTextAlignmentLeft});
+        ztJsonStringOf(*itemDict_, "f_name"),
+        {.font = ui::kGameFont, .size = 12, .colour = kItemNameColour, .box = {110, 30}, .align = kZTTextAlignmentLeft});
     nameLabel_->setPosition(CGPointMake(-16, 25.5f));
     nameStroke_ = Helper::sharedHelper()->createStroke(nameLabel_, 1, kBlack);
     if (nameStroke_) addChild(nameStroke_);
@@ -194,15 +192,15 @@ void ItemCardList::addName() {
 void ItemCardList::showListInfo() {
     const nlohmann::json& r = *itemDict_;
     addName();
-    equipInLabel_ = ui::addLabel(this, equipTextOf(r, showType_), plain(8, 150, kNameColour), CGPointMake(94, 25.8f));
+    equipInLabel_ = ui::addLabel(this, equipTextOf(r, showType_), plain(8, 150, kItemNameColour), CGPointMake(94, 25.8f));
     levelLabel_ = ui::addLabel(this, levelTextOf(r, showType_), plain(10, 100), CGPointMake(12, 1));
-    introLabel_ = ZTLabelTTF::labelWithString(textOf(r, "f_intro"), "Helvetica-Bold", 10, CGSizeMake(122, 30),
+    introLabel_ = ZTLabelTTF::labelWithString(ztJsonStringOf(r, "f_intro"), "Helvetica-Bold", 10, CGSizeMake(122, 30),
                                               kZTTextAlignmentLeft, kZTVerticalTextAlignmentTop);
     introLabel_->setColor(kBlack);
     introLabel_->setPosition(CGPointMake(23, -27));
     addChild(introLabel_);
     // No card carries it.
-    if (intOf(r, "f_system_card_id") < 1) {
+    if (ztJsonIntOf(r, "f_system_card_id") < 1) {
         listIntro_->setVisible(false);
         equipInLabel_->setVisible(false);
     }
@@ -232,8 +230,8 @@ void ItemCardList::showListType5() {
     const nlohmann::json& r = *itemDict_;
     checkBoxEmpty_->setVisible(false);
     levelEnoughTag_->setVisible(false);
-    useButton_->setVisible(textOf(r, "f_use_type") == "1");
-    if (intOf(r, "f_fish_id") <= 0) return;
+    useButton_->setVisible(ztJsonStringOf(r, "f_use_type") == "1");
+    if (ztJsonIntOf(r, "f_fish_id") <= 0) return;
     // Perishable goods count their shelf life down; the screen hears of the end by the good's id.
     ZTLabelTTF* title = ui::makeLabel("保鲜期:", {.font = ui::kGameFont,
                                                   .size = 9,
@@ -243,8 +241,8 @@ void ItemCardList::showListType5() {
     title->setPosition(CGPointMake(116, 24.5f));
     if (ZTRenderTexture* stroke = Helper::sharedHelper()->createStrokeNoAlpha(title, 1, kBlack)) addChild(stroke);
     addChild(title);
-    const int rest = intOf(r, "f_rest_time");
-    shelfLife_ = RollNumber::countDowner(rest < 1 ? kDefaultShelfLife : rest, textOf(r, "f_fish_id"), 100,
+    const int rest = ztJsonIntOf(r, "f_rest_time");
+    shelfLife_ = RollNumber::countDowner(rest < 1 ? kDefaultShelfLife : rest, ztJsonStringOf(r, "f_fish_id"), 100,
                                          ui::kGameFont, 9, kCountDownColour, true);
     shelfLife_->setPosition(CGPointMake(123, 24));
     shelfLife_->setParentCommander(parentCommander_.get());
@@ -265,7 +263,7 @@ void ItemCardList::showMiniCardInfo() {
     move(checkBoxFull_, CGPointMake(102, -11));
     ui::addSprite(this, "miniListPart2", CGPointMake(-20, -14));
     miniLevelLabel_ =
-        ui::addLabel(this, showType_ == kSkillBook ? std::string("1") : fmt::format("{}/5", textOf(r, "f_level")),
+        ui::addLabel(this, showType_ == kSkillBook ? std::string("1") : fmt::format("{}/5", ztJsonStringOf(r, "f_level")),
                      plain(10, 50), CGPointMake(-12, -14.5f));
     KWUC* kwuc = KWUC::sharedKWUC();
     const nlohmann::json& strengthened =

@@ -19,12 +19,12 @@
 namespace {
 
 constexpr ztColor3B kPanelText{154, 40, 15};
-constexpr ztColor3B kNameColour{232, 216, 189};
+constexpr ztColor3B kMiniNameColour{232, 216, 189};
 constexpr float kGap = 12;  // between the grid's cards
 
 const ui::TextStyle kPanelLabel{.size = 10, .colour = kPanelText, .box = {100, 30}, .align = kZTTextAlignmentLeft};
 const ui::TextStyle kIntroFigure{.size = 11, .colour = kPanelText, .box = {110, 30}, .align = kZTTextAlignmentLeft};
-const ui::TextStyle kIntroName{.size = 13, .colour = kNameColour, .box = {110, 30}, .align = kZTTextAlignmentLeft};
+const ui::TextStyle kIntroName{.size = 13, .colour = kMiniNameColour, .box = {110, 30}, .align = kZTTextAlignmentLeft};
 
 const nlohmann::json& field(const MiniCard* card, const char* key) {
     static const nlohmann::json none;

@@ -19,13 +19,11 @@
 
 namespace {
 
-constexpr ztColor3B kNameColour{172, 37, 1};
+constexpr ztColor3B kOtherNameColour{172, 37, 1};
 constexpr ztColor3B kTextColour{91, 39, 0};
 constexpr ztColor3B kBlack{0, 0, 0};
 constexpr ui::Outline kWhiteOutline{1, {255, 255, 255}};
 
-int intOf(const nlohmann::json& record, const char* key) { return ztJsonInt(ztJsonMember(record, key)); }
-std::string textOf(const nlohmann::json& record, const char* key) { return ztJsonString(ztJsonMember(record, key)); }
 
 // The layer of the wait overlay, the alerts and the toasts: the root screen, else the pop-up's own layer.
 ZTNode* overlayLayer(ZTNode* fallback) {
@@ -61,16 +59,16 @@ void OtherCard::loadArt() {
 }
 
 void OtherCard::readKind() {
-    if (intOf(record_, "f_system_weapon_id") > 0) {
+    if (ztJsonIntOf(record_, "f_system_weapon_id") > 0) {
         kind_ = Kind::Treasure;
-        itemId_ = intOf(record_, "f_player_weapon_id");
+        itemId_ = ztJsonIntOf(record_, "f_player_weapon_id");
     }
-    if (intOf(record_, "f_system_zhenfa_id") > 0) {
+    if (ztJsonIntOf(record_, "f_system_zhenfa_id") > 0) {
         kind_ = Kind::Formation;
-        itemId_ = intOf(record_, "f_player_zhenfa_id");
+        itemId_ = ztJsonIntOf(record_, "f_player_zhenfa_id");
     }
-    if (intOf(record_, "f_cti_id") > 0) kind_ = Kind::Skill;
-    playerCardId_ = intOf(record_, "f_player_card_id");
+    if (ztJsonIntOf(record_, "f_cti_id") > 0) kind_ = Kind::Skill;
+    playerCardId_ = ztJsonIntOf(record_, "f_player_card_id");
 }
 
 ZTMenuItemImage* OtherCard::addButton(const char* frame, void (OtherCard::*handler)(ZTObject*), CGPoint position) {
@@ -115,7 +113,7 @@ void OtherCard::show(const nlohmann::json& record, ZTNode* layer) {
     addChild(view);
 
     if (record_.contains("f_star")) {
-        const int star = intOf(record_, "f_star");
+        const int star = ztJsonIntOf(record_, "f_star");
         ZTSprite* stars = ui::addSprite(this, fmt::format("BCardStar{}", star >= 1 && star <= 6 ? star : 1),
                                         CGPointMake(49, 73));
         stars->setScale(0.76f);
@@ -129,24 +127,24 @@ void OtherCard::show(const nlohmann::json& record, ZTNode* layer) {
         introPosition = CGPointMake(53, 4);
     }
     if (skill) namePosition = CGPointMake(49, 73);
-    const ui::TextStyle nameStyle{.size = 16, .colour = kNameColour, .box = {110, 30}, .align = kZTTextAlignmentLeft};
-    ui::addOutlinedLabel(this, textOf(record_, "f_name"), nameStyle, namePosition, kWhiteOutline);
-    ui::addLabel(this, textOf(record_, "f_intro"),
+    const ui::TextStyle nameStyle{.size = 16, .colour = kOtherNameColour, .box = {110, 30}, .align = kZTTextAlignmentLeft};
+    ui::addOutlinedLabel(this, ztJsonStringOf(record_, "f_name"), nameStyle, namePosition, kWhiteOutline);
+    ui::addLabel(this, ztJsonStringOf(record_, "f_intro"),
                  {.size = 12, .colour = kTextColour, .box = {120, 50}, .align = kZTTextAlignmentLeft}, introPosition);
     if (cardLine) {
-        const std::string name = textOf(record_, "f_card_name");
+        const std::string name = ztJsonStringOf(record_, "f_card_name");
         ui::addLabel(this, skill ? fmt::format("(由 {} 领悟)", name) : fmt::format("(装备于 {})", name),
                      {.size = 9, .colour = kBlack, .box = {120, 50}, .align = kZTTextAlignmentLeft},
                      CGPointMake(54.5f, 18));
     }
     if (skill) {
-        const ui::TextStyle levelStyle{.size = 12, .colour = kNameColour, .box = {110, 30},
+        const ui::TextStyle levelStyle{.size = 12, .colour = kOtherNameColour, .box = {110, 30},
                                        .align = kZTTextAlignmentLeft};
-        ui::addOutlinedLabel(this, fmt::format("Lv {}/{}", textOf(record_, "f_level"), textOf(record_, "f_max_level")),
+        ui::addOutlinedLabel(this, fmt::format("Lv {}/{}", ztJsonStringOf(record_, "f_level"), ztJsonStringOf(record_, "f_max_level")),
                              levelStyle, CGPointMake(49, 54), kWhiteOutline);
     } else {
         ui::addSprite(this, "ItemIconGold", CGPointMake(60, -28))->setScale(0.8f);
-        const int price = intOf(record_, "f_price_base") * (intOf(record_, "f_level") + 1);
+        const int price = ztJsonIntOf(record_, "f_price_base") * (ztJsonIntOf(record_, "f_level") + 1);
         ui::addLabel(this, fmt::format("{}", price),
                      {.size = 12, .colour = kTextColour, .box = {120, 50}, .align = kZTTextAlignmentLeft},
                      CGPointMake(130, -28));
@@ -185,7 +183,7 @@ void OtherCard::equipClick(ZTObject*) {
 }
 
 void OtherCard::strengthenClick(ZTObject*) {
-    if (intOf(record_, "f_get_id") == 0) {
+    if (ztJsonIntOf(record_, "f_get_id") == 0) {
         toast(kTreasureFullToast);
         return;
     }
@@ -196,14 +194,14 @@ void OtherCard::strengthenClick(ZTObject*) {
 void OtherCard::learnClick(ZTObject*) {
     KWUC* state = KWUC::sharedKWUC();
     if (kind_ == Kind::Formation) {
-        if (intOf(record_, "f_get_id") == 0) {
+        if (ztJsonIntOf(record_, "f_get_id") == 0) {
             toast(kFormationFullToast);
             return;
         }
         state->setCacheLearnZhenfaDict(record_);
         handOver("StrengthenLayerWithZhenfa");
     } else if (kind_ == Kind::Skill) {
-        if (intOf(record_, "f_level") >= intOf(record_, "f_max_level")) {
+        if (ztJsonIntOf(record_, "f_level") >= ztJsonIntOf(record_, "f_max_level")) {
             toast(kSkillFullToast);
             return;
         }
@@ -219,7 +217,7 @@ void OtherCard::checkSaleClick(ZTObject*) {
         return;
     }
     clickConfirm_ = true;
-    FoundationUI::shared().showAlert(fmt::format("已装备于 {} 是否真的要出售？", textOf(record_, "f_card_name")),
+    FoundationUI::shared().showAlert(fmt::format("已装备于 {} 是否真的要出售？", ztJsonStringOf(record_, "f_card_name")),
                                      overlayLayer(parent()), this,
                                      {.twoButtons = true, .callTag = kSaleTag});
 }
@@ -241,10 +239,10 @@ void OtherCard::saleClick(ZTObject*) {
 }
 
 void OtherCard::saleFinished(const nlohmann::json& payload) {
-    FoundationUI::shared().showAlert(fmt::format("出售成功!获得{}银两!", intOf(payload, "f_get_gold")),
+    FoundationUI::shared().showAlert(fmt::format("出售成功!获得{}银两!", ztJsonIntOf(payload, "f_get_gold")),
                                      overlayLayer(parent()), this, {.callTag = kSaleDoneTag});
     SoundController::sharedSoundController()->goldDrop();
-    TopBar::sharedTopBar()->addGoldTo(intOf(payload, "f_gold"), 2.5f);
+    TopBar::sharedTopBar()->addGoldTo(ztJsonIntOf(payload, "f_gold"), 2.5f);
 }
 
 void OtherCard::zTAClose(ZTAlert*) {

@@ -40,9 +40,7 @@ ui::TextStyle gameFont(float size, float width, ztColor3B colour, ztHAlignment a
     return {.font = ui::kGameFont, .size = size, .colour = colour, .box = {width, 30}, .align = align};
 }
 
-int intOf(const nlohmann::json& record, const char* key) { return ztJsonInt(ztJsonMember(record, key)); }
 float floatOf(const nlohmann::json& record, const char* key) { return ztPlistFloat(ztJsonMember(record, key)); }
-std::string textOf(const nlohmann::json& record, const char* key) { return ztJsonString(ztJsonMember(record, key)); }
 
 // A hidden mark sprite.
 ZTSprite* addMark(ZTNode* row, const char* frame, CGPoint at, float scale) {
@@ -64,21 +62,21 @@ bool isIconKind(int type) {
 
 // The special cards whose worth is fixed by their base.
 bool isSpecialCard(const nlohmann::json& record) {
-    const int id = intOf(record, "f_id");
+    const int id = ztJsonIntOf(record, "f_id");
     return id >= 992 && id <= 997;
 }
 
 // The player's camp 1 goes with the cards of camp 1; any other camp with those of camp 2.
 bool isSameCamp(const nlohmann::json& record, int userCamp) {
-    const int camp = intOf(record, "f_camp");
+    const int camp = ztJsonIntOf(record, "f_camp");
     return userCamp == 1 ? camp == 1 : camp == 2;
 }
 
 // base + level x ratio a x ratio b, in single precision, the level multiplied by ratio a first.
 int scaled(const nlohmann::json& record, const char* base, const char* ratioA, const char* ratioB) {
-    const float level = static_cast<float>(intOf(record, "f_card_level"));
+    const float level = static_cast<float>(ztJsonIntOf(record, "f_card_level"));
     const float value =
-        static_cast<float>(intOf(record, base)) + level * floatOf(record, ratioA) * floatOf(record, ratioB);
+        static_cast<float>(ztJsonIntOf(record, base)) + level * floatOf(record, ratioA) * floatOf(record, ratioB);
     return static_cast<int>(value);
 }
 
@@ -95,20 +93,20 @@ int RoleCardList::attackOf(const nlohmann::json& record) {
 }
 
 RoleCardList::Worth RoleCardList::salePriceOf(const nlohmann::json& record, int userCamp) {
-    const int base = intOf(record, "f_price_base");
+    const int base = ztJsonIntOf(record, "f_price_base");
     if (isSpecialCard(record)) return {base, ""};
-    const int price = base + intOf(record, "f_card_level") * base / 10;
+    const int price = base + ztJsonIntOf(record, "f_card_level") * base / 10;
     if (isSameCamp(record, userCamp)) return {static_cast<int>(price * 0.85), ""};
     // The notes are what the sale page has always shown; the factors are what the server pays.
-    if (intOf(record, "f_camp") == 3) return {static_cast<int>(price * 0.88), "仙道x1.2％"};
+    if (ztJsonIntOf(record, "f_camp") == 3) return {static_cast<int>(price * 0.88), "仙道x1.2％"};
     return {price, "敌军x1.5％"};
 }
 
 RoleCardList::Worth RoleCardList::experienceOf(const nlohmann::json& record, int userCamp) {
-    const int value = intOf(record, "f_card_level") * intOf(record, "f_exp_base");
+    const int value = ztJsonIntOf(record, "f_card_level") * ztJsonIntOf(record, "f_exp_base");
     if (isSpecialCard(record)) return {value * 2, ""};
     if (isSameCamp(record, userCamp)) return {static_cast<int>(value * 1.5), "我军x1.5％"};
-    if (intOf(record, "f_camp") == 3) return {static_cast<int>(value * 1.2), "仙道x1.2％"};
+    if (ztJsonIntOf(record, "f_camp") == 3) return {static_cast<int>(value * 1.2), "仙道x1.2％"};
     return {value, ""};
 }
 
@@ -157,10 +155,10 @@ bool RoleCardList::initWithDict(CardRecordRef record, int type, VKScrollView* la
     bgNameOn_ = bgNameOff_.empty() ? "" : bgNameOff_ + "On";
     backGround_ = ui::addSprite(this, bgNameOff_, CGPointZero);
 
-    const int job = intOf(r, "f_job");
+    const int job = ztJsonIntOf(r, "f_job");
     jobTag_ = ui::addSprite(this, fmt::format("SJob_{:02d}", job >= 2 && job <= 14 ? job : 1), CGPointMake(-67, 34));
     jobTag_->setScale(0.5f);
-    const int camp = intOf(r, "f_camp");
+    const int camp = ztJsonIntOf(r, "f_camp");
     campTag_ = ui::addSprite(this,
                              camp == 3   ? "SmallCampIconX"
                              : camp == 2 ? "SmallCampIconS"
@@ -170,7 +168,7 @@ bool RoleCardList::initWithDict(CardRecordRef record, int type, VKScrollView* la
     // Placed now (the kind may move it), added over its outline once the kind's content stands.
     Ref<ZTLabelTTF> name;
     if (!isPlayerKind(type)) {
-        name = ui::makeLabel(textOf(r, "f_name"), gameFont(13, 110, kNameColour, kZTTextAlignmentLeft));
+        name = ui::makeLabel(ztJsonStringOf(r, "f_name"), gameFont(13, 110, kNameColour, kZTTextAlignmentLeft));
         name->setPosition(CGPointMake(20, 34));
         nameLabel_ = name.get();
     }
@@ -243,14 +241,14 @@ bool RoleCardList::initWithDict(CardRecordRef record, int type, VKScrollView* la
 
 void RoleCardList::createMoreInfo() {
     const nlohmann::json& r = *itemDict_;
-    levelLabel_ = ui::addLabel(this, fmt::format("Lv {}/{}", textOf(r, "f_card_level"), textOf(r, "f_max_level")),
+    levelLabel_ = ui::addLabel(this, fmt::format("Lv {}/{}", ztJsonStringOf(r, "f_card_level"), ztJsonStringOf(r, "f_max_level")),
                                gameFont(9, 50, kLevelColour, kZTTextAlignmentCenter), CGPointMake(-105, 34));
-    zhenfaLabel_ = ui::addLabel(this, textOf(r, "f_zhenfa_name"), plain(10, 100), CGPointZero);
-    skillLabel_ = ui::addLabel(this, textOf(r, "f_cti_name"), plain(10, 100), CGPointZero);
-    weaponLabel_ = ui::addLabel(this, textOf(r, "f_weapon_name"), plain(10, 100), CGPointZero);
+    zhenfaLabel_ = ui::addLabel(this, ztJsonStringOf(r, "f_zhenfa_name"), plain(10, 100), CGPointZero);
+    skillLabel_ = ui::addLabel(this, ztJsonStringOf(r, "f_cti_name"), plain(10, 100), CGPointZero);
+    weaponLabel_ = ui::addLabel(this, ztJsonStringOf(r, "f_weapon_name"), plain(10, 100), CGPointZero);
     hpLabel_ = ui::addLabel(this, fmt::format("{}", hitPointsOf(r)), plain(10, 100), CGPointMake(93, 6));
     apLabel_ = ui::addLabel(this, fmt::format("{}", attackOf(r)), plain(10, 100), CGPointMake(93, -14));
-    lpLabel_ = ui::addLabel(this, textOf(r, "f_need_lp"), plain(10, 100), CGPointMake(93, -34));
+    lpLabel_ = ui::addLabel(this, ztJsonStringOf(r, "f_need_lp"), plain(10, 100), CGPointMake(93, -34));
     checkBoxEmpty_ = addMark(this, "SelectCardItemCheckBoxEmpty", CGPointMake(115, -15), 1);
     checkBoxFull_ = addMark(this, "SelectCardItemCheckBoxFull", CGPointMake(115, -15), 1);
     lpTag_ = addMark(this, "ItemStatusLPNotEnough", CGPointMake(110, -5), 0.9f);
@@ -270,7 +268,7 @@ void RoleCardList::showListType1() {
     zhenfaLabel_->setPosition(CGPointMake(3, -34));
     if (funType_ == kPicker) checkBoxEmpty_->setVisible(true);
     showMasterAndSlave();
-    isLocked_ = textOf(*itemDict_, "f_lock") == "1";
+    isLocked_ = ztJsonStringOf(*itemDict_, "f_lock") == "1";
     lockTag_->setVisible(isLocked_);
 }
 
@@ -288,9 +286,9 @@ void RoleCardList::showListType3() {
     usedTag_ = addMark(this, "ItemStatusUsed", CGPointMake(110, -8), 0.9f);
     lockTag_ = addMark(this, "LockTag", CGPointMake(110, -8), 0.5f);
     // The dissolve page refuses a locked card by this flag, so the row reads it as the card rows do.
-    isLocked_ = textOf(r, "f_lock") == "1";
+    isLocked_ = ztJsonStringOf(r, "f_lock") == "1";
     lockTag_->setVisible(isLocked_);
-    ui::addLabel(this, fmt::format("可获得精元：{}", intOf(r, "f_get_blocks")), plain(12, 150, kPageTextColour),
+    ui::addLabel(this, fmt::format("可获得精元：{}", ztJsonIntOf(r, "f_get_blocks")), plain(12, 150, kPageTextColour),
                  CGPointMake(6, -10));
     zeroButton_ = ui::menuOf(ui::addButton(this, {"ButtonZeroOff", "ButtonZeroOn"}, CGPointMake(98, -11), this,
                                            ZT_SELECTOR(RoleCardList, zeroButtonClick)));
@@ -302,9 +300,9 @@ void RoleCardList::showListType4() {
     jobTag_->setPosition(CGPointMake(-63, 16));
     campTag_->setPosition(CGPointMake(-44, 16));
     notTogetherTag_ = addMark(this, "ItemStatusNotTogether", CGPointMake(110, -4), 0.9f);
-    ui::addLabel(this, fmt::format("魂魄：{}/{}", intOf(r, "f_blocks"), intOf(r, "f_need_blocks")),
+    ui::addLabel(this, fmt::format("魂魄：{}/{}", ztJsonIntOf(r, "f_blocks"), ztJsonIntOf(r, "f_need_blocks")),
                  plain(12, 150, kPageTextColour), CGPointMake(6, -3));
-    ui::addLabel(this, fmt::format("可使用精元：{}", intOf(r, "f_use_jingyuan")), plain(12, 150, kPageTextColour),
+    ui::addLabel(this, fmt::format("可使用精元：{}", ztJsonIntOf(r, "f_use_jingyuan")), plain(12, 150, kPageTextColour),
                  CGPointMake(6, -16));
     soulButton_ = ui::menuOf(ui::addButton(this, {"SoulButtonOff", "SoulButtonOn"}, CGPointMake(98, -11), this,
                                            ZT_SELECTOR(RoleCardList, callingButtonClick)));
@@ -315,15 +313,15 @@ void RoleCardList::createFriendInfo() {
     jobTag_->setPosition(CGPointMake(-66, 25));
     campTag_->setPosition(CGPointMake(-45.5f, 25));
     cardIcon_->setPosition(CGPointMake(-105.5f, 5));
-    ui::addLabel(this, textOf(r, "f_nick"), gameFont(11, 150, kNickColour, kZTTextAlignmentLeft),
+    ui::addLabel(this, ztJsonStringOf(r, "f_nick"), gameFont(11, 150, kNickColour, kZTTextAlignmentLeft),
                  CGPointMake(48.5f, 25.5f));
-    ui::addLabel(this, textOf(r, "f_player_level"), plain(10, 150), CGPointMake(33, 0));
-    ui::addLabel(this, textOf(r, "f_ranking"), plain(10, 150), CGPointMake(106, 0));
+    ui::addLabel(this, ztJsonStringOf(r, "f_player_level"), plain(10, 150), CGPointMake(33, 0));
+    ui::addLabel(this, ztJsonStringOf(r, "f_ranking"), plain(10, 150), CGPointMake(106, 0));
     // A player without a PvE strength yet shows the PvP one.
-    const bool pvp = intOf(r, "f_pve_strength") < 1 && intOf(r, "f_pvp_strength") > 0;
-    ui::addLabel(this, textOf(r, pvp ? "f_pvp_strength" : "f_pve_strength"), plain(10, 150), CGPointMake(33, -23));
-    ui::addLabel(this, textOf(r, "f_login_date"), plain(10, 150), CGPointMake(106, -23));
-    levelLabel_ = ui::addLabel(this, fmt::format("Lv {}", textOf(r, "f_card_level")),
+    const bool pvp = ztJsonIntOf(r, "f_pve_strength") < 1 && ztJsonIntOf(r, "f_pvp_strength") > 0;
+    ui::addLabel(this, ztJsonStringOf(r, pvp ? "f_pvp_strength" : "f_pve_strength"), plain(10, 150), CGPointMake(33, -23));
+    ui::addLabel(this, ztJsonStringOf(r, "f_login_date"), plain(10, 150), CGPointMake(106, -23));
+    levelLabel_ = ui::addLabel(this, fmt::format("Lv {}", ztJsonStringOf(r, "f_card_level")),
                                gameFont(10, 90, kLevelColour, kZTTextAlignmentCenter), CGPointMake(-105, -32));
 }
 
@@ -332,7 +330,7 @@ void RoleCardList::showListType5() {
     isFriendTag_ = addMark(this, "ItemStatusIsFriend", CGPointMake(110, -8), 0.9f);
     notIsFriendTag_ = addMark(this, "ItemStatusNotFriend", CGPointMake(110, -8), 0.9f);
     xianYuanSprite_ = ui::addSprite(this, "AssistingFriendGetYuanBG", CGPointMake(90, 26));
-    xianYuanLabel_ = ui::addLabel(this, fmt::format("{} {}", kCanGetXianyuan, textOf(*itemDict_, "get_pve_score")),
+    xianYuanLabel_ = ui::addLabel(this, fmt::format("{} {}", kCanGetXianyuan, ztJsonStringOf(*itemDict_, "get_pve_score")),
                                   plain(9, 90, kStatusColour), CGPointMake(105, 26));
 }
 
@@ -351,7 +349,7 @@ void RoleCardList::showListType6() {
     lockTag_ = addMark(this, "LockTag", CGPointMake(110, -4), 0.5f);
     levelEnoughTag_ = addMark(this, "ItemStatusLevelIsEnough", CGPointMake(110, -4), 0.9f);
     ui::addSprite(this, sale ? "miniListPart1" : "miniListPart3", CGPointMake(-20, line));
-    levelLabel_ = ui::addLabel(this, fmt::format("{}/{}", textOf(r, "f_card_level"), textOf(r, "f_max_level")),
+    levelLabel_ = ui::addLabel(this, fmt::format("{}/{}", ztJsonStringOf(r, "f_card_level"), ztJsonStringOf(r, "f_max_level")),
                                plain(10, 50), CGPointMake(-12, sale ? -14.5f : -8.5f));
     const int userCamp = KWUC::sharedKWUC()->userCamp();
     if (!sale) {
@@ -360,7 +358,7 @@ void RoleCardList::showListType6() {
         ui::addLabel(this, exp.note, plain(9, 80, kNoteColour), CGPointMake(65, -19));
         return;
     }
-    ui::addLabel(this, textOf(r, "card_strength"), plain(10, 80), CGPointMake(72, -14.5f));
+    ui::addLabel(this, ztJsonStringOf(r, "card_strength"), plain(10, 80), CGPointMake(72, -14.5f));
     const Worth price = salePriceOf(r, userCamp);
     ZTSprite* gold = ui::addSprite(this, "ItemIconGold", CGPointMake(83.5f, 16));
     gold->setScale(0.6f);
@@ -372,11 +370,11 @@ void RoleCardList::showListType6() {
 void RoleCardList::showListType8() {
     createFriendInfo();
     xianYuanSprite_ = addMark(this, "AssistingFriendGetYuanBG", CGPointMake(100, 26), 1);
-    xianYuanLabel_ = ui::addLabel(this, fmt::format("{} {}", kCanGetXianyuan, textOf(*itemDict_, "get_pve_score")),
+    xianYuanLabel_ = ui::addLabel(this, fmt::format("{} {}", kCanGetXianyuan, ztJsonStringOf(*itemDict_, "get_pve_score")),
                                   plain(9, 90, kStatusColour, kZTTextAlignmentCenter), CGPointMake(102, 26.5f));
     xianYuanLabel_->setVisible(false);
     // Energy from this friend: 0 waiting to be taken, 1 taken today.
-    const int energy = intOf(*itemDict_, "f_rec_energy");
+    const int energy = ztJsonIntOf(*itemDict_, "f_rec_energy");
     if (energy == 0 || energy == 1) {
         xianYuanLabel_->setString(energy == 0 ? "接受论道" : "今日已论道");
         setShowXianYuan(true);
@@ -398,7 +396,7 @@ void RoleCardList::showListType9() {
 void RoleCardList::showListType10() {
     createFriendInfo();
     // No adding oneself as a friend.
-    if (intOf(*itemDict_, "f_uid") == ztIntValue(KWUC::sharedKWUC()->userID())) return;
+    if (ztJsonIntOf(*itemDict_, "f_uid") == ztIntValue(KWUC::sharedKWUC()->userID())) return;
     keepButton("rCLAddFriendClick",
                ui::menuOf(ui::addButton(this, {"ButtonAddFriendOff", "ButtonAddFriendOn"}, CGPointMake(105, -13), this,
                                         ZT_SELECTOR(RoleCardList, addFriendClick))));
@@ -407,7 +405,7 @@ void RoleCardList::showListType10() {
 void RoleCardList::showListType11() {
     createFriendInfo();
     xianYuanSprite_ = ui::addSprite(this, "AssistingFriendGetYuanBG", CGPointMake(100, 26));
-    xianYuanLabel_ = ui::addLabel(this, fmt::format("{}击败你", textOf(*itemDict_, "f_date")),
+    xianYuanLabel_ = ui::addLabel(this, fmt::format("{}击败你", ztJsonStringOf(*itemDict_, "f_date")),
                                   plain(9, 90, kStatusColour, kZTTextAlignmentCenter), CGPointMake(99, 26.5f));
     keepButton("rCLAvengeClick",
                ui::menuOf(ui::addButton(this, {"ButtonAvengeOff", "ButtonAvengeOn"}, CGPointMake(105, -13), this,
@@ -421,10 +419,10 @@ void RoleCardList::showListType12() { showListType6(); }
 
 void RoleCardList::showMasterAndSlave() {
     const nlohmann::json& r = *itemDict_;
-    const bool pveMaster = textOf(r, "f_pve_master") == "1";
-    const bool pveSlave = textOf(r, "f_pve_slave") == "1";
-    const bool pvpMaster = textOf(r, "f_pvp_master") == "1";
-    const bool pvpSlave = textOf(r, "f_pvp_slave") == "1";
+    const bool pveMaster = ztJsonStringOf(r, "f_pve_master") == "1";
+    const bool pveSlave = ztJsonStringOf(r, "f_pve_slave") == "1";
+    const bool pvpMaster = ztJsonStringOf(r, "f_pvp_master") == "1";
+    const bool pvpSlave = ztJsonStringOf(r, "f_pvp_slave") == "1";
     show(pveMasterTag_, pveMaster);
     show(pveSlaveTag_, pveSlave);
     show(pvpMasterTag_, pvpMaster);

@@ -12,6 +12,7 @@
 #include "engine/core/base/ZTWeak.h"
 #include "engine/core/support/ZTPropertyList.h"
 #include "game/cards/SelectItemCardNavBar.h"
+#include "game/cards/RowSlide.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/net/GameCall.h"
@@ -22,10 +23,6 @@
 
 namespace {
 
-constexpr float kSlideIn = 300;     // the start, right of the row's place
-constexpr float kRowInset = 10;     // the row's left edge in the list
-constexpr float kStagger = 0.07f;   // between the rows' slides
-constexpr float kSlideSeconds = 0.1f;
 constexpr float kFullPitch = 86;
 constexpr float kCompactPitch = 65;
 
@@ -47,7 +44,6 @@ const std::array<SelectItemCard::Scene, SelectItemCard::kSceneCount> kScenes = {
      "SelectUsedSkillTitle", "StrengthenLayerWithSkill"},
 }};
 
-int intOf(const nlohmann::json& record, const char* key) { return ztJsonInt(ztJsonMember(record, key)); }
 float floatOf(const nlohmann::json& record, const char* key) { return ztPlistFloat(ztJsonMember(record, key)); }
 
 void postScreen(const char* name) {
@@ -57,9 +53,9 @@ void postScreen(const char* name) {
 // Whether a ticked material's record names the same item as the row's.
 bool sameMaterial(int sceneType, const nlohmann::json& chosen, const nlohmann::json& row) {
     switch (sceneType) {
-        case 1: return intOf(chosen, "f_player_weapon_id") == intOf(row, "f_player_weapon_id");
-        case 3: return intOf(chosen, "f_player_zhenfa_id") == intOf(row, "f_player_zhenfa_id");
-        case 5: return intOf(chosen, "f_id") == intOf(row, "f_id") && intOf(chosen, "f_order") == intOf(row, "f_order");
+        case 1: return ztJsonIntOf(chosen, "f_player_weapon_id") == ztJsonIntOf(row, "f_player_weapon_id");
+        case 3: return ztJsonIntOf(chosen, "f_player_zhenfa_id") == ztJsonIntOf(row, "f_player_zhenfa_id");
+        case 5: return ztJsonIntOf(chosen, "f_id") == ztJsonIntOf(row, "f_id") && ztJsonIntOf(chosen, "f_order") == ztJsonIntOf(row, "f_order");
         default: return false;
     }
 }
@@ -190,12 +186,9 @@ void SelectItemCard::pagedListRows(const nlohmann::json& list) {
         ItemCardList* row = ItemCardList::itemWithDict(record, scene.listType, scene.showType, this);
         if (!row) continue;
         const float w = row->contentSize().width;
-        const CGPoint place = CGPointMake(w / 2 + kRowInset, height - float(pitch / 2) - float(i * pitch));
-        row->setPosition(CGPointMake(place.x + kSlideIn, place.y));
         row->setParentLayer(scrollView);
         if (scrollView) scrollView->addChild(row);
-        row->runAction(ZTSequence::actions({ZTDelayTime::actionWithDuration(kStagger * float(i)),
-                                            ZTMoveTo::actionWithDuration(kSlideSeconds, place)}));
+        rowslide::slideIn(row, rowslide::placeOf(w, height - float(pitch / 2) - float(i * pitch)), i);
         itemList_.emplace_back(row);
         ++i;
     }
@@ -229,9 +222,9 @@ void SelectItemCard::setCardTag() {
             });
             if (ticked) row->setSelected(true);
         }
-        if ((sceneType_ == 0 || sceneType_ == 2) && intOf(record, "f_get_id") == 0) row->setLevelEnough(true);
-        if (sceneType_ == 4 && intOf(record, "f_level") >= intOf(record, "f_max_level")) row->setLevelEnough(true);
-        if ((sceneType_ == 1 || sceneType_ == 3) && intOf(record, "f_player_card_id") > 0) row->setAlertUsed(true);
+        if ((sceneType_ == 0 || sceneType_ == 2) && ztJsonIntOf(record, "f_get_id") == 0) row->setLevelEnough(true);
+        if (sceneType_ == 4 && ztJsonIntOf(record, "f_level") >= ztJsonIntOf(record, "f_max_level")) row->setLevelEnough(true);
+        if ((sceneType_ == 1 || sceneType_ == 3) && ztJsonIntOf(record, "f_player_card_id") > 0) row->setAlertUsed(true);
     }
 }
 
@@ -316,10 +309,10 @@ void SelectItemCard::countPriceValue() {
     bar->showLearn(this);
     bar->setParentCommander(this);
 
-    const int silver = intOf(*item, "f_level") * n * 10000;
+    const int silver = ztJsonIntOf(*item, "f_level") * n * 10000;
     float sum = 0;
     for (const nlohmann::json& record : chosen) sum += floatOf(record, "f_get_odds");
-    const float divisor = sceneType_ == 5 ? float(SqlMan::sharedSqlMan()->getBookExp(intOf(*item, "f_level")))
+    const float divisor = sceneType_ == 5 ? float(SqlMan::sharedSqlMan()->getBookExp(ztJsonIntOf(*item, "f_level")))
                                           : floatOf(*item, "f_upgrade_odds");
     const float odds = oddsOf(sum, divisor);
 

@@ -9,6 +9,7 @@
 #include "engine/core/base/ZTNotificationCenter.h"
 #include "engine/core/base/ZTWeak.h"
 #include "game/cards/SelectRoleCardNavBar.h"
+#include "game/cards/RowSlide.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/net/GameCall.h"
@@ -21,10 +22,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr float kSlideIn = 300;    // the start, right of the row's place
-constexpr float kRowInset = 10;    // the row's left edge in the list
-constexpr float kStagger = 0.07f;  // between the rows' slides
-constexpr float kSlideSeconds = 0.1f;
 constexpr const char* kReplaceTag = "replace";
 
 constexpr const char* kEndpoints[SelectRoleCard::kSceneCount] = {
@@ -36,15 +33,14 @@ constexpr const char* kScreenNames[SelectRoleCard::kSceneCount] = {
     "selectWithForUpgrade", "selectWithEvolve", "selectWithEquipWeapon", "selectWithEquipZhenfa",
 };
 
-int intOf(const json& record, const char* key) { return ztJsonInt(ztJsonMember(record, key)); }
 
-int cardIdOf(const RoleCardList* row) { return intOf(*row->itemDict(), "f_player_card_id"); }
+int cardIdOf(const RoleCardList* row) { return ztJsonIntOf(*row->itemDict(), "f_player_card_id"); }
 
 // Whether a list of slot records holds the card.
 bool holdsCard(const json& slots, int playerCardId) {
     if (!slots.is_array()) return false;
     return std::any_of(slots.begin(), slots.end(),
-                       [&](const json& slot) { return intOf(slot, "f_player_card_id") == playerCardId; });
+                       [&](const json& slot) { return ztJsonIntOf(slot, "f_player_card_id") == playerCardId; });
 }
 
 }  // namespace
@@ -63,7 +59,7 @@ std::string SelectRoleCard::teamString(int masterCardId, const json& slaveCardLi
     if (slaveCardList.is_array()) {
         for (const json& slot : slaveCardList) {
             if (members == kMaxSlaves) break;
-            const int id = intOf(slot, "f_player_card_id");
+            const int id = ztJsonIntOf(slot, "f_player_card_id");
             team += id == masterCardId ? std::string("0,") : ztJsonString(ztJsonMember(slot, "f_player_card_id")) + ",";
             ++members;
         }
@@ -79,7 +75,7 @@ SelectRoleCard::MaterialPreview SelectRoleCard::materialPreview(const json& mate
     if (materials.is_array()) {
         for (const json& card : materials) preview.experience += RoleCardList::experienceOf(card, userCamp).value;
     }
-    preview.silver = intOf(upgradeCard, "f_card_level") * count * 100;
+    preview.silver = ztJsonIntOf(upgradeCard, "f_card_level") * count * 100;
     return preview;
 }
 
@@ -172,8 +168,8 @@ void SelectRoleCard::readStoredTeam() {
     SqlMan* sql = SqlMan::sharedSqlMan();
     if (masterCardID_ == 0) {
         const json master = isPvp() ? sql->getPvpMasterCard() : sql->getMasterCard();
-        masterCardID_ = intOf(master, "f_player_card_id");
-        masterCardSystemID_ = intOf(master, "f_system_card_id");
+        masterCardID_ = ztJsonIntOf(master, "f_player_card_id");
+        masterCardSystemID_ = ztJsonIntOf(master, "f_system_card_id");
         (isPvp() ? pvpMasterCardID_ : pveMasterCardID_) = masterCardID_;
     }
     if (!loadSlaveCard_) {
@@ -204,12 +200,9 @@ void SelectRoleCard::pagedListRows(const json& list) {
     scroller->setContentHeight(height, true);
     for (std::size_t i = 0; i < itemList_.size(); ++i) {
         RoleCardList* row = itemList_[i].get();
-        const float x = row->contentSize().width / 2 + kRowInset;
-        const float y = height - float(int(i) * pitch) - float(pitch / 2);
-        row->setPosition(CGPointMake(x + kSlideIn, y));
         if (scrollView) scrollView->addChild(row);
-        row->runAction(ZTSequence::actions({ZTDelayTime::actionWithDuration(kStagger * float(i)),
-                                            ZTMoveTo::actionWithDuration(kSlideSeconds, CGPointMake(x, y))}));
+        rowslide::slideIn(row, rowslide::placeOf(row->contentSize().width, height - float(int(i) * pitch) - float(pitch / 2)),
+                          int(i));
     }
     if (isTeamScene()) countLPValue();
     setCardTag();
@@ -231,12 +224,12 @@ void SelectRoleCard::setCardTag() {
     const int maxLP = kwuc->userMaxLP();
     const json& storedSlaves = isPvp() ? pvpSlaveCardList_ : pveSlaveCardList_;
     const int storedMaster = isPvp() ? pvpMasterCardID_ : pveMasterCardID_;
-    const int upgradeCard = intOf(kwuc->cacheUpgradeDict(), "f_player_card_id");
+    const int upgradeCard = ztJsonIntOf(kwuc->cacheUpgradeDict(), "f_player_card_id");
     for (const Ref<RoleCardList>& ref : itemList_) {
         RoleCardList* row = ref.get();
         const json& record = *row->itemDict();
-        const int id = intOf(record, "f_player_card_id");
-        const int needLP = intOf(record, "f_need_lp");
+        const int id = ztJsonIntOf(record, "f_player_card_id");
+        const int needLP = ztJsonIntOf(record, "f_need_lp");
         row->setShowUsed(false);
         row->setShowLP(false);
         row->setSelected(false);
@@ -255,7 +248,7 @@ void SelectRoleCard::setCardTag() {
                 if (holdsCard(slaveCardList_, id)) row->setSelected(true);
                 break;
             case kUpgrade:
-                if (intOf(record, "f_card_level") >= intOf(record, "f_max_level")) row->setLevelEnough(true);
+                if (ztJsonIntOf(record, "f_card_level") >= ztJsonIntOf(record, "f_max_level")) row->setLevelEnough(true);
                 break;
             case kForUpgrade: {
                 if (id == upgradeCard) row->setShowUsed(true);
@@ -264,13 +257,13 @@ void SelectRoleCard::setCardTag() {
                 break;
             }
             case kEvolve:
-                if (intOf(record, "f_card_level") < intOf(record, "f_max_level")) row->setLevelNotEnoughTag(true);
+                if (ztJsonIntOf(record, "f_card_level") < ztJsonIntOf(record, "f_max_level")) row->setLevelNotEnoughTag(true);
                 break;
             case kEquipWeapon:
-                if (intOf(record, "f_weapon_id") > 0) row->setAlertUsed(true);
+                if (ztJsonIntOf(record, "f_weapon_id") > 0) row->setAlertUsed(true);
                 break;
             case kEquipZhenfa:
-                if (intOf(record, "f_zhenfa_id") > 0) row->setAlertUsed(true);
+                if (ztJsonIntOf(record, "f_zhenfa_id") > 0) row->setAlertUsed(true);
                 break;
             default:
                 break;
@@ -354,7 +347,7 @@ void SelectRoleCard::selectMasterCard(RoleCardList* row) {
     if (row->isShowUsed() || row->isShowLp()) return;
     // A member made leader stays in the member list; the team string sends its place as 0.
     masterCardID_ = cardIdOf(row);
-    masterCardSystemID_ = intOf(*row->itemDict(), "f_system_card_id");
+    masterCardSystemID_ = ztJsonIntOf(*row->itemDict(), "f_system_card_id");
     countLPValue();
     setCardTag();
 }
@@ -365,7 +358,7 @@ void SelectRoleCard::selectSlaveCard(RoleCardList* row) {
     const int id = cardIdOf(row);
     if (row->isSelected()) {
         for (auto it = slaveCardList_.begin(); it != slaveCardList_.end(); ++it) {
-            if (intOf(*it, "f_player_card_id") == id) {
+            if (ztJsonIntOf(*it, "f_player_card_id") == id) {
                 slaveCardList_.erase(it);
                 break;
             }
@@ -381,7 +374,7 @@ void SelectRoleCard::selectSlaveCard(RoleCardList* row) {
     if (!holdsCard(slaveCardList_, id)) {
         slaveCardList_.push_back(
             {{"f_player_card_id", fmt::format("{}", id)},
-             {"f_system_card_id", fmt::format("{}", intOf(*row->itemDict(), "f_system_card_id"))}});
+             {"f_system_card_id", fmt::format("{}", ztJsonIntOf(*row->itemDict(), "f_system_card_id"))}});
     }
     countLPValue();
     setCardTag();
@@ -452,9 +445,9 @@ void SelectRoleCard::countPriceValue() {
     if (kwuc->userGold() < preview.silver) toast(kSilverShortText);
 
     const int level =
-        SqlMan::sharedSqlMan()->countLevelByExp(intOf(card, "f_exp") + preview.experience, intOf(card, "f_exp_type"));
+        SqlMan::sharedSqlMan()->countLevelByExp(ztJsonIntOf(card, "f_exp") + preview.experience, ztJsonIntOf(card, "f_exp_type"));
     std::string levelText = fmt::format("{}", level);
-    if (level >= intOf(card, "f_max_level")) {
+    if (level >= ztJsonIntOf(card, "f_max_level")) {
         toast(kNearlyFullText);
         levelText = "MAX";
     }

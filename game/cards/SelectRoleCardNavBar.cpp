@@ -10,13 +10,13 @@
 
 namespace {
 
-constexpr int kScenes = 9;
-constexpr const char* kTitles[kScenes] = {
+constexpr int kRoleNavScenes = 9;
+constexpr const char* kTitles[kRoleNavScenes] = {
     "SelectMainCardTitle",      "SelectSlaveCardTitle",   "SelectPvpMainCardTitle",
     "SelectPvpSlaveCardTitle",  "HeroUpgradeSelectTitle", "HeroUpgradeSelectSlaveTitle",
     "HeroEvolveSelectBtnTitle", "SelectEquipTitle",       "SelectEquipTitle",
 };
-constexpr const char* kReturns[kScenes] = {
+constexpr const char* kReturns[kRoleNavScenes] = {
     "MainLayer",    "MainLayer",   "PvpTeamLayer", "PvpTeamLayer", "UpgradeLayer",
     "UpgradeLayer", "EvolveLayer", "WeaponLayer",  "ZhenfaLayer",
 };
@@ -24,11 +24,11 @@ constexpr const char* kReturns[kScenes] = {
 }  // namespace
 
 const char* SelectRoleCardNavBar::titleOf(int sceneType) {
-    return sceneType >= 0 && sceneType < kScenes ? kTitles[sceneType] : "HeroUpgradeSelectTitle";
+    return sceneType >= 0 && sceneType < kRoleNavScenes ? kTitles[sceneType] : "HeroUpgradeSelectTitle";
 }
 
 const char* SelectRoleCardNavBar::returnScreenOf(int sceneType) {
-    return sceneType >= 0 && sceneType < kScenes ? kReturns[sceneType] : "MainLayer";
+    return sceneType >= 0 && sceneType < kRoleNavScenes ? kReturns[sceneType] : "MainLayer";
 }
 
 SelectRoleCardNavBar* SelectRoleCardNavBar::loadWithType(int sceneType, ZTObject* commander) {

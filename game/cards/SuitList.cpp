@@ -17,7 +17,6 @@ constexpr ztColor3B kNameColour{233, 213, 197};
 constexpr ztColor3B kCountColour{179, 38, 16};
 constexpr ztColor3B kTextColour{225, 205, 143};
 
-std::string textOf(const nlohmann::json& record, const char* key) { return ztJsonString(ztJsonMember(record, key)); }
 
 // The set's lines: bold, right-aligned in a box 150 x 30.
 ui::TextStyle lineStyle() {
@@ -56,7 +55,7 @@ bool SuitList::initWithDict(const nlohmann::json& record, int type) {
     }
 
     backGround_ = ui::addSprite(this, "CommonItemListBG", CGPointZero);
-    ui::addOutlinedLabel(this, textOf(itemDict_, "f_name"),
+    ui::addOutlinedLabel(this, ztJsonStringOf(itemDict_, "f_name"),
                          {.size = 14, .colour = kNameColour, .box = {100, 30}, .align = kZTTextAlignmentLeft},
                          CGPointMake(-62, 38));
 
@@ -68,14 +67,14 @@ bool SuitList::initWithDict(const nlohmann::json& record, int type) {
 
     if (funType_ == kHelp) {
         ui::addSprite(this, "SuitItemsTip", CGPointMake(68, 38));
-        ui::addLabel(this, fmt::format("{},{}", textOf(itemDict_, "f_use"), textOf(itemDict_, "f_source")), lineStyle(),
+        ui::addLabel(this, fmt::format("{},{}", ztJsonStringOf(itemDict_, "f_use"), ztJsonStringOf(itemDict_, "f_source")), lineStyle(),
                      CGPointMake(56, 38.5f));
     } else if (funType_ == kBag) {
         ui::addSprite(this, "SuitItemsCount", CGPointMake(94, 44));
-        ui::addLabel(this, fmt::format("已收集{}套", textOf(itemDict_, "f_suit_count")), lineStyle(),
+        ui::addLabel(this, fmt::format("已收集{}套", ztJsonStringOf(itemDict_, "f_suit_count")), lineStyle(),
                      CGPointMake(42, 44.5f));
         ui::addSprite(this, "SuitItemsCount", CGPointMake(88, 30));
-        ui::addLabel(this, textOf(itemDict_, "f_use"), lineStyle(), CGPointMake(42, 30.5f));
+        ui::addLabel(this, ztJsonStringOf(itemDict_, "f_use"), lineStyle(), CGPointMake(42, 30.5f));
     }
 
     maskGround_ = ui::addSprite(this, "CommonItemListFrame", CGPointZero, 10);
@@ -89,7 +88,7 @@ void SuitList::addItem(const nlohmann::json& item, int k) {
     icon->setPosition(CGPointMake(x, -10));
     icon->setDisableDispatcher();
     addChild(icon);
-    ui::addLabel(this, textOf(item, "f_name"),
+    ui::addLabel(this, ztJsonStringOf(item, "f_name"),
                  {.font = "Helvetica-Bold", .size = 10, .box = {46, 30}, .align = kZTTextAlignmentCenter},
                  CGPointMake(x, -40));
     if (ztJsonInt(ztJsonMember(item, "f_item_count")) <= 0) return;

@@ -45,7 +45,6 @@ float expPercent(const KWUC* state) {
 }
 
 // The integer of a row or reply member, read leniently.
-int intOf(const nlohmann::json& record, const char* key) { return ztJsonInt(ztJsonMember(record, key)); }
 
 // The flying kinds the news poll launches after a delay.
 enum Launch : int { kLaunchAdventure, kLaunchFriend, kLaunchShop };
@@ -105,29 +104,29 @@ void TopBar::readPlayerRow() {
     const nlohmann::json row = sql->getPlayerData();
     KWUC* state = KWUC::sharedKWUC();
     state->setUserNick(ztJsonString(ztJsonMember(row, "f_nick")));
-    state->setUserVip(intOf(row, "f_vip"));
-    state->setUserLevel(intOf(row, "f_level"));
-    state->setUserEnergy(intOf(row, "f_energy"));
-    state->setUserMaxEnergy(intOf(row, "f_max_energy"));
-    state->setUserEnergyDate(intOf(row, "f_energy_date"));
-    state->setUserPower(intOf(row, "f_power"));
-    state->setUserMaxPower(intOf(row, "f_max_power"));
-    state->setUserPowerDate(intOf(row, "f_power_date"));
-    state->setUserCamp(intOf(row, "f_camp"));
-    state->setUserMoney(intOf(row, "f_money"));
-    state->setUserGold(intOf(row, "f_gold"));
-    state->setUserMaxCard(intOf(row, "f_maxcard"));
-    state->setUserMaxFriend(intOf(row, "f_maxfriend"));
-    state->setUserMaxLP(intOf(row, "f_max_lp"));
-    state->setUserUBlocks(intOf(row, "f_ucard_blocks"));
-    state->setUserPvpCounts(intOf(row, "f_pvp_counts"));
-    state->setUserPvpRanking(intOf(row, "f_pvp_ranking"));
+    state->setUserVip(ztJsonIntOf(row, "f_vip"));
+    state->setUserLevel(ztJsonIntOf(row, "f_level"));
+    state->setUserEnergy(ztJsonIntOf(row, "f_energy"));
+    state->setUserMaxEnergy(ztJsonIntOf(row, "f_max_energy"));
+    state->setUserEnergyDate(ztJsonIntOf(row, "f_energy_date"));
+    state->setUserPower(ztJsonIntOf(row, "f_power"));
+    state->setUserMaxPower(ztJsonIntOf(row, "f_max_power"));
+    state->setUserPowerDate(ztJsonIntOf(row, "f_power_date"));
+    state->setUserCamp(ztJsonIntOf(row, "f_camp"));
+    state->setUserMoney(ztJsonIntOf(row, "f_money"));
+    state->setUserGold(ztJsonIntOf(row, "f_gold"));
+    state->setUserMaxCard(ztJsonIntOf(row, "f_maxcard"));
+    state->setUserMaxFriend(ztJsonIntOf(row, "f_maxfriend"));
+    state->setUserMaxLP(ztJsonIntOf(row, "f_max_lp"));
+    state->setUserUBlocks(ztJsonIntOf(row, "f_ucard_blocks"));
+    state->setUserPvpCounts(ztJsonIntOf(row, "f_pvp_counts"));
+    state->setUserPvpRanking(ztJsonIntOf(row, "f_pvp_ranking"));
     state->setUserPvpTitle(ztJsonString(ztJsonMember(row, "f_pvp_title")));
-    state->setUserPveScore(intOf(row, "f_pve_score"));
-    state->setUserPvpScore(intOf(row, "f_pvp_score"));
-    state->setUserExp(intOf(row, "f_exp"));
-    state->setUserMaxExp(intOf(sql->getPlayerMaxExpValue(state->userLevel()), "f_exp"));
-    state->setUserNextExp(intOf(row, "f_next_exp"));
+    state->setUserPveScore(ztJsonIntOf(row, "f_pve_score"));
+    state->setUserPvpScore(ztJsonIntOf(row, "f_pvp_score"));
+    state->setUserExp(ztJsonIntOf(row, "f_exp"));
+    state->setUserMaxExp(ztJsonIntOf(sql->getPlayerMaxExpValue(state->userLevel()), "f_exp"));
+    state->setUserNextExp(ztJsonIntOf(row, "f_next_exp"));
 }
 
 ZTProgressTimer* TopBar::makeBar(const char* frame, float x, float y) {
@@ -296,8 +295,8 @@ void TopBar::setPlayerExp(int exp, int level, bool setDB) {
     KWUC* state = KWUC::sharedKWUC();
     if (state->userLevel() < level) {
         SqlMan* sql = SqlMan::sharedSqlMan();
-        state->setUserMaxExp(intOf(sql->getPlayerMaxExpValue(level), "f_exp"));
-        state->setUserNextExp(intOf(sql->getPlayerMaxExpValue(level + 1), "f_exp"));
+        state->setUserMaxExp(ztJsonIntOf(sql->getPlayerMaxExpValue(level), "f_exp"));
+        state->setUserNextExp(ztJsonIntOf(sql->getPlayerMaxExpValue(level + 1), "f_exp"));
     }
     state->setUserExp(exp);
     state->setUserLevel(level);
@@ -371,7 +370,7 @@ void TopBar::getRadio() {
 }
 
 void TopBar::requestFinished(const nlohmann::json& payload) {
-    KWUC::sharedKWUC()->setServerTime(intOf(payload, "f_time"));
+    KWUC::sharedKWUC()->setServerTime(ztJsonIntOf(payload, "f_time"));
     radioList_ = ztJsonMember(payload, "list");
     runRadio();
     checkNews(payload);
@@ -444,7 +443,7 @@ void TopBar::checkNews(const nlohmann::json& payload) {
     state->setWingSaberAdventureNum(0);
     const bool bottomBarVisible = BottomBar::sharedBottomBar()->isVisible();
 
-    const int messages = intOf(payload, "f_message_new");
+    const int messages = ztJsonIntOf(payload, "f_message_new");
     if (messages > 0) {
         state->setWingSaberMsgNum(messages);
         if (state->runningLayer() == "MainLayer") {
@@ -463,7 +462,7 @@ void TopBar::checkNews(const nlohmann::json& payload) {
 
     bool adventureNews = false;
     const auto adventureFlag = [&](const char* key, void (KWUC::*set)(bool)) {
-        if (intOf(payload, key) < 1) return;
+        if (ztJsonIntOf(payload, key) < 1) return;
         (state->*set)(true);
         state->setWingSaberAdventureNum(std::int8_t(state->wingSaberAdventureNum() + 1));
         adventureNews = true;
@@ -476,11 +475,11 @@ void TopBar::checkNews(const nlohmann::json& payload) {
         launchLater(state->wingSaberTime(), kLaunchAdventure);
         state->setWingSaberTime(state->wingSaberTime() + kLaunchStep);
     }
-    if (intOf(payload, "f_request_new") > 0 && !state->wingSaberFriendRe() && bottomBarVisible) {
+    if (ztJsonIntOf(payload, "f_request_new") > 0 && !state->wingSaberFriendRe() && bottomBarVisible) {
         launchLater(state->wingSaberTime(), kLaunchFriend);
         state->setWingSaberTime(state->wingSaberTime() + kLaunchStep);
     }
-    if (intOf(payload, "f_freelottery_new") >= 1 && !state->wingSaberShop() && bottomBarVisible) {
+    if (ztJsonIntOf(payload, "f_freelottery_new") >= 1 && !state->wingSaberShop() && bottomBarVisible) {
         launchLater(state->wingSaberTime(), kLaunchShop);
     }
 }

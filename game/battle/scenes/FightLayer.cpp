@@ -81,11 +81,9 @@ constexpr std::array<ShakeStep, 10> kShake{{{18, 18, 0.05f},
                                             {-3, 0, 0.035f},
                                             {0, 0, 0.035f}}};
 
-ZTFiniteTimeAction* moveTo(float seconds, CGPoint point) { return ZTMoveTo::actionWithDuration(seconds, point); }
 ZTFiniteTimeAction* easedMoveTo(float seconds, CGPoint point) {
     return ZTEaseSineInOut::actionWithAction(ZTMoveTo::actionWithDuration(seconds, point));
 }
-ZTFiniteTimeAction* scaleTo(float seconds, float scale) { return ZTScaleTo::actionWithDuration(seconds, scale); }
 
 // A step that turns the card face up or down.
 ZTFiniteTimeAction* flipTo(FightCard* card, bool faceDown) {

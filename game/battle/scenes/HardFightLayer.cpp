@@ -96,12 +96,6 @@ void showBar(FightCard* card, bool shown) {
     if (ZTProgressTimer* bar = card->HPProgress()) bar->setVisible(shown);
 }
 
-ZTFiniteTimeAction* moveTo(float seconds, CGPoint point) { return ZTMoveTo::actionWithDuration(seconds, point); }
-ZTFiniteTimeAction* scaleTo(float seconds, float scale) { return ZTScaleTo::actionWithDuration(seconds, scale); }
-ZTFiniteTimeAction* fadeTo(float seconds, std::uint8_t opacity) { return ZTFadeTo::actionWithDuration(seconds, opacity); }
-ZTAction* forever(ZTFiniteTimeAction* action) {
-    return ZTRepeatForever::actionWithAction(static_cast<ZTActionInterval*>(action));
-}
 
 }  // namespace
 

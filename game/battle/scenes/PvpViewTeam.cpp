@@ -19,7 +19,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr ztColor3B kWhite{255, 255, 255};
+constexpr ztColor3B kTeamWhite{255, 255, 255};
 constexpr ztColor3B kNickColour{255, 241, 121};
 constexpr ztColor3B kCardNameColour{255, 230, 153};
 constexpr ztColor3B kFigureColour{20, 15, 10};
@@ -113,7 +113,7 @@ void PvpViewTeam::showMonsterMainInfo() { showMainInfo(sideOf("pk_data"), 135, 6
 void PvpViewTeam::showMainInfo(const json& side, float emblemX, float nickX, float textX) {
     ui::addSprite(this, ztJsonInt(ztJsonMember(side, "f_camp")) == 1 ? "MainTribeZ" : "MainTribeS", at(emblemX, 202));
     ui::addLabel(this, text(side, "f_nick"), style(12, kZTTextAlignmentCenter, kNickColour), at(nickX, 220));
-    const ui::TextStyle figure = style(10, kZTTextAlignmentLeft, kWhite);
+    const ui::TextStyle figure = style(10, kZTTextAlignmentLeft, kTeamWhite);
     ui::addLabel(this, "Lv:    " + text(side, "f_level"), figure, at(textX, 202));
     ui::addLabel(this, "实力: " + text(side, "f_pvp_strength"), figure, at(textX, 188));
     // A formation id without a row (or no id at all) names no formation.
@@ -156,7 +156,7 @@ void PvpViewTeam::showTeamInfo(int side) {
         addChild(job);
         ui::addLabel(this, text(record, "f_name"), style(10, kZTTextAlignmentLeft, kCardNameColour),
                      CGPointMake(x + (ours ? -8 : 155), y + 23));
-        ui::addOutlinedLabel(this, "Lv " + text(record, "f_card_level"), style(9, kZTTextAlignmentCenter, kWhite),
+        ui::addOutlinedLabel(this, "Lv " + text(record, "f_card_level"), style(9, kZTTextAlignmentCenter, kTeamWhite),
                              CGPointMake(x + (ours ? -128 : 35), y - 22));
         const float textX = x + (ours ? -22 : 140);
         ui::addLabel(this, "生命: " + text(record, "f_hp"), figure, CGPointMake(textX, y + 8));

@@ -24,3 +24,12 @@ std::string ztJsonString(const nlohmann::json& value);
 
 // The text form of a text or number value; nothing for null, objects and arrays.
 std::optional<std::string> ztJsonText(const nlohmann::json& value);
+
+// The readings above of a record's member: ztJsonInt(ztJsonMember(record, key)),
+// ztJsonString(ztJsonMember(record, key)).
+inline int ztJsonIntOf(const nlohmann::json& record, std::string_view key) {
+    return ztJsonInt(ztJsonMember(record, key));
+}
+inline std::string ztJsonStringOf(const nlohmann::json& record, std::string_view key) {
+    return ztJsonString(ztJsonMember(record, key));
+}
