@@ -77,13 +77,14 @@ TEST_P(PvpTeamRunTest, FromTheLadderToTheTeamPageItsFeudLogAndThePickerOfAPlace)
     EXPECT_TRUE(shows("salary", "SalaryLayer")) << tree("salary").dump(1);
     EXPECT_TRUE(showsIn("salary", "PvpNavBar", "1250"));
 
-    // The team frame and the log's dark backdrop are drawn where the page puts them.
+    // The team frame is drawn where the page puts it: from 170 to 295 points
+    // under the window's top on both screens (its strip right of the title
+    // and above the cards).
     const platform::Image shot = this->shot("team");
     ASSERT_GT(shot.width(), 0);
-    const float middle = heightOf(shot) / 2;
-    EXPECT_GT(shareOf(shot, 30, middle - 60, 290, middle - 30,
+    EXPECT_GT(shareOf(shot, 110, 176, 300, 198,
                       [](int r, int g, int b) { return r > 150 && g > 110 && b > 60 && r > b + 40; }),
-              0.3)
+              0.8)
         << "the team frame";
     expectNoSecret(result);
 }
