@@ -199,13 +199,7 @@ TEST_F(PvpTeamTest, AFailedOrRefusedLogLeavesTheTeamAndAReplyWithoutAListAnEmpty
         recorder_.clear();
         answerWith(c.rule);
         showPage();
-        const auto alerts = recorder_.recordsOf(Kind::Alert);
-        if (c.alert) {
-            ASSERT_EQ(alerts.size(), 1u);
-            EXPECT_EQ(alerts[0].text, c.alert);
-        } else {
-            EXPECT_TRUE(alerts.empty());
-        }
+        expectAlert(c.alert);
         EXPECT_TRUE(page_->itemList().empty());
         EXPECT_EQ(page_->cards().size(), 5u) << "the team stays";
         EXPECT_EQ(page_->lpLabel()->string(), "21/45");

@@ -200,13 +200,7 @@ TEST_F(SalaryTest, AnExchangeOfOtherKindsOrOneThatFailsRollsOnlyWhatItsReplyName
         advance(2.5);
         ASSERT_TRUE(settle());
 
-        const auto alerts = recorder_.recordsOf(Kind::Alert);
-        if (c.alert) {
-            ASSERT_EQ(alerts.size(), 1u);
-            EXPECT_EQ(alerts[0].text, c.alert);
-        } else {
-            EXPECT_TRUE(alerts.empty());
-        }
+        expectAlert(c.alert);
         Kind lastOverlay = Kind::CloseLoading;
         for (const auto& record : recorder_.records()) {
             if (record.kind == Kind::ShowLoading || record.kind == Kind::CloseLoading) lastOverlay = record.kind;
