@@ -44,6 +44,8 @@ PvpNavBar* PvpNavBar::loadWithType(int type, ZTLayer* commander) {
 void PvpNavBar::loadSheets() {
     ui::loadSheet("SelectCardItemCheckBoxEmpty", "List_Sheet.plist");
     ui::loadSheet("PvpListTitle", "PvpListSprite_Sheet.plist");
+    // The info line's strip is the barracks' page strip.
+    ui::loadSheet("CommonPageNavBG", "HeroList_Sheet.plist");
 }
 
 bool PvpNavBar::initWithType(int type, ZTLayer* commander) {

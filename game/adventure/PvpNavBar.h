@@ -42,8 +42,9 @@ public:
     static PvpNavBar* loadWithType(int type, ZTLayer* commander);
     bool initWithType(int type, ZTLayer* commander);
 
-    // The two sheets the bar and the PvP pages draw from, each read only when
-    // its check frame is not loaded yet.
+    // The sheets the bar and the PvP pages draw from (the lists', the PvP
+    // sheet, the barracks' sheet of the info line's strip), each read only
+    // when its check frame is not loaded yet.
     static void loadSheets();
 
     // Type 0 or 1: pvpNav; type 2: salaryNav; other types nothing.

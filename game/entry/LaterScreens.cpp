@@ -6,6 +6,7 @@
 // that each group grows in its own place.
 
 // PvP: the team page, the feud log, the salary.
+#include "game/adventure/PvpTeamLayer.h"
 
 // Level-up, evolution, strengthening.
 
@@ -25,6 +26,11 @@ namespace {
 
 const std::vector<LaterScreen> kLater = {
     // PvP: the team page, the feud log, the salary.
+    // The team page: the PvP header, the team frame of home, the small cards of the team.
+    {"PvpTeamLayer", [] () -> ZTLayer* { return PvpTeamLayer::layer(); },
+     {.sheets = {"PvpListSprite_Sheet.plist", "List_Sheet.plist", "MainLayer_Sheet.plist",
+                 "BSICardFrameSprite_Sheet.plist"},
+      .animations = {}}},
 
     // Level-up, evolution, strengthening.
 

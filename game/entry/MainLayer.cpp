@@ -15,6 +15,7 @@
 #include "engine/render/sprites/ZTAnimation.h"
 #include "engine/render/sprites/ZTAnimationCache.h"
 #include "engine/render/sprites/ZTSprite.h"
+#include "game/cards/TeamSlots.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/sound/SoundController.h"
@@ -35,16 +36,6 @@ constexpr const char* kPageName = "Notice";
 constexpr float kNotifierDelay = 1.0f;
 constexpr float kEmptyBatchRearm = 0.1f;
 
-// The strip's slots by "f_order": 2 to 5, anything else the leader's slot.
-float slotX(int order) {
-    switch (order) {
-        case 2: return -32;
-        case 3: return 18;
-        case 4: return 68;
-        case 5: return 118;
-        default: return -98;
-    }
-}
 constexpr float kCardY = 86.5f;
 constexpr float kLevelY = 49;
 constexpr float kTotalsY = 27.8f;
@@ -149,18 +140,10 @@ void MainLayer::showMyCards() {
     const Helper* helper = Helper::sharedHelper();
     const json team = sql->getPveTeam();
     for (const json& row : team) {
-        json shown = row;
-        if (ztJsonInt(ztJsonMember(row, "f_id")) < 1) {
-            shown = {{"f_scard_img", "card/s_card_add.png"},
-                     {"f_scard_md5", ""},
-                     {"f_scard_frame", "SCardFrame1"},
-                     {"f_scard_bg", "SCardBG1"}};
-        }
-        const float x = slotX(ztJsonInt(ztJsonMember(row, "f_order")));
+        const float x = teamslots::slotX(ztJsonInt(ztJsonMember(row, "f_order")));
         // The card opens no detail pop-up: a tap asks for the picker of its place.
-        SmallCard* card = SmallCard::loadCardWithDict(shown);
+        SmallCard* card = teamslots::slotCard(row);
         if (!card) continue;
-        card->setThisCardDict(row);
         card->setPosition(helper->cp(x, kCardY));
         addChild(card);
         card->setParentLayer(this);
@@ -170,14 +153,9 @@ void MainLayer::showMyCards() {
     }
 
     // An unreadable database gives no totals: they show as 0.
-    const json totals = sql->getTeamCount(0);
-    auto total = [&](const char* key) {
-        const std::string text = ztJsonString(ztJsonMember(totals, key));
-        return text.empty() ? std::string("0") : text;
-    };
-    ui::addLabel(this, fmt::format("{}/{}", total("f_totalLP"), sql->getPlayerMaxLP()), kTotalText,
-                 helper->cp(-40, kTotalsY));
-    ui::addLabel(this, total("f_totalAP"), kTotalText, helper->cp(82, kTotalsY));
+    const teamslots::Totals totals = teamslots::totals(0);
+    ui::addLabel(this, totals.lp, kTotalText, helper->cp(-40, kTotalsY));
+    ui::addLabel(this, totals.ap, kTotalText, helper->cp(82, kTotalsY));
 }
 
 // ---- Taps ------------------------------------------------------------------------------

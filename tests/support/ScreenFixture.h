@@ -182,6 +182,18 @@ protected:
         OverlayTest::TearDown();
     }
 
+    // ---- The alerts
+    // The recorded alerts: exactly one, showing `text`; none when `text` is null.
+    void expectAlert(const char* text) const {
+        const auto alerts = recorder_.recordsOf(Kind::Alert);
+        if (!text) {
+            EXPECT_TRUE(alerts.empty()) << alerts.size() << " alerts, the first: " << alerts[0].text;
+            return;
+        }
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].text, text);
+    }
+
     // ---- The server and the network
     DevServer& server() { return session_->server(); }
     platform::HttpClient& client() { return session_->client(); }

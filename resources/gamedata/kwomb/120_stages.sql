@@ -96,7 +96,7 @@ INSERT INTO t_task (f_id, f_name, f_pre_id, f_order, f_camp, f_award_type, f_awa
     (12, '商营先锋', 0, 11, 2, 2, 306, 5, 3, '商营：通关3个险关', '306');
 
 INSERT INTO t_pvp_score_reward (f_id, f_name, f_reward_type, f_reward_id, f_img_type, f_img) VALUES
-    (1, '银两x10000', 1, 10000, 0, 'ItemIconGold'),
+    (1, '银两x10000', 1, 10000, 0, 'Goods_SilverChest'),
     (2, '体力丹x1', 4, 1, 0, 'Goods_01'),
     (3, '精力丹x1', 4, 2, 0, 'Goods_02'),
     (4, '召唤令x1', 4, 5, 0, 'Goods_05'),

@@ -166,6 +166,57 @@ TEST_F(SalaryTest, TheHeadersCountdownEndAsksForTheListAgainAndARowsDoesNot) {
     EXPECT_EQ(page->pvpNavBar()->timerLabel()->getCurTime() > 590, true) << "restarted from the new list";
 }
 
+TEST_F(SalaryTest, AnExchangeOfOtherKindsOrOneThatFailsRollsOnlyWhatItsReplyNames) {
+    struct Case {
+        const char* what;
+        nlohmann::json rule;
+        int money;            // the premium currency afterwards
+        const char* alert;    // the alert shown, or null
+        bool done;            // the toast, and the list asked for again
+    };
+    const Case cases[] = {
+        {"premium currency", {{"mode", "ok"}, {"merge", {{"f_type", 7}, {"f_money", "410"}, {"f_gold", "0"}}}}, 410,
+         nullptr, true},
+        {"a card", {{"mode", "ok"}, {"merge", {{"f_type", 0}, {"f_money", "999"}, {"f_gold", "999"}}}}, 300, nullptr,
+         true},
+        {"transport failure", {{"mode", "drop"}}, 300, "网络错误，请稍后重试", false},
+        {"error reply", {{"mode", "error"}, {"m", "修为不足"}, {"c", "PVP0003"}}, 300, "修为不足", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeGameDatabase(kFixturePlayerSql);
+        TopBar::sharedTopBar()->close();
+        TopBar::sharedTopBar()->load(root_.get());
+        TopBar::sharedTopBar()->setAllowGetRadio(false);
+        if (screen_) screen_->removeFromParentAndCleanup(true);
+        SalaryLayer* page = open();
+        recorder_.clear();
+        const std::size_t lists = requestsOf("pvp/rewardList").size();
+        nlohmann::json rule = c.rule;
+        rule["path"] = SalaryLayer::kRewardPath;
+        ASSERT_TRUE(server().control(rule));
+        page->exchangeClick(page->itemList()[0].get());
+        ASSERT_TRUE(settle());
+        advance(2.5);
+        ASSERT_TRUE(settle());
+
+        expectAlert(c.alert);
+        Kind lastOverlay = Kind::CloseLoading;
+        for (const auto& record : recorder_.records()) {
+            if (record.kind == Kind::ShowLoading || record.kind == Kind::CloseLoading) lastOverlay = record.kind;
+        }
+        EXPECT_EQ(lastOverlay, Kind::CloseLoading) << "the wait overlay closes";
+        EXPECT_EQ(toasts(), c.done ? std::vector<std::string>{SalaryLayer::kDoneText} : std::vector<std::string>{});
+        EXPECT_EQ(requestsOf("pvp/rewardList").size(), lists + (c.done ? 1 : 0));
+        EXPECT_EQ(KWUC::sharedKWUC()->userMoney(), c.money);
+        EXPECT_EQ(KWUC::sharedKWUC()->userGold(), 12000) << "the silver only moves for type 8";
+        const nlohmann::json player = SqlMan::sharedSqlMan()->getPlayerData();
+        EXPECT_EQ(player.value("f_money", std::string("?")), std::to_string(c.money));
+        EXPECT_EQ(player.value("f_gold", std::string("?")), "12000");
+        EXPECT_EQ(page->itemList().size(), 6u) << "the rows stay or come again";
+    }
+}
+
 class SalaryShotTest : public SalaryTest, public ::testing::WithParamInterface<std::string> {
 protected:
     std::string profileKey() const override { return GetParam(); }
