@@ -14,11 +14,8 @@ namespace assetgen {
 
 namespace {
 
-void say(std::string* error, std::string text) {
-    if (error) *error = std::move(text);
-}
 
-bool isNameChar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'; }
+bool isArtNameChar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'; }
 bool isExtensionChar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 }  // namespace
@@ -35,10 +32,10 @@ bool isArtPath(const std::string& path) {
             if (point == std::string::npos || point == 0 || point + 1 == segment.size()) return false;
             const std::string name = segment.substr(0, point);
             const std::string extension = segment.substr(point + 1);
-            return std::all_of(name.begin(), name.end(), isNameChar) &&
+            return std::all_of(name.begin(), name.end(), isArtNameChar) &&
                    std::all_of(extension.begin(), extension.end(), isExtensionChar);
         }
-        if (segment.empty() || !std::all_of(segment.begin(), segment.end(), isNameChar)) return false;
+        if (segment.empty() || !std::all_of(segment.begin(), segment.end(), isArtNameChar)) return false;
         start = slash + 1;
     }
 }

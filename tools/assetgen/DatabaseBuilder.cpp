@@ -1,4 +1,5 @@
 #include "tools/assetgen/DatabaseBuilder.h"
+#include "tools/assetgen/GeneratorFiles.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -28,9 +29,6 @@ bool readFile(const std::filesystem::path& file, std::string& text) {
     return static_cast<bool>(in) || in.eof();
 }
 
-void say(std::string* error, std::string text) {
-    if (error) *error = std::move(text);
-}
 
 // Runs SQL text on the connection; on failure says which file and why.
 bool run(sqlite3* db, const std::string& sql, const std::string& where, std::string* error) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace assetgen {
@@ -17,5 +18,10 @@ std::optional<std::string> readTextFile(const std::filesystem::path& file);
 // are replaced through a temporary file, so a failed write leaves no damaged
 // file. False (and *error) on failure.
 bool writeFileIfChanged(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes, std::string* error);
+
+// Puts the text of a failure in *error, when the caller asked for it.
+inline void say(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+}
 
 }  // namespace assetgen

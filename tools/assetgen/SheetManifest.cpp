@@ -23,7 +23,7 @@ bool isPathChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
 }
 
-bool isNameChar(char c) { return c > ' ' && c < 0x7F && c != '/' && c != '\\' && c != '"'; }
+bool isSheetNameChar(char c) { return c > ' ' && c < 0x7F && c != '/' && c != '\\' && c != '"'; }
 
 const json& member(const json& object, const char* key, const std::string& where) {
     const auto found = object.find(key);
@@ -68,7 +68,7 @@ std::string text(const json& value, const std::string& where, const char* what) 
 
 std::string name(const json& value, const std::string& where) {
     const std::string result = text(value, where, "name");
-    if (!std::all_of(result.begin(), result.end(), isNameChar)) {
+    if (!std::all_of(result.begin(), result.end(), isSheetNameChar)) {
         refuse(where, "\"" + result + "\" is not a plain name (printable ASCII, no blank, slash or quote)");
     }
     return result;

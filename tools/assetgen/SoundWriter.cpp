@@ -19,9 +19,6 @@ namespace assetgen {
 
 namespace {
 
-void say(std::string* error, std::string text) {
-    if (error) *error = std::move(text);
-}
 
 // A growing file in memory for libsndfile's writer (which seeks back to
 // finish its header).

@@ -16,7 +16,7 @@ constexpr int kCheaperBox = 14;
 constexpr int kAdvancedBox = 16;
 constexpr std::size_t kMaxNickCharacters = 12;
 
-constexpr std::array<const char*, 7> kPaths = {"item/allgoods",   "shop/buyitem",     "item/reset",
+constexpr std::array<const char*, 7> kGoodsPaths = {"item/allgoods",   "shop/buyitem",     "item/reset",
                                                "item/used",       "player/changenick", "activity/eatfish",
                                                "activity/packfish"};
 
@@ -44,7 +44,7 @@ GoodsRefusal noGoods() { return {"GOODS_NONE", "道具数量不足"}; }
 }  // namespace
 
 bool GoodsBook::handles(const std::string& path) {
-    return std::find(kPaths.begin(), kPaths.end(), path) != kPaths.end();
+    return std::find(kGoodsPaths.begin(), kGoodsPaths.end(), path) != kGoodsPaths.end();
 }
 
 GoodsBook::Book& GoodsBook::bookOf(const std::string& zone, const std::optional<nlohmann::json>& goods,

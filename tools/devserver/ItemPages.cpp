@@ -7,7 +7,7 @@ namespace devserver {
 
 namespace {
 
-constexpr std::array<const char*, 7> kPaths = {"weapon/list",        "zhenfa/list",         "skill/list",
+constexpr std::array<const char*, 7> kItemPagePaths = {"weapon/list",        "zhenfa/list",         "skill/list",
                                                "list/itemList",      "list/eatweaponlist",  "list/eatzhenfalist",
                                                "list/rebornList"};
 
@@ -21,7 +21,7 @@ std::string idText(const nlohmann::json& value) {
 }  // namespace
 
 bool ItemPages::handles(const std::string& path) {
-    for (const char* known : kPaths) {
+    for (const char* known : kItemPagePaths) {
         if (path == known) return true;
     }
     return false;

@@ -59,7 +59,8 @@
 // "bad_creation" (player/tbcreate answers a null player), "hard_lose"
 // (HardFight/do loses its stage 1), "goods_in_stock" (item/allgoods with
 // every goods of the tip dialogs in stock), "auto_fight" (a VIP 3 player,
-// and 3 attempts left on the first normal stage).
+// and 3 attempts left on the first normal stage), "pvp_team" (a level-20
+// player with a PvP team of two cards).
 // A variant may also change how the content host serves every file, with a
 // content.json of its folder: "endless_download" (200 without a length and
 // bytes without end), "trickling_download" (the length announced, then one

@@ -7,7 +7,7 @@ namespace devserver {
 
 namespace {
 
-constexpr std::array<const char*, 5> kPaths = {"pve/list", "pve/sublist", "act/list", "act/sublist",
+constexpr std::array<const char*, 5> kStagePaths = {"pve/list", "pve/sublist", "act/list", "act/sublist",
                                                "BeforeFight/checkpve"};
 constexpr int kActivityMode = 2;
 
@@ -47,7 +47,7 @@ StageRefusal badParams() { return {"PARAM_INVALID", "参数错误"}; }
 }  // namespace
 
 bool TrialStages::handles(const std::string& path) {
-    return std::find(kPaths.begin(), kPaths.end(), path) != kPaths.end();
+    return std::find(kStagePaths.begin(), kStagePaths.end(), path) != kStagePaths.end();
 }
 
 const char* TrialStages::sublistFixture(const nlohmann::json& params) {

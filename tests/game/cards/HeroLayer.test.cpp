@@ -35,8 +35,8 @@ namespace {
 using nlohmann::json;
 
 // The list under a bar: counts the touches that reach it.
-class TouchCounter : public ZTLayer {
-    ZT_CLASS(TouchCounter)
+class ListTouchCounter : public ZTLayer {
+    ZT_CLASS(ListTouchCounter)
 
 public:
     bool init() override {
@@ -51,7 +51,7 @@ public:
     int began = 0;
 
 protected:
-    ~TouchCounter() override = default;
+    ~ListTouchCounter() override = default;
 };
 
 std::string idOf(const RoleCardList* row) { return ztJsonString(ztJsonMember(*row->itemDict(), "f_player_card_id")); }
@@ -372,7 +372,7 @@ TEST_P(HeroLayerTest, EachTabOfTheBarShowsItsOwnContent) {
         EXPECT_EQ(count == "军营: 17/40", c.tab == 0) << count;
 
         // A touch on the strips is the bar's; one below them goes on to the list.
-        Ref<TouchCounter> list = TouchCounter::layer();
+        Ref<ListTouchCounter> list = ListTouchCounter::layer();
         root_->addChild(list.get());
         stepFrames(1);
         tap(centreOf(bar->toolsBG()));

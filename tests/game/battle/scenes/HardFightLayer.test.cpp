@@ -34,7 +34,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kEmail = "stages@kwomb.test";
+constexpr const char* kStagesEmail = "stages@kwomb.test";
 // The team: five cards and an empty sixth slot.
 constexpr const char* kTeamString = "2,3,4,5,6,0,";
 
@@ -50,7 +50,7 @@ protected:
         if (HasFatalFailure()) return;
         director_->setDrawsFrames(false);
         KWUC* state = KWUC::sharedKWUC();
-        state->setUserEmail(kEmail);
+        state->setUserEmail(kStagesEmail);
         ASSERT_TRUE(UserMan::sharedUserMan()->userLogin());
         state->setGameSpeed(0.4f);
         state->setGameAutoFight(false);
