@@ -67,6 +67,7 @@ fi
 ctest --test-dir build/gcc --output-on-failure -j "$JOBS" --timeout 600
 
 echo "== clang build: tests under ASan + UBSan =="
+# The tests' tools (the stand-in server, the asset generator) are the g++ build's.
 # intercept_tls_get_addr=0: the runtime's record of dynamically loaded TLS (the
 # GL driver's) goes stale under load and crashes LeakSanitizer's thread tracer.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_tls_get_addr=0
@@ -77,7 +78,8 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 # tests' own code is built at -O0 in either build (tests/CMakeLists.txt).
 CC=clang CXX=clang++ cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_SANITIZE=ON -DZT_FUZZ=ON \
   -DZT_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only" \
-  -DZT_TEST_SHARDS=$SHARDS -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=$UNITY_BATCH >/dev/null
+  -DZT_TEST_SHARDS=$SHARDS -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=$UNITY_BATCH \
+  -DZT_TOOLS_FROM="$PWD/build/gcc" >/dev/null
 if ! cmake --build build/ci -j "$JOBS" 2>&1 | tee build/ci/build.log; then
   unity_hint build/ci/build.log
   exit 1

@@ -54,10 +54,6 @@ if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
 
-# Targets compiled file by file in a unity build too: the folders where screens are being
-# added now, whose files share many short names ("kNameColour", "intOf", "moveTo").
-set(ZT_UNITY_OFF zt_game_cards zt_game_battle_scenes game_cards_tests game_battle_tests)
-
 # Marks the files above in every folder whose targets compile them (called once, at the end).
 function(zt_unity_alone)
   set(files ${ZT_UNITY_ALONE})
@@ -65,9 +61,4 @@ function(zt_unity_alone)
   get_property(dirs DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
   list(APPEND dirs ${PROJECT_SOURCE_DIR})
   set_source_files_properties(${files} DIRECTORY ${dirs} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-  foreach(t ${ZT_UNITY_OFF})
-    if(TARGET ${t})
-      set_target_properties(${t} PROPERTIES UNITY_BUILD OFF)
-    endif()
-  endforeach()
 endfunction()

@@ -68,7 +68,9 @@ if(TARGET kwomb-assetgen)
   endfunction()
   zt_generated_files(art ${ZT_ART_MANIFEST} ${ZT_CONTENT_DIR} "Generating the placeholder art")
   # The sound writer encodes MP3 through libsndfile (LAME).
-  target_link_libraries(kwomb-assetgen PRIVATE PkgConfig::SNDFILE)
+  if(NOT ZT_TOOLS_FROM)
+    target_link_libraries(kwomb-assetgen PRIVATE PkgConfig::SNDFILE)
+  endif()
   zt_generated_files(sound ${ZT_SOUND_MANIFEST} ${ZT_PACKAGE_DIR} "Generating the sound files")
   # Sprite sheets, animation lists, character maps and plain images, into the package root.
   zt_generated_files(sheets ${ZT_SHEET_MANIFEST} ${ZT_PACKAGE_DIR} "Generating the placeholder sprite sheets")
@@ -159,7 +161,9 @@ if(TARGET kwomb-assetgen)
     endforeach()
     # The tools' tests run the generator itself.
     if(TARGET tools_tests)
-      add_dependencies(tools_tests kwomb-assetgen)
+      if(NOT ZT_TOOLS_FROM)
+        add_dependencies(tools_tests kwomb-assetgen)
+      endif()
       target_compile_definitions(tools_tests PRIVATE ZT_ASSETGEN_PATH="$<TARGET_FILE:kwomb-assetgen>"
                                                      ZT_ART_MANIFEST="${ZT_ART_MANIFEST}"
                                                      ZT_SOUND_MANIFEST="${ZT_SOUND_MANIFEST}"
