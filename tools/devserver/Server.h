@@ -113,6 +113,7 @@
 
 // The books of the later screens.
 // PvP fights and their results.
+#include "tools/devserver/PvpFights.h"
 
 // PvP team page, feud log, salary.
 
@@ -228,6 +229,7 @@ private:
     HardFights hardFights_;
     // The books of the later screens.
     // PvP fights and their results.
+    PvpFights pvpFights_;
 
     // PvP team page, feud log, salary.
 
