@@ -1,10 +1,10 @@
 // A fight on the PvP ladder as a player makes it, one headless run of the
 // client per phone screen against the stand-in server: a level 16 player
-// opens the ladder (ranked 120), challenges the player ranked 118, passes the
+// opens the ladder (ranked 120), challenges the player ranked 119, passes the
 // check, starts from the PvP line-up, wins the battle and reads the result
 // screen (the new ranking and title, the silver captured, the power after the
 // fight, stored by the top bar); closed, it is back on the ladder, now ranked
-// 118 at its top. The scene trees, the server's request log and the
+// 119. The scene trees, the server's request log and the
 // screenshots of every mark.
 
 #include <gtest/gtest.h>
@@ -65,24 +65,27 @@ TEST_P(PvpFightTest, FromTheLadderThroughABattleToItsResultAndBackToTheLadder) {
     }
 
     // The calls of the road: the ladder, the check, the PvP team, the fight
-    // against the player chosen with the team shown, the ladder again.
+    // against the player chosen with the line-up's places, the ladder again.
     EXPECT_EQ(requestsOf("pvp/players").size(), 2u);
     ASSERT_EQ(requestsOf("BeforeFight/checkpvp").size(), 1u);
     EXPECT_EQ(requestsOf("pvp/getteam").size(), 1u);
     EXPECT_TRUE(requestsOf("fight/do").empty());
     EXPECT_EQ(keysOf("pk/do", {"type", "pk_uid", "fight_team"}),
-              (std::vector<nlohmann::json>{{{"type", "4"}, {"pk_uid", "20417"}, {"fight_team", "10000501,"}}}));
+              (std::vector<nlohmann::json>{{{"type", "4"}, {"pk_uid", "10003"}, {"fight_team", "10000501,0,0,0,0,0,"}}}));
 
     // The result: both players, the standing after the fight, the figures
-    // rolled up, and the top bar's silver (12000 + 950) and power (8 - 1).
-    for (const char* text : {"Lv16 测试玩家", "Lv18 黄天化", "真仙", "第118名", "缴获银两：", "47", "950",
-                             "12950", "7/10"}) {
+    // rolled up, and the top bar's silver (12000 + 900) and power (8 - 1).
+    for (const char* text : {"Lv16 测试玩家", "Lv17 碧霄", "真仙", "第119名", "缴获银两：", "45", "900", "12900",
+                             "7/10"}) {
         EXPECT_TRUE(showsText("result", text)) << text;
     }
-    // Back on the ladder: the player at its top with the new standing in the header.
-    EXPECT_TRUE(showsIn("back", "PvpNavBar", "第118名")) << tree("back").dump(1);
+    // Back on the ladder: the new standing in the header and on the rows,
+    // the silver and power kept.
+    EXPECT_TRUE(showsIn("back", "PvpNavBar", "第119名")) << tree("back").dump(1);
+    EXPECT_TRUE(showsIn("back", "PvpListItem", "第120名")) << "the beaten player below";
     EXPECT_TRUE(showsIn("back", "PvpNavBar", "4")) << "today's fights";
-    EXPECT_TRUE(showsIn("back", "TopBar", "12950"));
+    EXPECT_TRUE(showsIn("back", "TopBar", "12900"));
+    EXPECT_TRUE(showsIn("back", "TopBar", "7/10"));
     expectNoSecret(result);
 
     // The result's picture: the title of a won fight above the players.
@@ -90,7 +93,8 @@ TEST_P(PvpFightTest, FromTheLadderThroughABattleToItsResultAndBackToTheLadder) {
     const float height = heightOf(shot);
     const float titleY = height / 2 - 118 - (height == 568 ? 45 - 20 : 0);  // from the top
     auto gold = [](int r, int g, int b) { return std::abs(r - 230) < 10 && std::abs(g - 180) < 10 && std::abs(b - 40) < 10; };
-    EXPECT_GT(shareOf(shot, 96, titleY - 3, 104, titleY + 3, gold), 0.8) << "the title of a won fight";
+    // Above the frame's name, right of its corner mark.
+    EXPECT_GT(shareOf(shot, 120, titleY - 12, 150, titleY - 8, gold), 0.9) << "the title of a won fight";
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, PvpFightTest, ::testing::Values("iphone4", "iphone5"));

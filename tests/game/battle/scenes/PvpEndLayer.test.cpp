@@ -20,7 +20,7 @@
 
 #include "engine/core/nodes/ZTScene.h"
 #include "engine/render/labels/ZTLabelTTF.h"
-#include "engine/render/menus/ZTMenuItem.h"
+#include "engine/render/menus/ZTMenuItemSprite.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "game/battle/scenes/PvpEndLayer.h"
 #include "game/battle/scenes/PvpViewTeam.h"
@@ -261,8 +261,9 @@ TEST_F(PvpEndTest, CloseGoesBackToWhereTheFightCameFrom) {
         ASSERT_TRUE(screen);
         EXPECT_EQ(PvpEndLayer::returnLayerFor(c.fightFinished, c.gameSubMode), c.layer);
         screenServices_.clear();
-        ASSERT_TRUE(tapOn("FightEndBtnYesOff"));
-        tap(centreOf(screen->closeMenuItem()));
+        const CGPoint close = centreOf(screen->closeMenuItem());
+        tap(close);
+        tap(close);
         EXPECT_EQ(state->defaultLayer(), c.layer);
         EXPECT_EQ(state->fightFinished(), 1);
         EXPECT_EQ(screenServices_.callsOf("rootScene").size(), 1u);
