@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 

@@ -48,7 +48,7 @@ protected:
     std::string key;
 };
 
-using Uids = std::vector<std::string>;
+using PvpFightUids = std::vector<std::string>;
 
 TEST_F(PvpFightsTest, AWonFightTakesTheHigherRankAndTheLadderShowsIt) {
     json reply;
@@ -80,7 +80,7 @@ TEST_F(PvpFightsTest, AWonFightTakesTheHigherRankAndTheLadderShowsIt) {
     EXPECT_EQ(reply.value("f_power_date", 0), 600);
 
     json user;
-    EXPECT_EQ(ladder(&user), (Uids{"10001@118", "10003@119", "20417@120", "10002@121", "20533@122"}));
+    EXPECT_EQ(ladder(&user), (PvpFightUids{"10001@118", "10003@119", "20417@120", "10002@121", "20533@122"}));
     EXPECT_EQ(user, (json{{"f_ranking", "118"}, {"f_title", "真仙"}, {"f_pvp_counts", "4"}}));
 
     // Winning against a player now ranked below moves nobody.
@@ -91,7 +91,7 @@ TEST_F(PvpFightsTest, AWonFightTakesTheHigherRankAndTheLadderShowsIt) {
     EXPECT_EQ(user.value("f_pvp_counts", ""), "5");
 
     server.reset();
-    EXPECT_EQ(ladder(&user), (Uids{"20417@118", "10003@119", "10001@120", "10002@121", "20533@122"}));
+    EXPECT_EQ(ladder(&user), (PvpFightUids{"20417@118", "10003@119", "10001@120", "10002@121", "20533@122"}));
     EXPECT_EQ(user.value("f_pvp_counts", ""), "3");
 }
 
@@ -105,7 +105,7 @@ TEST_F(PvpFightsTest, ALostFightKeepsTheRanksAndCostsSilver) {
     EXPECT_EQ(reply.value("f_pvp_reward", 0), 18);
     EXPECT_EQ(reply.value("f_pvp_gold", 0), 450);
     EXPECT_FALSE(reply.value("f_lose_intro", "").empty());
-    EXPECT_EQ(ladder(), (Uids{"20417@118", "10003@119", "10001@120", "10002@121", "20533@122"}));
+    EXPECT_EQ(ladder(), (PvpFightUids{"20417@118", "10003@119", "10001@120", "10002@121", "20533@122"}));
 
     // An enemy who is not on the ladder keeps the fixture's side under their uid.
     ASSERT_EQ(fight("30999", &reply), "");
@@ -132,7 +132,9 @@ TEST_F(PvpFightsTest, RefusedFights) {
     }
     // Eight points of power: eight fights, then no more.
     json reply;
-    for (int i = 0; i < 8; ++i) ASSERT_EQ(fight("20533", &reply), "") << i;
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_EQ(fight("20533", &reply), "") << i;
+    }
     EXPECT_EQ(reply.value("f_pvp_power", -1), 0);
     EXPECT_EQ(fight("20533", &reply), "PK_NO_POWER");
 }
