@@ -8,6 +8,7 @@
 
 // The books of the later screens.
 // PvP fights and their results.
+#include "tools/devserver/PvpFights.h"
 
 // PvP team page, feud log, salary.
 
@@ -278,6 +279,7 @@ Server::Server(Settings settings, std::string root, std::vector<std::string> con
         stages_.reset();
         hardFights_.reset();
         teams_.reset();
+        pvpFights_.reset();
         response.set_content("{\"ok\":true}", "application/json");
     });
     http.Post("/__variants", [this](const httplib::Request& request, httplib::Response& response) {
@@ -698,6 +700,17 @@ void Server::handleGame(Call& call, httplib::Response& response) {
     }
     // The books of the later screens, one place each.
     // PvP fights and their results.
+    if (PvpFights::handles(call.path)) {
+        auto pvp = pvpFights_.answer(call.zone, call.path, call.params, std::move(payload),
+                                     fixture(call.zone, "pvp/players").value_or(nlohmann::json()),
+                                     goods_.withNick(call.zone, fixture(call.zone, "qr/login").value_or(nlohmann::json())),
+                                     fixture(call.zone, "list/list").value_or(nlohmann::json()));
+        if (const FightRefusal* refusal = std::get_if<FightRefusal>(&pvp)) {
+            answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
+            return;
+        }
+        payload = std::move(std::get<nlohmann::json>(pvp));
+    }
 
     // PvP team page, feud log, salary.
 

@@ -114,6 +114,7 @@
 
 // The books of the later screens.
 // PvP fights and their results.
+#include "tools/devserver/PvpFights.h"
 
 // PvP team page, feud log, salary.
 
@@ -229,6 +230,7 @@ private:
     HardFights hardFights_;
     // The books of the later screens.
     // PvP fights and their results.
+    PvpFights pvpFights_;
 
     // PvP team page, feud log, salary.
 

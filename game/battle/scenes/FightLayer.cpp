@@ -29,6 +29,7 @@
 #include "game/battle/FightScript.h"
 #include "game/battle/SceneBG.h"
 #include "game/battle/scenes/FightEndLayer.h"
+#include "game/battle/scenes/PvpEndLayer.h"
 #include "game/foundation/db/UserMan.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/net/CryptMan.h"
@@ -36,7 +37,6 @@
 #include "game/foundation/sound/SoundController.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
-#include "game/foundation/ui/NotBuiltLayer.h"
 #include "game/foundation/ui/ScreenKit.h"
 #include "game/shell/ScreenServices.h"
 
@@ -547,7 +547,7 @@ void FightLayer::playEnd(ZTLayer* layer, bool won) {
                                if (ZTSprite* s = weakSprite.get()) s->removeFromParentAndCleanup(true);
                                held->removeFromParentAndCleanup(true);
                                ZTDirector::sharedDirector()->replaceScene(
-                                   pvp ? NotBuiltLayer::sceneWithName("PvpEndLayer") : FightEndLayer::scene());
+                                   pvp ? PvpEndLayer::scene() : FightEndLayer::scene());
                            })}));
     SoundController* sound = SoundController::sharedSoundController();
     if (won) {

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "tests/support/DevServer.h"
+#include "tests/tools/devserver/ZoneCall.h"
 
 namespace {
 
@@ -19,13 +21,7 @@ protected:
     // The refusal's code ("c"), or "" with the payload of an accepted call.
     std::string codeOf(const std::string& zone, const std::string& path, nlohmann::json params,
                        nlohmann::json* payload = nullptr) {
-        params.update({{"u", "abc123"}, {"t", "1700000000"}, {"s", zone}, {"k", "whatever"}});
-        const DevServer::Reply reply = server.call(zone + ".game.kwomb.test", path, params);
-        const nlohmann::json json = nlohmann::json::parse(reply.body, nullptr, false);
-        if (!json.is_object()) return "not json";
-        if (json.value("r", 0) != 1) return json.value("c", std::string("?"));
-        if (payload) *payload = DevServer::open(json.value("d", std::string()), key);
-        return "";
+        return zoneCallCode(server, key, zone, path, std::move(params), payload);
     }
     // The "f_lock" page 1 shows for each of the first three cards ("-" when it has none).
     std::string locksShown(const std::string& zone) {

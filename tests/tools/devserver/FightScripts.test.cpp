@@ -45,7 +45,9 @@ TEST(FightScriptsTest, TheFixtureFightFitsTheTeamSent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " with \"" + c.team + "\"");
-        const json params = {{"u", "abc"}, {"t", "1"}, {"s", "s1"}, {"k", "x"}, {"type", "0"}, {"fight_team", c.team}};
+        // A fight against a player names one of the ladder.
+        const json params = {{"u", "abc"}, {"t", "1"},           {"s", "s1"},           {"k", "x"},
+                             {"type", "0"}, {"pk_uid", "20417"}, {"fight_team", c.team}};
         const DevServer::Reply reply = server.call(kZoneHost, c.path, params);
         const json body = json::parse(reply.body, nullptr, false);
         ASSERT_TRUE(body.is_object());

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "tests/support/DevServer.h"
+#include "tests/tools/devserver/ZoneCall.h"
 
 namespace {
 
@@ -21,13 +23,7 @@ protected:
     }
     // The refusal's code ("c"), or "" with the payload of an accepted call.
     std::string codeOf(const std::string& path, json params, json* payload = nullptr) {
-        params.update({{"u", "abc123"}, {"t", "1700000000"}, {"s", "s1"}, {"k", "whatever"}});
-        const DevServer::Reply reply = server.call("s1.game.kwomb.test", path, params);
-        const json body = json::parse(reply.body, nullptr, false);
-        if (!body.is_object()) return "not json";
-        if (body.value("r", 0) != 1) return body.value("c", std::string("?"));
-        if (payload) *payload = DevServer::open(body.value("d", std::string()), key);
-        return "";
+        return zoneCallCode(server, key, "s1", path, std::move(params), payload);
     }
     // The card ids of a team list, "," after each.
     static std::string idsOf(const json& list, std::size_t places = 5) {

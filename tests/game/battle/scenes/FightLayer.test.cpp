@@ -21,6 +21,7 @@
 #include "game/battle/FightReplayLayer.h"
 #include "game/battle/scenes/FightEndLayer.h"
 #include "game/battle/scenes/FightLayer.h"
+#include "game/battle/scenes/PvpEndLayer.h"
 #include "game/foundation/db/UserMan.h"
 #include "game/foundation/net/CryptMan.h"
 #include "game/foundation/state/KWUC.h"
@@ -193,6 +194,24 @@ TEST_F(FightLayerTest, RequestRoundsEndAndResultScreen) {
 
     ASSERT_GE(secondsUntil([&] { return running<FightEndLayer>() != nullptr; }, 10), 0);
     EXPECT_EQ(withoutKeys(KWUC::sharedKWUC()->lastFightDict()), reply);
+}
+
+// A fight against a player of the ladder: the reply kept with its result
+// keys, and the PvP result screen at the end.
+TEST_F(FightLayerTest, APlayerFightEndsOnThePvpResultScreen) {
+    KWUC* state = KWUC::sharedKWUC();
+    state->setGameMode(4);
+    state->setPkUserID("20417");
+    state->setGameSpeed(0.4f);
+    FightLayer* layer = startBattle();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(replied(layer));
+    ASSERT_GE(secondsUntil([&] { return running<PvpEndLayer>() != nullptr; }, 60), 0);
+    EXPECT_EQ(running<FightEndLayer>(), nullptr);
+    const json& kept = state->lastFightDict();
+    EXPECT_EQ(kept["pk_data"].value("f_nick", ""), "黄天化");
+    EXPECT_EQ(kept.value("f_pvp_ranking", ""), "118");
+    EXPECT_EQ(requestsOf("pk/do").size(), 1u);
 }
 
 // The opening's length follows the speed: every step of it is timed by
