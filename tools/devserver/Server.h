@@ -60,7 +60,8 @@
 // (HardFight/do loses its stage 1), "goods_in_stock" (item/allgoods with
 // every goods of the tip dialogs in stock), "auto_fight" (a VIP 3 player,
 // and 3 attempts left on the first normal stage), "pvp_team" (a level-20
-// player with a PvP team of two cards).
+// player with a PvP team of two cards), "pvp_fighter" (a level-16 player and
+// a ladder whose backgrounds are stage backgrounds), "pvp_lose" (pk/do loses).
 // A variant may also change how the content host serves every file, with a
 // content.json of its folder: "endless_download" (200 without a length and
 // bytes without end), "trickling_download" (the length announced, then one
