@@ -117,6 +117,7 @@
 // PvP team page, feud log, salary.
 
 // Level-up, evolution, strengthening.
+#include "tools/devserver/Cultivation.h"
 
 // Sale, dissolve, souls.
 
@@ -232,6 +233,7 @@ private:
     // PvP team page, feud log, salary.
 
     // Level-up, evolution, strengthening.
+    Cultivation cultivation_;
 
     // Sale, dissolve, souls.
 
