@@ -355,8 +355,8 @@ void EvolveLayer::evolveEffect() {
         for (const Ref<MiddleCard>& copy : actItemList_) {
             copy->runAction(ZTSpawn::actions({ZTMoveTo::actionWithDuration(0.45f, afterAt),
                                               ZTScaleTo::actionWithDuration(0.45f, 0.01f),
-                                              ZTRotateBy::actionWithDuration(0.45f, -360),
-                                              ZTFadeOut::actionWithDuration(0.4f)}));
+                                              ZTRotateBy::actionWithDuration(0.45f, -360)}));
+            upgrade::fadeOut(copy.get(), 0.4f);
         }
     });
     upgrade::after(this, expActionTime_ + 1.0f, [this] {

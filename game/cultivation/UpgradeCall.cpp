@@ -39,10 +39,21 @@ void blinkForever(ZTNode* node, float seconds, bool inFirst) {
         static_cast<ZTActionInterval*>(inFirst ? ZTSequence::actions({in, out}) : ZTSequence::actions({out, in}))));
 }
 
+void fadeOut(ZTNode* node, float seconds) {
+    if (dynamic_cast<ZTRGBAProtocol*>(node)) {
+        node->runAction(ZTFadeOut::actionWithDuration(seconds));
+        return;
+    }
+    if (!node->children()) return;
+    for (ZTObject* child : *node->children()) {
+        if (auto* childNode = dynamic_cast<ZTNode*>(child)) fadeOut(childNode, seconds);
+    }
+}
+
 void swallow(ZTNode* node) {
-    node->runAction(ZTSpawn::actions({ZTScaleTo::actionWithDuration(0.5f, 0.01f),
-                                      ZTRotateBy::actionWithDuration(0.4f, -720),
-                                      ZTFadeOut::actionWithDuration(0.3f)}));
+    node->runAction(ZTSpawn::actions(
+        {ZTScaleTo::actionWithDuration(0.5f, 0.01f), ZTRotateBy::actionWithDuration(0.4f, -720)}));
+    fadeOut(node, 0.3f);
 }
 
 }  // namespace upgrade

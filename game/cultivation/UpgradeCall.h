@@ -61,6 +61,9 @@ void loadLevelUpEffects(std::initializer_list<const char*> animations);
 ZTSprite* playEffectOnce(ZTNode* parent, const char* frame, const char* animation, CGPoint position, int z = 0);
 // Makes a node blink for ever: fade in, then fade out, each over the seconds.
 void blinkForever(ZTNode* node, float seconds, bool inFirst = true);
+// Fades the node out over the seconds: itself when it takes an opacity, else
+// each of its descendants that does (a card view passes no opacity on by itself).
+void fadeOut(ZTNode* node, float seconds);
 // The eaten-card and material views' exit: shrinks, turns and fades at once.
 void swallow(ZTNode* node);
 

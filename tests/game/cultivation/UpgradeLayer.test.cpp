@@ -115,10 +115,12 @@ TEST_F(UpgradeLayerTest, ALevelUpSendsMasterAndEatAndPlaysTheSequence) {
     EXPECT_EQ(p.getLevelExp, 552);
     EXPECT_EQ(screen->afterLevelLabel()->string(), "Lv 6");
     EXPECT_EQ(screen->curExpTimer()->percentage(), 0) << "level 5's progress";
-    EXPECT_NEAR(screen->afterExpTimer()->percentage(), 172.0f / 170 * 100, 1e-3);
+    EXPECT_EQ(screen->afterExpTimer()->percentage(), 100) << "172 of level 5's 170: a bar shows at most 100";
     EXPECT_EQ(screen->curNeedGlodRN()->getCurNum(), 1500);
 
     tapButton(screen->btnUpgrade());
+    ASSERT_TRUE(settle());
+    // The reply came within the tap's last frame: the sequence's clock runs from there.
     tapButton(screen->btnUpgrade());
     tapButton(screen->btnSelectMaster());
     ASSERT_TRUE(settle());
@@ -132,16 +134,16 @@ TEST_F(UpgradeLayerTest, ALevelUpSendsMasterAndEatAndPlaysTheSequence) {
     EXPECT_EQ(KWUC::sharedKWUC()->cacheUpgradeDict().value("f_exp", ""), "552");
     EXPECT_FALSE(screen->afterTipLayer()->isVisible());
 
-    advance(1.0);
-    EXPECT_EQ(screen->ourSlaveCard().size(), 3u) << "still being eaten";
+    advance(0.3);  // 0.9 s
+    ASSERT_EQ(screen->ourSlaveCard().size(), 3u) << "still being eaten";
     EXPECT_LT(screen->ourSlaveCard()[0]->scale(), 1.0f);
-    advance(0.5);
+    advance(0.6);  // 1.5 s
     EXPECT_TRUE(screen->ourSlaveCard().empty());
     EXPECT_TRUE(KWUC::sharedKWUC()->cacheList().empty());
-    advance(0.2);
+    advance(0.2);  // 1.7 s
     EXPECT_EQ(screen->curExpTimer()->numberOfRunningActions(), 2u) << "one fill, then the last step";
     EXPECT_EQ(teamEntries("10000501", "f_level"), (std::vector<std::string>{"6", "6"})) << "both stored teams";
-    advance(1.5);
+    advance(1.6);  // 3.3 s
     EXPECT_EQ(screen->curLevelRN()->getCurNum(), 6);
     EXPECT_EQ(screen->curExpRN()->getCurNum(), 552);
     EXPECT_EQ(screen->curGetExpRN()->getCurNum(), 0);
@@ -150,7 +152,7 @@ TEST_F(UpgradeLayerTest, ALevelUpSendsMasterAndEatAndPlaysTheSequence) {
     EXPECT_NEAR(screen->curExpTimer()->percentage(), 1.0f, 1e-3) << "(552 - 550) of level 6's 200";
     EXPECT_EQ(KWUC::sharedKWUC()->userGold(), 10500) << "the reply's silver";
     EXPECT_TRUE(screen->isDoing());
-    advance(0.6);
+    advance(0.4);  // 3.7 s
     EXPECT_FALSE(screen->isDoing()) << "free again at the end + 3.1 s";
     EXPECT_TRUE(screen->btnSelectSlave()->isVisible());
     EXPECT_FALSE(screen->btnUpgrade()->isVisible());
@@ -166,10 +168,10 @@ TEST_F(UpgradeLayerTest, FiveLevelsFillTheBarFiveTimes) {
     EXPECT_EQ(screen->plan().fills, 5);
     EXPECT_FLOAT_EQ(screen->plan().endExpActionTime, 2.5f);
     advance(1.7);
-    EXPECT_EQ(screen->curExpTimer()->numberOfRunningActions(), 6u);
-    advance(2.5 + 3.1 - 1.7 - 0.1);
+    EXPECT_EQ(screen->curExpTimer()->numberOfRunningActions(), 6u) << "five fills and the last step";
+    advance(3.6);  // 5.3 s of the 5.6
     EXPECT_TRUE(screen->isDoing());
-    advance(0.2);
+    advance(0.6);
     EXPECT_FALSE(screen->isDoing());
     EXPECT_EQ(screen->curLevelRN()->getCurNum(), 10);
 }
@@ -177,7 +179,8 @@ TEST_F(UpgradeLayerTest, FiveLevelsFillTheBarFiveTimes) {
 TEST_F(UpgradeLayerTest, MaxLevelAndMissingSilverAreRefusedBeforeSending) {
     handOver({{"10000506", 301}}, 15);
     nlohmann::json master = KWUC::sharedKWUC()->cacheUpgradeDict();
-    master["f_card_level"] = master.value("f_max_level", "50");
+    master["f_card_level"] = "5";
+    master["f_max_level"] = "5";
     KWUC::sharedKWUC()->setCacheUpgradeDict(master);
     UpgradeLayer* screen = openUpgrade();
     EXPECT_EQ(screen->afterLevelLabel()->string(), "MAX");
@@ -196,29 +199,29 @@ TEST_F(UpgradeLayerTest, MaxLevelAndMissingSilverAreRefusedBeforeSending) {
 }
 
 TEST_F(UpgradeLayerTest, AFailedOrRefusedRequestFreesTheScreen) {
-    struct Case {
-        const char* mode;
-        std::size_t alerts;
-    };
     handOver({{"10000506", 301}}, 15);
     UpgradeLayer* screen = openUpgrade();
     std::size_t sends = 0;
-    for (const Case& c : std::vector<Case>{{"error", 1}, {"drop", 1}, {"sys0001", 1}}) {
-        SCOPED_TRACE(c.mode);
+    for (const char* mode : {"error", "drop", "badsig"}) {
+        SCOPED_TRACE(mode);
         recorder_.clear();
-        ASSERT_TRUE(server().control({{"path", UpgradeLayer::kPath}, {"mode", c.mode}, {"m", "升级失败"}}));
+        ASSERT_TRUE(server().control({{"path", UpgradeLayer::kPath}, {"mode", mode}, {"m", "升级失败"}}));
         tapButton(screen->btnUpgrade());
         ASSERT_TRUE(settle());
         EXPECT_EQ(requestsOf(UpgradeLayer::kPath).size(), ++sends);
         EXPECT_FALSE(screen->isDoing()) << "usable again";
-        EXPECT_EQ(alerts().size(), c.alerts);
+        EXPECT_EQ(alerts().size(), 1u) << "the reason is shown once";
         EXPECT_EQ(KWUC::sharedKWUC()->cacheUpgradeDict().value("f_card_level", ""), "5") << "nothing changed";
         EXPECT_EQ(screen->ourSlaveCard().size(), 1u);
     }
+    recorder_.clear();
     tapButton(screen->btnUpgrade());
     ASSERT_TRUE(settle());
     EXPECT_EQ(requestsOf(UpgradeLayer::kPath).size(), sends + 1) << "a later try goes out";
-    EXPECT_TRUE(screen->isDoing());
+    // The server did level up on the calls whose reply was lost or unsigned:
+    // the eaten card is gone, it refuses, and the screen is free again.
+    EXPECT_EQ(alerts().size(), 1u);
+    EXPECT_FALSE(screen->isDoing());
 }
 
 TEST_F(UpgradeLayerTest, TheTabsClearTheHandOverAndOpenTheirScreens) {
