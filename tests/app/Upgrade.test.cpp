@@ -1,9 +1,8 @@
 // The level-up as a player reaches it, in one headless run of the client per
-// phone screen against the stand-in server: from home to the barracks, whose
-// first card's level-up button opens the level-up screen with that card as
-// the master; the eaten-card picker, one card ticked and confirmed; the
-// level-up sent and its sequence caught half-way and at its end, and the
-// barracks list showing the new level. The scene tree at each mark, the calls
+// phone screen against the stand-in server: home's level-up button opens the
+// empty level-up screen; the master picker, a card chosen; the eaten-card
+// picker, one card ticked and confirmed; the level-up sent and its sequence
+// caught half-way and at its end, and the barracks list showing the result. The scene tree at each mark, the calls
 // and the screenshots are checked; the screenshots are kept for a person.
 
 #include <gtest/gtest.h>
@@ -21,27 +20,31 @@ using namespace clientrun;
 std::string upgradeScript() {
     std::string script = loginScript(false, false);
     script += "wait 1\nmark home\nwait 0.1\n";
-    script += "tapFrame MainHeroButton\nwait 1\nmark barracks\nwait 0.1\n";
-    script += "tapFrame ButtonLevelUpOff\nwait 1\nmark master\nwait 0.1\n";
+    script += "tapFrame MainUpgradeButton\nwait 1\nmark empty\nwait 0.1\n";
+    script += "tapFrame HeroUpgradeSelectButtonOff\nwait 1\nmark master-picker\nwait 0.1\n";
+    script += "tapText 青锋剑客\nwait 1\nmark master\nwait 0.1\n";
     script += "tapFrame HeroUpgradeSelectSlaveButtonOff\nwait 1\nmark eat-picker\nwait 0.1\n";
     script += "tapText 玄门道童\nwait 0.3\nmark ticked\nwait 0.1\n";
     script += "tapFrame SelectCardToolBarButtonOff\nwait 1\nmark ready\nwait 0.1\n";
     script += "tapFrame HeroUpgradeButtonOff\nwait 1.9\nmark eating\nwait 0.6\nmark rolling\nwait 3\nmark done\n";
-    script += "wait 0.1\ntapFrame HeroUpgradeNav1Off\nwait 0.1\ntapFrame MainBottomCampOff\nwait 1\n";
+    script += "wait 0.1\ntapFrame MainBottomCampOff\nwait 1\n";
     script += "tapFrame MainHeroButton\nwait 1\nmark barracks-after\nwait 0.1\n";
     return script;
 }
 
 class UpgradeRunTest : public ClientRunTest, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(UpgradeRunTest, TheBarracksLevelUpButtonLeadsToALevelUpThatTheListShows) {
+TEST_P(UpgradeRunTest, HomesLevelUpButtonLeadsToALevelUpThatTheBarracksShow) {
     const std::string device = GetParam();
     prepare({});
     const ClientRun result = run(upgradeScript(), device);
-    ASSERT_EQ(result.status, 0) << result.output;
     keepShots("upgrade-shots", device);
+    ASSERT_EQ(result.status, 0) << result.output;
 
-    // The master chosen from the barracks: its name and the eaten-card state.
+    // The empty screen, then the master chosen in the picker: its name and the eaten-card state.
+    EXPECT_TRUE(shows("empty", "UpgradeLayer")) << tree("empty").dump(1);
+    EXPECT_TRUE(shows("empty", "ZTLabelTTF", "请选择要修真的将星"));
+    EXPECT_TRUE(shows("master-picker", "SelectRoleCard"));
     EXPECT_TRUE(shows("master", "UpgradeLayer")) << tree("master").dump(1);
     EXPECT_TRUE(shows("master", "UpgradeNavBar"));
     EXPECT_TRUE(shows("master", "ZTLabelTTF", "青锋剑客"));
@@ -53,7 +56,6 @@ TEST_P(UpgradeRunTest, TheBarracksLevelUpButtonLeadsToALevelUpThatTheListShows) 
     EXPECT_TRUE(shows("ready", "UpgradeLayer")) << tree("ready").dump(1);
     EXPECT_TRUE(shows("ready", "SmallCard"));
     EXPECT_TRUE(shows("ready", "ZTLabelTTF", "Lv 6"));
-    EXPECT_FALSE(shows("ready", "ZTLabelTTF", "请选择要传功的将星"));
 
     const auto upgrades = keysOf("card/upgrade", {"master", "eat"});
     ASSERT_EQ(upgrades.size(), 1u) << result.output;
@@ -67,6 +69,7 @@ TEST_P(UpgradeRunTest, TheBarracksLevelUpButtonLeadsToALevelUpThatTheListShows) 
     // The barracks again: the card's new level, the eaten card gone.
     EXPECT_TRUE(shows("barracks-after", "HeroLayer")) << tree("barracks-after").dump(1);
     EXPECT_FALSE(shows("barracks-after", "ZTLabelTTF", "玄门道童"));
+    EXPECT_TRUE(shows("barracks-after", "ZTLabelTTF", "Lv 6/50"));
     expectNoSecret(result);
 }
 
