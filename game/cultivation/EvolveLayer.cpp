@@ -88,18 +88,10 @@ bool EvolveLayer::init() {
     upgrade::blinkForever(selectHeroTip_, 1.8f);
     suitBG_ = ui::addSprite(this, "HeroEvolveItemsBG", h->cpYF(0, -104, 0));
 
-    auto button = [this, h](const char* off, const char* on, const AniButton::Selector& click) {
-        AniButton* b = AniButton::loadButton(this, off, off, on, click);
-        b->setPosition(h->cp(0, -168, 0, 20));
-        b->setUseWorldPoint(true);
-        b->setTouchPriority(0);
-        b->setIsEnabled(true);
-        addChild(b);
-        return b;
-    };
-    btnSelectCard_ = button("HeroEvolveSelectBtnOff", "HeroEvolveSelectBtnOn",
-                            ZT_SELECTOR(EvolveLayer, btnSelectCardClick));
-    btnEvolve_ = button("HeroEvolveBtnOff", "HeroEvolveBtnOn", ZT_SELECTOR(EvolveLayer, btnEvolveClick));
+    btnSelectCard_ = upgrade::addMainButton(this, "HeroEvolveSelectBtnOff", "HeroEvolveSelectBtnOn",
+                                            ZT_SELECTOR(EvolveLayer, btnSelectCardClick));
+    btnEvolve_ = upgrade::addMainButton(this, "HeroEvolveBtnOff", "HeroEvolveBtnOn",
+                                        ZT_SELECTOR(EvolveLayer, btnEvolveClick));
     btnEvolve_->setVisible(false);
     beforeTipLayer_ = evolveSideLayer(this);
     afterTipLayer_ = evolveSideLayer(this);
@@ -384,33 +376,16 @@ void EvolveLayer::evolveEffect() {
 }
 
 void EvolveLayer::cleanItemList() {
-    for (const Ref<ZTNode>& view : itemList_) {
-        view->removeAllChildrenWithCleanup(true);
-        view->removeFromParentAndCleanup(true);
-    }
-    itemList_.clear();
-    for (const Ref<ZTNode>& mark : lackMarks_) mark->removeFromParentAndCleanup(true);
-    lackMarks_.clear();
+    upgrade::removeViews(itemList_);
+    upgrade::removeViews(lackMarks_);
 }
 
 void EvolveLayer::cleanItemRollList() {
-    for (const Ref<RollNumber>& roll : itemRollList_) {
-        roll->removeAllChildrenWithCleanup(true);
-        roll->removeFromParentAndCleanup(true);
-    }
-    itemRollList_.clear();
-    for (const Ref<ZTNode>& holder : countLabels_) holder->removeFromParentAndCleanup(true);
-    countLabels_.clear();
+    upgrade::removeViews(itemRollList_);
+    upgrade::removeViews(countLabels_);
 }
 
-void EvolveLayer::cleanActItemList() {
-    for (const Ref<MiddleCard>& copy : actItemList_) {
-        copy->stopAllActions();
-        copy->removeAllChildrenWithCleanup(true);
-        copy->removeFromParentAndCleanup(true);
-    }
-    actItemList_.clear();
-}
+void EvolveLayer::cleanActItemList() { upgrade::removeViews(actItemList_); }
 
 bool EvolveLayer::ztTouchBegan(ZTTouch* touch, ZTEvent*) {
     if (ui::touchInBox(selectHeroTip_, touch, true)) {

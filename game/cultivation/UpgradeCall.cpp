@@ -7,9 +7,20 @@
 #include "engine/render/sprites/ZTAnimate.h"
 #include "engine/render/sprites/ZTAnimationCache.h"
 #include "engine/render/sprites/ZTSprite.h"
+#include "game/foundation/ui/Helper.h"
 #include "game/foundation/ui/ScreenKit.h"
 
 namespace upgrade {
+
+AniButton* addMainButton(ZTLayer* screen, const char* off, const char* on, const AniButton::Selector& click) {
+    AniButton* button = AniButton::loadButton(screen, off, off, on, click);
+    button->setPosition(Helper::sharedHelper()->cp(0, -168, 0, 20));
+    button->setUseWorldPoint(true);
+    button->setTouchPriority(0);
+    button->setIsEnabled(true);
+    screen->addChild(button);
+    return button;
+}
 
 void after(ZTNode* node, float delay, std::function<void()> block) {
     node->runAction(ZTSequence::actions(

@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +23,7 @@
 #include "engine/core/math/ZTGeometry.h"
 #include "engine/core/nodes/ZTLayer.h"
 #include "game/foundation/net/GameCall.h"
+#include "game/foundation/ui/AniButton.h"
 #include "game/foundation/state/KWUC.h"
 
 class ZTNode;
@@ -51,6 +53,21 @@ bool call(Screen* screen, std::string_view path, const nlohmann::json& params,
         [weak, onFailure] {
             if (Ref<Screen> alive = weak.lock()) (alive.get()->*onFailure)();
         });
+}
+
+// The screen's main button: an AniButton of the frames at the foot of the
+// screen, hit by its world box, touch priority 0, added to the screen.
+AniButton* addMainButton(ZTLayer* screen, const char* off, const char* on, const AniButton::Selector& click);
+
+// Takes each view off the screen with its children, and empties the list.
+template <class View>
+void removeViews(std::vector<Ref<View>>& views) {
+    for (const Ref<View>& view : views) {
+        view->stopAllActions();
+        view->removeAllChildrenWithCleanup(true);
+        view->removeFromParentAndCleanup(true);
+    }
+    views.clear();
 }
 
 // Runs the block after the delay, as an action of the node (it goes with the node).

@@ -80,21 +80,14 @@ bool UpgradeLayer::init() {
     heroUpgradeHint_->setVisible(false);
     selSlaveBG_ = ui::addSprite(this, "HeroUpgradeSelectSlaveHero", h->cpYF(0, -98, 0));
 
-    auto button = [this, h](const char* off, const char* on, const AniButton::Selector& click) {
-        AniButton* b = AniButton::loadButton(this, off, off, on, click);
-        b->setPosition(h->cp(0, -168, 0, 20));
-        b->setUseWorldPoint(true);
-        b->setTouchPriority(0);
-        b->setIsEnabled(true);
-        addChild(b);
-        return b;
-    };
-    btnSelectMaster_ = button("HeroUpgradeSelectButtonOff", "HeroUpgradeSelectButtonOn",
-                              ZT_SELECTOR(UpgradeLayer, btnSelectMasterClick));
-    btnSelectSlave_ = button("HeroUpgradeSelectSlaveButtonOff", "HeroUpgradeSelectSlaveButtonOn",
-                             ZT_SELECTOR(UpgradeLayer, btnSelectSlaveClick));
+    btnSelectMaster_ = upgrade::addMainButton(this, "HeroUpgradeSelectButtonOff", "HeroUpgradeSelectButtonOn",
+                                              ZT_SELECTOR(UpgradeLayer, btnSelectMasterClick));
+    btnSelectSlave_ = upgrade::addMainButton(this, "HeroUpgradeSelectSlaveButtonOff",
+                                             "HeroUpgradeSelectSlaveButtonOn",
+                                             ZT_SELECTOR(UpgradeLayer, btnSelectSlaveClick));
     btnSelectSlave_->setVisible(false);
-    btnUpgrade_ = button("HeroUpgradeButtonOff", "HeroUpgradeButtonOn", ZT_SELECTOR(UpgradeLayer, btnUpgradeClick));
+    btnUpgrade_ = upgrade::addMainButton(this, "HeroUpgradeButtonOff", "HeroUpgradeButtonOn",
+                                         ZT_SELECTOR(UpgradeLayer, btnUpgradeClick));
     btnUpgrade_->setVisible(false);
 
     afterTipLayer_ = ztCreate<ZTLayerRGBA>(ZT_INIT(init));
@@ -352,13 +345,7 @@ void UpgradeLayer::levelUpEffect() {
     });
 }
 
-void UpgradeLayer::cleanOurSlaveCard() {
-    for (const Ref<SmallCard>& card : ourSlaveCard_) {
-        card->removeAllChildrenWithCleanup(true);
-        card->removeFromParentAndCleanup(true);
-    }
-    ourSlaveCard_.clear();
-}
+void UpgradeLayer::cleanOurSlaveCard() { upgrade::removeViews(ourSlaveCard_); }
 
 bool UpgradeLayer::ztTouchBegan(ZTTouch* touch, ZTEvent*) {
     if (ui::touchInBox(selMasterBG_, touch, true)) {

@@ -7,7 +7,7 @@ namespace devserver {
 
 namespace {
 
-constexpr int kMaxEaten = 5;
+constexpr std::size_t kCultivationMaxEaten = 5;
 
 ListRefusal cultivationRefusal(const char* code, const char* message) { return ListRefusal{code, message}; }
 
@@ -130,7 +130,7 @@ std::variant<nlohmann::json, ListRefusal> Cultivation::upgrade(Book& book, const
             return invalid;
         }
     }
-    if (!digits.empty() || eaten.empty() || eaten.size() > kMaxEaten) return invalid;
+    if (!digits.empty() || eaten.empty() || eaten.size() > kCultivationMaxEaten) return invalid;
 
     Card& card = book.cards[master];
     const nlohmann::json& info = cultivationSection(staticData, "cards", std::to_string(card.systemId));

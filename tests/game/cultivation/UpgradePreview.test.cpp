@@ -51,8 +51,8 @@ TEST(UpgradePreviewTable, LevelBarsAndFiguresOfEachMaster) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const UpgradePreview p =
-            UpgradePreview::count(upgradePreviewMaster(c.level, c.exp, c.maxLevel), c.getExp, 700, kUpgradePreviewTable);
+        const nlohmann::json master = upgradePreviewMaster(c.level, c.exp, c.maxLevel);
+        const UpgradePreview p = UpgradePreview::count(master, c.getExp, 700, kUpgradePreviewTable);
         EXPECT_EQ(p.getLevel, c.getLevel);
         EXPECT_EQ(p.getLevelExp, c.getLevelExp);
         EXPECT_EQ(p.maxLevelNeedExp, c.maxLevelNeedExp);

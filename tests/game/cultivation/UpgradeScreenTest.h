@@ -84,7 +84,8 @@ protected:
     // The level and static card id each stored team holds for the card.
     std::vector<std::string> teamEntries(const char* playerCardId, const char* key) {
         std::vector<std::string> out;
-        for (const nlohmann::json& team : {SqlMan::sharedSqlMan()->getPveTeam(), SqlMan::sharedSqlMan()->getPvpTeam()}) {
+        SqlMan* sql = SqlMan::sharedSqlMan();
+        for (const nlohmann::json& team : {sql->getPveTeam(), sql->getPvpTeam()}) {
             for (const nlohmann::json& row : team) {
                 if (row.value("f_player_card_id", std::string()) == playerCardId) out.push_back(row.value(key, ""));
             }
