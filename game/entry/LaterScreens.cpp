@@ -9,6 +9,8 @@
 #include "game/adventure/PvpTeamLayer.h"
 
 // Level-up, evolution, strengthening.
+#include "game/cultivation/EvolveLayer.h"
+#include "game/cultivation/UpgradeLayer.h"
 
 // Sale, dissolve, souls.
 
@@ -33,6 +35,15 @@ const std::vector<LaterScreen> kLater = {
       .animations = {}}},
 
     // Level-up, evolution, strengthening.
+    {"UpgradeLayer", [] () -> ZTLayer* { return UpgradeLayer::layer(); },
+     {.sheets = {"HeroUpgradeSprite_Sheet.plist", "PveLineUpSprite_PveLineUpSheet.plist", "LevelUpEffect_Sheet.plist",
+                 "BSICardFrameSprite_Sheet.plist", "MCardFrameSprite_Sheet.plist"},
+      .animations = {"LevelUpEffectA.plist", "LevelUpEffectB.plist", "LevelUpLights.plist"}}},
+    {"EvolveLayer", [] () -> ZTLayer* { return EvolveLayer::layer(); },
+     {.sheets = {"HeroUpgradeSprite_Sheet.plist", "PveLineUpSprite_PveLineUpSheet.plist", "LevelUpEffect_Sheet.plist",
+                 "BSICardFrameSprite_Sheet.plist", "MCardFrameSprite_Sheet.plist", "ItemsSprite_Sheet.plist",
+                 "Tip_Sheet.plist", "TipTitle_Sheet.plist"},
+      .animations = {"LevelUpEffectA.plist", "LevelUpLights.plist"}}},
 
     // Sale, dissolve, souls.
 

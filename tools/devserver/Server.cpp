@@ -280,6 +280,7 @@ Server::Server(Settings settings, std::string root, std::vector<std::string> con
         hardFights_.reset();
         teams_.reset();
         pvpFights_.reset();
+        cultivation_.reset();
         response.set_content("{\"ok\":true}", "application/json");
     });
     http.Post("/__variants", [this](const httplib::Request& request, httplib::Response& response) {
@@ -715,6 +716,21 @@ void Server::handleGame(Call& call, httplib::Response& response) {
     // PvP team page, feud log, salary.
 
     // Level-up, evolution, strengthening.
+    if (Cultivation::handles(call.path)) {
+        auto done = cultivation_.answer(call.zone, call.path, call.params, std::move(payload),
+                                        fixture(call.zone, "card/upgrade").value_or(nlohmann::json()),
+                                        fixture(call.zone, "list/list").value_or(nlohmann::json()),
+                                        fixture(call.zone, "qr/login").value_or(nlohmann::json()));
+        if (const ListRefusal* refusal = std::get_if<ListRefusal>(&done)) {
+            answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
+            return;
+        }
+        payload = std::move(std::get<nlohmann::json>(done));
+    }
+    if (CardPages::handles(call.path)) {
+        payload = cultivation_.withChanges(call.zone, std::move(payload),
+                                           fixture(call.zone, "card/upgrade").value_or(nlohmann::json()));
+    }
 
     // Sale, dissolve, souls.
 

@@ -120,6 +120,7 @@
 // PvP team page, feud log, salary.
 
 // Level-up, evolution, strengthening.
+#include "tools/devserver/Cultivation.h"
 
 // Sale, dissolve, souls.
 
@@ -236,6 +237,7 @@ private:
     // PvP team page, feud log, salary.
 
     // Level-up, evolution, strengthening.
+    Cultivation cultivation_;
 
     // Sale, dissolve, souls.
 

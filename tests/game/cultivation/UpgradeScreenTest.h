@@ -1,0 +1,97 @@
+#pragma once
+// The fixture of the level-up and evolution screen tests: a stand-in root
+// layer, the fixture player's game database with both stored teams led by
+// card 10000501 (and 10000509 as a member), the top bar, the screens' sheets,
+// and helpers for the hand-over records, the toasts and the alerts.
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/render/sprites/ZTSpriteFrameCache.h"
+#include "game/foundation/db/SqlMan.h"
+#include "game/foundation/state/KWUC.h"
+#include "game/foundation/ui/Overlays.h"
+#include "game/shell/TopBar.h"
+#include "tests/game/shell/FixturePlayer.h"
+#include "tests/support/ScreenFixture.h"
+
+class UpgradeScreenTest : public ScreenTest {
+protected:
+    UpgradeScreenTest() {
+        options_.rootLayer = true;
+        options_.recordOverlays = true;
+    }
+    void SetUp() override {
+        ScreenTest::SetUp();
+        if (HasFatalFailure()) return;
+        std::string teams;
+        for (const char* table : {"t_player_pve_team", "t_player_pvp_team"}) {
+            teams += std::string("INSERT INTO ") + table +
+                     " (f_id, f_order, f_player_card_id, f_system_card_id, f_level, f_is_master) VALUES"
+                     " (1, 1, 10000501, 1, 5, 1), (2, 2, 10000509, 309, 1, 0);";
+        }
+        writeGameDatabase(std::string(kFixturePlayerSql) + teams);
+        director_->setAnimationInterval(0.1);
+        for (const char* sheet : {"List_Sheet.plist", "BSICardFrameSprite_Sheet.plist", "MCardFrameSprite_Sheet.plist",
+                                  "ItemsSprite_Sheet.plist", "Common_Sheet.plist", "CommonBar_Sheet.plist",
+                                  "Tip_Sheet.plist", "TipTitle_Sheet.plist"}) {
+            ZTSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile(sheet);
+        }
+        KWUC::sharedKWUC()->removeCache();
+        TopBar::sharedTopBar()->load(root_.get());
+        TopBar::sharedTopBar()->setAllowGetRadio(false);
+        KWUC::sharedKWUC()->setUserGold(12000);
+        ASSERT_TRUE(settle());
+    }
+    void TearDown() override {
+        if (screen_) screen_->removeFromParentAndCleanup(true);
+        screen_ = nullptr;
+        TopBar::sharedTopBar()->close();
+        KWUC::sharedKWUC()->removeCache();
+        ScreenTest::TearDown();
+    }
+    // The card record the picker hands over for a server card entry.
+    static nlohmann::json cardRecord(const char* playerCardId, int systemCardId, int level, int exp) {
+        return SqlMan::sharedSqlMan()->getRoleCardRow({{"f_player_card_id", playerCardId},
+                                                       {"f_system_card_id", std::to_string(systemCardId)},
+                                                       {"f_card_level", std::to_string(level)},
+                                                       {"f_exp", std::to_string(exp)}});
+    }
+    template <class Screen>
+    Screen* open(Screen* screen) {
+        screen_ = screen;
+        root_->addChild(screen);
+        EXPECT_TRUE(settle());
+        stepFrames(1);
+        return screen;
+    }
+    std::vector<std::string> toasts() const {
+        std::vector<std::string> out;
+        for (ZTObject* child : *root_->children()) {
+            if (auto* tip = dynamic_cast<CloudTip*>(child)) {
+                if (tip->running()) out.push_back(tip->text());
+            }
+        }
+        return out;
+    }
+    std::vector<std::string> alerts() const {
+        std::vector<std::string> texts;
+        for (const auto& record : recorder_.recordsOf(Kind::Alert)) texts.push_back(record.text);
+        return texts;
+    }
+    // The level and static card id each stored team holds for the card.
+    std::vector<std::string> teamEntries(const char* playerCardId, const char* key) {
+        std::vector<std::string> out;
+        SqlMan* sql = SqlMan::sharedSqlMan();
+        for (const nlohmann::json& team : {sql->getPveTeam(), sql->getPvpTeam()}) {
+            for (const nlohmann::json& row : team) {
+                if (row.value("f_player_card_id", std::string()) == playerCardId) out.push_back(row.value(key, ""));
+            }
+        }
+        return out;
+    }
+
+    Ref<ZTLayer> screen_;
+};

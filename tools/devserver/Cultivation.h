@@ -1,0 +1,101 @@
+#pragma once
+// The level-up and evolution of the player's cards as the stand-in server
+// keeps them, consistent with what the client previews from its static
+// tables:
+//
+// "card/upgrade" ("master": a "f_player_card_id"; "eat": the eaten cards'
+// ids, each followed by a comma, 1 to 5 distinct cards of the zone other than
+// the master) adds the eaten cards' experience to the master (each eaten card
+// gives its level x its experience base, doubled for the experience cards of
+// static ids 992 to 997, else x 1.5 for the player's camp or x 1.2 for camp
+// 3, each truncated), sets its level to the highest whose threshold lies
+// strictly below the new experience (at most its maximum level), takes the
+// eaten cards away and charges the master's level x eaten cards x 100 silver.
+// The level thresholds are the fixture database's t_card_levelup: 15 (l-1)^2
+// + 35 (l-1) for experience type 1, x 6/5, x 3/2 and x 2 for types 2 to 4.
+// A card never levelled up has its level's threshold as its experience.
+//
+// "card/need" ("need": the card) answers the materials of the card's
+// evolution: a suit of items with the counts the player holds, or a number of
+// copies of a card with the copies held. "card/evolve" ("evolve": the card)
+// checks the materials and the silver, turns the card into its evolved form
+// (the same level), uses one of each suit item (or the copies) and charges
+// the silver.
+//
+// The static data (each card's experience type and base, camp and maximum
+// level; each evolvable card's evolved form, cost and materials; the items
+// held) come with the fixture of "card/upgrade" under "cards", "evolve" and
+// "items" (left out of the replies); the player's camp and silver start from
+// the login fixture's player.
+//
+// Refusals {"r":0,"m","c"}: "UPGRADE_INVALID" (a master, eaten card or card
+// that is no card of the zone, or a bad "eat"), "UPGRADE_MAX" (the master at
+// its maximum level), "UPGRADE_NO_GOLD" / "EVOLVE_NO_GOLD" (too little
+// silver), "EVOLVE_NONE" (a card without an evolution), "EVOLVE_NO_ITEMS"
+// (materials missing).
+//
+// The card lists (CardPages.h) show the book's changes: each entry gets its
+// experience, its new level and static id, and eaten or used cards are left
+// out. Each zone keeps its book until /__reset.
+//
+// Thread-safe: the server's connections call it from their own threads.
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <variant>
+
+#include "tools/devserver/Paging.h"
+
+namespace devserver {
+
+class Cultivation {
+public:
+    static bool handles(const std::string& path);
+    // The payload of the call, or its refusal. `staticData`: the fixture of
+    // "card/upgrade"; `cards`: the fixture of "list/list"; `login`: the
+    // fixture of "qr/login".
+    std::variant<nlohmann::json, ListRefusal> answer(const std::string& zone, const std::string& path,
+                                                     const nlohmann::json& params, nlohmann::json payload,
+                                                     const nlohmann::json& staticData, const nlohmann::json& cards,
+                                                     const nlohmann::json& login);
+    // A card list page with the zone's changes laid over.
+    nlohmann::json withChanges(const std::string& zone, nlohmann::json page, const nlohmann::json& staticData);
+    void reset();
+
+    // The threshold of a level for an experience type, as t_card_levelup holds it.
+    static int expByLevel(int level, int expType);
+    // The highest level whose threshold lies strictly below the experience (0 when none does).
+    static int levelByExp(int exp, int expType);
+
+private:
+    struct Card {
+        int level = 0;
+        int exp = -1;  // -1: the level's threshold
+        int systemId = 0;
+    };
+    struct Book {
+        bool started = false;
+        int gold = 0;
+        int camp = 1;
+        std::map<std::string, Card> cards;  // "f_player_card_id" -> the card as it stands now
+        std::set<std::string> gone;         // eaten or used up
+        std::map<std::string, int> items;   // "f_item_id" -> count held
+    };
+    Book& bookOf(const std::string& zone, const nlohmann::json& staticData, const nlohmann::json& cards,
+                 const nlohmann::json& login);
+    std::variant<nlohmann::json, ListRefusal> upgrade(Book& book, const nlohmann::json& params, nlohmann::json payload,
+                                                      const nlohmann::json& staticData);
+    std::variant<nlohmann::json, ListRefusal> need(Book& book, const nlohmann::json& params, nlohmann::json payload,
+                                                   const nlohmann::json& staticData);
+    std::variant<nlohmann::json, ListRefusal> evolve(Book& book, const nlohmann::json& params, nlohmann::json payload,
+                                                     const nlohmann::json& staticData);
+
+    std::mutex mutex_;
+    std::map<std::string, Book> books_;
+};
+
+}  // namespace devserver
