@@ -22,7 +22,9 @@ std::string bagScript() {
     script += "wait 1\nmark home\nwait 0.1\n";
     // The list slides in within a second of its reply.
     script += "tapFrame MainBoxButton\nwait 1\nmark goods\nwait 0.1\n";
-    script += "tapFrame ButtonUseOff\nwait 0.4\nmark used\nwait 1\nmark goods-again\nwait 0.1\n";
+    // The first row's use button (the frame names every row's; the lower rows
+    // run under the bottom bar): at the same view point on both phone screens.
+    script += "tap 268 172\nwait 0.4\nmark used\nwait 1\nmark goods-again\nwait 0.1\n";
     script += "tapFrame BagNavWeaponOff\nwait 1\nmark treasures\nwait 0.1\n";
     script += "tapFrame BagNavZhenfaOff\nwait 1\nmark formations\nwait 0.1\n";
     script += "tapFrame BagNavSkillOff\nwait 1\nmark skills\nwait 0.1\n";

@@ -30,30 +30,11 @@
 #include "game/foundation/ui/VKScrollView.h"
 #include "game/shell/TipMaid.h"
 #include "tests/support/ScreenFixture.h"
+#include "tests/support/TouchCounter.h"
 
 namespace {
 
 using nlohmann::json;
-
-// A list under the bar: counts the touches that reach it.
-class BagTouchCounter : public ZTLayer {
-    ZT_CLASS(BagTouchCounter)
-
-public:
-    bool init() override {
-        if (!ZTLayer::init()) return false;
-        enableOneByOneTouches(0, false);
-        return true;
-    }
-    bool ztTouchBegan(ZTTouch*, ZTEvent*) override {
-        ++began;
-        return false;
-    }
-    int began = 0;
-
-protected:
-    ~BagTouchCounter() override = default;
-};
 
 class BagTest : public ScreenTest, public testing::WithParamInterface<const char*> {
 protected:
@@ -242,17 +223,17 @@ TEST_P(BagPhone, TheTabsAskForTheirPagesAndTheBarSwallowsWhatBeginsOnIt) {
     }
 
     // Between two tabs on the plate, and on the strip: swallowed; below: the list's.
-    Ref<BagTouchCounter> below = BagTouchCounter::node();
+    Ref<TouchCounter> below = TouchCounter::node();
     root_->addChild(below.get(), -1);
     probe_->names.clear();
     const CGPoint plate = centreOf(bar->navBG());
     // The tabs, shrunk about the window's centre, stand 63 points apart with 3 points between them.
     tap(CGPointMake(plate.x - 31.5f, plate.y));
     tap(CGPointMake(centreOf(bar->toolsBG()).x - 100, centreOf(bar->toolsBG()).y));
-    EXPECT_EQ(below->began, 0);
+    EXPECT_EQ(below->touches, 0);
     EXPECT_TRUE(probe_->names.empty());
     tap(CGPointMake(160, H() - 60));
-    EXPECT_EQ(below->began, 1);
+    EXPECT_EQ(below->touches, 1);
     below->removeFromParentAndCleanup(true);
 
     // Page 2 of 2, then an order: page 1 with its code, "pages" and "rows" as the last reply had them.
