@@ -32,13 +32,13 @@ std::string bagScript() {
     return script;
 }
 
-int countOf(const nlohmann::json& node, const std::string& className) {
+int bagCountOf(const nlohmann::json& node, const std::string& className) {
     int n = node.value("class", "") == className ? 1 : 0;
     for (const char* key : {"outScene", "inScene"}) {
-        if (node.contains(key)) n += countOf(node[key], className);
+        if (node.contains(key)) n += bagCountOf(node[key], className);
     }
     if (node.contains("children")) {
-        for (const nlohmann::json& child : node["children"]) n += countOf(child, className);
+        for (const nlohmann::json& child : node["children"]) n += bagCountOf(child, className);
     }
     return n;
 }
@@ -56,8 +56,8 @@ TEST_P(BagRunTest, FromHomeThroughEveryTabOfTheBag) {
     // The goods page: the first request, five rows, the bar without page facts.
     const nlohmann::json goods = tree("goods");
     EXPECT_TRUE(shows("goods", "PackageLayer")) << goods.dump(1);
-    EXPECT_EQ(countOf(goods, "BagNavBar"), 1);
-    EXPECT_EQ(countOf(goods, "ItemCardList"), 5);
+    EXPECT_EQ(bagCountOf(goods, "BagNavBar"), 1);
+    EXPECT_EQ(bagCountOf(goods, "ItemCardList"), 5);
     EXPECT_TRUE(shows("goods", "TopBar")) << "the bars stay";
     EXPECT_TRUE(shows("goods", "ZTLabelTTF", "体力丹")) << "the first goods";
     const auto lists = requestsOf("item/usedList");
@@ -97,7 +97,7 @@ TEST_P(BagRunTest, FromHomeThroughEveryTabOfTheBag) {
         const nlohmann::json page = tree(tab.mark);
         EXPECT_TRUE(shows(tab.mark, tab.screen)) << page.dump(1);
         EXPECT_FALSE(shows(tab.mark, "PackageLayer"));
-        EXPECT_EQ(countOf(page, tab.rowClass), tab.rows);
+        EXPECT_EQ(bagCountOf(page, tab.rowClass), tab.rows);
         if (tab.facts) {
             EXPECT_TRUE(shows(tab.mark, "ZTLabelTTF", tab.facts));
         }
