@@ -19,12 +19,26 @@
 // Shop, lotteries, recharge.
 
 // Bag.
+#include "game/cultivation/BagItemPage.h"
+#include "game/cultivation/ItemLayer.h"
+#include "game/cultivation/PackageLayer.h"
 
 // Friends, enemies, mail.
 
 // Help, settings, binding, the adventure hub and its events.
 
 namespace {
+
+// Bag.
+// The bag pages: the tab bar (its page strip and sort button are the
+// barracks'), the rows with their icons, the sort pop-up and the item detail
+// pop-up.
+const RootLayer::ScreenArt kBagArt = {
+    .sheets = {"List_Sheet.plist", "Bag_Sheet.plist", "HeroList_Sheet.plist", "BSICardFrameSprite_Sheet.plist",
+               "ItemsSprite_Sheet.plist", "Filter_Sheet.plist", "MCardFrameSprite_Sheet.plist",
+               "CommonBar_Sheet.plist", "ItemIntro_Sheet.plist", "BigCard_Sheet.plist"},
+    .animations = {},
+};
 
 const std::vector<LaterScreen> kLater = {
     // PvP: the team page, the feud log, the salary.
@@ -52,6 +66,11 @@ const std::vector<LaterScreen> kLater = {
     // Shop, lotteries, recharge.
 
     // Bag.
+    {"PackageLayer", [] () -> ZTLayer* { return PackageLayer::layer(); }, kBagArt},
+    {"WeaponLayer", [] () -> ZTLayer* { return WeaponLayer::layer(); }, kBagArt},
+    {"ZhenfaLayer", [] () -> ZTLayer* { return ZhenfaLayer::layer(); }, kBagArt},
+    {"SkillLayer", [] () -> ZTLayer* { return SkillLayer::layer(); }, kBagArt},
+    {"ItemLayer", [] () -> ZTLayer* { return ItemLayer::layer(); }, kBagArt},
 
     // Friends, enemies, mail.
 

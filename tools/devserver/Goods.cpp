@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
+#include "tools/devserver/Paging.h"
 #include "tools/devserver/PlayerCreate.h"
 
 namespace devserver {
@@ -16,9 +18,9 @@ constexpr int kCheaperBox = 14;
 constexpr int kAdvancedBox = 16;
 constexpr std::size_t kMaxNickCharacters = 12;
 
-constexpr std::array<const char*, 7> kGoodsPaths = {"item/allgoods",   "shop/buyitem",     "item/reset",
+constexpr std::array<const char*, 9> kGoodsPaths = {"item/allgoods",   "shop/buyitem",     "item/reset",
                                                "item/used",       "player/changenick", "activity/eatfish",
-                                               "activity/packfish"};
+                                               "activity/packfish", "item/usedList",   "item/eatfish"};
 
 std::string textParam(const nlohmann::json& params, const char* key) {
     if (!params.is_object() || !params.contains(key) || !params[key].is_string()) return {};
@@ -48,7 +50,8 @@ bool GoodsBook::handles(const std::string& path) {
 }
 
 GoodsBook::Book& GoodsBook::bookOf(const std::string& zone, const std::optional<nlohmann::json>& goods,
-                                   const std::optional<nlohmann::json>& shop) {
+                                   const std::optional<nlohmann::json>& shop,
+                                   const std::optional<nlohmann::json>& bag) {
     auto found = books_.find(zone);
     if (found != books_.end()) return found->second;
     Book& book = books_[zone];
@@ -62,13 +65,27 @@ GoodsBook::Book& GoodsBook::bookOf(const std::string& zone, const std::optional<
         }
     }
     if (shop && shop->is_object()) book.money = std::max(0, figure(shop->value("f_money", nlohmann::json())));
+    // Goods of the bag that the shop does not sell.
+    if (bag && bag->is_object() && bag->contains("entries") && (*bag)["entries"].is_array()) {
+        for (const nlohmann::json& entry : (*bag)["entries"]) {
+            if (!entry.is_object()) continue;
+            const int id = figure(entry.value("f_id", nlohmann::json()));
+            if (id < 0 || book.counts.count(id)) continue;
+            book.counts[id] = std::max(0, figure(entry.value("f_count", nlohmann::json())));
+        }
+    }
     return book;
 }
 
 std::variant<nlohmann::json, GoodsRefusal> GoodsBook::answerLocked(Book& book, const std::string& path,
                                                                   const nlohmann::json& params,
-                                                                  nlohmann::json fixture) {
+                                                                  nlohmann::json fixture,
+                                                                  const std::optional<nlohmann::json>& bag) {
     if (!fixture.is_object()) fixture = nlohmann::json::object();
+    if (path == "item/usedList" || path == "item/used" || path == "item/eatfish") {
+        return answerBag(book, path, params, std::move(fixture),
+                         bag && bag->is_object() ? *bag : nlohmann::json::object());
+    }
     auto useOne = [&book](int id) {
         auto count = book.counts.find(id);
         if (count == book.counts.end() || count->second < 1) return false;
@@ -104,10 +121,6 @@ std::variant<nlohmann::json, GoodsRefusal> GoodsBook::answerLocked(Book& book, c
         if (!useOne(kResetGoods)) return noGoods();
         return fixture;
     }
-    if (path == "item/used") {
-        if (!useOne(decimal(textParam(params, "goods_id")))) return noGoods();
-        return fixture;
-    }
     if (path == "player/changenick") {
         const std::string nick = textParam(params, "nick");
         if (!acceptableNick(nick, kMaxNickCharacters)) return GoodsRefusal{"NICK_INVALID", "昵称不合法"};
@@ -132,6 +145,56 @@ std::variant<nlohmann::json, GoodsRefusal> GoodsBook::answerLocked(Book& book, c
         if (!useOne(type == "1" ? kAdvancedBox : kCheaperBox)) return noGoods();
     }
     book.fishDealt = true;
+    return fixture;
+}
+
+std::variant<nlohmann::json, GoodsRefusal> GoodsBook::answerBag(Book& book, const std::string& path,
+                                                               const nlohmann::json& params, nlohmann::json fixture,
+                                                               const nlohmann::json& bag) {
+    const nlohmann::json none = nlohmann::json::array();
+    const nlohmann::json& entries = bag.contains("entries") && bag["entries"].is_array() ? bag["entries"] : none;
+    auto countOf = [&book](int id) {
+        const auto count = book.counts.find(id);
+        return count == book.counts.end() ? 0 : count->second;
+    };
+    if (path == "item/usedList") {
+        std::vector<nlohmann::json> held;
+        for (const nlohmann::json& entry : entries) {
+            if (!entry.is_object()) continue;
+            const int count = countOf(figure(entry.value("f_id", nlohmann::json())));
+            if (count < 1) continue;
+            nlohmann::json shown = entry;
+            shown["f_count"] = std::to_string(count);
+            held.push_back(std::move(shown));
+        }
+        auto page = pageOf(held, params, perPageOf(bag));
+        if (const ListRefusal* refusal = std::get_if<ListRefusal>(&page)) {
+            return GoodsRefusal{refusal->code, refusal->message};
+        }
+        return std::get<nlohmann::json>(page);
+    }
+    int id = -1;
+    if (path == "item/used") {
+        id = decimal(textParam(params, "goods_id"));
+    } else {
+        // The fish is eaten from the goods that hold it.
+        const int fish = decimal(textParam(params, "fish_id"));
+        for (const nlohmann::json& entry : entries) {
+            if (fish >= 1 && entry.is_object() && figure(entry.value("f_fish_id", nlohmann::json())) == fish) {
+                id = figure(entry.value("f_id", nlohmann::json()));
+                break;
+            }
+        }
+    }
+    if (id < 0 || countOf(id) < 1) return noGoods();
+    --book.counts[id];
+    if (path == "item/used") {
+        nlohmann::json own = fixture.contains("goods") && fixture["goods"].is_object()
+                                 ? fixture["goods"].value(std::to_string(id), nlohmann::json::object())
+                                 : nlohmann::json::object();
+        fixture.erase("goods");
+        if (own.is_object()) fixture.update(own);
+    }
     return fixture;
 }
 

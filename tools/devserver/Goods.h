@@ -16,7 +16,15 @@
 //    the rename goods 27; the new nick is the one a later "qr/login" of the
 //    zone reports;
 //  - "activity/eatfish" and "activity/packfish" ("type" "0": goods 14,
-//    "1": goods 16, used up) deal with the catch once; a second is refused.
+//    "1": goods 16, used up) deal with the catch once; a second is refused;
+//  - "item/usedList" (the bag's goods, paged as every list call): the entries
+//    of its fixture ({"per_page", "entries": [{"f_id", "f_fish_id", ...}]})
+//    that the book holds one or more of, each with "f_count" as the book
+//    holds it; goods the shop list lacks start from the entry's "f_count";
+//  - "item/used" answers its fixture's figures with those of its "goods"
+//    member for the goods used laid over (what the goods gave, a bonus's end);
+//  - "item/eatfish" ("fish_id"): uses one of the bag entry that holds that
+//    fish; refused without one.
 // Refusals are {"r":0,"m","c"} as the game server's.
 //
 // Thread-safe: the server's connections call it from their own threads.
@@ -49,8 +57,8 @@ public:
                                                       const nlohmann::json& params, nlohmann::json fixture,
                                                       FixtureOf fixtureOf) {
         std::lock_guard<std::mutex> lock(mutex_);
-        Book& book = bookOf(zone, fixtureOf("item/allgoods"), fixtureOf("shop/buyitem"));
-        return answerLocked(book, path, params, std::move(fixture));
+        Book& book = bookOf(zone, fixtureOf("item/allgoods"), fixtureOf("shop/buyitem"), fixtureOf("item/usedList"));
+        return answerLocked(book, path, params, std::move(fixture), fixtureOf("item/usedList"));
     }
 
     // A login's payload with the zone's renamed nick, if any.
@@ -68,9 +76,14 @@ private:
     };
 
     Book& bookOf(const std::string& zone, const std::optional<nlohmann::json>& goods,
-                 const std::optional<nlohmann::json>& shop);
+                 const std::optional<nlohmann::json>& shop, const std::optional<nlohmann::json>& bag);
     std::variant<nlohmann::json, GoodsRefusal> answerLocked(Book& book, const std::string& path,
-                                                            const nlohmann::json& params, nlohmann::json fixture);
+                                                            const nlohmann::json& params, nlohmann::json fixture,
+                                                            const std::optional<nlohmann::json>& bag);
+    // The bag's calls ("item/usedList", "item/used", "item/eatfish").
+    std::variant<nlohmann::json, GoodsRefusal> answerBag(Book& book, const std::string& path,
+                                                         const nlohmann::json& params, nlohmann::json fixture,
+                                                         const nlohmann::json& bag);
 
     std::mutex mutex_;
     std::map<std::string, Book> books_;

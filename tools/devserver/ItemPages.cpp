@@ -7,9 +7,9 @@ namespace devserver {
 
 namespace {
 
-constexpr std::array<const char*, 7> kItemPagePaths = {"weapon/list",        "zhenfa/list",         "skill/list",
+constexpr std::array<const char*, 8> kItemPagePaths = {"weapon/list",        "zhenfa/list",         "skill/list",
                                                "list/itemList",      "list/eatweaponlist",  "list/eatzhenfalist",
-                                               "list/rebornList"};
+                                               "list/rebornList",    "item/list"};
 
 // An id as a call or an entry writes it (text or a number); "" for none.
 std::string idText(const nlohmann::json& value) {

@@ -1,10 +1,10 @@
 #pragma once
 // The item pickers' and the reincarnation picker's lists, page by page, as
 // the stand-in server answers "weapon/list", "zhenfa/list", "skill/list",
-// "list/itemList", "list/eatweaponlist", "list/eatzhenfalist" and
-// "list/rebornList". Each path's fixture is either the list itself,
-// {"per_page": N, "entries": [entry...]}, or names another path's fixture to
-// list: {"from": path, "entries_key": key (default "entries"), "per_page": N
+// "list/itemList", "list/eatweaponlist", "list/eatzhenfalist",
+// "list/rebornList" and the bag's item sets "item/list". Each path's fixture
+// is either the list itself, {"per_page": N, "entries": [entry...]}, or names
+// another path's fixture to list: {"from": path, "entries_key": key (default "entries"), "per_page": N
 // (default the other's), "leave_out": {"param": p, "key": k}}. With
 // "leave_out", the entry whose k equals the call's p (the item being
 // strengthened) is not listed. The entries keep the fixture's order; "type"

@@ -76,4 +76,48 @@ TEST_F(GoodsBookTest, PurchasesUsesFishAndRenamesKeepTheirState) {
     EXPECT_EQ(countOf("29"), 0);
 }
 
+// The bag's goods: listed while held, with the book's counts; used by id
+// with what each gives; a fish eaten from the goods that hold it; the shop's
+// counts and the bag's are one.
+TEST_F(GoodsBookTest, TheBagListsUsesAndEatsTheGoodsTheBookHolds) {
+    auto ids = [this](const char* page, nlohmann::json* reply = nullptr) {
+        nlohmann::json payload;
+        EXPECT_EQ(codeOf("item/usedList", {{"page", page}, {"pages", "0"}, {"rows", "0"}, {"type", "0"}}, &payload),
+                  "");
+        std::string listed;
+        for (const nlohmann::json& entry : payload["list"]) {
+            listed += entry["f_id"].get<std::string>() + "x" + entry["f_count"].get<std::string>() + " ";
+        }
+        if (reply) *reply = payload;
+        return listed;
+    };
+    nlohmann::json first;
+    EXPECT_EQ(ids("1", &first), "1x3 20x1 16x1 27x1 2x2 ");
+    EXPECT_EQ(first["pages"], 2);
+    EXPECT_EQ(first["total"], 7);
+    EXPECT_EQ(ids("2"), "23x2 5x1 ");
+    EXPECT_EQ(codeOf("item/usedList", {{"page", "x"}}), "LIST_BAD_PAGE");
+
+    nlohmann::json used;
+    EXPECT_EQ(codeOf("item/used", {{"goods_id", "1"}}, &used), "");
+    EXPECT_EQ(used.value("f_get_msg", ""), "恢复了30点体力");
+    EXPECT_FALSE(used.contains("goods"));
+    EXPECT_EQ(codeOf("item/used", {{"goods_id", "20"}}, &used), "");
+    EXPECT_EQ(used.value("f_end_time", ""), "3600");
+    EXPECT_EQ(codeOf("item/used", {{"goods_id", "20"}}), "GOODS_NONE");
+    EXPECT_EQ(codeOf("item/used", {{"goods_id", "5"}}, &used), "");
+    EXPECT_EQ(used.value("f_get_msg", ""), "使用成功") << "goods without their own reply";
+
+    nlohmann::json fish;
+    EXPECT_EQ(codeOf("item/eatfish", {{"fish_id", "9"}}), "GOODS_NONE");
+    EXPECT_EQ(codeOf("item/eatfish", {{"fish_id", "3"}}, &fish), "");
+    EXPECT_EQ(fish.value("f_get_energy", ""), "15");
+    EXPECT_EQ(codeOf("item/eatfish", {{"fish_id", "3"}}), "GOODS_NONE");
+    EXPECT_EQ(countOf("16"), 0) << "the shop's count of the box the fish was in";
+
+    // The rename card, used by a rename, leaves the bag.
+    EXPECT_EQ(codeOf("player/changenick", {{"nick", "新名字"}}), "");
+    EXPECT_EQ(ids("1"), "1x2 2x2 23x2 ");
+}
+
 }  // namespace
