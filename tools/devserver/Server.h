@@ -39,7 +39,11 @@
 // attempts an "item/reset" added and each "fight/do" and each "HardFight/do"
 // that opens a stage 0 used (TrialStages.h); the fight calls answer their
 // fixture's script fitted to the team sent (FightScripts.h), "HardFight/do"
-// the zone's next stage of three (HardFights.h).
+// the zone's next stage of three (HardFights.h); "pk/do" a fight against the
+// ladder player "pk_uid" names, swapping places on a win (PvpFights.h);
+// "card/upgrade", "card/need" and "card/evolve" over the zone's cards with
+// the client's formulas (Cultivation.h); the bag's goods calls on the goods
+// counts above.
 //
 // "notice.html" on a game host (GET; the query, "?ver=N", is not looked at)
 // answers the page fixtures/notice.html as HTML.
@@ -61,7 +65,8 @@
 // every goods of the tip dialogs in stock), "auto_fight" (a VIP 3 player,
 // and 3 attempts left on the first normal stage), "pvp_team" (a level-20
 // player with a PvP team of two cards), "pvp_fighter" (a level-16 player and
-// a ladder whose backgrounds are stage backgrounds), "pvp_lose" (pk/do loses).
+// a ladder whose backgrounds are stage backgrounds), "pvp_lose" (pk/do loses),
+// "rich_player" (a login with 200000 silver).
 // A variant may also change how the content host serves every file, with a
 // content.json of its folder: "endless_download" (200 without a length and
 // bytes without end), "trickling_download" (the length announced, then one
