@@ -48,7 +48,8 @@ bool GoodsBook::handles(const std::string& path) {
 }
 
 GoodsBook::Book& GoodsBook::bookOf(const std::string& zone, const std::optional<nlohmann::json>& goods,
-                                   const std::optional<nlohmann::json>& shop) {
+                                   const std::optional<nlohmann::json>& shop,
+                                   const std::optional<nlohmann::json>& shopList) {
     auto found = books_.find(zone);
     if (found != books_.end()) return found->second;
     Book& book = books_[zone];
@@ -58,6 +59,16 @@ GoodsBook::Book& GoodsBook::bookOf(const std::string& zone, const std::optional<
             const int id = figure(entry.value("f_id", nlohmann::json()));
             if (id < 0) continue;
             book.counts[id] = std::max(0, figure(entry.value("f_count", nlohmann::json())));
+            book.prices[id] = std::max(0, figure(entry.value("f_price", nlohmann::json())));
+        }
+    }
+    // The item shop's goods: bought here, kept with their price.
+    if (shopList && shopList->is_object() && shopList->contains("list") && (*shopList)["list"].is_array()) {
+        for (const nlohmann::json& entry : (*shopList)["list"]) {
+            if (!entry.is_object()) continue;
+            const int id = figure(entry.value("f_id", nlohmann::json()));
+            if (id < 0 || book.prices.count(id)) continue;
+            book.counts[id] = 0;
             book.prices[id] = std::max(0, figure(entry.value("f_price", nlohmann::json())));
         }
     }

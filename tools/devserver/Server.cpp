@@ -18,6 +18,7 @@
 // Rebirth, soul calling.
 
 // Shop, lotteries, recharge.
+#include "tools/devserver/ShopBook.h"
 
 // Bag.
 
@@ -278,6 +279,7 @@ Server::Server(Settings settings, std::string root, std::vector<std::string> con
         stages_.reset();
         hardFights_.reset();
         teams_.reset();
+        shop_.reset();
         response.set_content("{\"ok\":true}", "application/json");
     });
     http.Post("/__variants", [this](const httplib::Request& request, httplib::Response& response) {
@@ -708,6 +710,16 @@ void Server::handleGame(Call& call, httplib::Response& response) {
     // Rebirth, soul calling.
 
     // Shop, lotteries, recharge.
+    if (login) payload = shop_.withPlayer(call.zone, std::move(payload));
+    if (ShopBook::handles(call.path)) {
+        auto sold = shop_.answer(call.zone, call.path, call.params, std::move(payload), goods_,
+                                 [this, &call](const std::string& path) { return fixture(call.zone, path); });
+        if (const GoodsRefusal* refusal = std::get_if<GoodsRefusal>(&sold)) {
+            answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
+            return;
+        }
+        payload = std::move(std::get<nlohmann::json>(sold));
+    }
 
     // Bag.
 

@@ -123,6 +123,7 @@
 // Rebirth, soul calling.
 
 // Shop, lotteries, recharge.
+#include "tools/devserver/ShopBook.h"
 
 // Bag.
 
@@ -238,6 +239,7 @@ private:
     // Rebirth, soul calling.
 
     // Shop, lotteries, recharge.
+    ShopBook shop_;
 
     // Bag.
 
