@@ -34,6 +34,8 @@ protected:
     std::string key;
 };
 
+}  // namespace
+
 TEST_F(ShopBookTest, TheItemShopsGoodsBringWhatTheyPromiseAndALoginReportsTheLimits) {
     nlohmann::json reply;
     ASSERT_EQ(codeOf("shop/buyitem", {{"buy", "12"}}, &reply), "");
