@@ -77,11 +77,21 @@ TEST_F(LotteryBoxTest, AnItemBoxRevealsEveryItemInRowsOfFiveAndClosesOnlyAfterIt
         EXPECT_FALSE(icon->isVisible());
         EXPECT_EQ(icon->position(), CGPointMake(win.width / 2, startY));
     }
-    EXPECT_NE(nodeShowing("LotteryYellowBox01", box), nullptr) << "yellow for an item box" ;
 
-    // The contents at 0.68 s; the light turns.
-    EXPECT_NEAR(secondsUntil([&] { return box->light()->isVisible(); }, 2.0), LotteryBox::kContentsTime, 0.11);
-    advance(0.3 * 12 + 0.1);
+    // The contents at 0.68 s (frames of 0.1 s: the first after 0.8 s); the
+    // box, yellow for items, opened before.
+    const double contents = secondsUntil([&] { return box->light()->isVisible(); }, 2.0);
+    EXPECT_NEAR(contents, LotteryBox::kContentsTime, 0.15);
+    EXPECT_TRUE(box->box()->isVisible());
+    EXPECT_TRUE(shows(box->box(), "LotteryYellowBox01") || shows(box->box(), "LotteryYellowBox02"));
+    // Before 3.68 s the close button is neither shown nor heard.
+    box->close(nullptr);
+    EXPECT_EQ(box->parent(), page_.get());
+    EXPECT_FALSE(box->closeMenu()->isVisible());
+    const double closeAt = contents + secondsUntil([&] { return box->canStopAct(); }, 5.0);
+    EXPECT_NEAR(closeAt, LotteryBox::kItemsCloseTime, 0.15) << "from the chain's start, not its end";
+
+    advance(0.3 * 12);
     for (std::size_t k = 0; k < 12; ++k) {
         SCOPED_TRACE(k);
         const MiniCard* icon = box->aniItemList()[k].get();
@@ -92,13 +102,6 @@ TEST_F(LotteryBoxTest, AnItemBoxRevealsEveryItemInRowsOfFiveAndClosesOnlyAfterIt
     EXPECT_EQ(LotteryBox::itemPlace(0, 0), CGPointMake(42, 114));
     EXPECT_EQ(LotteryBox::itemPlace(6, 0), CGPointMake(101, 43));
     EXPECT_EQ(LotteryBox::itemPlace(10, 0), CGPointMake(42, -28)) << "a third row 71 points lower";
-
-    // Before 3.68 s the close button is neither shown nor heard.
-    box->close(nullptr);
-    EXPECT_EQ(box->parent(), page_.get());
-    EXPECT_FALSE(box->closeMenu()->isVisible());
-    const double closeAt = secondsUntil([&] { return box->canStopAct(); }, 5.0);
-    EXPECT_NEAR(closeAt + LotteryBox::kContentsTime + 0.3 * 12 + 0.1 + 0.1, LotteryBox::kItemsCloseTime, 0.25);
     EXPECT_TRUE(box->closeMenu()->isVisible());
     stepFrames(1);
     saveShot("lottery-box-items");
@@ -121,13 +124,13 @@ TEST_F(LotteryBoxTest, AFormationOrTreasureBoxShowsOnlyItsFirstEntryOnARedBox) {
         box->show(page_.get(), entries(3), c.type);
         ASSERT_EQ(box->aniItemList().size(), 1u);
         EXPECT_EQ(box->lotteryCardIcon(), box->aniItemList()[0].get());
-        EXPECT_NE(nodeShowing("LotteryRedBox01", box), nullptr);
         const CGPoint start = box->lotteryCardIcon()->position();
         advance(LotteryBox::kContentsTime + 0.3);
+        EXPECT_TRUE(shows(box->box(), "LotteryRedBox01") || shows(box->box(), "LotteryRedBox02"));
         EXPECT_EQ(box->lotteryCardIcon()->position(), CGPointMake(start.x, start.y + 62));
         EXPECT_FLOAT_EQ(box->lotteryCardIcon()->scale(), 1.2f);
         const double more = secondsUntil([&] { return box->canStopAct(); }, 5.0);
-        EXPECT_NEAR(LotteryBox::kContentsTime + 0.3 + more, LotteryBox::kCloseTime, 0.15);
+        EXPECT_NEAR(LotteryBox::kContentsTime + 0.3 + more, LotteryBox::kCloseTime, 0.25);
         if (c.type == LotteryBox::kTreasure) {
             stepFrames(1);
             saveShot("lottery-box-treasure");

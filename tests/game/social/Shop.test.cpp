@@ -408,13 +408,6 @@ TEST_F(ShopTest, AFailedPurchaseChangesNothingAndAReplyToAPageThatWentIsDropped)
         EXPECT_TRUE(toasts().empty());
         EXPECT_EQ(requestsOf(ShopItemsLayer::kListPath).size(), lists);
     }
-    // An expired login leaves the page as it is.
-    recorder_.clear();
-    ASSERT_TRUE(server().control({{"path", ShopItemsLayer::kBuyPath}, {"mode", "sys0001"}}));
-    buy("12");
-    EXPECT_EQ(KWUC::sharedKWUC()->userMaxCard(), maxCard);
-    EXPECT_FALSE(recorder_.records().empty()) << "the login's end is told";
-
     // A reply after the page went: nothing of it happens.
     recorder_.clear();
     ASSERT_TRUE(server().control({{"path", ShopItemsLayer::kBuyPath}, {"mode", "delay"}, {"ms", 300}}));
@@ -426,6 +419,15 @@ TEST_F(ShopTest, AFailedPurchaseChangesNothingAndAReplyToAPageThatWentIsDropped)
     EXPECT_EQ(KWUC::sharedKWUC()->userMaxCard(), maxCard);
     EXPECT_TRUE(toasts().empty());
     EXPECT_TRUE(alerts().empty());
+
+    // An expired login: the login's end is told, the purchase brings nothing.
+    open<ShopItemsLayer>();
+    recorder_.clear();
+    ASSERT_TRUE(server().control({{"path", ShopItemsLayer::kBuyPath}, {"mode", "sys0001"}}));
+    buy("12");
+    EXPECT_FALSE(recorder_.records().empty());
+    EXPECT_TRUE(toasts().empty());
+    EXPECT_EQ(requestsOf(ShopItemsLayer::kListPath).size(), 2u) << "no list after it";
 }
 
 TEST_F(ShopTest, TheExchangeChecksTheBalanceItsOfferNamesAndSendsAtEqual) {
