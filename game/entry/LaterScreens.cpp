@@ -1,5 +1,6 @@
 #include "game/entry/LaterScreens.h"
 
+#include <string>
 #include <vector>
 
 // One block of includes and one block of entries per group of screens, so
@@ -17,6 +18,10 @@
 // Rebirth, soul calling.
 
 // Shop, lotteries, recharge.
+#include "game/foundation/ui/NotBuiltLayer.h"
+#include "game/social/ShopDealLayer.h"
+#include "game/social/ShopItemsLayer.h"
+#include "game/social/ShopNavBar.h"
 
 // Bag.
 #include "game/cultivation/BagItemPage.h"
@@ -39,6 +44,23 @@ const RootLayer::ScreenArt kBagArt = {
                "CommonBar_Sheet.plist", "ItemIntro_Sheet.plist", "BigCard_Sheet.plist"},
     .animations = {},
 };
+
+// Shop, lotteries, recharge.
+// What every shop page draws with: the tab bar's and the rows' sheets.
+const std::vector<std::string> kShopPageSheets = {"Shop_Sheet.plist", "List_Sheet.plist", "Bag_Sheet.plist",
+                                                  "ItemsSprite_Sheet.plist"};
+std::vector<std::string> shopSheetsWith(std::vector<std::string> more) {
+    more.insert(more.begin(), kShopPageSheets.begin(), kShopPageSheets.end());
+    return more;
+}
+// A shop page that is not built yet: the "not built yet" layer under the
+// shop's tab bar, so that the other shop pages stay one tap away.
+ZTLayer* shopPageNotBuilt(const char* name, int tab) {
+    NotBuiltLayer* page = NotBuiltLayer::layerWithName(name);
+    if (!page) return nullptr;
+    if (ShopNavBar* bar = ShopNavBar::loadWithType(tab, page)) page->addChild(bar);
+    return page;
+}
 
 const std::vector<LaterScreen> kLater = {
     // PvP: the team page, the feud log, the salary.
@@ -64,6 +86,22 @@ const std::vector<LaterScreen> kLater = {
     // Rebirth, soul calling.
 
     // Shop, lotteries, recharge.
+    // The shop's bottom-bar tab keeps the lottery's art with the tab bar's.
+    {"ShopLayer", [] { return shopPageNotBuilt("ShopLayer", ShopNavBar::kLottery); },
+     {.sheets = {"LotteryBGLight_Sheet1.plist", "LotteryBGLight_Sheet2.plist", "LotteryBadBook_Sheet.plist",
+                 "LotteryBook_Sheet.plist", "LotteryLight_Sheet1.plist", "LotteryLight_Sheet2.plist",
+                 "LotteryRedBox_Sheet.plist", "LotteryYellowBox_Sheet.plist", "Shop_Sheet.plist", "RegSel_Sheet.plist",
+                 "RegSelRoleS_Sheet.plist", "RegSelRoleZ_Sheet.plist", "List_Sheet.plist", "Bag_Sheet.plist"},
+      .animations = {"LotteryBGLight.plist", "LotteryBGLight2.plist", "LotteryBadBook.plist", "LotteryBook.plist",
+                     "LotteryLight.plist", "LotteryLight2.plist", "LotteryRedBox.plist", "LotteryYellowBox.plist"}}},
+    {"ShopItemsLayer", [] () -> ZTLayer* { return ShopItemsLayer::layer(); },
+     {.sheets = shopSheetsWith({"LotteryRedBox_Sheet.plist", "LotteryYellowBox_Sheet.plist",
+                                "BSICardFrameSprite_Sheet.plist"}),
+      .animations = {"ShopVipBtnWait.plist", "LotteryRedBox.plist", "LotteryYellowBox.plist"}}},
+    {"ShopDealLayer", [] () -> ZTLayer* { return ShopDealLayer::layer(); },
+     {.sheets = shopSheetsWith({"Tip_Sheet.plist"}), .animations = {"ShopVipBtnWait.plist"}}},
+    {"ShopBuyLayer", [] { return shopPageNotBuilt("ShopBuyLayer", ShopNavBar::kBuy); },
+     {.sheets = kShopPageSheets, .animations = {"ShopVipBtnWait.plist"}}},
 
     // Bag.
     {"PackageLayer", [] () -> ZTLayer* { return PackageLayer::layer(); }, kBagArt},

@@ -51,6 +51,7 @@ bool GoodsBook::handles(const std::string& path) {
 
 GoodsBook::Book& GoodsBook::bookOf(const std::string& zone, const std::optional<nlohmann::json>& goods,
                                    const std::optional<nlohmann::json>& shop,
+                                   const std::optional<nlohmann::json>& shopList,
                                    const std::optional<nlohmann::json>& bag) {
     auto found = books_.find(zone);
     if (found != books_.end()) return found->second;
@@ -64,7 +65,6 @@ GoodsBook::Book& GoodsBook::bookOf(const std::string& zone, const std::optional<
             book.prices[id] = std::max(0, figure(entry.value("f_price", nlohmann::json())));
         }
     }
-    if (shop && shop->is_object()) book.money = std::max(0, figure(shop->value("f_money", nlohmann::json())));
     // Goods of the bag that the shop does not sell.
     if (bag && bag->is_object() && bag->contains("entries") && (*bag)["entries"].is_array()) {
         for (const nlohmann::json& entry : (*bag)["entries"]) {
@@ -74,6 +74,17 @@ GoodsBook::Book& GoodsBook::bookOf(const std::string& zone, const std::optional<
             book.counts[id] = std::max(0, figure(entry.value("f_count", nlohmann::json())));
         }
     }
+    // The item shop's goods: bought here, kept with their price.
+    if (shopList && shopList->is_object() && shopList->contains("list") && (*shopList)["list"].is_array()) {
+        for (const nlohmann::json& entry : (*shopList)["list"]) {
+            if (!entry.is_object()) continue;
+            const int id = figure(entry.value("f_id", nlohmann::json()));
+            if (id < 0 || book.prices.count(id)) continue;
+            book.counts.emplace(id, 0);
+            book.prices[id] = std::max(0, figure(entry.value("f_price", nlohmann::json())));
+        }
+    }
+    if (shop && shop->is_object()) book.money = std::max(0, figure(shop->value("f_money", nlohmann::json())));
     return book;
 }
 

@@ -5,7 +5,8 @@
 // forgotten by /__reset.
 //  - "item/allgoods": the fixture's "list" with each entry's "f_count" as the
 //    book holds it;
-//  - "shop/buyitem" ("buy" = a goods id of the list): one more of the goods,
+//  - "shop/buyitem" ("buy" = a goods id of the list, or of the item shop's
+//    list "shop/itemlist", whose prices are taken too): one more of the goods,
 //    the price taken from the spirit stones ("f_money", started from the
 //    fixture's "f_money"); refused without enough stones or for goods the
 //    list does not sell;
@@ -57,8 +58,28 @@ public:
                                                       const nlohmann::json& params, nlohmann::json fixture,
                                                       FixtureOf fixtureOf) {
         std::lock_guard<std::mutex> lock(mutex_);
-        Book& book = bookOf(zone, fixtureOf("item/allgoods"), fixtureOf("shop/buyitem"), fixtureOf("item/usedList"));
+        Book& book = bookOf(zone, fixtureOf("item/allgoods"), fixtureOf("shop/buyitem"), fixtureOf("shop/itemlist"),
+                            fixtureOf("item/usedList"));
         return answerLocked(book, path, params, std::move(fixture), fixtureOf("item/usedList"));
+    }
+
+    // The zone's spirit stones, and taking some of them for another book's
+    // sale (the limited exchange): false, nothing taken, when the zone holds
+    // fewer than the amount.
+    template <class FixtureOf>
+    int money(const std::string& zone, FixtureOf fixtureOf) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return bookOf(zone, fixtureOf("item/allgoods"), fixtureOf("shop/buyitem"), fixtureOf("shop/itemlist"),
+                      fixtureOf("item/usedList")).money;
+    }
+    template <class FixtureOf>
+    bool takeMoney(const std::string& zone, int amount, FixtureOf fixtureOf) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Book& book = bookOf(zone, fixtureOf("item/allgoods"), fixtureOf("shop/buyitem"), fixtureOf("shop/itemlist"),
+                            fixtureOf("item/usedList"));
+        if (amount < 0 || book.money < amount) return false;
+        book.money -= amount;
+        return true;
     }
 
     // A login's payload with the zone's renamed nick, if any.
@@ -75,8 +96,11 @@ private:
         bool fishDealt = false;
     };
 
+    // The zone's book, started from the goods list, the purchase's fixture
+    // (the stones) and the item shop's list (the prices of its goods).
     Book& bookOf(const std::string& zone, const std::optional<nlohmann::json>& goods,
-                 const std::optional<nlohmann::json>& shop, const std::optional<nlohmann::json>& bag);
+                 const std::optional<nlohmann::json>& shop, const std::optional<nlohmann::json>& shopList,
+                 const std::optional<nlohmann::json>& bag);
     std::variant<nlohmann::json, GoodsRefusal> answerLocked(Book& book, const std::string& path,
                                                             const nlohmann::json& params, nlohmann::json fixture,
                                                             const std::optional<nlohmann::json>& bag);

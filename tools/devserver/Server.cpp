@@ -19,6 +19,7 @@
 // Rebirth, soul calling.
 
 // Shop, lotteries, recharge.
+#include "tools/devserver/ShopBook.h"
 
 // Bag.
 
@@ -281,6 +282,7 @@ Server::Server(Settings settings, std::string root, std::vector<std::string> con
         teams_.reset();
         pvpFights_.reset();
         cultivation_.reset();
+        shop_.reset();
         response.set_content("{\"ok\":true}", "application/json");
     });
     http.Post("/__variants", [this](const httplib::Request& request, httplib::Response& response) {
@@ -737,6 +739,16 @@ void Server::handleGame(Call& call, httplib::Response& response) {
     // Rebirth, soul calling.
 
     // Shop, lotteries, recharge.
+    if (login) payload = shop_.withPlayer(call.zone, std::move(payload));
+    if (ShopBook::handles(call.path)) {
+        auto sold = shop_.answer(call.zone, call.path, call.params, std::move(payload), goods_,
+                                 [this, &call](const std::string& path) { return fixture(call.zone, path); });
+        if (const GoodsRefusal* refusal = std::get_if<GoodsRefusal>(&sold)) {
+            answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
+            return;
+        }
+        payload = std::move(std::get<nlohmann::json>(sold));
+    }
 
     // Bag.
 

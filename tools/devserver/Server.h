@@ -132,6 +132,7 @@
 // Rebirth, soul calling.
 
 // Shop, lotteries, recharge.
+#include "tools/devserver/ShopBook.h"
 
 // Bag.
 
@@ -249,6 +250,7 @@ private:
     // Rebirth, soul calling.
 
     // Shop, lotteries, recharge.
+    ShopBook shop_;
 
     // Bag.
 

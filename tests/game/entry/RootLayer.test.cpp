@@ -172,7 +172,7 @@ TEST_F(RootLayerTest, EveryScreenNameSwitchesAsItsRowSays) {
         state->setCacheString("picked");
         state->setDefaultLayer("ShopLayer");
         // A screen sheet and a battle sheet that no screen keeps.
-        frames->addSpriteFramesWithFile("Bag_Sheet.plist");
+        frames->addSpriteFramesWithFile("Help_Sheet.plist");
         frames->addSpriteFramesWithFile("FightSprite_FightSheet.plist");
         infoLine_.clear();
         const int clicks = clicks_;
@@ -193,7 +193,7 @@ TEST_F(RootLayerTest, EveryScreenNameSwitchesAsItsRowSays) {
         EXPECT_EQ(infoLine_, infoLine);
         EXPECT_EQ(state->cacheString(), c.clearsCaches ? "0" : "picked");
         EXPECT_EQ(state->defaultLayer(), c.clearsCaches ? "MainLayer" : "ShopLayer");
-        EXPECT_EQ(frames->loadedFilenames().count("Bag_Sheet.plist"), c.releasesArt ? 0u : 1u);
+        EXPECT_EQ(frames->loadedFilenames().count("Help_Sheet.plist"), c.releasesArt ? 0u : 1u);
         EXPECT_EQ(frames->loadedFilenames().count("FightSprite_FightSheet.plist"), c.releasesArt ? 0u : 1u);
     }
 }
@@ -478,7 +478,7 @@ TEST(RootLayerTable, EveryNameOfTheTableIsListedOnceAndNotBuiltScreensAreListed)
     }
     const std::vector<std::string> notBuilt = RootLayer::notBuiltScreens();
     EXPECT_EQ(std::find(notBuilt.begin(), notBuilt.end(), "MainLayer"), notBuilt.end()) << "home is built";
-    EXPECT_NE(std::find(notBuilt.begin(), notBuilt.end(), "ShopLayer"), notBuilt.end());
+    EXPECT_NE(std::find(notBuilt.begin(), notBuilt.end(), "FriendLayer"), notBuilt.end());
     EXPECT_EQ(RootLayer::findScreen("FightLayer"), nullptr);
 }
 

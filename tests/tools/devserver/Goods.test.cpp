@@ -121,3 +121,46 @@ TEST_F(GoodsBookTest, TheBagListsUsesAndEatsTheGoodsTheBookHolds) {
 }
 
 }  // namespace
+
+// The shop book (ShopBook.h) beside it: what the item shop's goods bring, and
+// the limited exchange, paid with the same spirit stones.
+TEST_F(GoodsBookTest, TheShopBooksItemShopGoodsBringWhatTheyPromiseAndALoginReportsTheLimits) {
+    nlohmann::json reply;
+    ASSERT_EQ(codeOf("shop/buyitem", {{"buy", "12"}}, &reply), "");
+    EXPECT_EQ(reply["f_money"], "30");
+    EXPECT_EQ(reply["f_maxcard"], "65");
+    EXPECT_EQ(reply["msg"], "将星上限增加至65");
+    EXPECT_FALSE(reply.contains("boxes"));
+    ASSERT_EQ(codeOf("shop/buyitem", {{"buy", "7"}}, &reply), "");
+    EXPECT_EQ(reply["f_money"], "0");
+    EXPECT_EQ(reply["list"].size(), 7u);
+    EXPECT_EQ(codeOf("shop/buyitem", {{"buy", "10"}}), "MONEY_SHORT");
+
+    nlohmann::json login;
+    ASSERT_EQ(codeOf("qr/login", {{"nick", "x"}, {"uid", "10001"}, {"sid", ""}, {"udid", "D"}, {"kick", "0"}}, &login),
+              "");
+    EXPECT_EQ(login["player"]["f_maxcard"], "65");
+    EXPECT_EQ(login["player"]["f_maxfriend"], "20");
+}
+
+TEST_F(GoodsBookTest, TheShopBooksExchangeChargesItsCurrencyKeepsItsStockAndRefusesWhatCannotBePaid) {
+    nlohmann::json reply;
+    for (int left = 2; left >= 0; --left) {
+        ASSERT_EQ(codeOf("shop/buylimit", {{"buy", "40"}}, &reply), "") << left;
+    }
+    EXPECT_EQ(reply["f_gold"], "3000");
+    EXPECT_EQ(reply["f_money"], "50");
+    EXPECT_EQ(reply["f_pve_score"], "0");
+    EXPECT_EQ(codeOf("shop/buylimit", {{"buy", "40"}}), "SOLD_OUT");
+    ASSERT_EQ(codeOf("shop/limitlist", {{"type", "1"}}, &reply), "");
+    EXPECT_EQ(reply["list"][0]["f_count"], "0");
+
+    EXPECT_EQ(codeOf("shop/buylimit", {{"buy", "41"}}), "SCORE_SHORT");
+    EXPECT_EQ(codeOf("shop/buylimit", {{"buy", "42"}}), "MONEY_SHORT") << "60 of the 50 stones";
+    EXPECT_EQ(codeOf("shop/buylimit", {{"buy", "43"}}), "ITEMS_SHORT");
+    EXPECT_EQ(codeOf("shop/buylimit", {{"buy", "99"}}), "GOODS_INVALID");
+    EXPECT_EQ(codeOf("shop/buylimit", nlohmann::json::object()), "GOODS_INVALID");
+    // The stones the refused exchange did not take still buy the goods.
+    ASSERT_EQ(codeOf("shop/buyitem", {{"buy", "12"}}, &reply), "");
+    EXPECT_EQ(reply["f_money"], "30");
+}
