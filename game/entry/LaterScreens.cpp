@@ -20,6 +20,7 @@
 // Friends, enemies, mail.
 
 // Help, settings, binding, the adventure hub and its events.
+#include "game/adventure/AdventureLayer.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ const std::vector<LaterScreen> kLater = {
     // Friends, enemies, mail.
 
     // Help, settings, binding, the adventure hub and its events.
-
+    {"AdventureLayer", [] () -> ZTLayer* { return AdventureLayer::layer(); }},
 };
 
 }  // namespace

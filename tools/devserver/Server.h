@@ -121,6 +121,8 @@
 // Sale, dissolve, souls.
 
 // Rebirth, soul calling.
+#include "tools/devserver/Calling.h"
+#include "tools/devserver/Rebirth.h"
 
 // Shop, lotteries, recharge.
 
@@ -236,6 +238,8 @@ private:
     // Sale, dissolve, souls.
 
     // Rebirth, soul calling.
+    RebirthBook rebirth_;
+    CallingBook callingBook_;
 
     // Shop, lotteries, recharge.
 
