@@ -132,7 +132,7 @@ bool RebornLayer::init() {
     rebornBall_->setVisible(false);
     getCardLayer_ = ZTLayer::node();
     getCardLayer_->setAnchorPoint(CGPointZero);
-    addChild(getCardLayer_, 10);
+    addChild(getCardLayer_.get(), 10);
     ui::addSprite(this, "RebornMain", h->cp(0, -130));
     rebornLevelBar_ = addBar("RebornLevelBar", h->cp(0, -117));
     ui::addSprite(this, "RebornLevel", h->cp(0, -117));
@@ -156,6 +156,8 @@ bool RebornLayer::init() {
     btnRebornReset_->setScale(0.77f);
     btnRebornReset_->setPosition(h->cp(116, -176));
     addChild(btnRebornReset_);
+    // Off until the first reply's button check (the re-choose button until a choice is made).
+    for (AniButton* button : {btnPsychic_, btnRebornDo_, btnRebornReset_}) button->setIsEnabled(false);
     if (Faq* faq = Faq::loadFaq(4, this, this)) {
         faq->setPosition(h->cp(-138, 2, 0, -20));
         addChild(faq, Faq::kZOrder);

@@ -106,7 +106,7 @@ public:
     AniButton* btnPsychic() const { return btnPsychic_; }
     AniButton* btnRebornDo() const { return btnRebornDo_; }
     AniButton* btnRebornReset() const { return btnRebornReset_; }
-    ZTLayer* getCardLayer() const { return getCardLayer_; }
+    ZTLayer* getCardLayer() const { return getCardLayer_.get(); }
     ZTLabelTTF* rebornCountLabel() const { return rebornCountLabel_; }
     RollNumber* curXYLabel() const { return curXYLabel_; }
     RollNumber* needXYLabel() const { return needXYLabel_; }
@@ -142,7 +142,8 @@ private:
     AniButton* btnPsychic_ = nullptr;  // children, as everything below
     AniButton* btnRebornDo_ = nullptr;
     AniButton* btnRebornReset_ = nullptr;
-    ZTLayer* getCardLayer_ = nullptr;
+    // Held: its delayed flights are stopped when the page leaves, even after its children went.
+    Ref<ZTLayer> getCardLayer_;
     ZTLabelTTF* rebornCountLabel_ = nullptr;
     ZTNode* rebornCountStroke_ = nullptr;
     RollNumber* curXYLabel_ = nullptr;

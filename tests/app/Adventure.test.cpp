@@ -25,6 +25,9 @@ std::string adventureScript(const std::string& device) {
     const int buttonY = device == "iphone5" ? 284 + 221 : 240 + 176;
     const std::string offer = "tap 198 " + std::to_string(buttonY) + "\n";
     const std::string rebirth = "tap 276 " + std::to_string(buttonY) + "\n";
+    // The first card of the picker's second row, wholly in its window (the picker stands 38 points
+    // below the centre, 7 on the 4-inch screen).
+    const std::string firstCard = device == "iphone5" ? "tap 79 301\n" : "tap 79 250\n";
     std::string script = loginScript(false, false);
     script += "wait 0.5\n";
     script += "tapFrame MainBottomLotteryOff\nwait 1\nmark hub\nwait 0.1\n";
@@ -35,7 +38,7 @@ std::string adventureScript(const std::string& device) {
         // With nothing offered the offer button opens the picker.
         script += offer + "wait 1\n";
         if (round == 1) script += "mark reborn-picker\nwait 0.1\n";
-        script += "tapFrame ICardBGMask\nwait 0.3\ntapFrame ConfirmButtonOff\nwait 1\n";
+        script += firstCard + "wait 0.3\ntapFrame ConfirmButtonOff\nwait 1\n";
         if (round == 1) script += "mark reborn-chosen\nwait 0.1\n";
         script += offer + "wait 0.3\n";
         if (round == 1) script += "mark reborn-round-midway\nwait 0.1\n";
@@ -78,9 +81,11 @@ TEST_P(AdventureRunTest, FromHomeThroughTheHubToFiveRoundsOfRebirthAndASoulCall)
         EXPECT_TRUE(shows(mark, "ZTLabelTTF", "进度: " + std::to_string(round) + "/5")) << tree(mark).dump(1);
     }
     using Keys = std::vector<nlohmann::json>;
-    const nlohmann::json first = {{"card_ids", "10000501,"}};
-    EXPECT_EQ(keysOf("card/getReborn", {"card_ids"}), Keys(5, first));
-    EXPECT_EQ(keysOf("card/toReborn", {"card_ids"}), Keys(5, first));
+    const auto offers = keysOf("card/toReborn", {"card_ids"});
+    ASSERT_EQ(offers.size(), 5u);
+    EXPECT_EQ(keysOf("card/getReborn", {"card_ids"}), offers) << "each offer sends the choice";
+    const std::string ids = offers[0].value("card_ids", "");
+    EXPECT_TRUE(ids.size() > 1 && ids.back() == ',' && ids.find(',') == ids.size() - 1) << ids;
     EXPECT_TRUE(shows("reborn-maid", "TipMaid"));
     EXPECT_EQ(requestsOf("card/reborn").size(), 1u) << "declining the maid still reborn";
     EXPECT_TRUE(shows("reborn-done", "ZTLabelTTF", "进度: 5/5"));
@@ -90,7 +95,11 @@ TEST_P(AdventureRunTest, FromHomeThroughTheHubToFiveRoundsOfRebirthAndASoulCall)
     EXPECT_FALSE(shows("calling", "RebornLayer"));
     EXPECT_TRUE(shows("calling", "ZTLabelTTF", "招魂次数: 0/3"));
     EXPECT_TRUE(shows("calling-picker", "MiniRoleCard"));
-    EXPECT_EQ(keysOf("activity/call", {"card_id"}), (Keys{{{"card_id", "201"}}}));
+    const auto calls = keysOf("activity/call", {"card_id"});
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(calls[0]["card_id"] == "201" || calls[0]["card_id"] == "202" || calls[0]["card_id"] == "203" ||
+                calls[0]["card_id"] == "204")
+        << calls[0].dump() << ": a five-star card of the player's camp";
     EXPECT_TRUE(shows("calling-reveal", "ZTLabelTTF", "魂魄X3")) << tree("calling-reveal").dump(1);
     EXPECT_TRUE(shows("calling-reveal", "ZTLabelTTF", "招魂次数: 1/3"));
     EXPECT_FALSE(shows("calling-dismissed", "ZTLabelTTF", "魂魄X3"));

@@ -131,6 +131,12 @@ TEST_F(AdventureHubTest, ThePageOfTheChosenEntryComesWithTheListAndEachTapBuilds
     EXPECT_FALSE(hub->bgMask()->isVisible()) << "the task list shows without the mask";
     EXPECT_EQ(hub->navInfoDict().value("f_id", ""), "1");
 
+    // Rebirth lies past the strip's window: a touch there presses nothing until the strip is scrolled.
+    tap(centreOf(button(5)->adventureItem()));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(pageName(), "RewardLayer");
+    hub->myScrollView()->setContentOffset(CGPointMake(246 - 364, 0));
+    stepFrames(1);
     tap(centreOf(button(5)->adventureItem()));
     ASSERT_TRUE(settle());
     EXPECT_EQ(pageName(), "RebornLayer");
@@ -138,16 +144,22 @@ TEST_F(AdventureHubTest, ThePageOfTheChosenEntryComesWithTheListAndEachTapBuilds
     EXPECT_EQ(hub->layerType(), 5);
     EXPECT_EQ(requestsOf(RebornLayer::kInfoPath).size(), 1u);
     ZTLayer* first = hub->runLayer();
+    advance(0.7);
     tap(centreOf(button(5)->adventureItem()));
     ASSERT_TRUE(settle());
     EXPECT_NE(hub->runLayer(), first) << "the entry on show is built anew";
+    advance(0.7);
     EXPECT_EQ(requestsOf(RebornLayer::kInfoPath).size(), 2u) << "with a fresh request";
 
     tap(centreOf(button(4)->adventureItem()));
     ASSERT_TRUE(settle());
     EXPECT_EQ(pageName(), "CallingLayer");
     EXPECT_EQ(requestsOf(CallingLayer::kInfoPath).size(), 1u);
-    for (const auto& [id, name] : std::vector<std::pair<int, std::string>>{{2, "FisherLayer"}, {3, "NvwaLayer"}}) {
+    advance(0.7);  // the page's wait overlay takes every touch until it has closed
+    for (const auto& [id, name] : std::vector<std::pair<int, std::string>>{{3, "NvwaLayer"}, {2, "FisherLayer"}}) {
+        // Fishing lies before the window of the scrolled strip.
+        if (id == 2) hub->myScrollView()->setContentOffset(CGPointZero);
+        stepFrames(1);
         tap(centreOf(button(id)->adventureItem()));
         EXPECT_EQ(pageName(), name);
         EXPECT_TRUE(hub->bgMask()->isVisible()) << name;
@@ -156,15 +168,14 @@ TEST_F(AdventureHubTest, ThePageOfTheChosenEntryComesWithTheListAndEachTapBuilds
     EXPECT_EQ(findAll<CallingLayer>().size(), 0u);
 
     // A drag along the strip scrolls it and opens nothing.
-    AdventureMenuItem* tasks = button(1);
-    const CGPoint from = centreOf(tasks->adventureItem());
+    const CGPoint from = centreOf(button(2)->adventureItem());
     began(1, from);
     stepFrames(1);
     moved(1, CGPointMake(from.x + 30, from.y));
     stepFrames(1);
     ended(1, CGPointMake(from.x + 30, from.y));
     stepFrames(2);
-    EXPECT_EQ(pageName(), "NvwaLayer");
+    EXPECT_EQ(pageName(), "FisherLayer");
 
     hub_->removeFromParentAndCleanup(true);
     hub_ = nullptr;

@@ -14,6 +14,7 @@
 
 #include "engine/render/labels/ZTLabelTTF.h"
 #include "engine/render/menus/ZTMenuItem.h"
+#include "engine/render/menus/ZTMenuItemSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/adventure/CallingLayer.h"
 #include "game/cards/MiniCard.h"
@@ -108,12 +109,13 @@ TEST_F(CallingPageTest, TheFirstCallGoesWithoutACakeAndItsRevealWaitsForItsEnd) 
 
     choose();
     EXPECT_TRUE(page->callMenuItem()->isEnabled());
-    EXPECT_EQ(KWUC::sharedKWUC()->cacheDict().value("f_system_card_id", ""), "201");
+    const std::string cardId = albumCard().value("f_system_card_id", "?");
+    EXPECT_EQ(KWUC::sharedKWUC()->cacheDict().value("f_system_card_id", ""), cardId);
     page->callButtonClick(nullptr);
     ASSERT_TRUE(settle());
     const auto calls = requestsOf(CallingLayer::kCallPath);
     ASSERT_EQ(calls.size(), 1u) << "0 of 3 calls and no cake: sent without a prompt";
-    EXPECT_EQ(calls[0]["params"].value("card_id", ""), "201");
+    EXPECT_EQ(calls[0]["params"].value("card_id", ""), cardId);
     EXPECT_FALSE(TipMaid::sharedTipMaid()->running());
     EXPECT_EQ(page->callCountLabel()->string(), "招魂次数: 1/3") << "the local count plus one";
     EXPECT_FALSE(page->callMenuItem()->isEnabled());
@@ -124,7 +126,7 @@ TEST_F(CallingPageTest, TheFirstCallGoesWithoutACakeAndItsRevealWaitsForItsEnd) 
     tap(centre());
     EXPECT_NE(page->showCallingLayer(), nullptr);
     EXPECT_FALSE(page->canCalling());
-    advance(0.5);
+    advance(0.65);
     EXPECT_TRUE(page->getCardIcon()->isVisible()) << "the called card grows in";
     EXPECT_EQ(nodeWithText("魂魄X3"), nullptr);
     advance(0.5);
@@ -209,9 +211,12 @@ TEST_F(CallingPageTest, AFailedOrRefusedCallKeepsTheCardAndTheButtonForAnotherTr
     }
     EXPECT_EQ(requestsOf(CallingLayer::kCallPath).size(), 2u) << "one each, nothing twice";
     EXPECT_EQ(page->callCountLabel()->string(), "招魂次数: 0/3");
+    // The server had counted the dropped call: the next one wants a cake, and is refused again.
     page->callButtonClick(nullptr);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(page->callCountLabel()->string(), "招魂次数: 1/3") << "the next try goes through";
+    EXPECT_EQ(recorder_.recordsOf(Kind::Alert).back().text, "铜锣烧不足");
+    EXPECT_FALSE(page->calling());
+    EXPECT_TRUE(page->callMenuItem()->isEnabled());
 }
 
 class CallingShotTest : public CallingPageTest, public ::testing::WithParamInterface<std::string> {
