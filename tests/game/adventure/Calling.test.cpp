@@ -97,13 +97,13 @@ protected:
     Ref<CallingLayer> page_;
 };
 
-bool sameColour(ztColor3B a, ztColor3B b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+bool callingSameColour(ztColor3B a, ztColor3B b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
 TEST_F(CallingPageTest, TheFirstCallGoesWithoutACakeAndItsRevealWaitsForItsEnd) {
     CallingLayer* page = open();
     EXPECT_EQ(page->callCountLabel()->string(), "招魂次数: 0/3");
     EXPECT_EQ(cakes(), "x0");
-    EXPECT_TRUE(sameColour(cakeColour(), CallingLayer::kRed));
+    EXPECT_TRUE(callingSameColour(cakeColour(), CallingLayer::kRed));
     EXPECT_TRUE(page->callMenuItem()->isEnabled());
     EXPECT_FALSE(page->iscalled());
 
@@ -156,7 +156,7 @@ TEST_F(CallingPageTest, WithoutACakeTheMaidSellsOneAndTheNextTapCalls) {
     maid->buy(nullptr);
     ASSERT_TRUE(settle());
     EXPECT_EQ(cakes(), "x1");
-    EXPECT_TRUE(sameColour(cakeColour(), CallingLayer::kGreen));
+    EXPECT_TRUE(callingSameColour(cakeColour(), CallingLayer::kGreen));
     EXPECT_FALSE(maid->running());
     page->callButtonClick(nullptr);
     ASSERT_TRUE(settle());
@@ -187,7 +187,7 @@ TEST_F(CallingPageTest, UsedUpCallsOnlySaySoAndANegativeCakeCountShowsNought) {
     page->callButtonClick(nullptr);
     ASSERT_TRUE(settle());
     EXPECT_EQ(cakes(), "x0");
-    EXPECT_TRUE(sameColour(cakeColour(), CallingLayer::kRed));
+    EXPECT_TRUE(callingSameColour(cakeColour(), CallingLayer::kRed));
 }
 
 TEST_F(CallingPageTest, AFailedOrRefusedCallKeepsTheCardAndTheButtonForAnotherTry) {
