@@ -240,6 +240,27 @@ TEST_F(RebornPageTest, NothingIsSentTwiceAndAFailedOrRefusedOfferLeavesThePageRe
     EXPECT_EQ(requestsOf(RebornLayer::kPsychicPath).size(), 3u);
 }
 
+TEST_F(RebornPageTest, ACardTappedInThePickerIsOfferedWithItsComma) {
+    RebornLayer* page = open();
+    advance(0.7);
+    page->rebornPsychicClick(nullptr);
+    ASSERT_TRUE(settle());
+    advance(0.7);
+    MiniRoleCard* picker = MiniRoleCard::sharedMiniRoleCard();
+    ASSERT_GE(picker->itemList().size(), 5u);
+    MiniCard* card = picker->itemList()[4].get();
+    const std::string id = card->thisCardDict()->value("f_player_card_id", "?");
+    tap(centreOf(card->cardBg()));
+    EXPECT_EQ(picker->selectedList().size(), 1u);
+    tapOn("ConfirmButtonOff");
+    ASSERT_TRUE(settle());
+    const auto sent = requestsOf(RebornLayer::kGetPath);
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string ids = sent[0]["params"].value("card_ids", "");
+    EXPECT_EQ(ids, id + ",");
+    EXPECT_EQ(page->itemList().size(), 1u);
+}
+
 class RebornShotTest : public RebornPageTest, public ::testing::WithParamInterface<std::string> {
 protected:
     std::string profileKey() const override { return GetParam(); }
