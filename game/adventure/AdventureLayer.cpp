@@ -49,14 +49,24 @@ bool AdventureLayer::init() {
 
 
 void AdventureLayer::onExit() {
-    cleanMenu();
     ZTLayer::onExit();
+    cleanMenu();
 }
 
 void AdventureLayer::loadPage() {
-    GameCall::call(this, kPath, nlohmann::json::object(), &AdventureLayer::requestFinished,
-                   &AdventureLayer::requestFailed,
-                   {.loading = GameCallOptions::Loading::Still, .action = "getList", .failureAlert = std::nullopt});
+    // The overlay goes on the root layer, which outlives the hub: a hub switched away while its
+    // list is asked for leaves no overlay behind on a screen that is off the stage.
+    ZTLayer* root = KWUC::sharedKWUC()->rootLayer();
+    ZTWeak<AdventureLayer> weak(this);
+    GameCall::send(
+        root ? root : this, kPath, nlohmann::json::object(),
+        [weak](const nlohmann::json& payload) {
+            if (Ref<AdventureLayer> hub = weak.lock()) hub->requestFinished(payload);
+        },
+        {.loading = GameCallOptions::Loading::Still, .action = "getList", .failureAlert = std::nullopt},
+        [weak] {
+            if (Ref<AdventureLayer> hub = weak.lock()) hub->requestFailed();
+        });
 }
 
 void AdventureLayer::requestFinished(const nlohmann::json& payload) {
@@ -144,8 +154,11 @@ void AdventureLayer::adventureItemClick(AdventureMenuItem* item) {
 }
 
 void AdventureLayer::cleanMenu() {
+    // Off the stage (leaving, or going) the buttons go with the hub: only the records are dropped.
+    const bool detach = isRunning();
     for (const Ref<AdventureMenuItem>& item : itemList_) {
         item->delItemDict();
+        if (!detach) continue;
         item->removeAllChildrenWithCleanup(true);
         item->removeFromParentAndCleanup(true);
     }

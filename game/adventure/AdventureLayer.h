@@ -23,8 +23,9 @@
 //
 // The hub is KWUC parentLayer while it lives (the pickers of soul calling and
 // rebirth open on it); it clears it when it goes. Its request puts the still
-// wait overlay on the hub; a failed request shows the network alert on KWUC
-// rootLayer, and the hub stays without entries and without a page, as after
+// wait overlay on KWUC rootLayer (which outlives the hub; the hub itself when
+// there is none), and a reply after the hub went is dropped; a failed request
+// shows the network alert there, and the hub stays without entries and without a page, as after
 // an error reply. It reports no page view of its own.
 //
 // Touches: the hub claims every touch at -130 without swallowing and does
@@ -69,7 +70,8 @@ public:
     // The page of layerType, made and added.
     void loadSubPage();
     void adventureItemClick(AdventureMenuItem* item) override;
-    // Takes every button off the strip.
+    // Takes every button off the strip while the hub is on stage; off it, only their records go
+    // (the buttons go with the hub).
     void cleanMenu();
 
     // The strip's content width for n buttons.
