@@ -31,6 +31,7 @@
 // Friends, enemies, mail.
 
 // Help, settings, binding, the adventure hub and its events.
+#include "game/adventure/AdventureLayer.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ const std::vector<LaterScreen> kLater = {
     // Friends, enemies, mail.
 
     // Help, settings, binding, the adventure hub and its events.
-
+    {"AdventureLayer", [] () -> ZTLayer* { return AdventureLayer::layer(); }},
 };
 
 }  // namespace

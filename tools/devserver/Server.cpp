@@ -17,6 +17,7 @@
 // Sale, dissolve, souls.
 
 // Rebirth, soul calling.
+#include <cstdlib>
 
 // Shop, lotteries, recharge.
 #include "tools/devserver/ShopBook.h"
@@ -737,6 +738,51 @@ void Server::handleGame(Call& call, httplib::Response& response) {
     // Sale, dissolve, souls.
 
     // Rebirth, soul calling.
+    // A login starts the zone's rebirth and calls afresh (each test run logs in first).
+    if (login) {
+        rebirth_.restart(call.zone);
+        callingBook_.restart(call.zone);
+    }
+    if (RebirthBook::handles(call.path)) {
+        auto round = rebirth_.answer(call.zone, call.path, call.params, std::move(payload),
+                                     [this, &call](const std::string& path) { return fixture(call.zone, path); });
+        if (const RebirthRefusal* refusal = std::get_if<RebirthRefusal>(&round)) {
+            answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
+            return;
+        }
+        payload = std::move(std::get<nlohmann::json>(round));
+    }
+    if (CallingBook::handles(call.path)) {
+        // The cakes are the goods book's goods 18.
+        const auto goodsOf = [this, &call](const std::string& path) { return fixture(call.zone, path); };
+        int cakes = 0;
+        auto held = goods_.answer(call.zone, "item/allgoods", nlohmann::json::object(),
+                                  fixture(call.zone, "item/allgoods").value_or(nlohmann::json()), goodsOf);
+        if (const nlohmann::json* goods = std::get_if<nlohmann::json>(&held)) {
+            const auto text = [](const nlohmann::json& entry, const char* key) {
+                const nlohmann::json value = entry.value(key, nlohmann::json());
+                return value.is_string() ? value.get<std::string>() : value.dump();
+            };
+            const nlohmann::json list = goods->value("list", nlohmann::json::array());
+            for (const nlohmann::json& entry : list.is_array() ? list : nlohmann::json::array()) {
+                if (entry.is_object() && text(entry, "f_id") == std::to_string(CallingBook::kCakeGoods)) {
+                    cakes = std::atoi(text(entry, "f_count").c_str());
+                }
+            }
+        }
+        auto called = callingBook_.answer(call.zone, call.path, call.params, std::move(payload),
+                                          fixture(call.zone, "activity/CallInfo").value_or(nlohmann::json()), cakes);
+        if (const CallingRefusal* refusal = std::get_if<CallingRefusal>(&called)) {
+            answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
+            return;
+        }
+        CallingReply& reply = std::get<CallingReply>(called);
+        if (reply.cakeUsed) {
+            goods_.answer(call.zone, "item/used", {{"goods_id", std::to_string(CallingBook::kCakeGoods)}},
+                          nlohmann::json::object(), goodsOf);
+        }
+        payload = std::move(reply.payload);
+    }
 
     // Shop, lotteries, recharge.
     if (login) payload = shop_.withPlayer(call.zone, std::move(payload));

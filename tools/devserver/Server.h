@@ -130,6 +130,8 @@
 // Sale, dissolve, souls.
 
 // Rebirth, soul calling.
+#include "tools/devserver/Calling.h"
+#include "tools/devserver/Rebirth.h"
 
 // Shop, lotteries, recharge.
 #include "tools/devserver/ShopBook.h"
@@ -248,6 +250,8 @@ private:
     // Sale, dissolve, souls.
 
     // Rebirth, soul calling.
+    RebirthBook rebirth_;
+    CallingBook callingBook_;
 
     // Shop, lotteries, recharge.
     ShopBook shop_;

@@ -79,7 +79,8 @@ INSERT INTO t_adventure (f_id, f_order, f_type, f_need_level, f_name, f_intro, f
     (1, 1, 1, 1, '每日任务', '完成任务领取丰厚奖励', 'AdventureTaskOff', 'AdventureTaskOn', ''),
     (2, 2, 2, 5, '午间垂钓', '每日12点至13点、18点至19点可以钓鱼，鱼可补充精力', 'AdventureFishOff', 'AdventureFishOn', ''),
     (3, 3, 3, 10, '女娲祭拜', '连续祭拜女娲娘娘可获得珍贵奖励', 'AdventureNvwaOff', 'AdventureNvwaOn', ''),
-    (4, 4, 4, 15, '召唤魂魄', '选择一名五星将召唤其魂魄，集齐即可招募', 'AdventureCallOff', 'AdventureCallOn', '');
+    (4, 4, 4, 15, '召唤魂魄', '选择一名五星将召唤其魂魄，集齐即可招募', 'AdventureCallOff', 'AdventureCallOn', ''),
+    (5, 5, 5, 20, '灵珠转世', '献上将星，五轮之后灵珠子转世', 'AdventureRebornOff', 'AdventureRebornOn', '');
 
 INSERT INTO t_task (f_id, f_name, f_pre_id, f_order, f_camp, f_award_type, f_award_parameter, f_condition_type, f_condition_parameter, f_condition_intro, f_img) VALUES
     (1, '初出茅庐', 0, 1, 0, 1, 5000, 1, 5, '角色等级达到5级', 'ItemIconGold'),
