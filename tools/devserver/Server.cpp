@@ -284,6 +284,8 @@ Server::Server(Settings settings, std::string root, std::vector<std::string> con
         pvpFights_.reset();
         cultivation_.reset();
         shop_.reset();
+        rebirth_.reset();
+        callingBook_.reset();
         response.set_content("{\"ok\":true}", "application/json");
     });
     http.Post("/__variants", [this](const httplib::Request& request, httplib::Response& response) {

@@ -66,7 +66,8 @@
 // and 3 attempts left on the first normal stage), "pvp_team" (a level-20
 // player with a PvP team of two cards), "pvp_fighter" (a level-16 player and
 // a ladder whose backgrounds are stage backgrounds), "pvp_lose" (pk/do loses),
-// "rich_player" (a login with 200000 silver).
+// "rich_player" (a login with 200000 silver), "reborn_ready" (a rebirth
+// ready for its last step).
 // A variant may also change how the content host serves every file, with a
 // content.json of its folder: "endless_download" (200 without a length and
 // bytes without end), "trickling_download" (the length announced, then one
