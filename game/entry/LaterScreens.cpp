@@ -10,6 +10,17 @@
 // Level-up, evolution, strengthening.
 
 // Sale, dissolve, souls.
+#include "game/cultivation/SaleLayer.h"
+#include "game/cultivation/SoulLayer.h"
+#include "game/cultivation/ZeroLayer.h"
+namespace {
+// The rows, the card icons on them, the tab bar and its sort pop-up.
+const RootLayer::ScreenArt kSaleArt = {
+    .sheets = {"List_Sheet.plist", "HeroList_Sheet.plist", "BSICardFrameSprite_Sheet.plist",
+               "MCardFrameSprite_Sheet.plist", "Filter_Sheet.plist"},
+    .animations = {},
+};
+}  // namespace
 
 // Rebirth, soul calling.
 
@@ -29,6 +40,9 @@ const std::vector<LaterScreen> kLater = {
     // Level-up, evolution, strengthening.
 
     // Sale, dissolve, souls.
+    {"SaleLayer", [] () -> ZTLayer* { return SaleLayer::layer(); }, kSaleArt},
+    {"ZeroLayer", [] () -> ZTLayer* { return ZeroLayer::layer(); }, kSaleArt},
+    {"SoulLayer", [] () -> ZTLayer* { return SoulLayer::layer(); }, kSaleArt},
 
     // Rebirth, soul calling.
 

@@ -119,6 +119,7 @@
 // Level-up, evolution, strengthening.
 
 // Sale, dissolve, souls.
+#include "tools/devserver/CardSale.h"
 
 // Rebirth, soul calling.
 
@@ -234,6 +235,7 @@ private:
     // Level-up, evolution, strengthening.
 
     // Sale, dissolve, souls.
+    CardSale sale_;
 
     // Rebirth, soul calling.
 

@@ -1,0 +1,168 @@
+#include "game/cultivation/SalePageBase.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/core/actions/ZTActionInterval.h"
+#include "engine/core/actions/ZTActionMove.h"
+#include "engine/core/base/ZTWeak.h"
+#include "game/cards/HeroNavBar.h"
+#include "game/foundation/db/SqlMan.h"
+#include "game/foundation/net/GameCall.h"
+#include "game/foundation/state/KWUC.h"
+#include "game/foundation/ui/Helper.h"
+#include "game/foundation/ui/ScreenKit.h"
+#include "game/foundation/ui/VKScrollView.h"
+
+namespace {
+
+constexpr float kSalePageSlideIn = 300;    // the start, right of the row's place
+constexpr float kSalePageRowInset = 10;    // the row's left edge in the list
+constexpr float kSalePageRowTop = 32;      // the first row's centre under the content's top
+constexpr float kSalePageStagger = 0.07f;  // between the rows' slides
+constexpr float kSalePageSlideSeconds = 0.1f;
+
+}  // namespace
+
+SalePageBase::PageLayout SalePageBase::layoutRows(const std::vector<float>& widths, float scrollH) {
+    PageLayout layout;
+    layout.contentHeight = float(std::max(int(widths.size()) * int(kRowPitch), int(scrollH + 1)));
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        const float y = layout.contentHeight - kSalePageRowTop - kRowPitch * float(i);
+        const float x = widths[i] / 2 + kSalePageRowInset;
+        layout.rows.push_back({CGPointMake(x + kSalePageSlideIn, y), CGPointMake(x, y), kSalePageStagger * float(i)});
+    }
+    return layout;
+}
+
+SalePageBase::SalePageBase(std::string endpoint, PagedList::Options options, int tab, int rowKind,
+                           const char* pageName)
+    : paged_(this, this, std::move(endpoint), std::move(options)), tab_(tab), rowKind_(rowKind),
+      pageName_(pageName) {
+    // The list's requests go the way the page's actions go: overlay and alerts
+    // on the root layer, the reply only while the page lives.
+    ZTWeak<SalePageBase> self(this);
+    paged_.setSender([this, self](const nlohmann::json& params) {
+        GameCall::send(
+            requestLayer(), paged_.endpoint(), params,
+            [self](const nlohmann::json& payload) {
+                if (Ref<SalePageBase> page = self.lock()) page->paged_.takeReply(payload);
+            },
+            {.action = PagedList::kAction});
+    });
+}
+
+SalePageBase::~SalePageBase() { cleanItemList(); }
+
+bool SalePageBase::initPage() {
+    if (!ZTLayer::init()) return false;
+    ui::loadSheet("SelectCardItemCheckBoxEmpty", "List_Sheet.plist");
+    ui::loadSheet("SoulTitle", "HeroList_Sheet.plist");
+    setTouchEnabled(true);
+    const Helper* helper = Helper::sharedHelper();
+    winSizeH_ = helper->winSizeH();
+    winSizeW_ = helper->winSizeW();
+    winSizeHFix_ = helper->winSizeHFix();
+    scrollH_ = kScrollH;
+    ui::logPageView(this, pageName_);
+
+    ScrollMan* scroller = ScrollMan::sharedScrollMan();
+    scroller->initWithHeight(scrollH_ + 2 * winSizeHFix_, this);
+    scroller->setPosition(CGPointMake(0, winSizeH_ + 92 - scrollH_ - winSizeHFix_));
+    scroller->setContentHeight(2 * winSizeHFix_ + scrollH_ + 4, true);
+
+    heroNavBar_ = HeroNavBar::loadWithType(tab_, this);
+    if (heroNavBar_) addChild(heroNavBar_);
+
+    loadPage();
+    return true;
+}
+
+void SalePageBase::onExit() {
+    ScrollMan::sharedScrollMan()->releaseFrom(this);
+    ZTLayer::onExit();
+}
+
+ZTLayer* SalePageBase::requestLayer() {
+    ZTLayer* root = KWUC::sharedKWUC()->rootLayer();
+    return root ? root : this;
+}
+
+// ---- Paging ----------------------------------------------------------------------------
+
+void SalePageBase::loadPage() { paged_.loadPage(); }
+void SalePageBase::pageUp(ScrollMan*) { paged_.pageUp(); }
+void SalePageBase::pageNext(ScrollMan*) { paged_.pageNext(); }
+
+void SalePageBase::pagedListClear() { cleanItemList(); }
+
+void SalePageBase::pagedListNavInfo(const nlohmann::json& pageInfo) {
+    if (heroNavBar_) heroNavBar_->setNavInfo(pageInfo);
+}
+
+void SalePageBase::pagedListArrows(bool shown) { ScrollMan::sharedScrollMan()->showArrowMenu(shown); }
+
+void SalePageBase::pagedListRows(const nlohmann::json& list) {
+    ScrollMan* scroller = ScrollMan::sharedScrollMan();
+    VKScrollView* scrollView = scroller->scrollView();
+    const nlohmann::json records = SqlMan::sharedSqlMan()->getRoleCardRows(list);
+    std::vector<float> widths;
+    if (records.is_array()) {
+        for (const nlohmann::json& record : records) {
+            RoleCardList* row = RoleCardList::itemWithDict(record, rowKind_, scrollView, this);
+            if (!row) continue;
+            itemList_.emplace_back(row);
+            widths.push_back(row->contentSize().width);
+        }
+    }
+    const PageLayout layout = layoutRows(widths, scrollH_);
+    scroller->setContentHeight(layout.contentHeight, true);
+    for (std::size_t i = 0; i < itemList_.size(); ++i) {
+        RoleCardList* row = itemList_[i].get();
+        const RowPlace& place = layout.rows[i];
+        row->setPosition(place.start);
+        if (scrollView) scrollView->addChild(row);
+        row->runAction(ZTSequence::actions({ZTDelayTime::actionWithDuration(place.delay),
+                                            ZTMoveTo::actionWithDuration(kSalePageSlideSeconds, place.end)}));
+    }
+    setCardTag();
+}
+
+void SalePageBase::cleanItemList() {
+    for (const Ref<RoleCardList>& row : itemList_) {
+        row->stopAllActions();
+        row->removeAllChildrenWithCleanup(true);
+        row->removeFromParentAndCleanup(true);
+    }
+    itemList_.clear();
+}
+
+// ---- Actions ---------------------------------------------------------------------------
+
+bool SalePageBase::sendAction(std::string_view path, const nlohmann::json& params, const char* action,
+                              std::function<void(const nlohmann::json&)> onReply) {
+    if (isDoing_) return false;
+    isDoing_ = true;
+    ZTWeak<SalePageBase> self(this);
+    const bool sent = GameCall::send(
+        requestLayer(), path, params,
+        [self, onReply = std::move(onReply)](const nlohmann::json& payload) {
+            Ref<SalePageBase> page = self.lock();
+            if (!page) return;
+            // A refused reply comes as null, after the server's message.
+            page->isDoing_ = false;
+            if (payload.is_object()) onReply(payload);
+        },
+        {.action = action, .replyWhenDealtWith = true},
+        [self] {
+            if (Ref<SalePageBase> page = self.lock()) page->isDoing_ = false;
+        });
+    if (!sent) isDoing_ = false;
+    return sent;
+}
+
+void SalePageBase::showDoneAlert(const std::string& text) {
+    FoundationUI::shared().showAlert(text, requestLayer(), this);
+}
+
+void SalePageBase::zTAClose(ZTAlert*) { loadPage(); }
