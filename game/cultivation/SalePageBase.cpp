@@ -1,39 +1,14 @@
 #include "game/cultivation/SalePageBase.h"
 
-#include <algorithm>
 #include <utility>
 
-#include "engine/core/actions/ZTActionInterval.h"
-#include "engine/core/actions/ZTActionMove.h"
 #include "engine/core/base/ZTWeak.h"
+#include "game/cards/HeroLayer.h"
 #include "game/cards/HeroNavBar.h"
-#include "game/foundation/db/SqlMan.h"
 #include "game/foundation/net/GameCall.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
 #include "game/foundation/ui/ScreenKit.h"
-#include "game/foundation/ui/VKScrollView.h"
-
-namespace {
-
-constexpr float kSalePageSlideIn = 300;    // the start, right of the row's place
-constexpr float kSalePageRowInset = 10;    // the row's left edge in the list
-constexpr float kSalePageRowTop = 32;      // the first row's centre under the content's top
-constexpr float kSalePageStagger = 0.07f;  // between the rows' slides
-constexpr float kSalePageSlideSeconds = 0.1f;
-
-}  // namespace
-
-SalePageBase::PageLayout SalePageBase::layoutRows(const std::vector<float>& widths, float scrollH) {
-    PageLayout layout;
-    layout.contentHeight = float(std::max(int(widths.size()) * int(kRowPitch), int(scrollH + 1)));
-    for (std::size_t i = 0; i < widths.size(); ++i) {
-        const float y = layout.contentHeight - kSalePageRowTop - kRowPitch * float(i);
-        const float x = widths[i] / 2 + kSalePageRowInset;
-        layout.rows.push_back({CGPointMake(x + kSalePageSlideIn, y), CGPointMake(x, y), kSalePageStagger * float(i)});
-    }
-    return layout;
-}
 
 SalePageBase::SalePageBase(std::string endpoint, PagedList::Options options, int tab, int rowKind,
                            const char* pageName)
@@ -103,39 +78,11 @@ void SalePageBase::pagedListNavInfo(const nlohmann::json& pageInfo) {
 void SalePageBase::pagedListArrows(bool shown) { ScrollMan::sharedScrollMan()->showArrowMenu(shown); }
 
 void SalePageBase::pagedListRows(const nlohmann::json& list) {
-    ScrollMan* scroller = ScrollMan::sharedScrollMan();
-    VKScrollView* scrollView = scroller->scrollView();
-    const nlohmann::json records = SqlMan::sharedSqlMan()->getRoleCardRows(list);
-    std::vector<float> widths;
-    if (records.is_array()) {
-        for (const nlohmann::json& record : records) {
-            RoleCardList* row = RoleCardList::itemWithDict(record, rowKind_, scrollView, this);
-            if (!row) continue;
-            itemList_.emplace_back(row);
-            widths.push_back(row->contentSize().width);
-        }
-    }
-    const PageLayout layout = layoutRows(widths, scrollH_);
-    scroller->setContentHeight(layout.contentHeight, true);
-    for (std::size_t i = 0; i < itemList_.size(); ++i) {
-        RoleCardList* row = itemList_[i].get();
-        const RowPlace& place = layout.rows[i];
-        row->setPosition(place.start);
-        if (scrollView) scrollView->addChild(row);
-        row->runAction(ZTSequence::actions({ZTDelayTime::actionWithDuration(place.delay),
-                                            ZTMoveTo::actionWithDuration(kSalePageSlideSeconds, place.end)}));
-    }
+    HeroLayer::addRows(itemList_, list, rowKind_, this, scrollH_, kRowPitch, kRowTop);
     setCardTag();
 }
 
-void SalePageBase::cleanItemList() {
-    for (const Ref<RoleCardList>& row : itemList_) {
-        row->stopAllActions();
-        row->removeAllChildrenWithCleanup(true);
-        row->removeFromParentAndCleanup(true);
-    }
-    itemList_.clear();
-}
+void SalePageBase::cleanItemList() { HeroLayer::cleanRows(itemList_); }
 
 // ---- Actions ---------------------------------------------------------------------------
 

@@ -53,19 +53,8 @@ public:
     static constexpr float kScrollH = 296;
     static constexpr float kRowPitch = 65;
 
-    // Where the rows of a page go: the content height and, per row, where it
-    // starts, where it slides to and after how long.
-    struct RowPlace {
-        CGPoint start;
-        CGPoint end;
-        float delay = 0;
-    };
-    struct PageLayout {
-        float contentHeight = 0;
-        std::vector<RowPlace> rows;
-    };
-    // `widths`: each row's own content width, in the order of the list.
-    static PageLayout layoutRows(const std::vector<float>& widths, float scrollH = kScrollH);
+    // The first row's centre under the content's top.
+    static constexpr float kRowTop = 32;
 
     // Gives the list scroller back (ScrollMan::releaseFrom).
     void onExit() override;

@@ -24,7 +24,8 @@ std::string saleRunScript() {
     script += "wait 1\n";
     script += "tapFrame MainHeroButton\nwait 1\n";
     script += "tapFrame HeroNavButtonSaleOff\nwait 0.1\nmark sale-sliding\nwait 0.9\nmark sale\n";
-    script += "tapFrame ButtonFilterOff\nwait 0.5\n";
+    // The wait overlay stays 0.6 s after a reply and takes every touch meanwhile.
+    script += "tapFrame ButtonFilterOff\nwait 1.2\n";
     script += "tapText 南宫适\nwait 0.5\nmark ticked\nwait 0.1\n";
     script += "tapFrame SelectCardToolBarButtonOff\nwait 1.2\nmark sold\nwait 0.1\n";
     script += "tapFrame ConfirmButtonOff\nwait 1.5\nmark sale-after\nwait 0.1\n";

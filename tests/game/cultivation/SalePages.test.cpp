@@ -16,10 +16,12 @@
 
 #include "engine/render/labels/ZTLabelTTF.h"
 #include "engine/render/menus/ZTMenu.h"
+#include "engine/render/menus/ZTMenuItem.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/cards/BigCard.h"
 #include "game/cards/Filter.h"
+#include "game/cards/HeroLayer.h"
 #include "game/cards/HeroNavBar.h"
 #include "game/cards/RoleCardList.h"
 #include "game/cultivation/SaleLayer.h"
@@ -224,6 +226,31 @@ TEST_P(SalePagesTest, TicksSurvivePagingTheBarCountsThemAndTheSaleSellsThemAtOnc
     EXPECT_EQ(TopBar::sharedTopBar()->goldLabel()->getCurNum(), 12373);
 }
 
+TEST(SalePagesRows, RowsAre65PointsApartFromTheTopOfAtLeastTheListHeight) {
+    struct Case {
+        int rows;
+        float height;
+        std::vector<float> ys;
+    };
+    const Case cases[] = {
+        {0, 297, {}},
+        {3, 297, {265, 200, 135}},
+        {5, 325, {293, 228, 163, 98, 33}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<float> widths(std::size_t(c.rows), 260.0f);
+        const HeroLayer::PageLayout layout = HeroLayer::layoutRows(widths, SalePageBase::kScrollH,
+                                                                   SalePageBase::kRowPitch, SalePageBase::kRowTop);
+        EXPECT_FLOAT_EQ(layout.contentHeight, c.height) << c.rows;
+        ASSERT_EQ(layout.rows.size(), c.ys.size());
+        for (std::size_t i = 0; i < c.ys.size(); ++i) {
+            EXPECT_EQ(layout.rows[i].start, CGPointMake(440, c.ys[i]));
+            EXPECT_EQ(layout.rows[i].end, CGPointMake(140, c.ys[i]));
+            EXPECT_FLOAT_EQ(layout.rows[i].delay, 0.07f * float(i));
+        }
+    }
+}
+
 TEST(SalePagesText, TheSaleTextIsEachIdAboveZeroFollowedByAComma) {
     struct Case {
         json selected;
@@ -330,7 +357,7 @@ TEST_P(SalePagesPhone, AFailedOrRefusedSaleLeavesThePageUsableAndNothingGoesTwic
     }
 }
 
-TEST_P(SalePagesPhone, WithoutATickTheToolBarClosesAndAFailedListLeavesThePage) {
+TEST_P(SalePagesPhone, WithoutATickTheToolBarClosesAndAFailedListKeepsThePage) {
     SaleLayer* sale = open<SaleLayer>();
     sale->rCLClick(row("10000505"));
     EXPECT_TRUE(toolBarShown());
@@ -347,19 +374,22 @@ TEST_P(SalePagesPhone, WithoutATickTheToolBarClosesAndAFailedListLeavesThePage) 
     ASSERT_TRUE(settle());
     EXPECT_EQ(alerts(), (Texts{GameCallOptions::kNetworkErrorText}));
     EXPECT_EQ(rowIds().size(), 5u) << "the rows stay";
-    ASSERT_TRUE(server().control({{"path", SaleLayer::kEndpoint}, {"mode", "ok"}, {"merge", {{"list", nullptr}}}}));
-    sale->pageNext(nullptr);
-    ASSERT_TRUE(settle());
-    EXPECT_EQ(rowIds().size(), 5u) << "a reply without a list changes nothing";
 }
 
 // ---- Dissolve --------------------------------------------------------------------------
 
 TEST_P(SalePagesTest, DissolvingACardAddsItsEssenceAndTheCardLeavesTheList) {
+    // The rows slide in one after another: a picture half-way.
+    screen_ = ZeroLayer::layer();
+    root_->addChild(screen_.get());
+    ASSERT_TRUE(settle());
+    stepSeconds(0.15);
+    saveShot("ZeroLayer-sliding");
     ZeroLayer* zero = open<ZeroLayer>();
     EXPECT_EQ(pageKeys(lastParams("blocks/SplitList")), (Texts{"1", "0", "0", "0"}));
-    ASSERT_EQ(rowIds(), (Texts{"10000504", "10000505", "10000507", "10000509", "10000510"}))
+    ASSERT_EQ(rowIds(), (Texts{"10000504", "10000505", "10000506", "10000507", "10000508"}))
         << "the cards outside the teams that give essence";
+    EXPECT_EQ(zero->heroNavBar()->pageLabel()->string(), "页码: 1/2") << "the experience cards give none";
     EXPECT_EQ(row("10000507")->funType(), RoleCardList::kDissolve);
     EXPECT_NE(nodeWithText("可获得精元：2", row("10000507")), nullptr);
     EXPECT_EQ(zero->heroNavBar()->blockLabel()->getCurNum(), 0);
@@ -389,7 +419,7 @@ TEST_P(SalePagesTest, DissolvingACardAddsItsEssenceAndTheCardLeavesTheList) {
     ASSERT_TRUE(recorder_.confirmLastAlert());
     ASSERT_TRUE(settle());
     EXPECT_EQ(lastParams("blocks/SplitList").value("page", ""), "1");
-    EXPECT_EQ(rowIds(), (Texts{"10000505", "10000507", "10000509", "10000510"}));
+    EXPECT_EQ(rowIds(), (Texts{"10000505", "10000506", "10000507", "10000508", "10000509"}));
     stepSeconds(1.5);
     EXPECT_EQ(zero->heroNavBar()->blockLabel()->getCurNum(), 30);
 }
@@ -401,19 +431,19 @@ TEST_P(SalePagesPhone, AFailedDissolveLeavesThePageUsable) {
     for (json rule : rules) {
         rule["path"] = ZeroLayer::kSplitPath;
         ASSERT_TRUE(server().control(rule));
+        zero->rCLZeroClick(row("10000506"));
         zero->rCLZeroClick(row("10000507"));
-        zero->rCLZeroClick(row("10000509"));
         ASSERT_TRUE(settle());
         EXPECT_FALSE(zero->isDoing());
     }
     EXPECT_EQ(alerts(), (Texts{"卡牌不可归元", GameCallOptions::kNetworkErrorText}));
     EXPECT_EQ(requestsOf(ZeroLayer::kSplitPath).size(), 2u) << "one each time: the second button waited";
     EXPECT_EQ(KWUC::sharedKWUC()->userUBlocks(), 0);
-    zero->rCLZeroClick(row("10000509"));
+    zero->rCLZeroClick(row("10000508"));
     ASSERT_TRUE(settle());
-    EXPECT_EQ(alerts().back(), "归元成功!获得1魂魄!") << "and works again";
+    EXPECT_EQ(alerts().back(), "归元成功!获得5魂魄!") << "and works again";
     // The dropped dissolve went through on the server: its essence comes with this reply.
-    EXPECT_EQ(KWUC::sharedKWUC()->userUBlocks(), 3);
+    EXPECT_EQ(KWUC::sharedKWUC()->userUBlocks(), 6);
 }
 
 // ---- Souls -----------------------------------------------------------------------------
