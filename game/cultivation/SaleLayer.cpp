@@ -16,7 +16,8 @@ int saleIdOf(const nlohmann::json& card) { return ztJsonInt(ztJsonMember(card, "
 
 SaleLayer* SaleLayer::layer() { return ztCreate<SaleLayer>(ZT_INIT(init)); }
 
-SaleLayer::SaleLayer() : SalePageBase(kEndpoint, PagedList::Options{}, HeroNavBar::kSale, RoleCardList::kSale, "SaleLayer") {}
+SaleLayer::SaleLayer()
+    : SalePageBase(kEndpoint, PagedList::Options{}, HeroNavBar::kSale, RoleCardList::kSale, "SaleLayer") {}
 
 bool SaleLayer::init() { return initPage(); }
 

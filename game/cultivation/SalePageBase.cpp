@@ -10,20 +10,17 @@
 #include "game/foundation/ui/Helper.h"
 #include "game/foundation/ui/ScreenKit.h"
 
-SalePageBase::SalePageBase(std::string endpoint, PagedList::Options options, int tab, int rowKind,
-                           const char* pageName)
-    : paged_(this, this, std::move(endpoint), std::move(options)), tab_(tab), rowKind_(rowKind),
-      pageName_(pageName) {
+SalePageBase::SalePageBase(std::string endpoint, PagedList::Options options, int tab, int rowKind, const char* pageName)
+    : paged_(this, this, std::move(endpoint), std::move(options)), tab_(tab), rowKind_(rowKind), pageName_(pageName) {
     // The list's requests go the way the page's actions go: overlay and alerts
     // on the root layer, the reply only while the page lives.
     ZTWeak<SalePageBase> self(this);
     paged_.setSender([this, self](const nlohmann::json& params) {
-        GameCall::send(
-            requestLayer(), paged_.endpoint(), params,
-            [self](const nlohmann::json& payload) {
-                if (Ref<SalePageBase> page = self.lock()) page->paged_.takeReply(payload);
-            },
-            {.action = PagedList::kAction});
+        GameCall::send(requestLayer(), paged_.endpoint(), params,
+                       [self](const nlohmann::json& payload) {
+                           if (Ref<SalePageBase> page = self.lock()) page->paged_.takeReply(payload);
+                       },
+                       {.action = PagedList::kAction});
     });
 }
 

@@ -92,9 +92,8 @@ protected:
     template <class Page>
     bool sendAction(Page* page, std::string_view path, const nlohmann::json& params,
                     void (Page::*onReply)(const nlohmann::json&), const char* action) {
-        return sendAction(path, params, action, [page, onReply](const nlohmann::json& payload) {
-            (page->*onReply)(payload);
-        });
+        return sendAction(path, params, action,
+                          [page, onReply](const nlohmann::json& payload) { (page->*onReply)(payload); });
     }
     bool sendAction(std::string_view path, const nlohmann::json& params, const char* action,
                     std::function<void(const nlohmann::json&)> onReply);

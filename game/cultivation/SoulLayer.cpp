@@ -10,7 +10,8 @@
 
 SoulLayer* SoulLayer::layer() { return ztCreate<SoulLayer>(ZT_INIT(init)); }
 
-SoulLayer::SoulLayer() : SalePageBase(kEndpoint, PagedList::Options{}, HeroNavBar::kSoul, RoleCardList::kSoul, "SoulLayer") {}
+SoulLayer::SoulLayer()
+    : SalePageBase(kEndpoint, PagedList::Options{}, HeroNavBar::kSoul, RoleCardList::kSoul, "SoulLayer") {}
 
 bool SoulLayer::init() { return initPage(); }
 

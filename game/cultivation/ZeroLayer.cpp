@@ -9,7 +9,8 @@
 
 ZeroLayer* ZeroLayer::layer() { return ztCreate<ZeroLayer>(ZT_INIT(init)); }
 
-ZeroLayer::ZeroLayer() : SalePageBase(kEndpoint, PagedList::Options{}, HeroNavBar::kZero, RoleCardList::kDissolve, "ZeroLayer") {}
+ZeroLayer::ZeroLayer()
+    : SalePageBase(kEndpoint, PagedList::Options{}, HeroNavBar::kZero, RoleCardList::kDissolve, "ZeroLayer") {}
 
 bool ZeroLayer::init() { return initPage(); }
 

@@ -76,8 +76,8 @@ std::optional<std::vector<std::string>> saleIdsOf(const nlohmann::json& params) 
 }  // namespace
 
 bool CardSale::handles(const std::string& path) {
-    return path == "list/salelist" || path == "card/selectsale" || path == "card/sale" ||
-           path == "blocks/SplitList" || path == "blocks/split" || path == "blocks/list" || path == "blocks/unite";
+    return path == "list/salelist" || path == "card/selectsale" || path == "card/sale" || path == "blocks/SplitList" ||
+           path == "blocks/split" || path == "blocks/list" || path == "blocks/unite";
 }
 
 long long CardSale::priceOf(const nlohmann::json& entry, const nlohmann::json& prices, int camp) {
@@ -129,8 +129,8 @@ nlohmann::json CardSale::withPurse(const std::string& zone, nlohmann::json login
 }
 
 std::variant<nlohmann::json, ListRefusal> CardSale::answer(const std::string& zone, const std::string& path,
-                                                           const nlohmann::json& params,
-                                                           const nlohmann::json& payload, const Context& context) {
+                                                           const nlohmann::json& params, const nlohmann::json& payload,
+                                                           const Context& context) {
     std::lock_guard<std::mutex> lock(mutex_);
     Purse& purse = purseOf(zone, context);
     if (path == "card/sale") return sale(zone, params, context, purse);

@@ -62,11 +62,11 @@ class CardSale {
 public:
     // What the book reads of the other fixtures and books for one call.
     struct Context {
-        CardPages* cards = nullptr;                      // the zone's cards
-        nlohmann::json cardFixture;                      // the fixture of "list/list"
-        nlohmann::json login;                            // the zone's login payload, its teams as they stand
-        nlohmann::json tables;                           // the fixture of "card/sale" ("prices", "blocks", "camp")
-        nlohmann::json souls;                            // the fixture of "blocks/list"
+        CardPages* cards = nullptr;  // the zone's cards
+        nlohmann::json cardFixture;  // the fixture of "list/list"
+        nlohmann::json login;        // the zone's login payload, its teams as they stand
+        nlohmann::json tables;       // the fixture of "card/sale" ("prices", "blocks")
+        nlohmann::json souls;        // the fixture of "blocks/list"
     };
 
     // Whether the path is one the book answers.

@@ -67,9 +67,9 @@ protected:
         if (HasFatalFailure()) return;
         writeGameDatabase(std::string(kFixturePlayerSql) + kSalePagesSql);
         ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
-        for (const char* sheet : {"Common_Sheet.plist", "CommonBar_Sheet.plist", "List_Sheet.plist",
-                                  "HeroList_Sheet.plist", "BSICardFrameSprite_Sheet.plist",
-                                  "MCardFrameSprite_Sheet.plist", "Filter_Sheet.plist"}) {
+        for (const char* sheet :
+             {"Common_Sheet.plist", "CommonBar_Sheet.plist", "List_Sheet.plist", "HeroList_Sheet.plist",
+              "BSICardFrameSprite_Sheet.plist", "MCardFrameSprite_Sheet.plist", "Filter_Sheet.plist"}) {
             frames->addSpriteFramesWithFile(sheet);
         }
         KWUC* state = KWUC::sharedKWUC();
@@ -239,8 +239,8 @@ TEST(SalePagesRows, RowsAre65PointsApartFromTheTopOfAtLeastTheListHeight) {
     };
     for (const Case& c : cases) {
         const std::vector<float> widths(std::size_t(c.rows), 260.0f);
-        const HeroLayer::PageLayout layout = HeroLayer::layoutRows(widths, SalePageBase::kScrollH,
-                                                                   SalePageBase::kRowPitch, SalePageBase::kRowTop);
+        const HeroLayer::PageLayout layout =
+            HeroLayer::layoutRows(widths, SalePageBase::kScrollH, SalePageBase::kRowPitch, SalePageBase::kRowTop);
         EXPECT_FLOAT_EQ(layout.contentHeight, c.height) << c.rows;
         ASSERT_EQ(layout.rows.size(), c.ys.size());
         for (std::size_t i = 0; i < c.ys.size(); ++i) {
@@ -258,7 +258,9 @@ TEST(SalePagesText, TheSaleTextIsEachIdAboveZeroFollowedByAComma) {
     };
     const Case cases[] = {
         {json::array({{{"f_player_card_id", "5"}}, {{"f_player_card_id", "9"}}}), "5,9,"},
-        {json::array({{{"f_player_card_id", "5"}}, {{"f_player_card_id", "0"}}, {{"f_player_card_id", "-3"}},
+        {json::array({{{"f_player_card_id", "5"}},
+                      {{"f_player_card_id", "0"}},
+                      {{"f_player_card_id", "-3"}},
                       {{"f_player_card_id", 9}}}),
          "5,9,"},
         {json::array(), ""},
@@ -283,8 +285,8 @@ TEST_P(SalePagesPhone, RowPricesAndTheBarsTotalRoundTheLevelGrowthEachTheirWay) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.card);
-        const json entry = {{"f_player_card_id", "1"}, {"f_system_card_id", c.card},
-                            {"f_card_level", std::to_string(c.level)}};
+        const json entry = {
+            {"f_player_card_id", "1"}, {"f_system_card_id", c.card}, {"f_card_level", std::to_string(c.level)}};
         const json record = SqlMan::sharedSqlMan()->getRoleCardRows(json::array({entry}))[0];
         const RoleCardList::Worth worth = RoleCardList::salePriceOf(record, 1);
         EXPECT_EQ(worth.value, c.row);
@@ -454,7 +456,7 @@ TEST(SalePagesSouls, ARowIsCompleteWhenItsSoulsAndTheUsableEssenceReachTheNeed) 
         bool together;
     };
     const Case cases[] = {
-        {8, 10, 5, 2, true},  {8, 10, 5, 1, false}, {8, 10, 1, 100, false},
+        {8, 10, 5, 2, true},  {8, 10, 5, 1, false},   {8, 10, 1, 100, false},
         {10, 10, 0, 0, true}, {0, 60, 20, 60, false}, {45, 60, 20, 15, true},
     };
     for (const Case& c : cases) {
@@ -520,7 +522,8 @@ TEST_P(SalePagesTest, ACompleteCardIsSummonedWithEssenceFirstOrSoulsFirst) {
 
     // The summoned cards joined the player's cards, the dissolved one left.
     json cards;
-    GameCall::send(root_.get(), "list/list", {{"page", "3"}, {"type", "0"}}, [&cards](const json& reply) { cards = reply; });
+    GameCall::send(root_.get(), "list/list", {{"page", "3"}, {"type", "0"}},
+                   [&cards](const json& reply) { cards = reply; });
     ASSERT_TRUE(settle());
     EXPECT_EQ(ztJsonInt(ztJsonMember(cards, "total")), 13);
     ASSERT_EQ(ztJsonMember(cards, "list").size(), 3u);

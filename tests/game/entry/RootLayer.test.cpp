@@ -157,8 +157,10 @@ TEST_F(RootLayerTest, EveryScreenNameSwitchesAsItsRowSays) {
         {"HelpBindingLayer", kSame, kSame, true, false, false},
         {"LineUpLayer", kSame, kSame, true, false, false},
         {"HeroLayer", kSame, kSame, false, true, false},
-        {"SoulLayer", kSame, kSame, false, true, false},
         {"UpgradeLayer", kSame, kSame, false, false, false},
+        // Not right after the barracks: the case holds the screen it replaces,
+        // and the wait overlay its list left on it would stay there.
+        {"SoulLayer", kSame, kSame, false, true, false},
         {"ShopBuyLayer", kSame, kSame, false, false, false},
     };
     showRoot();

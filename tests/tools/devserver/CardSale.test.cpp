@@ -50,16 +50,16 @@ TEST_F(CardSaleBookTest, EachCallRefusesWhatItMayNotUse) {
         const char* code;
     };
     const Case cases[] = {
-        {"card/sale", {{"sale", "10000507"}}, "SALE_INVALID"},             // no last comma
+        {"card/sale", {{"sale", "10000507"}}, "SALE_INVALID"},  // no last comma
         {"card/sale", {{"sale", ""}}, "SALE_INVALID"},
         {"card/sale", {{"sale", "10000507,,"}}, "SALE_INVALID"},
-        {"card/sale", {{"sale", "10000501,"}}, "SALE_INVALID"},            // in the teams
-        {"card/sale", {{"sale", "10000506,"}}, "SALE_INVALID"},            // locked
-        {"card/sale", {{"sale", "10000507,10000507,"}}, "SALE_INVALID"},   // twice
+        {"card/sale", {{"sale", "10000501,"}}, "SALE_INVALID"},           // in the teams
+        {"card/sale", {{"sale", "10000506,"}}, "SALE_INVALID"},           // locked
+        {"card/sale", {{"sale", "10000507,10000507,"}}, "SALE_INVALID"},  // twice
         {"card/sale", {{"sale", "99,"}}, "SALE_INVALID"},
-        {"blocks/split", {{"split", "10000511"}}, "SPLIT_INVALID"},        // gives no essence
-        {"blocks/split", {{"split", "10000506"}}, "SPLIT_INVALID"},        // locked
-        {"blocks/split", {{"split", "10000502"}}, "SPLIT_INVALID"},        // in the teams
+        {"blocks/split", {{"split", "10000511"}}, "SPLIT_INVALID"},  // gives no essence
+        {"blocks/split", {{"split", "10000506"}}, "SPLIT_INVALID"},  // locked
+        {"blocks/split", {{"split", "10000502"}}, "SPLIT_INVALID"},  // in the teams
         {"blocks/split", {{"split", "x"}}, "SPLIT_INVALID"},
         {"blocks/unite", {{"unite", "201"}, {"type", ""}}, "UNITE_SHORT"},  // 45 of 60, no essence
         {"blocks/unite", {{"unite", "1"}, {"type", ""}}, "UNITE_INVALID"},  // no souls of it
