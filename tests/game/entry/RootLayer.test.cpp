@@ -156,11 +156,11 @@ TEST_F(RootLayerTest, EveryScreenNameSwitchesAsItsRowSays) {
         {"TrialSubLayer", kSame, kSame, true, false, false},
         {"HelpBindingLayer", kSame, kSame, true, false, false},
         {"LineUpLayer", kSame, kSame, true, false, false},
+        // Before the barracks, which leaves the wait overlay of its list on
+        // itself while the loop (no frame, no drained pool) still holds it.
+        {"SoulLayer", kSame, kSame, false, true, false},
         {"HeroLayer", kSame, kSame, false, true, false},
         {"UpgradeLayer", kSame, kSame, false, false, false},
-        // Not right after the barracks: the case holds the screen it replaces,
-        // and the wait overlay its list left on it would stay there.
-        {"SoulLayer", kSame, kSame, false, true, false},
         {"ShopBuyLayer", kSame, kSame, false, false, false},
     };
     showRoot();
