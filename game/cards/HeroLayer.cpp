@@ -19,15 +19,51 @@ namespace {
 
 }  // namespace
 
-HeroLayer::PageLayout HeroLayer::layoutRows(const std::vector<float>& widths, float scrollH) {
+HeroLayer::PageLayout HeroLayer::layoutRows(const std::vector<float>& widths, float scrollH, float pitch, float top) {
     PageLayout layout;
-    layout.contentHeight = float(std::max(int(widths.size()) * int(kRowPitch), int(scrollH + 1)));
+    layout.contentHeight = float(std::max(int(widths.size()) * int(pitch), int(scrollH + 1)));
     for (std::size_t i = 0; i < widths.size(); ++i) {
-        const float y = layout.contentHeight - kRowPitch / 2 - kRowPitch * float(i);
+        const float y = layout.contentHeight - top - pitch * float(i);
         const CGPoint end = rowslide::placeOf(widths[i], y);
         layout.rows.push_back({CGPointMake(end.x + rowslide::kSlideIn, y), end, rowslide::kStagger * float(i)});
     }
     return layout;
+}
+
+void HeroLayer::addRows(std::vector<Ref<RoleCardList>>& rows, const nlohmann::json& list, int kind,
+                        ZTObject* commander, float scrollH, float pitch, float top) {
+    ScrollMan* scroller = ScrollMan::sharedScrollMan();
+    VKScrollView* scrollView = scroller->scrollView();
+    const nlohmann::json records = SqlMan::sharedSqlMan()->getRoleCardRows(list);
+    const std::size_t first = rows.size();
+    std::vector<float> widths;
+    if (records.is_array()) {
+        for (const nlohmann::json& record : records) {
+            RoleCardList* row = RoleCardList::itemWithDict(record, kind, scrollView, commander);
+            if (!row) continue;
+            rows.emplace_back(row);
+            widths.push_back(row->contentSize().width);
+        }
+    }
+    const PageLayout layout = layoutRows(widths, scrollH, pitch, top);
+    scroller->setContentHeight(layout.contentHeight, true);
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        RoleCardList* row = rows[first + i].get();
+        const RowPlace& place = layout.rows[i];
+        row->setPosition(place.start);
+        if (scrollView) scrollView->addChild(row);
+        row->runAction(ZTSequence::actions({ZTDelayTime::actionWithDuration(place.delay),
+                                            ZTMoveTo::actionWithDuration(rowslide::kSlideSeconds, place.end)}));
+    }
+}
+
+void HeroLayer::cleanRows(std::vector<Ref<RoleCardList>>& rows) {
+    for (const Ref<RoleCardList>& row : rows) {
+        row->stopAllActions();
+        row->removeAllChildrenWithCleanup(true);
+        row->removeFromParentAndCleanup(true);
+    }
+    rows.clear();
 }
 
 bool HeroLayer::init() {
@@ -76,28 +112,7 @@ void HeroLayer::pagedListNavInfo(const nlohmann::json& pageInfo) {
 void HeroLayer::pagedListArrows(bool shown) { ScrollMan::sharedScrollMan()->showArrowMenu(shown); }
 
 void HeroLayer::pagedListRows(const nlohmann::json& list) {
-    ScrollMan* scroller = ScrollMan::sharedScrollMan();
-    VKScrollView* scrollView = scroller->scrollView();
-    const nlohmann::json records = SqlMan::sharedSqlMan()->getRoleCardRows(list);
-    std::vector<float> widths;
-    if (records.is_array()) {
-        for (const nlohmann::json& record : records) {
-            RoleCardList* row = RoleCardList::itemWithDict(record, kRowKind, scrollView, this);
-            if (!row) continue;
-            itemList_.emplace_back(row);
-            widths.push_back(row->contentSize().width);
-        }
-    }
-    const PageLayout layout = layoutRows(widths, scrollH_);
-    scroller->setContentHeight(layout.contentHeight, true);
-    for (std::size_t i = 0; i < itemList_.size(); ++i) {
-        RoleCardList* row = itemList_[i].get();
-        const RowPlace& place = layout.rows[i];
-        row->setPosition(place.start);
-        if (scrollView) scrollView->addChild(row);
-        row->runAction(ZTSequence::actions({ZTDelayTime::actionWithDuration(place.delay),
-                                            ZTMoveTo::actionWithDuration(rowslide::kSlideSeconds, place.end)}));
-    }
+    addRows(itemList_, list, kRowKind, this, scrollH_, kRowPitch, kRowPitch / 2);
     setCardTag();
 }
 
@@ -110,14 +125,7 @@ void HeroLayer::setCardTag() {
     }
 }
 
-void HeroLayer::cleanItemList() {
-    for (const Ref<RoleCardList>& row : itemList_) {
-        row->stopAllActions();
-        row->removeAllChildrenWithCleanup(true);
-        row->removeFromParentAndCleanup(true);
-    }
-    itemList_.clear();
-}
+void HeroLayer::cleanItemList() { cleanRows(itemList_); }
 
 // ---- The rows and the pop-up -----------------------------------------------------------
 

@@ -62,8 +62,19 @@ public:
         float contentHeight = 0;
         std::vector<RowPlace> rows;
     };
-    // `widths`: each row's own content width, in the order of the list.
-    static PageLayout layoutRows(const std::vector<float>& widths, float scrollH = kScrollH);
+    // `widths`: each row's own content width, in the order of the list;
+    // `pitch`: between the rows' centres; `top`: the first row's centre under
+    // the content's top.
+    static PageLayout layoutRows(const std::vector<float>& widths, float scrollH = kScrollH,
+                                 float pitch = kRowPitch, float top = kRowPitch / 2);
+    // The rows of a page of card entries, as the barracks and the pages of
+    // its other tabs show them: one row of the kind per card record (of
+    // SqlMan getRoleCardRows), added to `rows` and to the list scroller's
+    // view, laid out by layoutRows and sliding in.
+    static void addRows(std::vector<Ref<RoleCardList>>& rows, const nlohmann::json& list, int kind,
+                        ZTObject* commander, float scrollH, float pitch, float top);
+    // Takes the rows off the list, with their children and actions, and empties it.
+    static void cleanRows(std::vector<Ref<RoleCardList>>& rows);
 
     bool init() override;
     // Gives the list scroller back (ScrollMan::releaseFrom).

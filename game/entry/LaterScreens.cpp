@@ -14,6 +14,17 @@
 #include "game/cultivation/UpgradeLayer.h"
 
 // Sale, dissolve, souls.
+#include "game/cultivation/SaleLayer.h"
+#include "game/cultivation/SoulLayer.h"
+#include "game/cultivation/ZeroLayer.h"
+namespace {
+// The rows, the card icons on them, the tab bar and its sort pop-up.
+const RootLayer::ScreenArt kSaleArt = {
+    .sheets = {"List_Sheet.plist", "HeroList_Sheet.plist", "BSICardFrameSprite_Sheet.plist",
+               "MCardFrameSprite_Sheet.plist", "Filter_Sheet.plist"},
+    .animations = {},
+};
+}  // namespace
 
 // Rebirth, soul calling.
 
@@ -83,6 +94,9 @@ const std::vector<LaterScreen> kLater = {
       .animations = {"LevelUpEffectA.plist", "LevelUpLights.plist"}}},
 
     // Sale, dissolve, souls.
+    {"SaleLayer", [] () -> ZTLayer* { return SaleLayer::layer(); }, kSaleArt},
+    {"ZeroLayer", [] () -> ZTLayer* { return ZeroLayer::layer(); }, kSaleArt},
+    {"SoulLayer", [] () -> ZTLayer* { return SoulLayer::layer(); }, kSaleArt},
 
     // Rebirth, soul calling.
 

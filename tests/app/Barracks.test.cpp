@@ -1,9 +1,9 @@
 // From home to the barracks, as a player goes there, in one headless run of
 // the client per phone screen against the stand-in server: the login of a
 // known player, home, a bottom-bar tab and the home tab back, home's
-// barracks button, the first page of cards, the time sort, and the sale tab,
-// whose page is not built yet. The scene tree at each mark, the list calls
-// and the screenshots are checked; the screenshots are kept for a person.
+// barracks button, the first page of cards, the time sort, and the sale tab.
+// The scene tree at each mark, the list calls and the screenshots are
+// checked; the screenshots are kept for a person.
 
 #include <gtest/gtest.h>
 
@@ -89,8 +89,9 @@ TEST_P(BarracksRunTest, FromHomeThroughTheBottomBarToTheBarracks) {
     }
     EXPECT_FALSE(shows("sorted", "Filter")) << "the pop-up closed";
 
-    // The sale tab: its page is not built yet; the bars stay.
-    EXPECT_TRUE(shows("sale", "ZTLabelTTF", "SaleLayer — not built yet"));
+    // The sale tab: its page in the barracks' place; the bars stay.
+    EXPECT_TRUE(shows("sale", "SaleLayer"));
+    EXPECT_TRUE(shows("sale", "TopBar"));
     EXPECT_FALSE(shows("sale", "HeroLayer"));
     expectNoSecret(result);
 

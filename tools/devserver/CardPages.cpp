@@ -10,8 +10,9 @@ namespace {
 
 constexpr const char* kListPath = "list/list";
 
-// A card id as the list and the lock calls write it (text or a number); "" for none.
-std::string cardId(const nlohmann::json& value) {
+}  // namespace
+
+std::string CardPages::cardId(const nlohmann::json& value) {
     if (value.is_number_unsigned() || value.is_number_integer()) return std::to_string(value.get<long long>());
     if (value.is_string()) {
         const std::string text = value.get<std::string>();
@@ -22,6 +23,8 @@ std::string cardId(const nlohmann::json& value) {
     }
     return {};
 }
+
+namespace {
 
 std::vector<nlohmann::json> cardsOf(const nlohmann::json& fixture) {
     std::vector<nlohmann::json> cards;
@@ -46,9 +49,63 @@ bool CardPages::handles(const std::string& path) {
     return path == kListPath || path == "card/lock" || path == "card/unlock" || isPickerList(path);
 }
 
+std::vector<nlohmann::json> CardPages::pickByType(std::vector<nlohmann::json> cards, int type) {
+    std::vector<nlohmann::json> picked;
+    for (nlohmann::json& entry : cards) {
+        if (type >= 1 && type <= 4 && entryFigure(entry, "f_star") != type) continue;
+        picked.push_back(std::move(entry));
+    }
+    if (type == 5) {
+        std::stable_sort(picked.begin(), picked.end(), [](const nlohmann::json& a, const nlohmann::json& b) {
+            return entryFigure(a, "f_time") > entryFigure(b, "f_time");
+        });
+    }
+    return picked;
+}
+
 void CardPages::reset() {
     std::lock_guard<std::mutex> lock(mutex_);
     locks_.clear();
+    changes_.clear();
+}
+
+std::vector<nlohmann::json> CardPages::zoneCards(const std::string& zone, const nlohmann::json& cards) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return zoneCardsLocked(zone, cards);
+}
+
+std::vector<nlohmann::json> CardPages::zoneCardsLocked(const std::string& zone, const nlohmann::json& cards) {
+    const std::map<std::string, bool>& locks = locks_[zone];
+    const Changes& changes = changes_[zone];
+    std::vector<nlohmann::json> all = cardsOf(cards);
+    all.insert(all.end(), changes.gained.begin(), changes.gained.end());
+    std::vector<nlohmann::json> kept;
+    for (nlohmann::json& entry : all) {
+        const std::string id = cardId(entry.value("f_player_card_id", nlohmann::json()));
+        if (changes.gone.count(id)) continue;
+        const auto lock = locks.find(id);
+        if (lock != locks.end()) entry["f_lock"] = lock->second ? "1" : "0";
+        kept.push_back(std::move(entry));
+    }
+    return kept;
+}
+
+void CardPages::removeCards(const std::string& zone, const std::vector<std::string>& ids) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (const std::string& id : ids) changes_[zone].gone.insert(id);
+}
+
+std::string CardPages::addCard(const std::string& zone, nlohmann::json entry, const nlohmann::json& cards) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    Changes& changes = changes_[zone];
+    long long highest = 0;
+    std::vector<nlohmann::json> all = cardsOf(cards);
+    all.insert(all.end(), changes.gained.begin(), changes.gained.end());
+    for (const nlohmann::json& card : all) highest = std::max(highest, entryFigure(card, "f_player_card_id"));
+    const std::string id = std::to_string(highest + 1);
+    entry["f_player_card_id"] = id;
+    changes.gained.push_back(std::move(entry));
+    return id;
 }
 
 std::variant<nlohmann::json, ListRefusal> CardPages::answer(const std::string& zone, const std::string& path,
@@ -70,19 +127,7 @@ std::variant<nlohmann::json, ListRefusal> CardPages::answer(const std::string& z
     if (textNumber(params, "page") < 1 || type < 0 || type > 5) return badPage();
     if (path == "list/eatlist" && textNumber(params, "select_id") < 0) return badPage();
 
-    std::vector<nlohmann::json> picked;
-    for (nlohmann::json& entry : cardsOf(picker ? cards : payload)) {
-        if (type >= 1 && type <= 4 && entryFigure(entry, "f_star") != type) continue;
-        const auto kept = locks.find(cardId(entry.value("f_player_card_id", nlohmann::json())));
-        if (kept != locks.end()) entry["f_lock"] = kept->second ? "1" : "0";
-        picked.push_back(std::move(entry));
-    }
-    if (type == 5) {
-        std::stable_sort(picked.begin(), picked.end(), [](const nlohmann::json& a, const nlohmann::json& b) {
-            return entryFigure(a, "f_time") > entryFigure(b, "f_time");
-        });
-    }
-    return pageOf(picked, params, perPageOf(payload));
+    return pageOf(pickByType(zoneCardsLocked(zone, picker ? cards : payload), type), params, perPageOf(payload));
 }
 
 }  // namespace devserver

@@ -29,6 +29,11 @@
 // call without a whole-number id is refused with "CARD_INVALID". Each zone
 // keeps its locks until /__reset.
 //
+// Cards also leave and join a zone (sold, dissolved, summoned: CardSale.h):
+// every list above then pages the zone's cards as they stand, the fixture's
+// cards that are gone left out and the cards gained after them, in the order
+// gained. Each zone keeps them until /__reset too.
+//
 // Thread-safe: the server's connections call it from their own threads.
 
 #include "tools/devserver/Paging.h"
@@ -37,8 +42,10 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace devserver {
 
@@ -55,13 +62,33 @@ public:
                                                      const nlohmann::json& cards);
     // Whether the path is one of the picker's lists.
     static bool isPickerList(const std::string& path);
-    // Forgets every zone's locks.
+    // Forgets every zone's locks and every card gone or gained.
     void reset();
 
+    // The zone's cards as they stand, in the order the lists page them, each
+    // with its lock: `cards` is the fixture of "list/list".
+    std::vector<nlohmann::json> zoneCards(const std::string& zone, const nlohmann::json& cards);
+    // The cards of these ids leave the zone.
+    void removeCards(const std::string& zone, const std::vector<std::string>& ids);
+    // A new card joins the zone; its "f_player_card_id" is made here (above
+    // every id of the fixture and of the cards gained before) and answered.
+    std::string addCard(const std::string& zone, nlohmann::json entry, const nlohmann::json& cards);
+    // The cards a list's "type" picks, in its order ("0" to "5", see above).
+    static std::vector<nlohmann::json> pickByType(std::vector<nlohmann::json> cards, int type);
+    // A card id as the calls write it (text or a number), as decimal text; "" for none.
+    static std::string cardId(const nlohmann::json& value);
+
 private:
+    struct Changes {
+        std::set<std::string> gone;          // "f_player_card_id"s
+        std::vector<nlohmann::json> gained;  // entries, in the order gained
+    };
+    std::vector<nlohmann::json> zoneCardsLocked(const std::string& zone, const nlohmann::json& cards);
+
     std::mutex mutex_;
     // zone -> "f_player_card_id" -> locked
     std::map<std::string, std::map<std::string, bool>> locks_;
+    std::map<std::string, Changes> changes_;
 };
 
 }  // namespace devserver

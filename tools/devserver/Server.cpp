@@ -286,6 +286,7 @@ Server::Server(Settings settings, std::string root, std::vector<std::string> con
         shop_.reset();
         rebirth_.reset();
         callingBook_.reset();
+        sale_.reset();
         response.set_content("{\"ok\":true}", "application/json");
     });
     http.Post("/__variants", [this](const httplib::Request& request, httplib::Response& response) {
@@ -738,6 +739,20 @@ void Server::handleGame(Call& call, httplib::Response& response) {
     }
 
     // Sale, dissolve, souls.
+    if (login) payload = sale_.withPurse(call.zone, std::move(payload));
+    if (CardSale::handles(call.path)) {
+        const CardSale::Context context{
+            &cards_, fixture(call.zone, "list/list").value_or(nlohmann::json()),
+            teams_.withTeams(call.zone, fixture(call.zone, "qr/login").value_or(nlohmann::json())),
+            fixture(call.zone, "card/sale").value_or(nlohmann::json()),
+            fixture(call.zone, "blocks/list").value_or(nlohmann::json())};
+        auto kept = sale_.answer(call.zone, call.path, call.params, payload, context);
+        if (const ListRefusal* refusal = std::get_if<ListRefusal>(&kept)) {
+            answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
+            return;
+        }
+        payload = std::move(std::get<nlohmann::json>(kept));
+    }
 
     // Rebirth, soul calling.
     // A login starts the zone's rebirth and calls afresh (each test run logs in first).

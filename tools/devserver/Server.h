@@ -129,6 +129,7 @@
 #include "tools/devserver/Cultivation.h"
 
 // Sale, dissolve, souls.
+#include "tools/devserver/CardSale.h"
 
 // Rebirth, soul calling.
 #include "tools/devserver/Calling.h"
@@ -249,6 +250,7 @@ private:
     Cultivation cultivation_;
 
     // Sale, dissolve, souls.
+    CardSale sale_;
 
     // Rebirth, soul calling.
     RebirthBook rebirth_;
