@@ -109,15 +109,15 @@ void HeroNavBar::makeHeroNav() {
                                           at(118, kButtonUp), this, ZT_SELECTOR(HeroNavBar, showFilter));
     sort->setScale(0.7f);
     filterButton_ = ui::menuOf(sort);
-    moveTo(pageLabel_, at(36, kLabelUp));
+    pageLabel_.moveTo(at(36, kLabelUp));
 }
 
 void HeroNavBar::makeSaleNav() {
     makeHeroNav();
     bagLabel_.label->setVisible(false);
     if (bagLabel_.stroke) bagLabel_.stroke->setVisible(false);
-    moveTo(pageLabel_, at(-66, kLabelUp));
-    moveTo(filterLabel_, at(68, kLabelUp));
+    pageLabel_.moveTo(at(-66, kLabelUp));
+    filterLabel_.moveTo(at(68, kLabelUp));
     filterButton_->setPosition(at(68, kButtonUp));
     ZTMenuItemImage* autoSelect = ui::addButton(this, {.normal = "ButtonFilterOff", .pressed = "ButtonFilterOn",
                                                        .priority = kTouchPriority},
@@ -127,7 +127,7 @@ void HeroNavBar::makeSaleNav() {
 }
 
 void HeroNavBar::makeEssence() {
-    moveTo(pageLabel_, at(12, kLabelUp));
+    pageLabel_.moveTo(at(12, kLabelUp));
     bagLabel_ = addStroked("精元:", 11, at(-66, kLabelUp));
     blockLabel_ = RollNumber::itemWithDict(KWUC::sharedKWUC()->userUBlocks(), 100, ui::kGameFont, 11, kBarColour,
                                            true, false);
@@ -154,31 +154,10 @@ void HeroNavBar::makeSoulNav() {
 
 // ---- Labels ----------------------------------------------------------------------------
 
-HeroNavBar::Stroked HeroNavBar::addStroked(const std::string& text, float size, CGPoint position) {
-    Stroked made;
-    made.label = ui::makeLabel(text, {.size = size, .colour = kBarColour, .box = {150, 30},
-                                      .align = kZTTextAlignmentLeft});
-    made.label->setPosition(position);
-    made.stroke = Helper::sharedHelper()->createStroke(made.label, 1, ztColor3B{0, 0, 0});
-    if (made.stroke) addChild(made.stroke, 0);
-    addChild(made.label, 1);
-    return made;
-}
-
-void HeroNavBar::setText(Stroked& label, const std::string& text) {
-    if (!label.label) return;
-    label.label->setString(text);
-    if (label.stroke) label.stroke->removeFromParentAndCleanup(true);
-    label.stroke = Helper::sharedHelper()->createStroke(label.label, 1, ztColor3B{0, 0, 0});
-    if (label.stroke) {
-        label.stroke->setVisible(label.label->isVisible());
-        addChild(label.stroke, 0);
-    }
-}
-
-void HeroNavBar::moveTo(Stroked& label, CGPoint position) {
-    if (label.label) label.label->setPosition(position);
-    if (label.stroke) label.stroke->setPosition(position);
+ui::StrokedLabel HeroNavBar::addStroked(const std::string& text, float size, CGPoint position) {
+    return ui::addStrokedLabel(this, text, {.size = size, .colour = kBarColour, .box = {150, 30},
+                                            .align = kZTTextAlignmentLeft},
+                               position);
 }
 
 // ---- Page information ------------------------------------------------------------------
@@ -193,11 +172,11 @@ void HeroNavBar::setNavInfo(const nlohmann::json& pageInfo) {
 }
 
 void HeroNavBar::showPage(const nlohmann::json& pageInfo) {
-    setText(pageLabel_, fmt::format("页码: {}/{}", text(pageInfo, "page"), text(pageInfo, "pages")));
+    pageLabel_.setText(this, fmt::format("页码: {}/{}", text(pageInfo, "page"), text(pageInfo, "pages")));
 }
 
 void HeroNavBar::heroNav(const nlohmann::json& pageInfo) {
-    setText(bagLabel_, fmt::format("军营: {}/{}", text(pageInfo, "total"), KWUC::sharedKWUC()->userMaxCard()));
+    bagLabel_.setText(this, fmt::format("军营: {}/{}", text(pageInfo, "total"), KWUC::sharedKWUC()->userMaxCard()));
     showPage(pageInfo);
 }
 
@@ -227,7 +206,7 @@ void HeroNavBar::showFilter(ZTObject*) {
     filter->setParentCommander(parentCommander_.get());
 }
 
-void HeroNavBar::filterSelected(const std::string& label) { setText(filterLabel_, "排序: " + label); }
+void HeroNavBar::filterSelected(const std::string& label) { filterLabel_.setText(this, "排序: " + label); }
 
 void HeroNavBar::setAddNum(int total) {
     KWUC::sharedKWUC()->setUserUBlocks(total);

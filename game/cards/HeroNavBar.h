@@ -29,6 +29,7 @@
 #include "engine/core/base/ZTWeak.h"
 #include "engine/core/nodes/ZTLayer.h"
 #include "game/cards/Filter.h"
+#include "game/foundation/ui/ScreenKit.h"
 
 class HeroNavBar;
 class RollNumber;
@@ -108,15 +109,7 @@ protected:
 
 private:
     // A label of the bar over its outline; both children of the bar.
-    struct Stroked {
-        ZTLabelTTF* label = nullptr;
-        ZTRenderTexture* stroke = nullptr;
-    };
-    Stroked addStroked(const std::string& text, float size, CGPoint position);
-    // New text, and a new outline in place of the old one.
-    void setText(Stroked& label, const std::string& text);
-    // The label and its outline to a new place.
-    static void moveTo(Stroked& label, CGPoint position);
+    ui::StrokedLabel addStroked(const std::string& text, float size, CGPoint position);
 
     void makeTabs();
     void makeNavInfo();
@@ -142,9 +135,9 @@ private:
     // Children: live as long as the bar.
     ZTSprite* navBG_ = nullptr;
     ZTSprite* toolsBG_ = nullptr;
-    Stroked bagLabel_;
-    Stroked pageLabel_;
-    Stroked filterLabel_;
+    ui::StrokedLabel bagLabel_;
+    ui::StrokedLabel pageLabel_;
+    ui::StrokedLabel filterLabel_;
     ZTMenu* filterButton_ = nullptr;
     ZTMenu* autoSelectButton_ = nullptr;
     ZTMenu* tabMenus_[4] = {nullptr, nullptr, nullptr, nullptr};

@@ -108,23 +108,10 @@ void BagNavBar::makePageFacts() {
 
 // ---- Labels ----------------------------------------------------------------------------
 
-BagNavBar::Stroked BagNavBar::addStroked(CGPoint position) {
-    Stroked made;
-    made.label = ui::makeLabel(" ", {.size = 11, .colour = kBagBarColour, .box = {150, 30},
-                                     .align = kZTTextAlignmentLeft});
-    made.label->setPosition(position);
-    made.stroke = Helper::sharedHelper()->createStroke(made.label, 1, ztColor3B{0, 0, 0});
-    if (made.stroke) addChild(made.stroke, 0);
-    addChild(made.label, 1);
-    return made;
-}
-
-void BagNavBar::setText(Stroked& label, const std::string& text) {
-    if (!label.label) return;
-    label.label->setString(text);
-    if (label.stroke) label.stroke->removeFromParentAndCleanup(true);
-    label.stroke = Helper::sharedHelper()->createStroke(label.label, 1, ztColor3B{0, 0, 0});
-    if (label.stroke) addChild(label.stroke, 0);
+ui::StrokedLabel BagNavBar::addStroked(CGPoint position) {
+    return ui::addStrokedLabel(this, " ", {.size = 11, .colour = kBagBarColour, .box = {150, 30},
+                                           .align = kZTTextAlignmentLeft},
+                               position);
 }
 
 // ---- Page facts and the sort -----------------------------------------------------------
@@ -132,8 +119,8 @@ void BagNavBar::setText(Stroked& label, const std::string& text) {
 void BagNavBar::setNavInfo(const nlohmann::json& pageInfo) {
     if (!hasPageFacts(curLayer_)) return;
     static const char* const kinds[kTabCount] = {"", "法宝", "阵法", "奥义", ""};
-    setText(bagLabel_, fmt::format("{}: {}", kinds[curLayer_], bagInfoText(pageInfo, "total")));
-    setText(pageLabel_,
+    bagLabel_.setText(this, fmt::format("{}: {}", kinds[curLayer_], bagInfoText(pageInfo, "total")));
+    pageLabel_.setText(this,
             fmt::format("页码: {}/{}", bagInfoText(pageInfo, "page"), bagInfoText(pageInfo, "pages")));
 }
 
@@ -143,7 +130,7 @@ void BagNavBar::showFilter(ZTObject*) {
     filter->setParentCommander(parentCommander_.get());
 }
 
-void BagNavBar::filterSelected(const std::string& label) { setText(filterLabel_, "排序: " + label); }
+void BagNavBar::filterSelected(const std::string& label) { filterLabel_.setText(this, "排序: " + label); }
 
 // ---- Tabs and touches ------------------------------------------------------------------
 

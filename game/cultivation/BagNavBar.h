@@ -27,6 +27,7 @@
 #include "engine/core/base/ZTWeak.h"
 #include "engine/core/nodes/ZTLayer.h"
 #include "game/cards/Filter.h"
+#include "game/foundation/ui/ScreenKit.h"
 
 class ZTLabelTTF;
 class ZTMenu;
@@ -88,13 +89,7 @@ protected:
 
 private:
     // A label of the strip over its outline; both children of the bar.
-    struct Stroked {
-        ZTLabelTTF* label = nullptr;
-        ZTRenderTexture* stroke = nullptr;
-    };
-    Stroked addStroked(CGPoint position);
-    // New text, and a new outline in place of the old one.
-    void setText(Stroked& label, const std::string& text);
+    ui::StrokedLabel addStroked(CGPoint position);
     void makeTabs();
     void makePageFacts();
     void post(int tab);
@@ -107,7 +102,7 @@ private:
     ZTSprite* navLine_ = nullptr;
     ZTMenu* tabMenus_[kTabCount] = {nullptr, nullptr, nullptr, nullptr, nullptr};
     ZTMenu* filterButton_ = nullptr;
-    Stroked bagLabel_;
-    Stroked pageLabel_;
-    Stroked filterLabel_;
+    ui::StrokedLabel bagLabel_;
+    ui::StrokedLabel pageLabel_;
+    ui::StrokedLabel filterLabel_;
 };

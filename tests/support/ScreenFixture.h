@@ -400,3 +400,24 @@ private:
     }
 };
 
+
+// ---- A screen of the root scene --------------------------------------------------------
+
+// The fixture of a screen the root scene shows, on the profile that the test's
+// parameter names: overlays recorded, a stand-in root layer. A test file's
+// SetUp calls ScreenTest::SetUp, then showSheets with what the root scene
+// loads for its screen (after the game database is written anew).
+class RootScreenTest : public ScreenTest, public testing::WithParamInterface<const char*> {
+protected:
+    RootScreenTest() {
+        options_.recordOverlays = true;
+        options_.rootLayer = true;
+    }
+    std::string profileKey() const override { return GetParam(); }
+
+    void showSheets(std::initializer_list<const char*> sheets) {
+        writeGameDatabase("");
+        ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
+        for (const char* sheet : sheets) frames->addSpriteFramesWithFile(sheet);
+    }
+};

@@ -110,6 +110,34 @@ ZTLabelTTF* addOutlinedLabel(ZTNode* parent, const std::string& text, const Text
     return label;
 }
 
+StrokedLabel addStrokedLabel(ZTNode* parent, const std::string& text, const TextStyle& style, CGPoint position,
+                             const Outline& outline) {
+    StrokedLabel made;
+    made.outline = outline;
+    made.label = makeLabel(text, style);
+    made.label->setPosition(position);
+    made.stroke = Helper::sharedHelper()->createStroke(made.label, outline.width, outline.colour);
+    if (made.stroke) parent->addChild(made.stroke, 0);
+    parent->addChild(made.label, 1);
+    return made;
+}
+
+void StrokedLabel::setText(ZTNode* parent, const std::string& text) {
+    if (!label) return;
+    label->setString(text);
+    if (stroke) stroke->removeFromParentAndCleanup(true);
+    stroke = Helper::sharedHelper()->createStroke(label, outline.width, outline.colour);
+    if (stroke && parent) {
+        stroke->setVisible(label->isVisible());
+        parent->addChild(stroke, 0);
+    }
+}
+
+void StrokedLabel::moveTo(CGPoint position) {
+    if (label) label->setPosition(position);
+    if (stroke) stroke->setPosition(position);
+}
+
 void logPageView(ZTNode* screen, const std::string& page) {
     screen->addChild(ztCreate<PageView>(ZT_INIT(initWithPage, page)));
 }

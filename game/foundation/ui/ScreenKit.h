@@ -28,6 +28,7 @@
 
 class ZTLabelTTF;
 class ZTNode;
+class ZTRenderTexture;
 class ZTSprite;
 
 namespace ui {
@@ -92,6 +93,21 @@ struct Outline {
 // once, from the text as it stands: a later setString does not redraw it.
 ZTLabelTTF* addOutlinedLabel(ZTNode* parent, const std::string& text, const TextStyle& style, CGPoint position,
                              const Outline& outline = {}, int z = 0);
+
+// A label over an outline that is drawn again with each new text: the label
+// at z 1 and its outline at z 0 of the parent. Neither is owned here; both
+// live as the parent's children.
+struct StrokedLabel {
+    ZTLabelTTF* label = nullptr;
+    ZTRenderTexture* stroke = nullptr;
+    Outline outline;
+    // New text, and a new outline (shown as the label is) in place of the old one.
+    void setText(ZTNode* parent, const std::string& text);
+    // The label and its outline to a new place.
+    void moveTo(CGPoint position);
+};
+StrokedLabel addStrokedLabel(ZTNode* parent, const std::string& text, const TextStyle& style, CGPoint position,
+                             const Outline& outline = {});
 
 // Reports the page to the analytics kit as shown from each time the screen
 // enters the stage until it leaves it: one call in the screen's init, in place

@@ -56,24 +56,14 @@ protected:
 
 std::string idOf(const RoleCardList* row) { return ztJsonString(ztJsonMember(*row->itemDict(), "f_player_card_id")); }
 
-class HeroLayerTest : public ScreenTest, public testing::WithParamInterface<const char*> {
+class HeroLayerTest : public RootScreenTest {
 protected:
-    HeroLayerTest() {
-        options_.recordOverlays = true;
-        options_.rootLayer = true;
-    }
-    std::string profileKey() const override { return GetParam(); }
-
     void SetUp() override {
         ScreenTest::SetUp();
         if (HasFatalFailure()) return;
-        writeGameDatabase("");
         // What the root scene loads for the barracks.
-        ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
-        for (const char* sheet : {"Common_Sheet.plist", "CommonBar_Sheet.plist", "List_Sheet.plist",
-                                  "HeroList_Sheet.plist", "BSICardFrameSprite_Sheet.plist", "Filter_Sheet.plist"}) {
-            frames->addSpriteFramesWithFile(sheet);
-        }
+        showSheets({"Common_Sheet.plist", "CommonBar_Sheet.plist", "List_Sheet.plist", "HeroList_Sheet.plist",
+                    "BSICardFrameSprite_Sheet.plist", "Filter_Sheet.plist"});
         KWUC::sharedKWUC()->setUserMaxCard(40);
         KWUC::sharedKWUC()->setUserUBlocks(120);
     }

@@ -47,25 +47,14 @@ const char* idKeyOf(int scene) {
     }
 }
 
-class SelectItemCardTest : public ScreenTest, public testing::WithParamInterface<const char*> {
+class SelectItemCardTest : public RootScreenTest {
 protected:
-    SelectItemCardTest() {
-        options_.recordOverlays = true;
-        options_.rootLayer = true;
-    }
-    std::string profileKey() const override { return GetParam(); }
-
     void SetUp() override {
         ScreenTest::SetUp();
         if (HasFatalFailure()) return;
-        writeGameDatabase("");
         // What the root scene loads for the picker.
-        ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
-        for (const char* sheet : {"Common_Sheet.plist", "CommonBar_Sheet.plist", "List_Sheet.plist",
-                                  "TitleSprite_Sheet.plist", "BSICardFrameSprite_Sheet.plist",
-                                  "ItemsSprite_Sheet.plist"}) {
-            frames->addSpriteFramesWithFile(sheet);
-        }
+        showSheets({"Common_Sheet.plist", "CommonBar_Sheet.plist", "List_Sheet.plist", "TitleSprite_Sheet.plist",
+                    "BSICardFrameSprite_Sheet.plist", "ItemsSprite_Sheet.plist"});
         resetCaches();
     }
     void TearDown() override {

@@ -36,24 +36,14 @@ namespace {
 
 using nlohmann::json;
 
-class BagTest : public ScreenTest, public testing::WithParamInterface<const char*> {
+class BagTest : public RootScreenTest {
 protected:
-    BagTest() {
-        options_.recordOverlays = true;
-        options_.rootLayer = true;
-    }
-    std::string profileKey() const override { return GetParam(); }
-
     void SetUp() override {
         ScreenTest::SetUp();
         if (HasFatalFailure()) return;
-        writeGameDatabase("");
-        ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
-        for (const char* sheet : {"Common_Sheet.plist", "CommonBar_Sheet.plist", "List_Sheet.plist", "Bag_Sheet.plist",
-                                  "HeroList_Sheet.plist", "BSICardFrameSprite_Sheet.plist", "ItemsSprite_Sheet.plist",
-                                  "Filter_Sheet.plist"}) {
-            frames->addSpriteFramesWithFile(sheet);
-        }
+        showSheets({"Common_Sheet.plist", "CommonBar_Sheet.plist", "List_Sheet.plist", "Bag_Sheet.plist",
+                    "HeroList_Sheet.plist", "BSICardFrameSprite_Sheet.plist", "ItemsSprite_Sheet.plist",
+                    "Filter_Sheet.plist"});
         KWUC::sharedKWUC()->setUserMaxEnergy(50);
         KWUC::sharedKWUC()->setUserEnergy(20);
     }
