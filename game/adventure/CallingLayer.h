@@ -68,6 +68,7 @@ public:
     void playeEffect(const nlohmann::json& reply);
 
     void miniCardClick(MiniCard* card) override;
+    using MiniRoleCardCommander::mRCClick;
     void mRCClick(const nlohmann::json& record) override;
     void mRCClose(MiniRoleCard* picker) override;
     void TMBuyFinished(TipMaid* tipMaid) override;

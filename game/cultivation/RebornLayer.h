@@ -83,6 +83,7 @@ public:
     void rebornPsychicClick(ZTObject* button);
     void rebornDoClick(ZTObject* button);
     void rebornResetClick(ZTObject* button);
+    using MiniRoleCardCommander::mRCClick;
     void mRCClick(const std::vector<Ref<MiniCard>>& chosen) override;
     void TMCancel(TipMaid* tipMaid) override;
 

@@ -483,7 +483,7 @@ TEST_F(ShopTest, AnExchangeChargesItsCurrencyAndKeepsTheScrollPlace) {
     EXPECT_EQ(state->userGold(), 9000);
     EXPECT_EQ(SqlMan::sharedSqlMan()->getPlayerData().value("f_gold", std::string("?")), "9000");
     EXPECT_EQ(state->userMoney(), 50) << "the spirit stones as they were";
-    EXPECT_EQ(state->userPveScore(), 0);
+    EXPECT_EQ(state->userPveScore(), 1200) << "the login's trial points as they were";
     EXPECT_EQ(SqlMan::sharedSqlMan()->getPlayerData().value("f_pve_score", std::string("?")), "30")
         << "the player's row keeps its own trial points";
     EXPECT_EQ(events("ExchangeItems"),

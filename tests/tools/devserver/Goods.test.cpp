@@ -150,7 +150,7 @@ TEST_F(GoodsBookTest, TheShopBooksExchangeChargesItsCurrencyKeepsItsStockAndRefu
     }
     EXPECT_EQ(reply["f_gold"], "3000");
     EXPECT_EQ(reply["f_money"], "50");
-    EXPECT_EQ(reply["f_pve_score"], "0");
+    EXPECT_EQ(reply["f_pve_score"], "1200") << "the login's trial points";
     EXPECT_EQ(codeOf("shop/buylimit", {{"buy", "40"}}), "SOLD_OUT");
     ASSERT_EQ(codeOf("shop/limitlist", {{"type", "1"}}, &reply), "");
     EXPECT_EQ(reply["list"][0]["f_count"], "0");
