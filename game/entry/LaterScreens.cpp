@@ -20,6 +20,11 @@
 
 // Friends, enemies, mail.
 
+// Help, settings, binding.
+#include "game/social/HelpBindingLayer.h"
+#include "game/social/HelpMainLayer.h"
+#include "game/social/HelpSettingLayer.h"
+
 // Help, settings, binding, the adventure hub and its events.
 
 namespace {
@@ -43,6 +48,14 @@ const std::vector<LaterScreen> kLater = {
     // Bag.
 
     // Friends, enemies, mail.
+
+    // Help, settings, binding.
+    {"HelpMainLayer", [] () -> ZTLayer* { return HelpMainLayer::layer(); },
+     {.sheets = {"Help_Sheet.plist"}, .animations = {}}},
+    {"HelpSettingLayer", [] () -> ZTLayer* { return HelpSettingLayer::layer(); },
+     {.sheets = {"Help_Sheet.plist"}, .animations = {}}},
+    {"HelpBindingLayer", [] () -> ZTLayer* { return HelpBindingLayer::layer(); },
+     {.sheets = {"Help_Sheet.plist", "PassPort_Sheet.plist"}, .animations = {}}},
 
     // Help, settings, binding, the adventure hub and its events.
 
