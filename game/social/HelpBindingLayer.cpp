@@ -62,7 +62,8 @@ bool HelpBindingLayer::init() {
     if (!emailInput_ || !passwordInput_) return false;
     passwordInput_->setPassword(true);
 
-    ui::addSprite(this, "PPBindingWindow", helper->cpYF(0, -30, 0));
+    // The panel frames both fields and the button: it lies under them.
+    ui::addSprite(this, "PPBindingWindow", helper->cpYF(0, -30, 0), -1);
     ZTMenuItemImage* confirm = ui::addButton(this, {"ConfirmButtonOff", "ConfirmButtonOn"}, helper->cpYF(0, -70, 0),
                                              this, ZT_SELECTOR(HelpBindingLayer, bindingAccount));
     bindingMenu_ = ui::menuOf(confirm);
@@ -81,7 +82,7 @@ void HelpBindingLayer::soulbound() {
     emailInput_->setIsEnabled(false);
     passwordInput_->setIsEnabled(false);
     const Helper* helper = Helper::sharedHelper();
-    ui::addSprite(this, "PPBindingWindowMask", helper->cpYF(0, -30, 0));
+    ui::addSprite(this, "PPBindingWindowMask", helper->cpYF(0, -30, 0), -1);
     helpBindingNote(this, kBoundText, 16, CGSizeMake(100, 30), helper->cpYF(0, -10, 0));
 }
 

@@ -14,6 +14,8 @@
 
 #include "engine/render/labels/ZTTextInput.h"
 #include "engine/render/menus/ZTMenu.h"
+#include "engine/render/menus/ZTMenuItem.h"
+#include "game/foundation/ui/ScreenKit.h"
 #include "game/foundation/db/UserMan.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/state/Settings.h"
