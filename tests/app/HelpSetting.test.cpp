@@ -25,8 +25,10 @@ std::string helpSettingScript() {
     script += "tapFrame MainHelpButton\nwait 1\nmark help\nwait 0.1\n";
     script += "drag 160 400 160 120 0.5\nwait 1\nmark help-dragged\nwait 0.1\n";
     script += "tapFrame HelpMainListSetting\nwait 1\nmark settings\nwait 0.1\n";
-    script += "tapFrame HelpBtnCloseOff\nwait 0.5\nmark music-off\nwait 0.1\n";
-    script += "tapFrame HelpBtnOpenOff\nwait 0.5\nmark music-on\nwait 0.1\n";
+    // The music switch stands 60 points right of the centre and 78 above it
+    // plus the 4-inch offset: 161 points from the top on both screens.
+    script += "tap 220 161\nwait 0.5\nmark music-off\nwait 0.1\n";
+    script += "tap 220 161\nwait 0.5\nmark music-on\nwait 0.1\n";
     script += "tapFrame CommonReturnButtonOff\nwait 1\nmark help-again\nwait 0.1\n";
     return script;
 }
@@ -51,6 +53,14 @@ protected:
         const std::vector<std::string> frames = shownFrames(mark);
         return static_cast<int>(std::count(frames.begin(), frames.end(), frame));
     }
+    // The switches' buttons shown, top to bottom.
+    std::vector<std::string> switches(const std::string& mark) const {
+        std::vector<std::string> shown;
+        for (const std::string& frame : shownFrames(mark)) {
+            if (frame == "HelpBtnOpenOff" || frame == "HelpBtnCloseOff") shown.push_back(frame);
+        }
+        return shown;
+    }
 };
 
 TEST_P(HelpSettingRunTest, FromHomeThroughTheHelpMenuToTheSettingsAndBack) {
@@ -67,10 +77,11 @@ TEST_P(HelpSettingRunTest, FromHomeThroughTheHelpMenuToTheSettingsAndBack) {
     EXPECT_TRUE(shows("settings", "HelpSettingLayer")) << tree("settings").dump(1);
     EXPECT_FALSE(shows("settings", "HelpMainLayer"));
     EXPECT_TRUE(showsIn("settings", "HelpSettingLayer", "背景音乐"));
-    EXPECT_EQ(countOf("settings", "HelpBtnCloseOff"), 3) << "every feature on";
-    EXPECT_EQ(countOf("music-off", "HelpBtnOpenOff"), 1) << "the music switched off";
-    EXPECT_EQ(countOf("music-off", "HelpBtnCloseOff"), 2);
-    EXPECT_EQ(countOf("music-on", "HelpBtnCloseOff"), 3) << "and on again";
+    const std::vector<std::string> allOn(3, "HelpBtnCloseOff");
+    EXPECT_EQ(switches("settings"), allOn) << "every feature on";
+    EXPECT_EQ(switches("music-off"), (std::vector<std::string>{"HelpBtnOpenOff", "HelpBtnCloseOff", "HelpBtnCloseOff"}))
+        << "the music switched off";
+    EXPECT_EQ(switches("music-on"), allOn) << "and on again";
     EXPECT_TRUE(shows("help-again", "HelpMainLayer"));
     expectNoSecret(result);
 }
