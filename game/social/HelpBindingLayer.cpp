@@ -83,7 +83,8 @@ void HelpBindingLayer::soulbound() {
     passwordInput_->setIsEnabled(false);
     const Helper* helper = Helper::sharedHelper();
     ui::addSprite(this, "PPBindingWindowMask", helper->cpYF(0, -30, 0), -1);
-    helpBindingNote(this, kBoundText, 16, CGSizeMake(100, 30), helper->cpYF(0, -10, 0));
+    // Wide enough for the whole sentence on one line.
+    helpBindingNote(this, kBoundText, 16, CGSizeMake(160, 30), helper->cpYF(0, -10, 0));
 }
 
 void HelpBindingLayer::bindingAccount(ZTObject* /*sender*/) {
