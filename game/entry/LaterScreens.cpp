@@ -41,6 +41,11 @@ const RootLayer::ScreenArt kSaleArt = {
 
 // Friends, enemies, mail.
 
+// Help, settings, binding.
+#include "game/social/HelpBindingLayer.h"
+#include "game/social/HelpMainLayer.h"
+#include "game/social/HelpSettingLayer.h"
+
 // Help, settings, binding, the adventure hub and its events.
 #include "game/adventure/AdventureLayer.h"
 
@@ -126,6 +131,14 @@ const std::vector<LaterScreen> kLater = {
     {"ItemLayer", [] () -> ZTLayer* { return ItemLayer::layer(); }, kBagArt},
 
     // Friends, enemies, mail.
+
+    // Help, settings, binding.
+    {"HelpMainLayer", [] () -> ZTLayer* { return HelpMainLayer::layer(); },
+     {.sheets = {"Help_Sheet.plist"}, .animations = {}}},
+    {"HelpSettingLayer", [] () -> ZTLayer* { return HelpSettingLayer::layer(); },
+     {.sheets = {"Help_Sheet.plist"}, .animations = {}}},
+    {"HelpBindingLayer", [] () -> ZTLayer* { return HelpBindingLayer::layer(); },
+     {.sheets = {"Help_Sheet.plist", "PassPort_Sheet.plist"}, .animations = {}}},
 
     // Help, settings, binding, the adventure hub and its events.
     {"AdventureLayer", [] () -> ZTLayer* { return AdventureLayer::layer(); }},

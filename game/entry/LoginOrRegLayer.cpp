@@ -25,6 +25,7 @@
 #include "game/foundation/ui/Helper.h"
 #include "game/foundation/ui/ScreenKit.h"
 #include "game/foundation/ui/VKScrollView.h"
+#include "platform/device/IdleTimer.h"
 #include "platform/log/Log.h"
 
 using nlohmann::json;
@@ -65,8 +66,8 @@ bool LoginOrRegLayer::init() {
     if (!frames->spriteFrameByName("Progress")) frames->addSpriteFramesWithFile("Welcome_Sheet.plist");
 
     SoundController::sharedSoundController()->playBackGroundMusic(false);
-    // The screen stays awake when the player asked for it (KWUC closeScreen);
-    // a desktop has no idle timer to turn off, so there is nothing more to do.
+    // The screen stays awake when the player asked for it (KWUC closeScreen).
+    platform::setIdleTimerDisabled(state->closeScreen() == 1);
 
     setTouchEnabled(true);
     clientVersion_ = Settings::shared().clientVersion;

@@ -137,11 +137,13 @@ bool GameCall::sendTo(ZTObject* target, ZTNode* layer, std::string_view path, co
     const std::string action = options.action.empty() ? std::string(path) : options.action;
     inFlight().push_back(call);
     const auto request =
-        GameHttp::postEnvelope(KWUC::sharedKWUC()->userServerID(), path, action, envelope, call.get());
+        options.host.empty()
+            ? GameHttp::postEnvelope(KWUC::sharedKWUC()->userServerID(), path, action, envelope, call.get())
+            : GameHttp::postEnvelopeToHost(options.host, path, action, envelope, call.get());
     if (!request) {
         takeOut(call);
         if (options.loading != GameCallOptions::Loading::None && layer) FoundationUI::shared().closeLoading(layer);
-        gameLog.warn("call {}: not sent, the zone is not a host name", path);
+        gameLog.warn("call {}: not sent, the server is not a host name", path);
         return false;
     }
     gameLog.debug("call {}: sent", path);

@@ -21,7 +21,7 @@
 // 2. the envelope, through CryptMan, which shows the wait overlay on the layer
 //    (animated unless the options say otherwise);
 // 3. a form POST of the envelope (field "d") to the path on the zone's game
-//    server (KWUC userServerID), tagged with the action (the path unless the
+//    server (KWUC userServerID) or the options' host, tagged with the action (the path unless the
 //    options name another);
 // 4. on the main thread, between frames: the reply goes through CryptMan's
 //    verifying reader (or the plain one, for calls read without a signature);
@@ -69,6 +69,9 @@ struct GameCallOptions {
     // whatever came reaches onReply as null, with no alert, and the wait
     // overlay stays up for the caller's next step to take down.
     bool opened = true;
+    // The server: empty, the zone's game server (KWUC userServerID); else this
+    // host (the account server of the Settings), with the same envelope.
+    std::string host = {};
 
     static constexpr const char* kNetworkErrorText = "网络错误，请稍后重试";
 };

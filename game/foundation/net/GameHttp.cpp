@@ -51,12 +51,29 @@ std::string GameHttp::serverURL(std::string_view label, std::string_view path) {
     return url;
 }
 
+std::string GameHttp::hostURL(std::string_view host, std::string_view path) {
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t dot = host.find('.', start);
+        if (!isHostLabel(host.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start))) {
+            return {};
+        }
+        if (dot == std::string_view::npos) break;
+        start = dot + 1;
+    }
+    std::string url = Settings::shared().scheme;
+    url += "://";
+    url += host;
+    url += '/';
+    url += path;
+    return url;
+}
+
 namespace {
 
-std::shared_ptr<platform::HttpRequest> postForm(std::string_view zone, std::string_view path, const std::string& action,
+std::shared_ptr<platform::HttpRequest> postForm(std::string url, const std::string& action,
                                                 const std::string* envelope,
                                                 platform::HttpRequestDelegate* delegate) {
-    std::string url = GameHttp::serverURL(zone, path);
     if (url.empty()) return nullptr;
     auto request = platform::HttpRequest::post(std::move(url));
     request->setUserInfo({{"action", action}});
@@ -74,11 +91,18 @@ std::shared_ptr<platform::HttpRequest> GameHttp::postEnvelope(std::string_view z
                                                               const std::string& action,
                                                               const std::string& envelope,
                                                               platform::HttpRequestDelegate* delegate) {
-    return postForm(zone, path, action, &envelope, delegate);
+    return postForm(GameHttp::serverURL(zone, path), action, &envelope, delegate);
+}
+
+std::shared_ptr<platform::HttpRequest> GameHttp::postEnvelopeToHost(std::string_view host, std::string_view path,
+                                                                    const std::string& action,
+                                                                    const std::string& envelope,
+                                                                    platform::HttpRequestDelegate* delegate) {
+    return postForm(GameHttp::hostURL(host, path), action, &envelope, delegate);
 }
 
 std::shared_ptr<platform::HttpRequest> GameHttp::postEmpty(std::string_view zone, std::string_view path,
                                                            const std::string& action,
                                                            platform::HttpRequestDelegate* delegate) {
-    return postForm(zone, path, action, nullptr, delegate);
+    return postForm(GameHttp::serverURL(zone, path), action, nullptr, delegate);
 }

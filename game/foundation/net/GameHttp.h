@@ -41,6 +41,9 @@ public:
     // "<scheme>://<label>.<gameDomain>/<path>" from Settings::shared(), or "" when
     // the label is not a DNS label.
     static std::string serverURL(std::string_view label, std::string_view path);
+    // "<scheme>://<host>/<path>" for a named host (the account server), or ""
+    // when the host is not a dotted run of DNS labels.
+    static std::string hostURL(std::string_view host, std::string_view path);
 
     // Starts a form POST of the envelope in the field "d" to the path on the
     // zone's server, with user information {"action": action} and the delegate
@@ -51,6 +54,11 @@ public:
                                                                const std::string& action,
                                                                const std::string& envelope,
                                                                platform::HttpRequestDelegate* delegate);
+    // The same to a named host (hostURL) in place of a zone's server.
+    static std::shared_ptr<platform::HttpRequest> postEnvelopeToHost(std::string_view host, std::string_view path,
+                                                                     const std::string& action,
+                                                                     const std::string& envelope,
+                                                                     platform::HttpRequestDelegate* delegate);
     // The same with an empty body and no form field (the start-up calls).
     static std::shared_ptr<platform::HttpRequest> postEmpty(std::string_view zone, std::string_view path,
                                                             const std::string& action,

@@ -42,4 +42,18 @@ TEST(GameHttp, FormsTheZoneAddress) {
     Settings::setShared(saved);
 }
 
+TEST(GameHttp, FormsANamedHostsAddressOnlyForAHostName) {
+    const Settings saved = Settings::shared();
+    Settings s = testSettings();
+    s.scheme = "http";
+    Settings::setShared(s);
+    EXPECT_EQ(GameHttp::hostURL("account.kwomb.test", "user/binding"), "http://account.kwomb.test/user/binding");
+    EXPECT_EQ(GameHttp::hostURL("localhost", "user/binding"), "http://localhost/user/binding");
+    for (const char* bad : {"", ".kwomb.test", "account..test", "account.test.", "a@b.test", "a.test/x", "a.test:80"}) {
+        EXPECT_EQ(GameHttp::hostURL(bad, "user/binding"), "") << bad;
+    }
+    EXPECT_EQ(GameHttp::postEnvelopeToHost("a.test/x", "user/binding", "binding", "d", nullptr), nullptr);
+    Settings::setShared(saved);
+}
+
 }  // namespace

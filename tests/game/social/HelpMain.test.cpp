@@ -1,0 +1,182 @@
+// The help menu: the rows of each channel's menu (count, content height,
+// order), taps opening screens by name, presses outside the list's window or
+// on a hidden list doing nothing, the exit logging out with nobody signed in
+// to the channel, and screenshots on both phones.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "engine/render/sprites/ZTSprite.h"
+#include "game/foundation/state/KWUC.h"
+#include "game/foundation/ui/ScrollMan.h"
+#include "game/foundation/ui/VKScrollView.h"
+#include "game/social/HelpMainLayer.h"
+#include "game/social/HelpMainMenuItem.h"
+#include "tests/support/ScreenFixture.h"
+
+namespace {
+
+class HelpMainTest : public ScreenTest {
+protected:
+    HelpMainTest() { options_.rootLayer = true; }
+    void SetUp() override {
+        ScreenTest::SetUp();
+        if (HasFatalFailure()) return;
+        director_->setAnimationInterval(0.1);
+        ZTSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile("CommonBar_Sheet.plist");
+    }
+    void TearDown() override {
+        if (screen_) screen_->removeFromParentAndCleanup(true);
+        screen_ = nullptr;
+        KWUC::sharedKWUC()->setHockName("");
+        ScreenTest::TearDown();
+    }
+    HelpMainLayer* open(const std::string& channel) {
+        if (screen_) screen_->removeFromParentAndCleanup(true);
+        KWUC::sharedKWUC()->setHockName(channel);
+        screen_ = HelpMainLayer::layer();
+        root_->addChild(screen_.get());
+        advance(1.0);
+        return screen_.get();
+    }
+    static std::vector<std::string> titles(const HelpMainLayer* page) {
+        std::vector<std::string> names;
+        for (const Ref<TrialRow>& row : page->itemList()) names.push_back(row->itemDict().value("name", ""));
+        return names;
+    }
+    // The row whose entry has the click.
+    HelpMainMenuItem* rowFor(const std::string& click) const {
+        for (const Ref<TrialRow>& row : screen_->itemList()) {
+            if (row->itemDict().value("click", "") == click) return static_cast<HelpMainMenuItem*>(row.get());
+        }
+        ADD_FAILURE() << "no row " << click;
+        return nullptr;
+    }
+
+    Ref<HelpMainLayer> screen_;
+};
+
+}  // namespace
+
+TEST_F(HelpMainTest, EachChannelHasItsMenuTopToBottom) {
+    struct Case {
+        const char* channel;
+        std::vector<std::string> titles;
+    };
+    const std::vector<std::string> userCentreSecond = {
+        "HelpMainLIstExit",  "HelpMainListUC", "HelpMainListCards", "HelpMainListWeapons", "HelpMainListZhenfas",
+        "HelpMainListItems", "HelpMainListAD", "HelpMainListSetting"};
+    const Case cases[] = {
+        {"vhkw",
+         {"HelpMainLIstExit", "HelpMainLIstBinding", "HelpMainListCards", "HelpMainListWeapons", "HelpMainListZhenfas",
+          "HelpMainListItems", "HelpMainListAD", "HelpMainListSetting"}},
+        {"gxkw",
+         {"HelpMainLIstExit", "HelpSwitchAccountTitle", "HelpMainListCards", "HelpMainListWeapons",
+          "HelpMainListZhenfas", "HelpMainListItems", "HelpFeedbackTitle", "HelpFriendTitle", "HelpMainListUC",
+          "HelpMainListAD", "HelpMainListSetting"}},
+        {"wzkw", userCentreSecond},
+        {"jlkw", userCentreSecond},
+        {"oekw", userCentreSecond},
+        {"fikw", userCentreSecond},
+        {"qrkw", userCentreSecond},
+        {"abkw",
+         {"HelpMainLIstExit", "HelpMainListCards", "HelpMainListWeapons", "HelpMainListZhenfas", "HelpMainListItems",
+          "HelpMainListUC", "HelpMainListAD", "HelpMainListSetting"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channel);
+        std::vector<std::string> expected = c.titles;
+        if (expected.empty()) expected = cases[7].titles;  // no channel at all is any other
+        HelpMainLayer* page = open(c.channel);
+        EXPECT_EQ(titles(page), expected);
+        const float height = ScrollMan::sharedScrollMan()->scrollView()->contentSize().height;
+        EXPECT_EQ(height, std::string(c.channel) == "gxkw" ? 638 : 464);
+        const auto& rows = page->itemList();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const TrialRow* row = rows[i].get();
+            EXPECT_EQ(row->position().y, float(rows.size() - i) * 58 - 29);
+            EXPECT_EQ(row->position().x, row->contentSize().width / 2 + 15) << "slid into place";
+            EXPECT_NE(nodeShowing(row->itemDict().value("name", ""), rows[i].get()), nullptr) << "its title";
+        }
+    }
+}
+
+TEST_F(HelpMainTest, ATapOpensTheEntrysScreenAndTheOtherEntriesCallTheChannelAdapter) {
+    open("vhkw");
+    ASSERT_TRUE(tapOn("HelpMainListCards"));
+    ASSERT_TRUE(tapOn("HelpMainLIstBinding"));
+    EXPECT_EQ(probe_->names, (std::vector<std::string>{"HelpCardsLayer", "HelpBindingLayer"}));
+
+    // The settings row lies below the list's window until the list is scrolled.
+    HelpMainMenuItem* settings = rowFor("HelpSettingLayer");
+    ASSERT_NE(settings, nullptr);
+    tap(centreOf(settings->background()));
+    EXPECT_FALSE(settings->isDown());
+    EXPECT_TRUE(settings->background()->isFrameDisplayed(
+        ZTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("HelpMainListBg")));
+    EXPECT_EQ(probe_->names.size(), 2u) << "a row outside the list's window does nothing";
+    ScrollMan::sharedScrollMan()->setContentOffsetForce(CGPointMake(0, 0));
+    stepFrames(1);
+    tap(centreOf(settings->background()));
+    ASSERT_EQ(probe_->names.size(), 3u);
+    EXPECT_EQ(probe_->names.back(), "HelpSettingLayer");
+
+    // gxkw's feedback, invitation, user centre and account switch post nothing.
+    open("gxkw");
+    for (const char* click : {"feedbackClick", "friendClick", "ucClick", "switchClick"}) {
+        SCOPED_TRACE(click);
+        HelpMainMenuItem* row = rowFor(click);
+        ASSERT_NE(row, nullptr);
+        screen_->helpMainItemClick(row);
+    }
+    EXPECT_EQ(probe_->names.size(), 3u);
+}
+
+TEST_F(HelpMainTest, APressEndedOnAHiddenListResetsTheRowAndDoesNothing) {
+    open("qrkw");
+    HelpMainMenuItem* cards = rowFor("HelpCardsLayer");
+    ASSERT_NE(cards, nullptr);
+    const CGPoint at = centreOf(cards->background());
+    began(1, at);
+    stepFrames(1);
+    EXPECT_TRUE(cards->isDown());
+    EXPECT_TRUE(cards->background()->isFrameDisplayed(
+        ZTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("HelpMainListBgOn")));
+    ScrollMan::sharedScrollMan()->scrollView()->setVisible(false);
+    ended(1, at);
+    stepFrames(1);
+    EXPECT_FALSE(cards->isDown());
+    EXPECT_TRUE(cards->background()->isFrameDisplayed(
+        ZTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("HelpMainListBg")));
+    EXPECT_TRUE(probe_->names.empty());
+}
+
+TEST_F(HelpMainTest, ExitLogsOutEvenWithNobodySignedInToTheChannel) {
+    open("qrkw");
+    KWUC::sharedKWUC()->setHockUID("");
+    KWUC::sharedKWUC()->setHockSID("");
+    ASSERT_TRUE(tapOn("HelpMainLIstExit"));
+    EXPECT_EQ(loginScenes_, 1) << "back to the login scene";
+    EXPECT_TRUE(waitFor([this] { return !requestsOf("user/logout").empty(); }));
+}
+
+class HelpMainShotTest : public HelpMainTest, public ::testing::WithParamInterface<std::string> {
+protected:
+    std::string profileKey() const override { return GetParam(); }
+};
+
+TEST_P(HelpMainShotTest, TheMenuAsAPlayerSeesIt) {
+    for (const char* channel : {"qrkw", "gxkw"}) {
+        open(channel);
+        stepFrames(1);
+        expectFrameDrawn(nodeShowing("HelpMainTitle"), {150, 60, 40});
+        saveShot(std::string("help-main-") + channel);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, HelpMainShotTest, ::testing::Values("iphone4", "iphone5"));
