@@ -233,12 +233,13 @@ void StrengthenLayer::showSlaveInfo() {
     showLevelUpBaseInfo();
 }
 
-void StrengthenLayer::setName(const std::string& name) {
-    if (cardNameOutline_) cardNameOutline_->removeFromParentAndCleanup(true);
-    cardNameOutline_ = nullptr;
-    cardNameLabel_->setString(name);
-    if (ZTRenderTexture* stroke = Helper::sharedHelper()->createStroke(cardNameLabel_, 1, {0, 0, 0})) {
-        cardNameOutline_ = stroke;
+void StrengthenLayer::setOutlinedText(ZTLabelTTF* label, ZTNode*& outline, const std::string& text) {
+    // An outline is drawn from the text as it stands: a new text needs a new one.
+    if (outline) outline->removeFromParentAndCleanup(true);
+    outline = nullptr;
+    label->setString(text);
+    if (ZTRenderTexture* stroke = Helper::sharedHelper()->createStroke(label, 1, {0, 0, 0})) {
+        outline = stroke;
         addChild(stroke, 0);
     }
 }
@@ -249,17 +250,18 @@ void StrengthenLayer::showLevelUpBaseInfo() {
     cardNameLabel_ = ui::addLabel(
         this, "", {.size = 14, .colour = kStrengthenWhite, .box = {200, 25}, .align = kZTTextAlignmentLeft},
         h->cp(74, 82, 0, -25), 1);
-    setName(ztJsonStringOf(curDataDict_, "f_name"));
+    setOutlinedText(cardNameLabel_, cardNameOutline_, ztJsonStringOf(curDataDict_, "f_name"));
     curLevelLabel_ = RollNumber::itemWithDict(curLevel_, 100, "Helvetica-Bold", 11, {255, 255, 255}, true, false);
     curLevelLabel_->setPosition(h->cp(74, 56, 0, -25));
     addChild(curLevelLabel_);
-    upgradeOddsLabel_ = ui::addOutlinedLabel(this, oddsText(kwuc->cacheGetExp()),
-                                             {.font = "Helvetica-Bold",
-                                              .size = 11,
-                                              .colour = kStrengthenWhite,
-                                              .box = {50, 25},
-                                              .align = kZTTextAlignmentLeft},
-                                             h->cp(49, 35.5f, 0, -25), {}, 0);
+    upgradeOddsLabel_ = ui::addLabel(this, "",
+                                     {.font = "Helvetica-Bold",
+                                      .size = 11,
+                                      .colour = kStrengthenWhite,
+                                      .box = {50, 25},
+                                      .align = kZTTextAlignmentLeft},
+                                     h->cp(49, 35.5f, 0, -25), 1);
+    setOutlinedText(upgradeOddsLabel_, oddsOutline_, oddsText(kwuc->cacheGetExp()));
     needGlodLabel_ =
         RollNumber::itemWithDict(kwuc->cacheNeedGold(), 100, "Helvetica-Bold", 11, {255, 255, 255}, true, false);
     needGlodLabel_->setPosition(h->cp(74, 4, 0, -25));
@@ -398,12 +400,12 @@ void StrengthenLayer::levelUpEffect() {
         }
         showResult(success ? resWinLabel_ : resLoseLabel_);
         if (success) {
-            setName(ztJsonStringOf(curDataDict_, "f_name"));
+            setOutlinedText(cardNameLabel_, cardNameOutline_, ztJsonStringOf(curDataDict_, "f_name"));
             curLevelLabel_->setAddNumber(ztJsonIntOf(curDataDict_, "f_level"), 0);
         } else {
             curLevelLabel_->setAddNumber(curLevel_, 0);
         }
-        upgradeOddsLabel_->setString("0％");
+        setOutlinedText(upgradeOddsLabel_, oddsOutline_, "0％");
         needGlodLabel_->setSubNumber(0, 0);
         TopBar::sharedTopBar()->subGoldTo(ztJsonIntOf(retDataDict_, "f_gold"), 0);
     });

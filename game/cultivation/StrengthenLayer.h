@@ -127,7 +127,7 @@ private:
     const nlohmann::json& cacheOfKind() const;
     void setCacheOfKind(nlohmann::json record);
     void showResult(ZTLabelTTF* label);
-    void setName(const std::string& name);
+    void setOutlinedText(ZTLabelTTF* label, ZTNode*& outline, const std::string& text);
 
     int callFunType_ = kWeapon;
     bool isDoing_ = false;
@@ -149,6 +149,7 @@ private:
     MiddleCard* cardIcon_ = nullptr;
     ZTLabelTTF* cardNameLabel_ = nullptr;
     ZTNode* cardNameOutline_ = nullptr;
+    ZTNode* oddsOutline_ = nullptr;
     ZTLabelTTF* upgradeOddsLabel_ = nullptr;
     RollNumber* curLevelLabel_ = nullptr;
     RollNumber* needGlodLabel_ = nullptr;
