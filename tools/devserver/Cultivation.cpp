@@ -313,10 +313,11 @@ double strengthenReal(const nlohmann::json& record, const char* key) {
 
 }  // namespace
 
-std::variant<nlohmann::json, ListRefusal> Cultivation::strengthen(
-    const std::string& zone, const std::string& path, const nlohmann::json& params, nlohmann::json payload,
-    const nlohmann::json& staticData, const std::map<std::string, nlohmann::json>& held,
-    const nlohmann::json& login) {
+std::variant<nlohmann::json, ListRefusal> Cultivation::strengthen(const std::string& zone, const std::string& path,
+                                                                  const nlohmann::json& params, nlohmann::json payload,
+                                                                  const nlohmann::json& staticData,
+                                                                  const std::map<std::string, nlohmann::json>& held,
+                                                                  const nlohmann::json& login) {
     std::lock_guard<std::mutex> lock(mutex_);
     Items& items = items_[zone];
     if (!items.started) {
@@ -358,8 +359,7 @@ std::variant<nlohmann::json, ListRefusal> Cultivation::strengthen(
             digits.clear();
             if (skill) {
                 if (++booksUsed[id] > items.books[id]) return invalid;
-            } else if (id == master || !owned.count(id) ||
-                       std::find(eaten.begin(), eaten.end(), id) != eaten.end()) {
+            } else if (id == master || !owned.count(id) || std::find(eaten.begin(), eaten.end(), id) != eaten.end()) {
                 return invalid;
             }
             eaten.push_back(id);
@@ -378,10 +378,12 @@ std::variant<nlohmann::json, ListRefusal> Cultivation::strengthen(
     if (skill) {
         const auto& [skillId, skillLevel] = items.skills[master];
         const nlohmann::json& info = cultivationSection(staticData, table, std::to_string(skillId));
-        if (skillLevel >= cultivationInt(info, "f_max_level")) return cultivationRefusal("STRENGTHEN_MAX", "奥义已满级");
+        if (skillLevel >= cultivationInt(info, "f_max_level"))
+            return cultivationRefusal("STRENGTHEN_MAX", "奥义已满级");
         level = skillLevel;
         divisor = strengthenReal(cultivationSection(staticData, "book_exp", std::to_string(level)), "f_exp");
-        for (const std::string& id : eaten) odds += strengthenReal(cultivationSection(staticData, "books", id), "f_get_odds");
+        for (const std::string& id : eaten)
+            odds += strengthenReal(cultivationSection(staticData, "books", id), "f_get_odds");
     } else {
         const nlohmann::json& info = cultivationSection(staticData, table, std::to_string(owned[master]));
         if (cultivationInt(info, "f_get_id") == 0) return cultivationRefusal("STRENGTHEN_MAX", "已满级");
@@ -402,8 +404,8 @@ std::variant<nlohmann::json, ListRefusal> Cultivation::strengthen(
     } else {
         for (const std::string& id : eaten) owned.erase(id);
         if (success) {
-            owned[master] = cultivationInt(cultivationSection(staticData, table, std::to_string(owned[master])),
-                                           "f_get_id");
+            owned[master] =
+                cultivationInt(cultivationSection(staticData, table, std::to_string(owned[master])), "f_get_id");
         }
     }
     payload["f_ret"] = success ? "1" : "0";
