@@ -11,6 +11,7 @@
 
 // Level-up, evolution, strengthening.
 #include "game/cultivation/EvolveLayer.h"
+#include "game/cultivation/StrengthenLayer.h"
 #include "game/cultivation/UpgradeLayer.h"
 
 // Sale, dissolve, souls.
@@ -97,6 +98,18 @@ const std::vector<LaterScreen> kLater = {
                  "BSICardFrameSprite_Sheet.plist", "MCardFrameSprite_Sheet.plist", "ItemsSprite_Sheet.plist",
                  "Tip_Sheet.plist", "TipTitle_Sheet.plist"},
       .animations = {"LevelUpEffectA.plist", "LevelUpLights.plist"}}},
+    {"StrengthenLayer", [] () -> ZTLayer* { return StrengthenLayer::layerWithWeapon(); },
+     {.sheets = {"HeroUpgradeSprite_Sheet.plist", "PveLineUpSprite_PveLineUpSheet.plist", "LevelUpEffect_Sheet.plist",
+                 "BSICardFrameSprite_Sheet.plist", "MCardFrameSprite_Sheet.plist"},
+      .animations = {"LevelUpEffectA.plist", "LevelUpEffectB.plist", "LevelUpLights.plist"}}},
+    {"StrengthenLayerWithZhenfa", [] () -> ZTLayer* { return StrengthenLayer::layerWithZhenfa(); },
+     {.sheets = {"HeroUpgradeSprite_Sheet.plist", "PveLineUpSprite_PveLineUpSheet.plist", "LevelUpEffect_Sheet.plist",
+                 "BSICardFrameSprite_Sheet.plist", "MCardFrameSprite_Sheet.plist"},
+      .animations = {"LevelUpEffectA.plist", "LevelUpEffectB.plist", "LevelUpLights.plist"}}},
+    {"StrengthenLayerWithSkill", [] () -> ZTLayer* { return StrengthenLayer::layerWithSkill(); },
+     {.sheets = {"HeroUpgradeSprite_Sheet.plist", "PveLineUpSprite_PveLineUpSheet.plist", "LevelUpEffect_Sheet.plist",
+                 "BSICardFrameSprite_Sheet.plist", "MCardFrameSprite_Sheet.plist", "ItemsSprite_Sheet.plist"},
+      .animations = {"LevelUpEffectA.plist", "LevelUpEffectB.plist", "LevelUpLights.plist"}}},
 
     // Sale, dissolve, souls.
     {"SaleLayer", [] () -> ZTLayer* { return SaleLayer::layer(); }, kSaleArt},

@@ -42,6 +42,10 @@ int cultivationInt(const nlohmann::json& record, const char* key, int fallback =
 
 }  // namespace
 
+bool Cultivation::handlesStrengthen(const std::string& path) {
+    return path == "weapon/upgrade" || path == "zhenfa/upgrade" || path == "skill/upgrade";
+}
+
 bool Cultivation::handles(const std::string& path) {
     return path == "card/upgrade" || path == "card/need" || path == "card/evolve";
 }
@@ -281,9 +285,138 @@ nlohmann::json Cultivation::withChanges(const std::string& zone, nlohmann::json 
     return page;
 }
 
+namespace {
+
+const nlohmann::json& strengthenEntries(const std::map<std::string, nlohmann::json>& held, const char* path) {
+    static const nlohmann::json none = nlohmann::json::array();
+    auto it = held.find(path);
+    if (it == held.end() || !it->second.is_object() || !it->second.contains("entries")) return none;
+    return it->second["entries"].is_array() ? it->second["entries"] : none;
+}
+
+std::string strengthenText(const nlohmann::json& record, const char* key) {
+    if (!record.is_object() || !record.contains(key)) return {};
+    return record[key].is_string() ? record[key].get<std::string>() : record[key].dump();
+}
+
+double strengthenReal(const nlohmann::json& record, const char* key) {
+    if (!record.is_object() || !record.contains(key)) return 0;
+    const nlohmann::json& value = record[key];
+    if (value.is_number()) return value.get<double>();
+    if (!value.is_string()) return 0;
+    try {
+        return std::stod(value.get<std::string>());
+    } catch (...) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+std::variant<nlohmann::json, ListRefusal> Cultivation::strengthen(const std::string& zone, const std::string& path,
+                                                                  const nlohmann::json& params, nlohmann::json payload,
+                                                                  const nlohmann::json& staticData,
+                                                                  const std::map<std::string, nlohmann::json>& held,
+                                                                  const nlohmann::json& login) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Items& items = items_[zone];
+    if (!items.started) {
+        items.started = true;
+        const nlohmann::json player =
+            login.is_object() && login.contains("player") ? login["player"] : nlohmann::json::object();
+        items.gold = cultivationInt(player, "f_gold");
+        for (const nlohmann::json& e : strengthenEntries(held, "weapon/list")) {
+            items.weapons[strengthenText(e, "f_player_weapon_id")] = cultivationInt(e, "f_system_weapon_id");
+        }
+        for (const nlohmann::json& e : strengthenEntries(held, "zhenfa/list")) {
+            items.zhenfas[strengthenText(e, "f_player_zhenfa_id")] = cultivationInt(e, "f_system_zhenfa_id");
+        }
+        for (const nlohmann::json& e : strengthenEntries(held, "skill/list")) {
+            items.skills[strengthenText(e, "f_player_card_id")] = {cultivationInt(e, "f_cti_id"),
+                                                                   cultivationInt(e, "f_cti_level", 1)};
+        }
+        for (const nlohmann::json& e : strengthenEntries(held, "list/itemList")) {
+            items.books[strengthenText(e, "f_item_id")] += cultivationInt(e, "f_count");
+        }
+    }
+    if (payload.is_object()) {
+        for (const char* key : {"weapons", "zhenfas", "skills", "books", "book_exp"}) payload.erase(key);
+    }
+    const ListRefusal invalid = cultivationRefusal("UPGRADE_INVALID", "参数错误");
+    const bool skill = path == "skill/upgrade";
+    std::map<std::string, int>& owned = path == "weapon/upgrade" ? items.weapons : items.zhenfas;
+    const long long masterId = cultivationParam(params, "master");
+    const std::string master = std::to_string(masterId);
+    if (masterId < 0 || (skill ? !items.skills.count(master) : !owned.count(master))) return invalid;
+    if (!params.contains("eat") || !params["eat"].is_string()) return invalid;
+    std::vector<std::string> eaten;
+    std::map<std::string, int> booksUsed;
+    std::string digits;
+    for (char c : params["eat"].get<std::string>()) {
+        if (c == ',') {
+            if (digits.empty() || digits.size() > 12) return invalid;
+            const std::string id = std::to_string(std::stoll(digits));
+            digits.clear();
+            if (skill) {
+                if (++booksUsed[id] > items.books[id]) return invalid;
+            } else if (id == master || !owned.count(id) || std::find(eaten.begin(), eaten.end(), id) != eaten.end()) {
+                return invalid;
+            }
+            eaten.push_back(id);
+        } else if (c >= '0' && c <= '9') {
+            digits += c;
+        } else {
+            return invalid;
+        }
+    }
+    if (!digits.empty() || eaten.empty() || eaten.size() > kCultivationMaxEaten) return invalid;
+
+    const char* table = skill ? "skills" : path == "weapon/upgrade" ? "weapons" : "zhenfas";
+    int level = 0;
+    double divisor = 0;
+    double odds = 0;
+    if (skill) {
+        const auto& [skillId, skillLevel] = items.skills[master];
+        const nlohmann::json& info = cultivationSection(staticData, table, std::to_string(skillId));
+        if (skillLevel >= cultivationInt(info, "f_max_level"))
+            return cultivationRefusal("STRENGTHEN_MAX", "奥义已满级");
+        level = skillLevel;
+        divisor = strengthenReal(cultivationSection(staticData, "book_exp", std::to_string(level)), "f_exp");
+        for (const std::string& id : eaten)
+            odds += strengthenReal(cultivationSection(staticData, "books", id), "f_get_odds");
+    } else {
+        const nlohmann::json& info = cultivationSection(staticData, table, std::to_string(owned[master]));
+        if (cultivationInt(info, "f_get_id") == 0) return cultivationRefusal("STRENGTHEN_MAX", "已满级");
+        level = cultivationInt(info, "f_level", 1);
+        divisor = strengthenReal(info, "f_upgrade_odds");
+        for (const std::string& id : eaten) {
+            odds += strengthenReal(cultivationSection(staticData, table, std::to_string(owned[id])), "f_get_odds");
+        }
+    }
+    const long long cost = static_cast<long long>(level) * static_cast<long long>(eaten.size()) * 10000;
+    if (items.gold < cost) return cultivationRefusal("STRENGTHEN_NO_GOLD", "银两不足");
+    const double percent = divisor > 0 ? std::min(100.0, odds / divisor * 100) : 0;
+    const bool success = percent >= 50;
+    items.gold -= static_cast<int>(cost);
+    if (skill) {
+        for (const std::string& id : eaten) --items.books[id];
+        if (success) ++items.skills[master].second;
+    } else {
+        for (const std::string& id : eaten) owned.erase(id);
+        if (success) {
+            owned[master] =
+                cultivationInt(cultivationSection(staticData, table, std::to_string(owned[master])), "f_get_id");
+        }
+    }
+    payload["f_ret"] = success ? "1" : "0";
+    payload["f_gold"] = std::to_string(items.gold);
+    return payload;
+}
+
 void Cultivation::reset() {
     std::lock_guard<std::mutex> lock(mutex_);
     books_.clear();
+    items_.clear();
 }
 
 }  // namespace devserver

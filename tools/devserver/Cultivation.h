@@ -34,6 +34,25 @@
 // silver), "EVOLVE_NONE" (a card without an evolution), "EVOLVE_NO_ITEMS"
 // (materials missing).
 //
+// The strengthening of the player's items: "weapon/upgrade" and
+// "zhenfa/upgrade" ("master": a "f_player_weapon_id" / "f_player_zhenfa_id";
+// "eat": 1 to 5 other treasures / formations of the zone, each id followed by
+// a comma) and "skill/upgrade" ("master": the card whose skill it is; "eat":
+// skill book item ids, each followed by a comma, within the books held). The
+// odds are the client's preview: the materials' "f_get_odds" over the
+// record's "f_upgrade_odds" (for a skill, the book experience of its level)
+// x 100, at most 100; the stand-in decides without chance: an attempt whose
+// odds reach 50 succeeds ("f_ret" 1; a treasure or formation becomes the
+// record of its "f_get_id", a skill goes up one level), any other fails
+// ("f_ret" 0). Either way the materials are used up and the record's level x
+// materials x 10000 silver is charged ("f_gold"). Refusals: "UPGRADE_INVALID",
+// "STRENGTHEN_MAX" (a record with "f_get_id" 0 or a skill at its maximum
+// level), "STRENGTHEN_NO_GOLD". The static data come with each path's own
+// fixture ("weapons" / "zhenfas" by system id, "skills" by skill id with
+// "f_max_level", "books" by item id and "book_exp" by level; left out of the
+// replies); the items held from "weapon/list", "zhenfa/list", "skill/list"
+// and "list/itemList".
+//
 // The card lists (CardPages.h) show the book's changes: each entry gets its
 // experience, its new level and static id, and eaten or used cards are left
 // out. Each zone keeps its book until /__reset.
@@ -55,6 +74,7 @@ namespace devserver {
 class Cultivation {
 public:
     static bool handles(const std::string& path);
+    static bool handlesStrengthen(const std::string& path);
     // The payload of the call, or its refusal. `staticData`: the fixture of
     // "card/upgrade"; `cards`: the fixture of "list/list"; `login`: the
     // fixture of "qr/login".
@@ -62,6 +82,13 @@ public:
                                                      const nlohmann::json& params, nlohmann::json payload,
                                                      const nlohmann::json& staticData, const nlohmann::json& cards,
                                                      const nlohmann::json& login);
+    // A strengthening call. `staticData`: the path's fixture; `held`: the
+    // fixtures of "weapon/list", "zhenfa/list", "skill/list", "list/itemList".
+    std::variant<nlohmann::json, ListRefusal> strengthen(const std::string& zone, const std::string& path,
+                                                         const nlohmann::json& params, nlohmann::json payload,
+                                                         const nlohmann::json& staticData,
+                                                         const std::map<std::string, nlohmann::json>& held,
+                                                         const nlohmann::json& login);
     // A card list page with the zone's changes laid over.
     nlohmann::json withChanges(const std::string& zone, nlohmann::json page, const nlohmann::json& staticData);
     void reset();
@@ -85,6 +112,15 @@ private:
         std::set<std::string> gone;         // eaten or used up
         std::map<std::string, int> items;   // "f_item_id" -> count held
     };
+    // The items that strengthening changes.
+    struct Items {
+        bool started = false;
+        int gold = 0;
+        std::map<std::string, int> weapons;  // "f_player_weapon_id" -> system id
+        std::map<std::string, int> zhenfas;  // "f_player_zhenfa_id" -> system id
+        std::map<std::string, std::pair<int, int>> skills;  // "f_player_card_id" -> skill id, level
+        std::map<std::string, int> books;    // item id -> count held
+    };
     Book& bookOf(const std::string& zone, const nlohmann::json& staticData, const nlohmann::json& cards,
                  const nlohmann::json& login);
     std::variant<nlohmann::json, ListRefusal> upgrade(Book& book, const nlohmann::json& params, nlohmann::json payload,
@@ -96,6 +132,7 @@ private:
 
     std::mutex mutex_;
     std::map<std::string, Book> books_;
+    std::map<std::string, Items> items_;
 };
 
 }  // namespace devserver

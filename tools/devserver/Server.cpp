@@ -733,6 +733,20 @@ void Server::handleGame(Call& call, httplib::Response& response) {
         }
         payload = std::move(std::get<nlohmann::json>(done));
     }
+    if (Cultivation::handlesStrengthen(call.path)) {
+        std::map<std::string, nlohmann::json> held;
+        for (const char* list : {"weapon/list", "zhenfa/list", "skill/list", "list/itemList"}) {
+            held[list] = fixture(call.zone, list).value_or(nlohmann::json());
+        }
+        auto done = cultivation_.strengthen(call.zone, call.path, call.params, std::move(payload),
+                                            fixture(call.zone, call.path).value_or(nlohmann::json()), held,
+                                            fixture(call.zone, "qr/login").value_or(nlohmann::json()));
+        if (const ListRefusal* refusal = std::get_if<ListRefusal>(&done)) {
+            answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
+            return;
+        }
+        payload = std::move(std::get<nlohmann::json>(done));
+    }
     if (CardPages::handles(call.path)) {
         payload = cultivation_.withChanges(call.zone, std::move(payload),
                                            fixture(call.zone, "card/upgrade").value_or(nlohmann::json()));

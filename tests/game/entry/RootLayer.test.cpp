@@ -100,6 +100,7 @@ protected:
             if (name == trial) return "TrialLayer";
         }
         if (name.rfind("selectItemWith", 0) == 0) return "SelectItemCard";
+        if (name.starts_with("StrengthenLayer")) return "StrengthenLayer";  // one screen in three kinds
         if (name.starts_with("selectPv") || name.starts_with("selectWith")) return "SelectRoleCard";
         return name;
     }
