@@ -13,7 +13,7 @@ namespace platform {
 
 namespace {
 
-void setError(std::string* error, std::string text) {
+void setWindowError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
 }
 
@@ -177,13 +177,13 @@ std::vector<InputEvent> WindowSurface::pollEvents() {
 
 std::unique_ptr<GLSurface> createWindowSurface(const SurfaceConfig& config, std::string* error) {
     if (config.pixelWidth <= 0 || config.pixelHeight <= 0) {
-        setError(error, "the surface size must be positive");
+        setWindowError(error, "the surface size must be positive");
         return nullptr;
     }
     // Overrides the environment too: everything here relies on the context being an EGL one.
     SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_FORCE_EGL, "1", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        setError(error, std::string("SDL video: ") + SDL_GetError());
+        setWindowError(error, std::string("SDL video: ") + SDL_GetError());
         return nullptr;
     }
     SDL_GL_ResetAttributes();
@@ -201,13 +201,13 @@ std::unique_ptr<GLSurface> createWindowSurface(const SurfaceConfig& config, std:
     SDL_Window* window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           config.pixelWidth, config.pixelHeight, SDL_WINDOW_OPENGL);
     if (!window) {
-        setError(error, std::string("SDL window: ") + SDL_GetError());
+        setWindowError(error, std::string("SDL window: ") + SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
-        setError(error, std::string("SDL OpenGL ES 2 context: ") + SDL_GetError());
+        setWindowError(error, std::string("SDL OpenGL ES 2 context: ") + SDL_GetError());
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
@@ -218,7 +218,7 @@ std::unique_ptr<GLSurface> createWindowSurface(const SurfaceConfig& config, std:
     if (!surface->isCurrent()) {
         // SDL made a context that EGL does not report current: not the EGL
         // path this back-end needs.
-        setError(error, "the window's context is not an EGL context");
+        setWindowError(error, "the window's context is not an EGL context");
         return nullptr;
     }
     return surface;

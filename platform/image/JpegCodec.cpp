@@ -57,7 +57,7 @@ void onJpegProgress(j_common_ptr cinfo) {
     }
 }
 
-void setError(std::string* error, const char* text) {
+void setCodecError(std::string* error, const char* text) {
     if (error) *error = text;
 }
 
@@ -206,7 +206,7 @@ bool runDecode(DecodeState& state) {
 
 bool encodeJPEG(const RGBAImage& image, int quality, std::vector<std::uint8_t>& out, std::string* error) {
     if (!image.isValid()) {
-        setError(error, "invalid image");
+        setCodecError(error, "invalid image");
         return false;
     }
     EncodeState state;
@@ -217,7 +217,7 @@ bool encodeJPEG(const RGBAImage& image, int quality, std::vector<std::uint8_t>& 
     const bool ok = runEncode(state);
     jpeg_destroy_compress(&state.cinfo);
     if (!ok) {
-        setError(error, state.message[0] ? state.message : "JPEG encoding failed");
+        setCodecError(error, state.message[0] ? state.message : "JPEG encoding failed");
         return false;
     }
     out.swap(state.bytes);
@@ -229,7 +229,7 @@ bool writeJPEG(const std::filesystem::path& path, const RGBAImage& image, int qu
     if (!encodeJPEG(image, quality, bytes, error)) return false;
     std::string why;
     if (!writeFileBytes(path, bytes, &why)) {
-        setError(error, ("cannot write the JPEG file: " + why).c_str());
+        setCodecError(error, ("cannot write the JPEG file: " + why).c_str());
         return false;
     }
     return true;
@@ -238,11 +238,11 @@ bool writeJPEG(const std::filesystem::path& path, const RGBAImage& image, int qu
 bool decodeJPEG(const std::uint8_t* data, std::size_t size, RGBAImage& out, std::string* error) {
     // The start-of-image marker, then the first marker of a segment.
     if (!data || size < 3 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF) {
-        setError(error, "not a JPEG");
+        setCodecError(error, "not a JPEG");
         return false;
     }
     if (size > static_cast<std::size_t>(static_cast<unsigned long>(-1))) {
-        setError(error, "JPEG data too long");
+        setCodecError(error, "JPEG data too long");
         return false;
     }
     DecodeState state;
@@ -253,7 +253,7 @@ bool decodeJPEG(const std::uint8_t* data, std::size_t size, RGBAImage& out, std:
     const bool ok = runDecode(state);
     jpeg_destroy_decompress(&state.cinfo);
     if (!ok) {
-        setError(error, state.message[0] ? state.message : "JPEG decoding failed");
+        setCodecError(error, state.message[0] ? state.message : "JPEG decoding failed");
         return false;
     }
     out = std::move(state.image);
@@ -264,7 +264,7 @@ bool readJPEG(const std::filesystem::path& path, RGBAImage& out, std::string* er
     std::vector<std::uint8_t> bytes;
     // A file bigger than the largest picture we accept could be is not one of ours.
     if (!readFileBytes(path, kMaxJPEGPixels * 8, bytes)) {
-        setError(error, "cannot read the JPEG file");
+        setCodecError(error, "cannot read the JPEG file");
         return false;
     }
     return decodeJPEG(bytes.data(), bytes.size(), out, error);
