@@ -24,6 +24,7 @@
 #include "game/cultivation/PackageLayer.h"
 
 // Friends, enemies, mail.
+#include "game/social/FriendLayer.h"
 
 // Help, settings, binding, the adventure hub and its events.
 
@@ -73,6 +74,8 @@ const std::vector<LaterScreen> kLater = {
     {"ItemLayer", [] () -> ZTLayer* { return ItemLayer::layer(); }, kBagArt},
 
     // Friends, enemies, mail.
+    // The friend list (its art is the row's: the tab bar and panel load the friend sheet themselves).
+    {"FriendLayer", [] () -> ZTLayer* { return FriendLayer::layer(); }, {}},
 
     // Help, settings, binding, the adventure hub and its events.
 
