@@ -136,6 +136,7 @@
 // Bag.
 
 // Friends, enemies, mail.
+#include "tools/devserver/Friends.h"
 
 // Help, binding, the adventure hub and its events.
 
@@ -253,6 +254,7 @@ private:
     // Bag.
 
     // Friends, enemies, mail.
+    FriendsBook friends_;
 
     // Help, binding, the adventure hub and its events.
 

@@ -275,17 +275,22 @@ TEST_F(FriendListTest, ThePanelFollowsTheEnergyStateOfTheFriend) {
 
     // Not sent yet: sending marks the row, and then accepting is asked; the
     // energy above the cap is held at the cap and the row's badge goes.
-    FriendTool* panel = openPanel(0);
+    FriendTool* panel = openPanel(3);
     tapOption(0);
     EXPECT_EQ(panel->sendBtnLabel()->string(), "今日已请教");
     EXPECT_TRUE(panel->isSend());
-    EXPECT_NE(nodeWithText("已请教", screen_->itemList()[0].get()), nullptr);
+    EXPECT_NE(nodeWithText("已请教", screen_->itemList()[3].get()), nullptr);
     answerWith(FriendTool::kRecPath, {{"f_energy", "99"}, {"f_rec_energy_points", "5"}}, 1);
     tapOption(1);
-    ASSERT_EQ(requestsOf(FriendTool::kRecPath).back()["params"].value("friend_id", ""), "10002");
+    ASSERT_EQ(requestsOf(FriendTool::kRecPath).back()["params"].value("friend_id", ""), "10005");
     EXPECT_EQ(panel->recBtnLabel()->string(), "今日论道获得5点精力值");
     EXPECT_EQ(KWUC::sharedKWUC()->userEnergy(), 40);
-    EXPECT_EQ(nodeWithText("接受论道", screen_->itemList()[0].get()), nullptr);
+    EXPECT_EQ(nodeWithText("接受论道", screen_->itemList()[3].get()), nullptr);
+    // The server holds it: the list shows it accepted.
+    panel->close();
+    answered([&] { screen_->reloadPage(); });
+    slideIn();
+    EXPECT_NE(nodeWithText("今日已论道", screen_->itemList()[3].get()), nullptr);
 }
 
 TEST_F(FriendListTest, DeletingAFriendAsksFirstAndReloadsAtTheSameOffset) {
@@ -312,6 +317,9 @@ TEST_F(FriendListTest, DeletingAFriendAsksFirstAndReloadsAtTheSameOffset) {
     EXPECT_FALSE(panel->running()) << "the panel closes";
     EXPECT_EQ(screen_->curListPoint(), offset);
     EXPECT_EQ(scroller->getContentOffset(), offset);
+    slideIn();
+    EXPECT_EQ(rowUids(), (FriendUids{"10002", "10004", "10005", "10006"})) << "the friend left the list";
+    EXPECT_EQ(screen_->friendNavBar()->bagLabel()->string(), "仙友: 4/30");
 }
 
 TEST_F(FriendListTest, FailedPanelCallsLeaveItAsItWasAndLateRepliesAreDropped) {
