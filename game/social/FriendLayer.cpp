@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/core/actions/ZTActionInterval.h"
-#include "engine/core/actions/ZTActionMove.h"
+#include "game/cards/RowSlide.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/ui/Helper.h"
@@ -61,10 +60,6 @@ float FriendLayer::contentHeightFor(std::size_t rows) {
     return std::max(kRowPitch * float(rows), kMinContentHeight);
 }
 
-CGPoint FriendLayer::rowStart(float rowWidth, float contentHeight, std::size_t k) {
-    return CGPointMake(rowWidth / 2 + 310, contentHeight - 43 - kRowPitch * float(k));
-}
-
 CGPoint FriendLayer::rowPlace(float rowWidth, float contentHeight, std::size_t k) {
     return CGPointMake(rowWidth / 2 + 10, contentHeight - 43 - kRowPitch * float(k));
 }
@@ -91,12 +86,9 @@ void FriendLayer::pagedListRows(const nlohmann::json& list) {
     for (const nlohmann::json& record : records) {
         RoleCardList* row = RoleCardList::itemWithDict(record, RoleCardList::kFriend, view, this);
         if (!row) continue;
-        const float width = row->contentSize().width;
-        row->setPosition(rowStart(width, height, k));
         view->addChild(row);
         itemList_.emplace_back(row);
-        row->runAction(ZTSequence::actions({ZTDelayTime::actionWithDuration(rowDelay(k)),
-                                            ZTMoveTo::actionWithDuration(kSlideTime, rowPlace(width, height, k))}));
+        rowslide::slideIn(row, rowPlace(row->contentSize().width, height, k), int(k));
         ++k;
     }
     // The first restore after the build and after a page turn is swallowed:

@@ -34,6 +34,7 @@
 #include "engine/core/base/Ref.h"
 #include "engine/core/nodes/ZTLayer.h"
 #include "game/cards/PagedList.h"
+#include "game/cards/RowSlide.h"
 #include "game/cards/RoleCardList.h"
 #include "game/foundation/ui/ScrollMan.h"
 #include "game/social/FriendNavBar.h"
@@ -87,12 +88,11 @@ public:
     void cleanItemList();
 
     // The content height of a page of that many rows, and a row's place (k
-    // from 0) in the content of that height, before and after it slides in.
+    // from 0) in the content of that height once it has slid in.
     static float contentHeightFor(std::size_t rows);
-    static CGPoint rowStart(float rowWidth, float contentHeight, std::size_t k);
     static CGPoint rowPlace(float rowWidth, float contentHeight, std::size_t k);
-    static float rowDelay(std::size_t k) { return 0.07f * float(k); }
-    static constexpr float kSlideTime = 0.1f;
+    static float rowDelay(std::size_t k) { return rowslide::kStagger * float(k); }
+    static constexpr float kSlideTime = rowslide::kSlideSeconds;
 
     // ---- PagedListView
     void pagedListClear() override { cleanItemList(); }

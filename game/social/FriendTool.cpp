@@ -210,8 +210,9 @@ void FriendTool::msgClick(ZTObject*) {
 }
 
 void FriendTool::delClick(ZTObject*) {
-    FoundationUI::shared().showAlert(std::string(kDelQuestion), friendToolRequestLayer(this), this,
-                                     {.twoButtons = true});
+    AlertOptions options;
+    options.twoButtons = true;
+    FoundationUI::shared().showAlert(std::string(kDelQuestion), friendToolRequestLayer(this), this, options);
 }
 
 void FriendTool::zTAClose(ZTAlert*) {
