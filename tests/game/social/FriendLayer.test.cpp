@@ -396,3 +396,31 @@ TEST_F(FriendListTest, TheComposerSendsOneMessageAndStaysOpenAfterAFailure) {
     answered([&] { box->sendClick(nullptr); });
     EXPECT_EQ(requestsOf(MsgBox::kPath).size(), 3u);
 }
+
+// The list went while its reply was on the way: the reply is dropped unread
+// (under the address sanitizer a call into the freed screen would stop the
+// test), and a panel reply after the panel was opened anew for another friend
+// fills nothing of the old opening.
+TEST_F(FriendListTest, RepliesToAListOrAnOpeningThatIsGoneAreDropped) {
+    {
+        Ref<FriendLayer> gone = FriendLayer::layer();
+        root_->addChild(gone.get());
+        stepFrames(1);
+        gone->removeFromParentAndCleanup(true);
+    }
+    ASSERT_TRUE(settle());
+    stepFrames(1);
+    EXPECT_EQ(requestsOf(FriendLayer::kListPath).size(), 1u);
+
+    showList();
+    FriendTool* panel = FriendTool::sharedFriendTool();
+    panel->show(screen_->itemList()[0]->itemDict(), screen_.get());
+    panel->show(screen_->itemList()[1]->itemDict(), screen_.get());
+    ASSERT_TRUE(settle());
+    stepFrames(1);
+    EXPECT_EQ(requestsOf(FriendTool::kMorePath).size(), 2u);
+    int nicks = 0;
+    for (const std::string& text : labelTexts(panel)) nicks += text == "云中子" || text == "碧霄";
+    EXPECT_EQ(nicks, 1) << "only the opening on screen is filled";
+    EXPECT_NE(nodeWithText("碧霄", panel), nullptr);
+}
