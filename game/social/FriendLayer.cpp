@@ -5,7 +5,10 @@
 
 #include "game/cards/RowSlide.h"
 #include "game/foundation/db/SqlMan.h"
+#include "engine/core/base/ZTWeak.h"
 #include "game/foundation/json/JsonValue.h"
+#include "game/foundation/net/GameCall.h"
+#include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
 #include "game/foundation/ui/ScreenKit.h"
 #include "game/foundation/ui/VKScrollView.h"
@@ -31,6 +34,18 @@ bool FriendLayer::init() {
     scroller->setPosition(CGPointMake(0, winSizeH_ + 92 - scrollH_ - winSizeHFix_));
     scroller->setContentHeight(scrollH_ + 4 + 2 * winSizeHFix_, true);
 
+    // The wait overlay and the alerts go on the root layer, which outlives
+    // the screen; the reply reaches the list only while the screen lives.
+    list_.setSender([this](const nlohmann::json& params) {
+        ZTWeak<FriendLayer> weak(this);
+        ZTLayer* root = KWUC::sharedKWUC()->rootLayer();
+        GameCall::send(
+            root ? root : this, kListPath, params,
+            [weak](const nlohmann::json& payload) {
+                if (Ref<FriendLayer> screen = weak.lock()) screen->list_.takeReply(payload);
+            },
+            {.action = PagedList::kAction});
+    });
     friendNavBar_ = FriendNavBar::loadWithType(FriendNavBar::kFriends, this);
     if (!friendNavBar_) return false;
     addChild(friendNavBar_.get());

@@ -17,7 +17,7 @@
 //
 // Failures: a transport failure shows the network alert and leaves the rows;
 // an error reply or an ended login is CryptMan's, and the screen changes
-// nothing. The wait overlay stands on the screen while the list is asked.
+// nothing. The wait overlay stands on the root layer while the list is asked.
 //
 // Who outlives whom: the screen owns its bar and rows (children, and
 // itemList); the shared scroller is built for it and given back when it
