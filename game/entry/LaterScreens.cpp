@@ -41,6 +41,7 @@ const RootLayer::ScreenArt kSaleArt = {
 #include "game/cultivation/PackageLayer.h"
 
 // Friends, enemies, mail.
+#include "game/social/FriendLayer.h"
 
 // Help, settings, binding.
 #include "game/social/HelpBindingLayer.h"
@@ -144,6 +145,8 @@ const std::vector<LaterScreen> kLater = {
     {"ItemLayer", [] () -> ZTLayer* { return ItemLayer::layer(); }, kBagArt},
 
     // Friends, enemies, mail.
+    // The friend list (its art is the row's: the tab bar and panel load the friend sheet themselves).
+    {"FriendLayer", [] () -> ZTLayer* { return FriendLayer::layer(); }, {}},
 
     // Help, settings, binding.
     {"HelpMainLayer", [] () -> ZTLayer* { return HelpMainLayer::layer(); },

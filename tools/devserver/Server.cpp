@@ -287,6 +287,7 @@ Server::Server(Settings settings, std::string root, std::vector<std::string> con
         rebirth_.reset();
         callingBook_.reset();
         sale_.reset();
+        friends_.reset();
         response.set_content("{\"ok\":true}", "application/json");
     });
     http.Post("/__variants", [this](const httplib::Request& request, httplib::Response& response) {
@@ -830,6 +831,15 @@ void Server::handleGame(Call& call, httplib::Response& response) {
     // Bag.
 
     // Friends, enemies, mail.
+    if (FriendsBook::handles(call.path)) {
+        auto kept = friends_.answer(call.zone, call.path, call.params, std::move(payload),
+                                    fixture(call.zone, "friend/list").value_or(nlohmann::json()));
+        if (const FriendRefusal* refusal = std::get_if<FriendRefusal>(&kept)) {
+            answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
+            return;
+        }
+        payload = std::move(std::get<nlohmann::json>(kept));
+    }
 
     // Help, binding, the adventure hub and its events.
 

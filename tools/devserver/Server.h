@@ -141,6 +141,7 @@
 // Bag.
 
 // Friends, enemies, mail.
+#include "tools/devserver/Friends.h"
 
 // Help, binding, the adventure hub and its events.
 
@@ -262,6 +263,7 @@ private:
     // Bag.
 
     // Friends, enemies, mail.
+    FriendsBook friends_;
 
     // Help, binding, the adventure hub and its events.
 

@@ -445,6 +445,8 @@ TEST_F(RootLayerTest, SwitchingToAScreenLoadsExactlyTheSharedSheetsAndItsRowsShe
         // A screen that asks the server as it is built shows the wait
         // overlay, which loads its own sheet (a row may name it too).
         if (loadedSheets().count("Loading_AniSheet.plist")) expected.insert("Loading_AniSheet.plist");
+        // The friends' tab bar loads its own sheet.
+        if (std::string(name) == "FriendLayer") expected.insert("Friend_Sheet.plist");
         EXPECT_EQ(loadedSheets(), expected);
         for (const std::string& list : art.animations) {
             EXPECT_NE(ZTAnimationCache::sharedAnimationCache()->animationByName(list.substr(0, list.rfind('.'))), nullptr)

@@ -259,7 +259,8 @@ TEST_F(SpriteTabsTest, TheShopKeepsTheLotteryArtAndTheFriendListKeepsWhatThePvpL
          with(kCoreAnimations, {"LotteryBGLight", "LotteryBGLight2", "LotteryBadBook", "LotteryBook", "LotteryLight",
                                 "LotteryLight2", "LotteryRedBox", "LotteryYellowBox"})},
         {"PvpListLayer", pvpKeeps, kCoreAnimations},
-        {"FriendLayer", pvpKeeps, kCoreAnimations},
+        // The friends' tab bar loads its own sheet.
+        {"FriendLayer", with(pvpKeeps, {"Friend_Sheet.plist"}), kCoreAnimations},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tab);
