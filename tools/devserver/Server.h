@@ -42,8 +42,10 @@
 // the zone's next stage of three (HardFights.h); "pk/do" a fight against the
 // ladder player "pk_uid" names, swapping places on a win (PvpFights.h);
 // "card/upgrade", "card/need" and "card/evolve" over the zone's cards with
-// the client's formulas (Cultivation.h); the bag's goods calls on the goods
-// counts above.
+// the client's formulas (Cultivation.h), with the strengthening calls; the
+// bag's goods calls on the goods counts above; the item shop and the limited
+// exchange (ShopBook.h); rebirth (Rebirth.h) and soul calls (Calling.h);
+// sale, dissolve and summons (CardSale.h); friends (Friends.h).
 //
 // "notice.html" on a game host (GET; the query, "?ver=N", is not looked at)
 // answers the page fixtures/notice.html as HTML.
