@@ -16,7 +16,7 @@ constexpr int kResetGoods = 29;
 constexpr int kRenameGoods = 27;
 constexpr int kCheaperBox = 14;
 constexpr int kAdvancedBox = 16;
-constexpr std::size_t kMaxNickCharacters = 12;
+constexpr std::size_t kRenameMaxNickCharacters = 12;
 
 constexpr std::array<const char*, 9> kGoodsPaths = {"item/allgoods",   "shop/buyitem",     "item/reset",
                                                "item/used",       "player/changenick", "activity/eatfish",
@@ -134,7 +134,7 @@ std::variant<nlohmann::json, GoodsRefusal> GoodsBook::answerLocked(Book& book, c
     }
     if (path == "player/changenick") {
         const std::string nick = textParam(params, "nick");
-        if (!acceptableNick(nick, kMaxNickCharacters)) return GoodsRefusal{"NICK_INVALID", "昵称不合法"};
+        if (!acceptableNick(nick, kRenameMaxNickCharacters)) return GoodsRefusal{"NICK_INVALID", "昵称不合法"};
         if (fixture.contains("taken") && fixture["taken"].is_array()) {
             for (const nlohmann::json& taken : fixture["taken"]) {
                 if (taken.is_string() && taken.get<std::string>() == nick) {

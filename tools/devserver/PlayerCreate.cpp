@@ -8,7 +8,7 @@ namespace devserver {
 
 namespace {
 
-constexpr std::size_t kMaxNickCharacters = 8;
+constexpr std::size_t kCreateMaxNickCharacters = 8;
 
 // The characters of a text that came through the JSON reader, which lets
 // only valid UTF-8 through: each is one lead byte and its continuation bytes.
@@ -53,7 +53,7 @@ std::variant<nlohmann::json, CreateRefusal> createPlayer(const nlohmann::json& p
     const std::string card = stringParam(params, "card");
     if (card.size() != 1 || card[0] < '1' || card[0] > '6') return CreateRefusal{"CARD_INVALID", "角色选择错误"};
     const std::string nick = stringParam(params, "nick");
-    if (!acceptableNick(nick, kMaxNickCharacters)) return CreateRefusal{"NICK_INVALID", "昵称不合法"};
+    if (!acceptableNick(nick, kCreateMaxNickCharacters)) return CreateRefusal{"NICK_INVALID", "昵称不合法"};
     if (!params.contains("invite") || !params["invite"].is_string()) {
         return CreateRefusal{"INVITE_INVALID", "邀请码错误"};
     }
