@@ -24,7 +24,7 @@ std::string barracksScript() {
     std::string script = loginScript(false, false);
     // Each mark comes a little before the next tap, whose press would show in its picture.
     script += "wait 1\nmark home\nwait 0.1\n";
-    script += "tapFrame MainBottomFriendOff\nwait 0.3\nmark friend\nwait 0.1\n";
+    script += "tapFrame MainBottomFriendOff\nwait 1.5\nmark friend\nwait 0.1\n";
     script += "tapFrame MainBottomCampOff\nwait 0.5\nmark home-again\nwait 0.1\n";
     // The list slides in within half a second of its reply.
     script += "tapFrame MainHeroButton\nwait 1\nmark barracks\nwait 0.1\n";
@@ -54,9 +54,10 @@ TEST_P(BarracksRunTest, FromHomeThroughTheBottomBarToTheBarracks) {
     ASSERT_EQ(result.status, 0) << result.output;
     keepShots("barracks-shots", device);
 
-    // Home, a tab not built yet, home again through the bottom bar, then the barracks.
+    // Home, the friends' tab (its list loaded), home again through the bottom bar, then the barracks.
     EXPECT_TRUE(shows("home", "MainLayer")) << tree("home").dump(1);
-    EXPECT_TRUE(shows("friend", "ZTLabelTTF", "FriendLayer — not built yet"));
+    EXPECT_TRUE(shows("friend", "FriendLayer")) << tree("friend").dump(1);
+    EXPECT_FALSE(shows("friend", "Loading")) << "the list's reply has come";
     EXPECT_TRUE(shows("home-again", "MainLayer"));
     EXPECT_FALSE(shows("home-again", "NotBuiltLayer"));
     const nlohmann::json barracks = tree("barracks");

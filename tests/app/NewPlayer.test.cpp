@@ -34,7 +34,7 @@ std::string newPlayerScript() {
     script += "mark story\ntapFrame BeginSkip\nwait 0.5\nmark story-fade\nwait 1.2\n";
     script += "mark home\nwait 0.1\n";
     // A bottom-bar tab whose screen is not built yet.
-    script += "tapFrame MainBottomFriendOff\nwait 0.3\nmark friend\nwait 0.1\n";
+    script += "tapFrame MainBottomFriendOff\nwait 1.5\nmark friend\nwait 0.1\n";
     return script;
 }
 
@@ -73,7 +73,7 @@ TEST_P(NewPlayerTest, FromTheFirstStartToHomeWithTheCreatedTeam) {
         {"story", "BeginLayer", ""},
         {"home", "MainLayer", ""},
         {"home", "TopBar", ""},
-        {"friend", "NotBuiltLayer", ""},
+        {"friend", "FriendLayer", ""},
     };
     for (const auto& screen : screens) {
         EXPECT_TRUE(shows(screen.mark, screen.screen)) << screen.mark << ": " << tree(screen.mark).dump(1);
@@ -83,7 +83,6 @@ TEST_P(NewPlayerTest, FromTheFirstStartToHomeWithTheCreatedTeam) {
     }
     EXPECT_TRUE(shows("home", "ZTLabelTTF", nick));
     EXPECT_FALSE(shows("home", "NotBuiltLayer"));
-    EXPECT_TRUE(shows("friend", "ZTLabelTTF", "FriendLayer — not built yet"));
     EXPECT_TRUE(shows("friend", "TopBar")) << "the bars stay";
     expectNoSecret(result);
 
@@ -102,14 +101,14 @@ TEST_P(NewPlayerTest, FromTheFirstStartToHomeWithTheCreatedTeam) {
     EXPECT_NE(art.find("card/s_2-hd.png 200"), std::string::npos) << art;
     EXPECT_NE(art.find("card/s_card_add-hd.png 200"), std::string::npos) << art;
 
-    // The friend tab shows the dark "not built yet" layer over the screen
-    // area; the bars stay.
+    // The friend tab shows its list over the screen area, not the dark "not
+    // built yet" layer; the bars stay.
     const platform::Image home = shot("home");
     const platform::Image friends = shot("friend");
     auto dark = [](int r, int g, int b) { return r == 24 && g == 24 && b == 32; };
     const float middle = heightOf(home) / 2;
     EXPECT_LT(shareOf(home, 0, middle - 60, 320, middle + 60, dark), 0.05);
-    EXPECT_GT(shareOf(friends, 0, middle - 60, 320, middle + 60, dark), 0.5);
+    EXPECT_LT(shareOf(friends, 0, middle - 60, 320, middle + 60, dark), 0.05);
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, NewPlayerTest, ::testing::Values("iphone4", "iphone5"));

@@ -483,7 +483,7 @@ TEST(RootLayerTable, EveryNameOfTheTableIsListedOnceAndNotBuiltScreensAreListed)
     }
     const std::vector<std::string> notBuilt = RootLayer::notBuiltScreens();
     EXPECT_EQ(std::find(notBuilt.begin(), notBuilt.end(), "MainLayer"), notBuilt.end()) << "home is built";
-    EXPECT_NE(std::find(notBuilt.begin(), notBuilt.end(), "FriendLayer"), notBuilt.end());
+    EXPECT_NE(std::find(notBuilt.begin(), notBuilt.end(), "MessageLayer"), notBuilt.end());
     EXPECT_EQ(RootLayer::findScreen("FightLayer"), nullptr);
 }
 
