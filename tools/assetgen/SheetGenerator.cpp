@@ -146,17 +146,24 @@ std::optional<PackedSheet> packSheet(const Sheet& sheet, std::string* error) {
     int widest = 0;
     for (const SheetFrame& frame : sheet.frames) widest = std::max(widest, slotWidth(frame));
 
+    // Each power-of-two width from the narrowest that takes the widest frame:
+    // the sheet of the fewest pixels wins (the squarer one of two as large),
+    // since every texture is drawn, decoded and uploaded whole.
     PackedSheet packed;
-    packed.placed.resize(sheet.frames.size());
+    std::vector<PlacedFrame> placed(sheet.frames.size());
     for (int width = std::max(64, powerOfTwoAtLeast(widest + 2 * kPadding)); width <= kMaxSheetSide; width *= 2) {
-        const int height = powerOfTwoAtLeast(placeOnShelves(sheet, order, width, packed.placed));
-        if (height <= width || width == kMaxSheetSide) {
-            if (height > kMaxSheetSide) break;
+        const int height = powerOfTwoAtLeast(placeOnShelves(sheet, order, width, placed));
+        if (height > kMaxSheetSide) continue;
+        const long long area = static_cast<long long>(width) * height;
+        const long long best = static_cast<long long>(packed.width) * packed.height;
+        if (packed.width == 0 || area < best ||
+            (area == best && std::max(width, height) < std::max(packed.width, packed.height))) {
             packed.width = width;
-            packed.height = std::max(height, width / 2);
-            return packed;
+            packed.height = height;
+            packed.placed = placed;
         }
     }
+    if (packed.width != 0) return packed;
     if (error) *error = sheet.plist + ": the frames do not fit a " + std::to_string(kMaxSheetSide) + " pixel sheet";
     return std::nullopt;
 }

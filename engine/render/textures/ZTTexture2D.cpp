@@ -71,8 +71,8 @@ inline std::uint8_t premultiply(std::uint8_t colour, std::uint8_t alpha) {
     return std::uint8_t((t + (t >> 8)) >> 8);
 }
 
-// Draws the picture into the top-left corner of a zeroed bitmap of `width`
-// columns. An alpha-only bitmap (A8) receives the coverage of a mask or the
+// Draws the picture into the top-left corner of a bitmap of `width` columns,
+// zeroed unless a colour picture fills it. An alpha-only bitmap (A8) receives the coverage of a mask or the
 // alpha of a colour picture; an RGBA bitmap receives premultiplied colours
 // when `premultiplied`, else opaque colours with the fourth byte set.
 void drawImage(const platform::Image& image, bool alphaOnly, bool premultiplied, unsigned char* bitmap,
@@ -249,7 +249,11 @@ bool ZTTexture2D::initWithCGImage(const platform::Image* image, ztResolutionType
     const CGSize pictureSize{float(imageWidth), float(imageHeight)};
     const std::size_t pixels = std::size_t(width) * height;
     const std::size_t bytesPerPixel = format == kZTPixelFormatA8 ? 1 : 4;
-    auto* bitmap = static_cast<unsigned char*>(std::calloc(pixels, bytesPerPixel));
+    // A colour picture as large as the bitmap writes every byte of it: only a
+    // margin (or a mask, which paints only the alpha) needs the cleared bitmap.
+    const bool coversBitmap = image->hasColorSpace() && width == imageWidth && height == imageHeight;
+    auto* bitmap = static_cast<unsigned char*>(coversBitmap ? std::malloc(pixels * bytesPerPixel)
+                                                            : std::calloc(pixels, bytesPerPixel));
     if (!bitmap) return false;
     drawImage(*image, format == kZTPixelFormatA8, premultiplied, bitmap, width);
 
