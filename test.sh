@@ -4,9 +4,11 @@
 # 1. g++ with CMake's default generator (Makefiles), optimised, warnings as
 #    errors: the libraries, the client, the tools, the generated resources and
 #    the benchmarks, the way a developer builds them, and the tests of the code
-#    that ships compiled by this compiler: the game's and the client's (tests/game,
-#    tests/app). The engine's and the platform's tests run in the second build
-#    only: building every test twice would double the time.
+#    that ships compiled by this compiler: the game's (tests/game) and, of the
+#    whole-client runs (tests/app), the client's own and the main road's, the
+#    optimised client from the first start to a battle and back. Every test
+#    (the engine's, the platform's, every whole-client run) runs in the second
+#    build: running them all twice would nearly double the time.
 # 2. clang with AddressSanitizer + UndefinedBehaviorSanitizer and libFuzzer's
 #    coverage: every test runs here, then each fuzz target runs for a while
 #    (ZT_FUZZ_SECONDS, 60 by default) from the same objects.
@@ -64,7 +66,9 @@ if ! cmake --build build/gcc -j "$JOBS" >build/gcc/build.log 2>&1; then
   unity_hint build/gcc/build.log
   exit 1
 fi
-ctest --test-dir build/gcc --output-on-failure -j "$JOBS" --timeout 600
+ctest --test-dir build/gcc --output-on-failure -j "$JOBS" --timeout 600 -E '^app_tests'
+GTEST_FILTER='Client.*:Profiles/MainRoadTest.*' ctest --test-dir build/gcc --output-on-failure -j "$JOBS" --timeout 600 \
+  -R '^app_tests'
 
 echo "== clang build: tests under ASan + UBSan =="
 # The tests' tools (the stand-in server, the asset generator) are the g++ build's.
