@@ -56,8 +56,6 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         if (HasFatalFailure()) return;
-        // Few frames a second: the slides and springs need no finer steps.
-        director_->setAnimationInterval(0.1);
         writeGameDatabase(kHelpAlbumsSql);
         ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
         for (const char* sheet : {"Common_Sheet.plist", "CommonBar_Sheet.plist", "Help_Sheet.plist",
@@ -111,7 +109,7 @@ protected:
         stepFrames(1);
         ended(1, last);
         stepFrames(1);
-        advance(0.3);  // the content springs back
+        advance(0.5);  // the content springs back
     }
 
     static std::vector<int> cardIds(const HelpAlbumGrid* grid) {
