@@ -16,6 +16,7 @@
 #include "engine/render/sprites/ZTAnimationCache.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
+#include "game/cards/CardFade.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/net/GameCall.h"
@@ -49,20 +50,6 @@ ui::TextStyle callingStyle(float size, ztColor3B colour, CGSize box, ztHAlignmen
 ZTNode* callingRequestLayer(CallingLayer* page) {
     ZTLayer* root = KWUC::sharedKWUC()->rootLayer();
     return root ? static_cast<ZTNode*>(root) : page;
-}
-
-// Fades a card view through its pictures: every child with a colour together.
-ZTFiniteTimeAction* callingFadeOut(MiniCard* card, float duration) {
-    std::vector<ZTFiniteTimeAction*> fades;
-    if (const ZTArray* children = card->children()) {
-        for (ZTObject* child : *children) {
-            if (dynamic_cast<ZTRGBAProtocol*>(child)) {
-                fades.push_back(ZTTargetedAction::actionWithTarget(child, ZTFadeOut::actionWithDuration(duration)));
-            }
-        }
-    }
-    if (fades.empty()) return ZTDelayTime::actionWithDuration(duration);
-    return ZTSpawn::actionWithArray(std::span<ZTFiniteTimeAction* const>(fades.data(), fades.size()));
 }
 
 ZTAnimate* callingAnimate(const char* name) {
@@ -304,7 +291,7 @@ void CallingLayer::playeEffect(const nlohmann::json& reply) {
     soul->setVisible(false);
     if (soulStroke) soulStroke->setVisible(false);
 
-    if (callingCardIcon_) callingCardIcon_->runAction(callingFadeOut(callingCardIcon_, 0.8f));
+    if (callingCardIcon_) callingCardIcon_->runAction(cardfade::fadeOut(callingCardIcon_, 0.8f));
     sound->buttonClickSound();
     if (ZTAnimate* summon = callingAnimate("CallingMan")) callingManSprite_->runAction(summon);
 

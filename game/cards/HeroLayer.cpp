@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/actions/ZTActionInterval.h"
-#include "engine/core/actions/ZTActionMove.h"
 #include "engine/core/base/ZTNotificationCenter.h"
 #include "game/cards/HeroNavBar.h"
 #include "game/cards/RowSlide.h"
@@ -13,11 +11,6 @@
 #include "game/foundation/ui/Helper.h"
 #include "game/foundation/ui/ScreenKit.h"
 #include "game/foundation/ui/VKScrollView.h"
-
-namespace {
-
-
-}  // namespace
 
 HeroLayer::PageLayout HeroLayer::layoutRows(const std::vector<float>& widths, float scrollH, float pitch, float top) {
     PageLayout layout;
@@ -50,10 +43,8 @@ void HeroLayer::addRows(std::vector<Ref<RoleCardList>>& rows, const nlohmann::js
     for (std::size_t i = 0; i < widths.size(); ++i) {
         RoleCardList* row = rows[first + i].get();
         const RowPlace& place = layout.rows[i];
-        row->setPosition(place.start);
         if (scrollView) scrollView->addChild(row);
-        row->runAction(ZTSequence::actions({ZTDelayTime::actionWithDuration(place.delay),
-                                            ZTMoveTo::actionWithDuration(rowslide::kSlideSeconds, place.end)}));
+        rowslide::slideIn(row, place.end, int(i));
     }
 }
 

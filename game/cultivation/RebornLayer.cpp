@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <charconv>
-#include <span>
 #include <system_error>
 
 #include "engine/core/actions/ZTAction.h"
@@ -20,6 +19,7 @@
 #include "engine/render/sprites/ZTAnimationCache.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
+#include "game/cards/CardFade.h"
 #include "game/cards/MiniCard.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/net/GameCall.h"
@@ -78,21 +78,6 @@ ZTAnimate* rebornAnimate(const char* name) {
 void rebornLoop(ZTSprite* sprite, const char* name) {
     if (ZTAnimate* once = rebornAnimate(name)) sprite->runAction(ZTRepeatForever::actionWithAction(once));
 }
-
-// A card view fades through its pictures: every child with a colour fades out together.
-ZTFiniteTimeAction* rebornFadeOut(MiniCard* card, float duration) {
-    std::vector<ZTFiniteTimeAction*> fades;
-    if (const ZTArray* children = card->children()) {
-        for (ZTObject* child : *children) {
-            if (dynamic_cast<ZTRGBAProtocol*>(child)) {
-                fades.push_back(ZTTargetedAction::actionWithTarget(child, ZTFadeOut::actionWithDuration(duration)));
-            }
-        }
-    }
-    if (fades.empty()) return ZTDelayTime::actionWithDuration(duration);
-    return ZTSpawn::actionWithArray(std::span<ZTFiniteTimeAction* const>(fades.data(), fades.size()));
-}
-
 }  // namespace
 
 RebornLayer* RebornLayer::layer() { return ztCreate<RebornLayer>(ZT_INIT(init)); }
@@ -449,7 +434,7 @@ void RebornLayer::psychicFinished(const nlohmann::json& payload) {
     for (std::size_t k = 0; k < n; ++k) {
         MiniCard* card = itemList_[k].get();
         card->runAction(ZTSequence::actions(
-            {ZTDelayTime::actionWithDuration(0.1f + 0.2f * static_cast<float>(k)), rebornFadeOut(card, 0.3f)}));
+            {ZTDelayTime::actionWithDuration(0.1f + 0.2f * static_cast<float>(k)), cardfade::fadeOut(card, 0.3f)}));
     }
     step_ = ztJsonInt(ztJsonMember(payload, "step"));
     showRound(ztJsonString(ztJsonMember(payload, "step")));

@@ -45,8 +45,13 @@ const RootLayer::ScreenArt kSaleArt = {
 
 // Help, settings, binding.
 #include "game/social/HelpBindingLayer.h"
+#include "game/social/HelpCardsLayer.h"
+#include "game/social/HelpCardsSubLayer.h"
+#include "game/social/HelpItemsLayer.h"
 #include "game/social/HelpMainLayer.h"
 #include "game/social/HelpSettingLayer.h"
+#include "game/social/HelpWeaponsLayer.h"
+#include "game/social/HelpZhenFasLayer.h"
 
 // Help, settings, binding, the adventure hub and its events.
 #include "game/adventure/AdventureLayer.h"
@@ -155,6 +160,17 @@ const std::vector<LaterScreen> kLater = {
      {.sheets = {"Help_Sheet.plist"}, .animations = {}}},
     {"HelpBindingLayer", [] () -> ZTLayer* { return HelpBindingLayer::layer(); },
      {.sheets = {"Help_Sheet.plist", "PassPort_Sheet.plist"}, .animations = {}}},
+    // The albums: the small cards (and the card album's detail pop-up), the item-set rows.
+    {"HelpCardsLayer", [] () -> ZTLayer* { return HelpCardsLayer::layer(); },
+     {.sheets = {"Help_Sheet.plist"}, .animations = {}}},
+    {"HelpCardsSubLayer", [] () -> ZTLayer* { return HelpCardsSubLayer::layer(); },
+     {.sheets = {"Help_Sheet.plist", "BSICardFrameSprite_Sheet.plist", "BigCard_Sheet.plist"}, .animations = {}}},
+    {"HelpWeaponsLayer", [] () -> ZTLayer* { return HelpWeaponsLayer::layer(); },
+     {.sheets = {"Help_Sheet.plist", "BSICardFrameSprite_Sheet.plist"}, .animations = {}}},
+    {"HelpZhenFasLayer", [] () -> ZTLayer* { return HelpZhenFasLayer::layer(); },
+     {.sheets = {"Help_Sheet.plist", "BSICardFrameSprite_Sheet.plist"}, .animations = {}}},
+    {"HelpItemsLayer", [] () -> ZTLayer* { return HelpItemsLayer::layer(); },
+     {.sheets = {"Help_Sheet.plist", "List_Sheet.plist", "ItemsSprite_Sheet.plist"}, .animations = {}}},
 
     // Help, settings, binding, the adventure hub and its events.
     {"AdventureLayer", [] () -> ZTLayer* { return AdventureLayer::layer(); }},

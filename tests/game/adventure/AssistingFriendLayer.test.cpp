@@ -46,16 +46,12 @@ struct Failure {
     Uids alerts;
 };
 
-class AssistingFriendTest : public ScreenTest {
+class AssistingFriendTest : public RootScreenTest {
 protected:
     AssistingFriendTest() {
-        options_.rootLayer = true;
-        options_.recordOverlays = true;
         // The lent cards' art.
         options_.contentFolders = {platform::Bundle::main().rootPath() + "/content"};
     }
-    std::string profileKey() const override { return profile_; }
-
     void SetUp() override {
         ScreenTest::SetUp();
         if (HasFatalFailure()) return;
@@ -124,14 +120,14 @@ protected:
             {{"path", AssistingFriendLayer::kListPath}, {"mode", "ok"}, {"merge", merge}, {"count", count}}));
     }
 
-    std::string profile_ = "iphone4";
     Ref<AssistingFriendLayer> picker_;
 };
 
-class AssistingFriendProfiles : public AssistingFriendTest, public testing::WithParamInterface<const char*> {
-protected:
-    AssistingFriendProfiles() { profile_ = GetParam(); }
-};
+// Cases on the one phone screen.
+INSTANTIATE_TEST_SUITE_P(Phone, AssistingFriendTest, testing::Values("iphone4"));
+
+// Cases on both phone screens.
+class AssistingFriendProfiles : public AssistingFriendTest {};
 
 INSTANTIATE_TEST_SUITE_P(Screens, AssistingFriendProfiles, testing::Values("iphone4", "iphone5"));
 
@@ -201,7 +197,7 @@ TEST_P(AssistingFriendProfiles, TheCandidatesSlideInUnderTheTitleBarWithTheirFri
     EXPECT_EQ(ui::menuOf(bar->returnButton())->position(), helper->cp(-105, 141));
 }
 
-TEST_F(AssistingFriendTest, ThePageArrowsShowWithMorePagesAndWrapBothWays) {
+TEST_P(AssistingFriendTest, ThePageArrowsShowWithMorePagesAndWrapBothWays) {
     // Three pages for the first load and the four turns.
     answerListWith({{"pages", "3"}}, 5);
     showPicker();
@@ -239,7 +235,7 @@ TEST_F(AssistingFriendTest, ThePageArrowsShowWithMorePagesAndWrapBothWays) {
     EXPECT_EQ(requestsOf(AssistingFriendLayer::kListPath).size(), sent);
 }
 
-TEST_F(AssistingFriendTest, ListsWithoutCandidatesOrCardsShowWhatTheyHave) {
+TEST_P(AssistingFriendTest, ListsWithoutCandidatesOrCardsShowWhatTheyHave) {
     struct Case {
         const char* what;
         json list;
@@ -267,7 +263,7 @@ TEST_F(AssistingFriendTest, ListsWithoutCandidatesOrCardsShowWhatTheyHave) {
 
 }
 
-TEST_F(AssistingFriendTest, TheFirstTappedCandidateIsChosenAndTheLineUpFollows) {
+TEST_P(AssistingFriendTest, TheFirstTappedCandidateIsChosenAndTheLineUpFollows) {
     showPicker();
     answered([&] { tapRow(2); });
     ASSERT_EQ(choices().size(), 1u);
@@ -296,7 +292,7 @@ TEST_F(AssistingFriendTest, TheFirstTappedCandidateIsChosenAndTheLineUpFollows) 
     EXPECT_FALSE(picker_->isSelectFirend()) << "a new visit may choose again";
 }
 
-TEST_F(AssistingFriendTest, AFailedChoiceLocksTheRowsButSkipStillSendsZero) {
+TEST_P(AssistingFriendTest, AFailedChoiceLocksTheRowsButSkipStillSendsZero) {
     showPicker();
     const Failure cases[] = {
         {"dropped", {{"mode", "drop"}}, {GameCallOptions::kNetworkErrorText}},
@@ -331,7 +327,7 @@ TEST_F(AssistingFriendTest, AFailedChoiceLocksTheRowsButSkipStillSendsZero) {
     }
 }
 
-TEST_F(AssistingFriendTest, ReturnLeadsToTheListTheFightWasChosenFrom) {
+TEST_P(AssistingFriendTest, ReturnLeadsToTheListTheFightWasChosenFrom) {
     showPicker();
     struct Case {
         int gameMode;
@@ -348,7 +344,7 @@ TEST_F(AssistingFriendTest, ReturnLeadsToTheListTheFightWasChosenFrom) {
     EXPECT_TRUE(choices().empty()) << "returning tells the server nothing";
 }
 
-TEST_F(AssistingFriendTest, TheTitleBarKeepsTheTouchesThatBeginOnIt) {
+TEST_P(AssistingFriendTest, TheTitleBarKeepsTheTouchesThatBeginOnIt) {
     showPicker();
     Ref<TouchCounter> below = TouchCounter::layer();
     root_->addChild(below.get(), -1);
@@ -363,7 +359,7 @@ TEST_F(AssistingFriendTest, TheTitleBarKeepsTheTouchesThatBeginOnIt) {
     EXPECT_TRUE(choices().empty());
 }
 
-TEST_F(AssistingFriendTest, FailedListsLeaveTheRowsAndAnEndedLoginChangesNothing) {
+TEST_P(AssistingFriendTest, FailedListsLeaveTheRowsAndAnEndedLoginChangesNothing) {
     answerListWith({{"pages", "2"}}, 1);
     showPicker();
     ScrollMan* scroller = ScrollMan::sharedScrollMan();
@@ -396,7 +392,7 @@ TEST_F(AssistingFriendTest, FailedListsLeaveTheRowsAndAnEndedLoginChangesNothing
 // dropped unread, or (the picker still held elsewhere) asks for nothing
 // (under the address sanitizer a call into the freed picker would stop the
 // test).
-TEST_F(AssistingFriendTest, APickerThatIsGoneGetsNoReply) {
+TEST_P(AssistingFriendTest, APickerThatIsGoneGetsNoReply) {
     Ref<AssistingFriendLayer> gone = AssistingFriendLayer::layer();
     root_->addChild(gone.get());
     gone->removeFromParentAndCleanup(true);
@@ -412,7 +408,7 @@ TEST_F(AssistingFriendTest, APickerThatIsGoneGetsNoReply) {
     EXPECT_EQ(probe_->names, std::vector<std::string>{}) << "no line-up asked for by a picker off the stage";
 }
 
-TEST_F(AssistingFriendTest, EntryReportsThePageUntilExit) {
+TEST_P(AssistingFriendTest, EntryReportsThePageUntilExit) {
     using PageKind = platform::Analytics::Record::Kind;
     showPicker();
     picker_->removeFromParentAndCleanup(true);

@@ -31,11 +31,9 @@ using nlohmann::json;
 
 namespace {
 
-class CallingPageTest : public ScreenTest {
+class CallingPageTest : public RootScreenTest {
 protected:
     CallingPageTest() {
-        options_.rootLayer = true;
-        options_.recordOverlays = true;
         options_.contentFolders = {platform::Bundle::main().rootPath() + "/content"};
     }
     void SetUp() override {
@@ -97,9 +95,12 @@ protected:
     Ref<CallingLayer> page_;
 };
 
+// Cases on the one phone screen.
+INSTANTIATE_TEST_SUITE_P(Phone, CallingPageTest, testing::Values("iphone4"));
+
 bool callingSameColour(ztColor3B a, ztColor3B b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
-TEST_F(CallingPageTest, TheFirstCallGoesWithoutACakeAndItsRevealWaitsForItsEnd) {
+TEST_P(CallingPageTest, TheFirstCallGoesWithoutACakeAndItsRevealWaitsForItsEnd) {
     CallingLayer* page = open();
     EXPECT_EQ(page->callCountLabel()->string(), "招魂次数: 0/3");
     EXPECT_EQ(cakes(), "x0");
@@ -141,7 +142,7 @@ TEST_F(CallingPageTest, TheFirstCallGoesWithoutACakeAndItsRevealWaitsForItsEnd) 
     EXPECT_EQ(MiniRoleCard::sharedMiniRoleCard()->parent(), root_.get()) << "the button opens the picker again";
 }
 
-TEST_F(CallingPageTest, WithoutACakeTheMaidSellsOneAndTheNextTapCalls) {
+TEST_P(CallingPageTest, WithoutACakeTheMaidSellsOneAndTheNextTapCalls) {
     CallingLayer* page = open();
     choose();
     callAndDismiss();
@@ -167,7 +168,7 @@ TEST_F(CallingPageTest, WithoutACakeTheMaidSellsOneAndTheNextTapCalls) {
     EXPECT_EQ(page->callCountLabel()->string(), "招魂次数: 2/3");
 }
 
-TEST_F(CallingPageTest, UsedUpCallsOnlySaySoAndANegativeCakeCountShowsNought) {
+TEST_P(CallingPageTest, UsedUpCallsOnlySaySoAndANegativeCakeCountShowsNought) {
     ASSERT_TRUE(server().control({{"path", CallingLayer::kInfoPath}, {"mode", "ok"},
                                   {"merge", {{"f_count", "3"}, {"f_cake_count", "2"}}}}));
     CallingLayer* page = open();
@@ -190,7 +191,7 @@ TEST_F(CallingPageTest, UsedUpCallsOnlySaySoAndANegativeCakeCountShowsNought) {
     EXPECT_TRUE(callingSameColour(cakeColour(), CallingLayer::kRed));
 }
 
-TEST_F(CallingPageTest, AFailedOrRefusedCallKeepsTheCardAndTheButtonForAnotherTry) {
+TEST_P(CallingPageTest, AFailedOrRefusedCallKeepsTheCardAndTheButtonForAnotherTry) {
     CallingLayer* page = open();
     choose();
     const struct {
@@ -219,10 +220,7 @@ TEST_F(CallingPageTest, AFailedOrRefusedCallKeepsTheCardAndTheButtonForAnotherTr
     EXPECT_TRUE(page->callMenuItem()->isEnabled());
 }
 
-class CallingShotTest : public CallingPageTest, public ::testing::WithParamInterface<std::string> {
-protected:
-    std::string profileKey() const override { return GetParam(); }
-};
+class CallingShotTest : public CallingPageTest {};
 
 TEST_P(CallingShotTest, ThePageAndTheRevealAsAPlayerSeesThem) {
     CallingLayer* page = open();

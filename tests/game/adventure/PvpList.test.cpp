@@ -40,15 +40,11 @@ using Uids = std::vector<std::string>;
 // The fixture's players top to bottom; the player is the third.
 const Uids kLadderUids = {"20417", "10003", "10001", "10002", "20533"};
 
-class PvpListTest : public ScreenTest {
+class PvpListTest : public RootScreenTest {
 protected:
     PvpListTest() {
-        options_.rootLayer = true;
-        options_.recordOverlays = true;
         options_.contentFolders = {platform::Bundle::main().rootPath() + "/content"};
     }
-    std::string profileKey() const override { return profile_; }
-
     void SetUp() override {
         ScreenTest::SetUp();
         if (HasFatalFailure()) return;
@@ -104,20 +100,20 @@ protected:
         ASSERT_TRUE(server().control({{"path", path}, {"mode", "ok"}, {"merge", merge}, {"count", 1}}));
     }
 
-    std::string profile_ = "iphone4";
     Ref<PvpListLayer> page_;
 };
 
-class PvpListProfiles : public PvpListTest, public testing::WithParamInterface<const char*> {
-protected:
-    PvpListProfiles() { profile_ = GetParam(); }
-};
+// Cases on the one phone screen.
+INSTANTIATE_TEST_SUITE_P(Phone, PvpListTest, testing::Values("iphone4"));
+
+// Cases on both phone screens.
+class PvpListProfiles : public PvpListTest {};
 
 INSTANTIATE_TEST_SUITE_P(Screens, PvpListProfiles, testing::Values("iphone4", "iphone5"));
 
 }  // namespace
 
-TEST_F(PvpListTest, TheLadderListsThePlayersWithTheOwnRowMarkedAndTheStandingInTheHeader) {
+TEST_P(PvpListTest, TheLadderListsThePlayersWithTheOwnRowMarkedAndTheStandingInTheHeader) {
     showPage();
     const std::vector<json> asked = requestsOf(PvpListLayer::kListPath);
     ASSERT_EQ(asked.size(), 1u);
@@ -154,7 +150,7 @@ TEST_F(PvpListTest, TheLadderListsThePlayersWithTheOwnRowMarkedAndTheStandingInT
     EXPECT_NE(nodeShowing("PvpListItemBgSelf", rows[2].get()), nullptr);
 }
 
-TEST_F(PvpListTest, TheOwnRowHasTheSalaryButtonAndOnlyPlayersRankedAtOrAboveThePlayerCanBeChallenged) {
+TEST_P(PvpListTest, TheOwnRowHasTheSalaryButtonAndOnlyPlayersRankedAtOrAboveThePlayerCanBeChallenged) {
     struct Case {
         const char* ranking;       // the player's rank in the reply's "user"
         std::vector<bool> pkShown;  // per row; the own row (third) has no challenge button
@@ -182,7 +178,7 @@ TEST_F(PvpListTest, TheOwnRowHasTheSalaryButtonAndOnlyPlayersRankedAtOrAboveTheP
     }
 }
 
-TEST_F(PvpListTest, AChallengeKeepsTheOpponentPassesTheCheckAndOpensTheLineUp) {
+TEST_P(PvpListTest, AChallengeKeepsTheOpponentPassesTheCheckAndOpensTheLineUp) {
     showPage();
     PvpListItem* row = page_->itemList()[1].get();
     ASSERT_TRUE(row->pkShown());
@@ -203,7 +199,7 @@ TEST_F(PvpListTest, AChallengeKeepsTheOpponentPassesTheCheckAndOpensTheLineUp) {
     EXPECT_EQ(probe_->names, std::vector<std::string>{"LineUpLayer"});
 }
 
-TEST_F(PvpListTest, ARefusedCheckToastsItsMessageAndTheNextChallengeTakesItsPlace) {
+TEST_P(PvpListTest, ARefusedCheckToastsItsMessageAndTheNextChallengeTakesItsPlace) {
     showPage();
     answerWith(PvpListLayer::kCheckPath, {{"f_ret", "0"}, {"msg", "对手正在斗法"}});
     page_->pkClick(page_->itemList()[0].get());
@@ -223,7 +219,7 @@ TEST_F(PvpListTest, ARefusedCheckToastsItsMessageAndTheNextChallengeTakesItsPlac
     EXPECT_EQ(probe_->names, std::vector<std::string>{"LineUpLayer"});
 }
 
-TEST_F(PvpListTest, TheOwnRowsButtonAndTheTabsLoadTheirPages) {
+TEST_P(PvpListTest, TheOwnRowsButtonAndTheTabsLoadTheirPages) {
     showPage();
     tap(centreOf(page_->itemList()[2]->prizeButton()));
     stepFrames(1);
@@ -236,7 +232,7 @@ TEST_F(PvpListTest, TheOwnRowsButtonAndTheTabsLoadTheirPages) {
               (std::vector<std::string>{"SalaryLayer", "PvpListLayer", "PvpTeamLayer", "SalaryLayer"}));
 }
 
-TEST_F(PvpListTest, AnEmptyLadderHasNoRowsAndTheLeastContentHeight) {
+TEST_P(PvpListTest, AnEmptyLadderHasNoRowsAndTheLeastContentHeight) {
     answerWith(PvpListLayer::kListPath, {{"list", json::array()}});
     showPage();
     EXPECT_TRUE(page_->itemList().empty());

@@ -40,15 +40,11 @@ constexpr const char* kPvpTeamEmptySql =
     "INSERT INTO t_player_pvp_team (f_order, f_player_card_id, f_system_card_id, f_level, f_is_master) VALUES"
     " (1, 0, 0, 0, 1), (2, 0, 0, 0, 0), (3, 0, 0, 0, 0), (4, 0, 0, 0, 0), (5, 0, 0, 0, 0);";
 
-class PvpTeamTest : public ScreenTest {
+class PvpTeamTest : public RootScreenTest {
 protected:
     PvpTeamTest() {
-        options_.rootLayer = true;
-        options_.recordOverlays = true;
         options_.contentFolders = {platform::Bundle::main().rootPath() + "/content"};
     }
-    std::string profileKey() const override { return profile_; }
-
     void SetUp() override {
         ScreenTest::SetUp();
         if (HasFatalFailure()) return;
@@ -84,14 +80,14 @@ protected:
     }
     float contentHeight() const { return ScrollMan::sharedScrollMan()->scrollView()->contentSize().height; }
 
-    std::string profile_ = "iphone4";
     Ref<PvpTeamLayer> page_;
 };
 
-class PvpTeamProfiles : public PvpTeamTest, public testing::WithParamInterface<const char*> {
-protected:
-    PvpTeamProfiles() { profile_ = GetParam(); }
-};
+// Cases on the one phone screen.
+INSTANTIATE_TEST_SUITE_P(Phone, PvpTeamTest, testing::Values("iphone4"));
+
+// Cases on both phone screens.
+class PvpTeamProfiles : public PvpTeamTest {};
 
 INSTANTIATE_TEST_SUITE_P(Screens, PvpTeamProfiles, testing::Values("iphone4", "iphone5"));
 
@@ -162,7 +158,7 @@ TEST_P(PvpTeamProfiles, TheTeamStandsInItsPlacesWithItsTotalsAndTheLogGrowsUpwar
     EXPECT_FALSE(asked[0]["params"].value("u", "").empty()) << "the login keys ride along";
 }
 
-TEST_F(PvpTeamTest, TheLeadersPlaceOpensTheLeaderPickerAndEveryOtherPlaceTheMemberPicker) {
+TEST_P(PvpTeamTest, TheLeadersPlaceOpensTheLeaderPickerAndEveryOtherPlaceTheMemberPicker) {
     for (const char* team : {kPvpTeamRowsSql, kPvpTeamEmptySql}) {
         SCOPED_TRACE(team);
         writeGameDatabase(std::string(kFixturePlayerSql) + team);
@@ -181,7 +177,7 @@ TEST_F(PvpTeamTest, TheLeadersPlaceOpensTheLeaderPickerAndEveryOtherPlaceTheMemb
     EXPECT_EQ(page_->apLabel()->string(), "0");
 }
 
-TEST_F(PvpTeamTest, AFailedOrRefusedLogLeavesTheTeamAndAReplyWithoutAListAnEmptyLog) {
+TEST_P(PvpTeamTest, AFailedOrRefusedLogLeavesTheTeamAndAReplyWithoutAListAnEmptyLog) {
     struct Case {
         const char* what;
         json rule;
@@ -209,7 +205,7 @@ TEST_F(PvpTeamTest, AFailedOrRefusedLogLeavesTheTeamAndAReplyWithoutAListAnEmpty
     }
 }
 
-TEST_F(PvpTeamTest, ALogReplyForAPageThatWentIsDropped) {
+TEST_P(PvpTeamTest, ALogReplyForAPageThatWentIsDropped) {
     answerWith({{"mode", "delay"}, {"ms", 200}});
     Ref<PvpTeamLayer> page = PvpTeamLayer::layer();
     root_->addChild(page.get());

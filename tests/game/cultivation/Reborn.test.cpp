@@ -33,11 +33,9 @@ using nlohmann::json;
 
 namespace {
 
-class RebornPageTest : public ScreenTest {
+class RebornPageTest : public RootScreenTest {
 protected:
     RebornPageTest() {
-        options_.rootLayer = true;
-        options_.recordOverlays = true;
         options_.contentFolders = {platform::Bundle::main().rootPath() + "/content"};
     }
     void SetUp() override {
@@ -87,7 +85,10 @@ protected:
     Ref<RebornLayer> page_;
 };
 
-TEST_F(RebornPageTest, FiveOfferedRoundsFillTheBarsAndLeaveOnlyTheRebirthButton) {
+// Cases on the one phone screen.
+INSTANTIATE_TEST_SUITE_P(Phone, RebornPageTest, testing::Values("iphone4"));
+
+TEST_P(RebornPageTest, FiveOfferedRoundsFillTheBarsAndLeaveOnlyTheRebirthButton) {
     RebornLayer* page = open();
     EXPECT_EQ(page->step(), 0);
     EXPECT_EQ(roundLabel(), "进度: 0/5");
@@ -157,7 +158,7 @@ TEST_F(RebornPageTest, FiveOfferedRoundsFillTheBarsAndLeaveOnlyTheRebirthButton)
     EXPECT_FALSE(page->rebornSword()->isVisible());
 }
 
-TEST_F(RebornPageTest, TheMaidAsksFirstAndTheRebornCardsFlyOutOfTheBall) {
+TEST_P(RebornPageTest, TheMaidAsksFirstAndTheRebornCardsFlyOutOfTheBall) {
     // The server's book starts at round 5.
     useVariants({"reborn_ready"});
     RebornLayer* page = open();
@@ -209,7 +210,7 @@ TEST_F(RebornPageTest, TheMaidAsksFirstAndTheRebornCardsFlyOutOfTheBall) {
     for (std::size_t k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(RebornLayer::flyOffset(k, w), expected[k]) << k;
 }
 
-TEST_F(RebornPageTest, NothingIsSentTwiceAndAFailedOrRefusedOfferLeavesThePageReady) {
+TEST_P(RebornPageTest, NothingIsSentTwiceAndAFailedOrRefusedOfferLeavesThePageReady) {
     RebornLayer* page = open();
     offer({{"10000501", "1"}});
 
@@ -240,7 +241,7 @@ TEST_F(RebornPageTest, NothingIsSentTwiceAndAFailedOrRefusedOfferLeavesThePageRe
     EXPECT_EQ(requestsOf(RebornLayer::kPsychicPath).size(), 3u);
 }
 
-TEST_F(RebornPageTest, ACardTappedInThePickerIsOfferedWithItsComma) {
+TEST_P(RebornPageTest, ACardTappedInThePickerIsOfferedWithItsComma) {
     RebornLayer* page = open();
     advance(0.7);
     page->rebornPsychicClick(nullptr);
@@ -261,10 +262,7 @@ TEST_F(RebornPageTest, ACardTappedInThePickerIsOfferedWithItsComma) {
     EXPECT_EQ(page->itemList().size(), 1u);
 }
 
-class RebornShotTest : public RebornPageTest, public ::testing::WithParamInterface<std::string> {
-protected:
-    std::string profileKey() const override { return GetParam(); }
-};
+class RebornShotTest : public RebornPageTest {};
 
 TEST_P(RebornShotTest, ThePageAndARoundMidWayAsAPlayerSeesThem) {
     RebornLayer* page = open();

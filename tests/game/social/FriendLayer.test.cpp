@@ -38,15 +38,11 @@ namespace {
 using FriendUids = std::vector<std::string>;
 const FriendUids kFriendFixtureUids = {"10002", "10003", "10004", "10005", "10006"};
 
-class FriendListTest : public ScreenTest {
+class FriendListTest : public RootScreenTest {
 protected:
     FriendListTest() {
-        options_.rootLayer = true;
-        options_.recordOverlays = true;
         options_.contentFolders = {platform::Bundle::main().rootPath() + "/content"};
     }
-    std::string profileKey() const override { return profile_; }
-
     void SetUp() override {
         ScreenTest::SetUp();
         if (HasFatalFailure()) return;
@@ -115,14 +111,14 @@ protected:
         return out;
     }
 
-    std::string profile_ = "iphone4";
     Ref<FriendLayer> screen_;
 };
 
-class FriendListProfiles : public FriendListTest, public testing::WithParamInterface<const char*> {
-protected:
-    FriendListProfiles() { profile_ = GetParam(); }
-};
+// Cases on the one phone screen.
+INSTANTIATE_TEST_SUITE_P(Phone, FriendListTest, testing::Values("iphone4"));
+
+// Cases on both phone screens.
+class FriendListProfiles : public FriendListTest {};
 
 INSTANTIATE_TEST_SUITE_P(Screens, FriendListProfiles, testing::Values("iphone4", "iphone5"));
 
@@ -179,7 +175,7 @@ TEST_P(FriendListProfiles, FriendsSlideInUnderTheTabBarWithTheirFigures) {
     saveShot("MsgBox");
 }
 
-TEST_F(FriendListTest, TwoFriendsFillTheFloorAndCardlessEntriesGiveNoRow) {
+TEST_P(FriendListTest, TwoFriendsFillTheFloorAndCardlessEntriesGiveNoRow) {
     const json two = json::parse(R"([
         {"f_uid": "10002", "f_nick": "云中子", "f_system_card_id": "201", "f_card_level": "3", "f_rec_energy": "2"},
         {"f_uid": "10009", "f_nick": "无卡", "f_system_card_id": "0"},
@@ -194,7 +190,7 @@ TEST_F(FriendListTest, TwoFriendsFillTheFloorAndCardlessEntriesGiveNoRow) {
     EXPECT_EQ(screen_->friendNavBar()->bagLabel()->string(), "仙友: 3/30") << "the bar counts every entry";
 }
 
-TEST_F(FriendListTest, PagesWrapAndAnEmptyLaterPageAsksPageOneAgain) {
+TEST_P(FriendListTest, PagesWrapAndAnEmptyLaterPageAsksPageOneAgain) {
     answerWith(FriendLayer::kListPath, {{"pages", "3"}}, 3);
     showList();
     ScrollMan* scroller = ScrollMan::sharedScrollMan();
@@ -228,7 +224,7 @@ TEST_F(FriendListTest, PagesWrapAndAnEmptyLaterPageAsksPageOneAgain) {
     EXPECT_EQ(requestsOf(FriendLayer::kListPath).size(), sent);
 }
 
-TEST_F(FriendListTest, ThePanelFollowsTheEnergyStateOfTheFriend) {
+TEST_P(FriendListTest, ThePanelFollowsTheEnergyStateOfTheFriend) {
     showList();
     struct Case {
         const char* what;
@@ -293,7 +289,7 @@ TEST_F(FriendListTest, ThePanelFollowsTheEnergyStateOfTheFriend) {
     EXPECT_NE(nodeWithText("今日已论道", screen_->itemList()[3].get()), nullptr);
 }
 
-TEST_F(FriendListTest, DeletingAFriendAsksFirstAndReloadsAtTheSameOffset) {
+TEST_P(FriendListTest, DeletingAFriendAsksFirstAndReloadsAtTheSameOffset) {
     showList();
     FriendTool* panel = openPanel(1);
     ASSERT_NE(panel, nullptr);
@@ -322,7 +318,7 @@ TEST_F(FriendListTest, DeletingAFriendAsksFirstAndReloadsAtTheSameOffset) {
     EXPECT_EQ(screen_->friendNavBar()->bagLabel()->string(), "仙友: 4/30");
 }
 
-TEST_F(FriendListTest, FailedPanelCallsLeaveItAsItWasAndLateRepliesAreDropped) {
+TEST_P(FriendListTest, FailedPanelCallsLeaveItAsItWasAndLateRepliesAreDropped) {
     showList();
     FriendTool* panel = openPanel(0);
     ASSERT_NE(panel, nullptr);
@@ -352,7 +348,7 @@ TEST_F(FriendListTest, FailedPanelCallsLeaveItAsItWasAndLateRepliesAreDropped) {
     EXPECT_EQ(panel->parent(), nullptr);
 }
 
-TEST_F(FriendListTest, TheComposerSendsOneMessageAndStaysOpenAfterAFailure) {
+TEST_P(FriendListTest, TheComposerSendsOneMessageAndStaysOpenAfterAFailure) {
     MsgBox* box = MsgBox::sharedMsgBox();
     box->show({{"f_uid", "10002"}, {"f_nick", "云中子"}}, root_.get());
     stepFrames(1);
@@ -401,7 +397,7 @@ TEST_F(FriendListTest, TheComposerSendsOneMessageAndStaysOpenAfterAFailure) {
 // (under the address sanitizer a call into the freed screen would stop the
 // test), and a panel reply after the panel was opened anew for another friend
 // fills nothing of the old opening.
-TEST_F(FriendListTest, RepliesToAListOrAnOpeningThatIsGoneAreDropped) {
+TEST_P(FriendListTest, RepliesToAListOrAnOpeningThatIsGoneAreDropped) {
     {
         Ref<FriendLayer> gone = FriendLayer::layer();
         root_->addChild(gone.get());
