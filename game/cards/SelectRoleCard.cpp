@@ -8,8 +8,8 @@
 #include "engine/core/actions/ZTActionMove.h"
 #include "engine/core/base/ZTNotificationCenter.h"
 #include "engine/core/base/ZTWeak.h"
-#include "game/cards/SelectRoleCardNavBar.h"
 #include "game/cards/RowSlide.h"
+#include "game/cards/SelectRoleCardNavBar.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/net/GameCall.h"
@@ -17,6 +17,7 @@
 #include "game/foundation/ui/Helper.h"
 #include "game/foundation/ui/ScreenKit.h"
 #include "game/foundation/ui/VKScrollView.h"
+#include "game/shell/ScreenServices.h"
 
 namespace {
 
@@ -32,7 +33,6 @@ constexpr const char* kScreenNames[SelectRoleCard::kSceneCount] = {
     "selectPveMaster",      "selectPveSlave",   "selectPvpMaster",       "selectPvpSlave",        "selectWithUpgrade",
     "selectWithForUpgrade", "selectWithEvolve", "selectWithEquipWeapon", "selectWithEquipZhenfa",
 };
-
 
 int cardIdOf(const RoleCardList* row) { return ztJsonIntOf(*row->itemDict(), "f_player_card_id"); }
 
@@ -201,11 +201,13 @@ void SelectRoleCard::pagedListRows(const json& list) {
     for (std::size_t i = 0; i < itemList_.size(); ++i) {
         RoleCardList* row = itemList_[i].get();
         if (scrollView) scrollView->addChild(row);
-        rowslide::slideIn(row, rowslide::placeOf(row->contentSize().width, height - float(int(i) * pitch) - float(pitch / 2)),
-                          int(i));
+        rowslide::slideIn(
+            row, rowslide::placeOf(row->contentSize().width, height - float(int(i) * pitch) - float(pitch / 2)),
+            int(i));
     }
     if (isTeamScene()) countLPValue();
     setCardTag();
+    ScreenServices::shared().checkTutorial();  // tutorial: the picker's page is shown
 }
 
 void SelectRoleCard::cleanItemList() {
@@ -248,7 +250,8 @@ void SelectRoleCard::setCardTag() {
                 if (holdsCard(slaveCardList_, id)) row->setSelected(true);
                 break;
             case kUpgrade:
-                if (ztJsonIntOf(record, "f_card_level") >= ztJsonIntOf(record, "f_max_level")) row->setLevelEnough(true);
+                if (ztJsonIntOf(record, "f_card_level") >= ztJsonIntOf(record, "f_max_level"))
+                    row->setLevelEnough(true);
                 break;
             case kForUpgrade: {
                 if (id == upgradeCard) row->setShowUsed(true);
@@ -257,7 +260,8 @@ void SelectRoleCard::setCardTag() {
                 break;
             }
             case kEvolve:
-                if (ztJsonIntOf(record, "f_card_level") < ztJsonIntOf(record, "f_max_level")) row->setLevelNotEnoughTag(true);
+                if (ztJsonIntOf(record, "f_card_level") < ztJsonIntOf(record, "f_max_level"))
+                    row->setLevelNotEnoughTag(true);
                 break;
             case kEquipWeapon:
                 if (ztJsonIntOf(record, "f_weapon_id") > 0) row->setAlertUsed(true);
@@ -378,6 +382,7 @@ void SelectRoleCard::selectSlaveCard(RoleCardList* row) {
     }
     countLPValue();
     setCardTag();
+    ScreenServices::shared().checkTutorial();  // tutorial: a card joined the team
 }
 
 void SelectRoleCard::selectUpgradeSlaveCard(RoleCardList* row) {
@@ -395,6 +400,7 @@ void SelectRoleCard::selectUpgradeSlaveCard(RoleCardList* row) {
     }
     setCardTag();
     countPriceValue();
+    ScreenServices::shared().checkTutorial();  // tutorial: a card marked (or unmarked) for feeding
 }
 
 void SelectRoleCard::equipWeapon(RoleCardList* row) {
@@ -444,8 +450,8 @@ void SelectRoleCard::countPriceValue() {
     kwuc->setCacheNeedGold(preview.silver);
     if (kwuc->userGold() < preview.silver) toast(kSilverShortText);
 
-    const int level =
-        SqlMan::sharedSqlMan()->countLevelByExp(ztJsonIntOf(card, "f_exp") + preview.experience, ztJsonIntOf(card, "f_exp_type"));
+    const int level = SqlMan::sharedSqlMan()->countLevelByExp(ztJsonIntOf(card, "f_exp") + preview.experience,
+                                                              ztJsonIntOf(card, "f_exp_type"));
     std::string levelText = fmt::format("{}", level);
     if (level >= ztJsonIntOf(card, "f_max_level")) {
         toast(kNearlyFullText);
