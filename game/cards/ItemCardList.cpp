@@ -181,11 +181,9 @@ void ItemCardList::loadCard() {
 }
 
 void ItemCardList::addName() {
-    nameLabel_ = ui::makeLabel(ztJsonStringOf(*itemDict_, "f_name"), {.font = ui::kGameFont,
-                                                                      .size = 12,
-                                                                      .colour = kItemNameColour,
-                                                                      .box = {110, 30},
-                                                                      .align = kZTTextAlignmentLeft});
+    nameLabel_ = ui::makeLabel(
+        ztJsonStringOf(*itemDict_, "f_name"),
+        {.font = ui::kGameFont, .size = 12, .colour = kItemNameColour, .box = {110, 30}, .align = kZTTextAlignmentLeft});
     nameLabel_->setPosition(CGPointMake(-16, 25.5f));
     nameStroke_ = Helper::sharedHelper()->createStroke(nameLabel_, 1, kBlack);
     if (nameStroke_) addChild(nameStroke_);
@@ -195,8 +193,7 @@ void ItemCardList::addName() {
 void ItemCardList::showListInfo() {
     const nlohmann::json& r = *itemDict_;
     addName();
-    equipInLabel_ =
-        ui::addLabel(this, equipTextOf(r, showType_), plain(8, 150, kItemNameColour), CGPointMake(94, 25.8f));
+    equipInLabel_ = ui::addLabel(this, equipTextOf(r, showType_), plain(8, 150, kItemNameColour), CGPointMake(94, 25.8f));
     levelLabel_ = ui::addLabel(this, levelTextOf(r, showType_), plain(10, 100), CGPointMake(12, 1));
     introLabel_ = ZTLabelTTF::labelWithString(ztJsonStringOf(r, "f_intro"), "Helvetica-Bold", 10, CGSizeMake(122, 30),
                                               kZTTextAlignmentLeft, kZTVerticalTextAlignmentTop);
@@ -266,9 +263,9 @@ void ItemCardList::showMiniCardInfo() {
     move(checkBoxEmpty_, CGPointMake(102, -11));
     move(checkBoxFull_, CGPointMake(102, -11));
     ui::addSprite(this, "miniListPart2", CGPointMake(-20, -14));
-    miniLevelLabel_ = ui::addLabel(
-        this, showType_ == kSkillBook ? std::string("1") : fmt::format("{}/5", ztJsonStringOf(r, "f_level")),
-        plain(10, 50), CGPointMake(-12, -14.5f));
+    miniLevelLabel_ =
+        ui::addLabel(this, showType_ == kSkillBook ? std::string("1") : fmt::format("{}/5", ztJsonStringOf(r, "f_level")),
+                     plain(10, 50), CGPointMake(-12, -14.5f));
     KWUC* kwuc = KWUC::sharedKWUC();
     const nlohmann::json& strengthened =
         showType_ == kFormation ? kwuc->cacheLearnZhenfaDict() : kwuc->cacheStrengthenDict();

@@ -8,8 +8,8 @@
 #include "engine/core/actions/ZTActionMove.h"
 #include "engine/core/base/ZTNotificationCenter.h"
 #include "engine/core/base/ZTWeak.h"
-#include "game/cards/RowSlide.h"
 #include "game/cards/SelectRoleCardNavBar.h"
+#include "game/cards/RowSlide.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/net/GameCall.h"
@@ -33,6 +33,7 @@ constexpr const char* kScreenNames[SelectRoleCard::kSceneCount] = {
     "selectPveMaster",      "selectPveSlave",   "selectPvpMaster",       "selectPvpSlave",        "selectWithUpgrade",
     "selectWithForUpgrade", "selectWithEvolve", "selectWithEquipWeapon", "selectWithEquipZhenfa",
 };
+
 
 int cardIdOf(const RoleCardList* row) { return ztJsonIntOf(*row->itemDict(), "f_player_card_id"); }
 
@@ -201,9 +202,8 @@ void SelectRoleCard::pagedListRows(const json& list) {
     for (std::size_t i = 0; i < itemList_.size(); ++i) {
         RoleCardList* row = itemList_[i].get();
         if (scrollView) scrollView->addChild(row);
-        rowslide::slideIn(
-            row, rowslide::placeOf(row->contentSize().width, height - float(int(i) * pitch) - float(pitch / 2)),
-            int(i));
+        rowslide::slideIn(row, rowslide::placeOf(row->contentSize().width, height - float(int(i) * pitch) - float(pitch / 2)),
+                          int(i));
     }
     if (isTeamScene()) countLPValue();
     setCardTag();
@@ -250,8 +250,7 @@ void SelectRoleCard::setCardTag() {
                 if (holdsCard(slaveCardList_, id)) row->setSelected(true);
                 break;
             case kUpgrade:
-                if (ztJsonIntOf(record, "f_card_level") >= ztJsonIntOf(record, "f_max_level"))
-                    row->setLevelEnough(true);
+                if (ztJsonIntOf(record, "f_card_level") >= ztJsonIntOf(record, "f_max_level")) row->setLevelEnough(true);
                 break;
             case kForUpgrade: {
                 if (id == upgradeCard) row->setShowUsed(true);
@@ -260,8 +259,7 @@ void SelectRoleCard::setCardTag() {
                 break;
             }
             case kEvolve:
-                if (ztJsonIntOf(record, "f_card_level") < ztJsonIntOf(record, "f_max_level"))
-                    row->setLevelNotEnoughTag(true);
+                if (ztJsonIntOf(record, "f_card_level") < ztJsonIntOf(record, "f_max_level")) row->setLevelNotEnoughTag(true);
                 break;
             case kEquipWeapon:
                 if (ztJsonIntOf(record, "f_weapon_id") > 0) row->setAlertUsed(true);
@@ -450,8 +448,8 @@ void SelectRoleCard::countPriceValue() {
     kwuc->setCacheNeedGold(preview.silver);
     if (kwuc->userGold() < preview.silver) toast(kSilverShortText);
 
-    const int level = SqlMan::sharedSqlMan()->countLevelByExp(ztJsonIntOf(card, "f_exp") + preview.experience,
-                                                              ztJsonIntOf(card, "f_exp_type"));
+    const int level =
+        SqlMan::sharedSqlMan()->countLevelByExp(ztJsonIntOf(card, "f_exp") + preview.experience, ztJsonIntOf(card, "f_exp_type"));
     std::string levelText = fmt::format("{}", level);
     if (level >= ztJsonIntOf(card, "f_max_level")) {
         toast(kNearlyFullText);

@@ -91,8 +91,8 @@ bool EvolveLayer::init() {
 
     btnSelectCard_ = upgrade::addMainButton(this, "HeroEvolveSelectBtnOff", "HeroEvolveSelectBtnOn",
                                             ZT_SELECTOR(EvolveLayer, btnSelectCardClick));
-    btnEvolve_ =
-        upgrade::addMainButton(this, "HeroEvolveBtnOff", "HeroEvolveBtnOn", ZT_SELECTOR(EvolveLayer, btnEvolveClick));
+    btnEvolve_ = upgrade::addMainButton(this, "HeroEvolveBtnOff", "HeroEvolveBtnOn",
+                                        ZT_SELECTOR(EvolveLayer, btnEvolveClick));
     btnEvolve_->setVisible(false);
     beforeTipLayer_ = evolveSideLayer(this);
     afterTipLayer_ = evolveSideLayer(this);
@@ -125,10 +125,8 @@ void EvolveLayer::showSide(ZTLayerRGBA* side, const nlohmann::json& record, bool
                  h->cp(after ? 86 : -86, 110, 0, -25));
     ui::addSprite(side, getHeroStar(evolveInt(record, "f_star")), h->cp(-133 + dx, 37, 0, -25));
     ui::addSprite(side, "HeroEvolveHPAP", h->cp(-75 + dx, -37, 0, 65));
-    const ui::TextStyle figure{.font = "Helvetica-Bold",
-                               .size = 10,
-                               .colour = after ? kEvolveGreen : ztColor3B{255, 255, 255},
-                               .box = {34, 25},
+    const ui::TextStyle figure{.font = "Helvetica-Bold", .size = 10,
+                               .colour = after ? kEvolveGreen : ztColor3B{255, 255, 255}, .box = {34, 25},
                                .align = kZTTextAlignmentLeft};
     ui::addLabel(side, evolveText(record, "f_hp"), figure, h->cp(-89 + dx, -37, 0, 65));
     ui::addLabel(side, evolveText(record, "f_ap"), figure, h->cp(-42 + dx, -37, 0, 65));
@@ -171,8 +169,8 @@ void EvolveLayer::showEvolveAfter() {
                  h->cp(113, -53, 0, 65));
     ui::addLabel(afterTipLayer_, evolveText(afterCardDic_, "f_max_level"), levelStyle(kEvolveGreen),
                  h->cp(150, -53, 0, 65));
-    ui::addLabel(afterTipLayer_,
-                 "消耗银两:", {.size = 10, .colour = kEvolveGrey, .box = {150, 25}, .align = kZTTextAlignmentLeft},
+    ui::addLabel(afterTipLayer_, "消耗银两:",
+                 {.size = 10, .colour = kEvolveGrey, .box = {150, 25}, .align = kZTTextAlignmentLeft},
                  h->cpYF(28, -75, 0));
     evolveTipNum_ = RollNumber::itemWithDict(needGold_, 100, ui::kGameFont, 10, kEvolveGrey, true, false);
     evolveTipNum_->setPosition(h->cpYF(52, -75, 0));
@@ -274,8 +272,8 @@ void EvolveLayer::needSuit(int suitID, const nlohmann::json& list) {
             ui::addOutlinedLabel(holder, "N", {.size = 10, .colour = colour, .box = {50, 25}}, h->cpYF(x - 6, -122, 0),
                                  {}, 1);
         }
-        ui::addOutlinedLabel(holder, "/1", {.size = 10, .colour = colour, .box = {50, 25}}, h->cpYF(x + 6, -122, 0), {},
-                             1);
+        ui::addOutlinedLabel(holder, "/1", {.size = 10, .colour = colour, .box = {50, 25}}, h->cpYF(x + 6, -122, 0),
+                             {}, 1);
     }
     canEvolve_ = complete;
     suitMask_->setVisible(false);
@@ -342,9 +340,9 @@ void EvolveLayer::evolveEffect() {
             actItemList_.emplace_back(copy);
             const double x = (double(draw_() % 61) * 2.12 - 30) - 120;
             const double y = (double(draw_() % 61) * 1.82 - 30) + 45;
-            copy->runAction(ZTSpawn::actions({ZTMoveTo::actionWithDuration(0.8f, h->cp(float(x), float(y), 0, -25)),
-                                              ZTScaleTo::actionWithDuration(0.8f, 0.4f),
-                                              ZTRotateBy::actionWithDuration(0.8f, 360)}));
+            copy->runAction(ZTSpawn::actions(
+                {ZTMoveTo::actionWithDuration(0.8f, h->cp(float(x), float(y), 0, -25)),
+                 ZTScaleTo::actionWithDuration(0.8f, 0.4f), ZTRotateBy::actionWithDuration(0.8f, 360)}));
         }
         beforeTipLayer_->runAction(ZTFadeOut::actionWithDuration(0.1f));
     });

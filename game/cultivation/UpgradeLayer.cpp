@@ -83,7 +83,8 @@ bool UpgradeLayer::init() {
 
     btnSelectMaster_ = upgrade::addMainButton(this, "HeroUpgradeSelectButtonOff", "HeroUpgradeSelectButtonOn",
                                               ZT_SELECTOR(UpgradeLayer, btnSelectMasterClick));
-    btnSelectSlave_ = upgrade::addMainButton(this, "HeroUpgradeSelectSlaveButtonOff", "HeroUpgradeSelectSlaveButtonOn",
+    btnSelectSlave_ = upgrade::addMainButton(this, "HeroUpgradeSelectSlaveButtonOff",
+                                             "HeroUpgradeSelectSlaveButtonOn",
                                              ZT_SELECTOR(UpgradeLayer, btnSelectSlaveClick));
     btnSelectSlave_->setVisible(false);
     btnUpgrade_ = upgrade::addMainButton(this, "HeroUpgradeButtonOff", "HeroUpgradeButtonOn",
@@ -185,21 +186,20 @@ void UpgradeLayer::showLevelUpBaseInfo() {
     const Helper* h = Helper::sharedHelper();
     const char* bold = "Helvetica-Bold";
     const ztColor3B white{255, 255, 255};
-    ui::addOutlinedLabel(this, "Lv",
-                         {.size = 12, .colour = kUpgradeWhite, .box = {200, 25}, .align = kZTTextAlignmentLeft},
-                         h->cp(68.5f, 78, 0, -25));
+    ui::addOutlinedLabel(this, "Lv", {.size = 12, .colour = kUpgradeWhite, .box = {200, 25},
+                                      .align = kZTTextAlignmentLeft}, h->cp(68.5f, 78, 0, -25));
     curLevelRN_ = addRoll(preview_.curLevel, ui::kGameFont, 12, kUpgradeWhite, h->cp(37, 78, 0, -25));
     curHPRN_ = addRoll(preview_.curHP, bold, 10, white, h->cp(36, 60, 0, -25));
     curAPRN_ = addRoll(preview_.curAP, bold, 10, white, h->cp(121.5f, 60, 0, -25));
     curExpRN_ = addRoll(preview_.curLevelExp, bold, 10, white, h->cp(65, 23.5f, 0, -25));
     curNeedExpRN_ = addRoll(preview_.maxLevelNeedExp, bold, 10, white, h->cp(65, 6, 0, -25));
-    curGetExpRN_ =
-        addRoll(static_cast<int>(KWUC::sharedKWUC()->cacheGetExp()), bold, 10, white, h->cp(65, -20.5f, 0, 65));
+    curGetExpRN_ = addRoll(static_cast<int>(KWUC::sharedKWUC()->cacheGetExp()), bold, 10, white,
+                           h->cp(65, -20.5f, 0, 65));
     curNeedGlodRN_ = addRoll(preview_.needGold, bold, 10, white, h->cp(65, -38, 0, 65));
-    ui::addOutlinedLabel(
-        this, ztJsonString(ztJsonMember(KWUC::sharedKWUC()->cacheUpgradeDict(), "f_cti_name")),
-        {.font = bold, .size = 10, .colour = kUpgradeWhite, .box = {200, 25}, .align = kZTTextAlignmentLeft},
-        h->cp(98, 41.5f, 0, -25));
+    ui::addOutlinedLabel(this, ztJsonString(ztJsonMember(KWUC::sharedKWUC()->cacheUpgradeDict(), "f_cti_name")),
+                         {.font = bold, .size = 10, .colour = kUpgradeWhite, .box = {200, 25},
+                          .align = kZTTextAlignmentLeft},
+                         h->cp(98, 41.5f, 0, -25));
     curExpTimer_ = upgradeBar(this, "HeroUpgradeProgressBar", preview_.nextLevelPercentage);
 }
 
@@ -208,11 +208,11 @@ void UpgradeLayer::showLevelUpAfterInfo() {
     ui::addSprite(afterTipLayer_, "HeroUpgradeGreenArrow", h->cp(22, 78, 0, -25));
     const std::string level =
         preview_.getLevel == preview_.maxLevel ? std::string("MAX") : "Lv " + std::to_string(preview_.getLevel);
-    afterLevelLabel_ = ui::addLabel(
-        afterTipLayer_, level, {.size = 12, .colour = kUpgradeGreen, .box = {200, 25}, .align = kZTTextAlignmentLeft},
-        h->cp(138.5f, 78, 0, -25));
-    const ui::TextStyle plus{
-        .font = "Helvetica-Bold", .size = 10, .colour = kUpgradeGreen, .box = {34, 25}, .align = kZTTextAlignmentLeft};
+    afterLevelLabel_ = ui::addLabel(afterTipLayer_, level, {.size = 12, .colour = kUpgradeGreen, .box = {200, 25},
+                                                            .align = kZTTextAlignmentLeft},
+                                    h->cp(138.5f, 78, 0, -25));
+    const ui::TextStyle plus{.font = "Helvetica-Bold", .size = 10, .colour = kUpgradeGreen, .box = {34, 25},
+                             .align = kZTTextAlignmentLeft};
     ui::addLabel(afterTipLayer_, "+" + std::to_string(preview_.afterHP - preview_.curHP), plus, h->cp(36, 60, 0, -25));
     ui::addLabel(afterTipLayer_, "+" + std::to_string(preview_.afterAP - preview_.curAP), plus,
                  h->cp(121.5f, 60, 0, -25));
@@ -250,9 +250,11 @@ void UpgradeLayer::btnUpgradeClick(ZTObject*) {
 
 void UpgradeLayer::requestLevelUp() {
     ScreenServices::shared().checkTutorial();  // tutorial: the upgrade is sent
-    const nlohmann::json params = {{"master", std::to_string(upgradeMasterHeroID_)},
-                                   {"eat", eatText(KWUC::sharedKWUC()->cacheList())}};
-    if (!upgrade::call(this, kPath, params, &UpgradeLayer::requestFinished, &UpgradeLayer::requestFailed, "levelup")) {
+    const nlohmann::json params = {
+        {"master", std::to_string(upgradeMasterHeroID_)},
+        {"eat", eatText(KWUC::sharedKWUC()->cacheList())}};
+    if (!upgrade::call(this, kPath, params, &UpgradeLayer::requestFinished, &UpgradeLayer::requestFailed,
+                       "levelup")) {
         requestFailed();
     }
 }
@@ -302,8 +304,8 @@ void UpgradeLayer::levelUpEffect() {
     upgrade::after(this, 1.6f, [this, end] {
         if (preview_.getLevel - preview_.curLevel >= 1) {
             for (int k = 1; k <= plan_.fills; ++k) {
-                curExpTimer_->runAction(ZTSequence::actions(
-                    {ZTDelayTime::actionWithDuration(0.5f * float(k)), ZTProgressTo::actionWithDuration(0.5f, 100)}));
+                curExpTimer_->runAction(ZTSequence::actions({ZTDelayTime::actionWithDuration(0.5f * float(k)),
+                                                             ZTProgressTo::actionWithDuration(0.5f, 100)}));
             }
         }
         const float last = preview_.getLevel - preview_.curLevel >= 1 ? 0.5f * float(plan_.fills + 1) : 0.5f;

@@ -31,17 +31,9 @@ using nlohmann::json;
 
 // A player row: energy below its cap with the next point `energyDate` seconds away.
 json playerRow(const std::string& nick, int energy, int energyDate) {
-    return {{"f_nick", nick},
-            {"f_level", 4},
-            {"f_exp", 1100},
-            {"f_next_exp", 1300},
-            {"f_energy", energy},
-            {"f_max_energy", 40},
-            {"f_energy_date", energyDate},
-            {"f_power", 8},
-            {"f_max_power", 10},
-            {"f_power_date", 120},
-            {"f_camp", 1}};
+    return {{"f_nick", nick},     {"f_level", 4},         {"f_exp", 1100},       {"f_next_exp", 1300},
+            {"f_energy", energy}, {"f_max_energy", 40},   {"f_energy_date", energyDate},
+            {"f_power", 8},       {"f_max_power", 10},    {"f_power_date", 120}, {"f_camp", 1}};
 }
 
 class GameScreensTest : public ScreenTest {
@@ -87,7 +79,8 @@ TEST_F(GameScreensTest, AnEndedLoginClosesTheBarsAndTheNextRootSceneBuildsThemAn
         {"expired login",
          [this] {
              // A verified reply answering SYS0001; confirming its alert leads back to the login scene.
-             CryptMan::sharedCryptMan()->decryptWithDict(json{{"r", 0}, {"c", "SYS0001"}}.dump(), running<RootLayer>());
+             CryptMan::sharedCryptMan()->decryptWithDict(json{{"r", 0}, {"c", "SYS0001"}}.dump(),
+                                                         running<RootLayer>());
              ASSERT_TRUE(ZTAlert::sharedZTAlert()->running());
              ZTAlert::sharedZTAlert()->close();
          }},
