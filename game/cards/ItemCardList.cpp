@@ -17,6 +17,7 @@
 #include "game/foundation/ui/RollNumber.h"
 #include "game/foundation/ui/ScreenKit.h"
 #include "game/foundation/ui/VKScrollView.h"
+#include "game/shell/ScreenServices.h"
 
 namespace {
 
@@ -317,6 +318,7 @@ void ItemCardList::iCLBClick(ZTObject* /*sender*/) {
     }
     // Treasures, formations and skills: the item's own detail pop-up.
     if (thisCard_) thisCard_->showOtherCard();
+    ScreenServices::shared().checkTutorial();  // tutorial: the item's detail is open
 }
 
 bool ItemCardList::cellHits(ZTTouch* touch) {

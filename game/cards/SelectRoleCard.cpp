@@ -17,6 +17,7 @@
 #include "game/foundation/ui/Helper.h"
 #include "game/foundation/ui/ScreenKit.h"
 #include "game/foundation/ui/VKScrollView.h"
+#include "game/shell/ScreenServices.h"
 
 namespace {
 
@@ -206,6 +207,7 @@ void SelectRoleCard::pagedListRows(const json& list) {
     }
     if (isTeamScene()) countLPValue();
     setCardTag();
+    ScreenServices::shared().checkTutorial();  // tutorial: the picker's page is shown
 }
 
 void SelectRoleCard::cleanItemList() {
@@ -378,6 +380,7 @@ void SelectRoleCard::selectSlaveCard(RoleCardList* row) {
     }
     countLPValue();
     setCardTag();
+    ScreenServices::shared().checkTutorial();  // tutorial: a card joined the team
 }
 
 void SelectRoleCard::selectUpgradeSlaveCard(RoleCardList* row) {
@@ -395,6 +398,7 @@ void SelectRoleCard::selectUpgradeSlaveCard(RoleCardList* row) {
     }
     setCardTag();
     countPriceValue();
+    ScreenServices::shared().checkTutorial();  // tutorial: a card marked (or unmarked) for feeding
 }
 
 void SelectRoleCard::equipWeapon(RoleCardList* row) {

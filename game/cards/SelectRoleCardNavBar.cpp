@@ -7,6 +7,7 @@
 #include "game/foundation/ui/Helper.h"
 #include "game/foundation/ui/ScreenKit.h"
 #include "game/foundation/ui/TapCell.h"
+#include "game/shell/ScreenServices.h"
 
 namespace {
 
@@ -80,6 +81,7 @@ void SelectRoleCardNavBar::showFilter(ZTObject*) {
     Filter* filter = Filter::sharedFilter();
     filter->show(this, 0);
     filter->setParentCommander(parentCommander_.get());
+    ScreenServices::shared().checkTutorial();  // tutorial: the sort pop-up is open
 }
 
 bool SelectRoleCardNavBar::ztTouchBegan(ZTTouch* touch, ZTEvent*) {

@@ -24,6 +24,7 @@
 #include "game/foundation/ui/RollNumber.h"
 #include "game/foundation/ui/ScreenKit.h"
 #include "game/foundation/ui/TapCell.h"
+#include "game/shell/ScreenServices.h"
 #include "game/shell/Tip.h"
 #include "game/shell/TopBar.h"
 
@@ -97,6 +98,7 @@ bool EvolveLayer::init() {
     afterTipLayer_ = evolveSideLayer(this);
     checkSelected();
     suitMask_ = ui::addSprite(this, "HeroEvolveItemsMask", h->cpYF(0, -109, 0));
+    ScreenServices::shared().checkTutorial();  // tutorial: the evolve screen is built
     return true;
 }
 
@@ -200,13 +202,17 @@ void EvolveLayer::btnEvolveClick(ZTObject*) {
 }
 
 void EvolveLayer::evolve() {
+    ScreenServices::shared().checkTutorial();  // tutorial: the evolve is sent
     if (!upgrade::call(this, kEvolvePath, {{"evolve", std::to_string(evolveHeroID_)}}, &EvolveLayer::evolveFinished,
                        &EvolveLayer::requestFailed, "evolve")) {
-        isDoing_ = false;
+        requestFailed();
     }
 }
 
-void EvolveLayer::requestFailed() { isDoing_ = false; }
+void EvolveLayer::requestFailed() {
+    isDoing_ = false;
+    ScreenServices::shared().tutorialStepFailed();  // tutorial: the evolve can be sent again
+}
 
 void EvolveLayer::needFinished(const nlohmann::json& payload) {
     if (!payload.is_object()) {
@@ -228,7 +234,7 @@ void EvolveLayer::needFinished(const nlohmann::json& payload) {
 void EvolveLayer::evolveFinished(const nlohmann::json& payload) {
     if (!payload.is_object()) {
         canEvolve_ = false;
-        isDoing_ = false;
+        requestFailed();
         return;
     }
     haveGold_ = evolveInt(payload, "f_gold");
@@ -372,6 +378,7 @@ void EvolveLayer::evolveEffect() {
     upgrade::after(this, 4.0f, [this] {
         cleanActItemList();
         isDoing_ = false;
+        ScreenServices::shared().checkTutorial();  // tutorial: the evolution has played
     });
 }
 

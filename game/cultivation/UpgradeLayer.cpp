@@ -24,6 +24,7 @@
 #include "game/foundation/ui/RollNumber.h"
 #include "game/foundation/ui/ScreenKit.h"
 #include "game/foundation/ui/TapCell.h"
+#include "game/shell/ScreenServices.h"
 #include "game/shell/TopBar.h"
 
 namespace {
@@ -98,6 +99,7 @@ bool UpgradeLayer::init() {
     navBar_ = UpgradeNavBar::loadWithType(UpgradeNavBar::kUpgrade, this);
     if (!navBar_) return false;
     addChild(navBar_);
+    ScreenServices::shared().checkTutorial();  // tutorial: the upgrade screen is built
     return true;
 }
 
@@ -247,21 +249,25 @@ void UpgradeLayer::btnUpgradeClick(ZTObject*) {
 }
 
 void UpgradeLayer::requestLevelUp() {
+    ScreenServices::shared().checkTutorial();  // tutorial: the upgrade is sent
     const nlohmann::json params = {
         {"master", std::to_string(upgradeMasterHeroID_)},
         {"eat", eatText(KWUC::sharedKWUC()->cacheList())}};
     if (!upgrade::call(this, kPath, params, &UpgradeLayer::requestFinished, &UpgradeLayer::requestFailed,
                        "levelup")) {
-        isDoing_ = false;
+        requestFailed();
     }
 }
 
-void UpgradeLayer::requestFailed() { isDoing_ = false; }
+void UpgradeLayer::requestFailed() {
+    isDoing_ = false;
+    ScreenServices::shared().tutorialStepFailed();  // tutorial: the upgrade can be sent again
+}
 
 void UpgradeLayer::requestFinished(const nlohmann::json& payload) {
     if (!payload.is_object()) {
         // The envelope refused the reply and has said why: the screen may be used again.
-        isDoing_ = false;
+        requestFailed();
         return;
     }
     retDataDict_ = payload;
@@ -342,6 +348,7 @@ void UpgradeLayer::levelUpEffect() {
         btnSelectSlave_->setVisible(true);
         afterTipLayer_->stopAllActions();
         isDoing_ = false;
+        ScreenServices::shared().checkTutorial();  // tutorial: the level-up has played
     });
 }
 

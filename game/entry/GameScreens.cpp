@@ -10,6 +10,7 @@
 #include "game/foundation/sound/SoundController.h"
 #include "game/shell/BottomBar.h"
 #include "game/shell/Notice.h"
+#include "game/shell/Teacher.h"
 #include "game/shell/TopBar.h"
 #include "game/shell/WingSaber.h"
 
@@ -31,7 +32,11 @@ void GameScreenServices::closeNewsNotifier(ZTNode* notifier) {
     if (auto* saber = dynamic_cast<WingSaber*>(notifier)) saber->close();
 }
 
-void GameScreenServices::checkTutorial() {}
+void GameScreenServices::checkTutorial() { Teacher::sharedTeacher()->checkTouchEnd(nullptr); }
+
+void GameScreenServices::checkTutorialOn(ZTNode* layer) { Teacher::sharedTeacher()->checkTouchEnd(layer); }
+
+void GameScreenServices::tutorialStepFailed() { Teacher::sharedTeacher()->stepFailed(); }
 
 void GameScreenServices::loadBars(ZTLayer* root) {
     BottomBar::sharedBottomBar()->load(root);

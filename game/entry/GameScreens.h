@@ -16,6 +16,8 @@ public:
     ZTNode* showNewsNotifier(ZTLayer* layer, int count) override;
     void closeNewsNotifier(ZTNode* notifier) override;
     void checkTutorial() override;
+    void checkTutorialOn(ZTNode* layer) override;
+    void tutorialStepFailed() override;
     void loadBars(ZTLayer* root) override;
     void hideInfoBar(bool hidden) override;
     void closeBars() override;

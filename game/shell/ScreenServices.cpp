@@ -54,6 +54,8 @@ ZTNode* RecordingScreenServices::showNewsNotifier(ZTLayer* layer, int count) {
 void RecordingScreenServices::closeNewsNotifier(ZTNode* /*notifier*/) { record("closeNewsNotifier"); }
 
 void RecordingScreenServices::checkTutorial() { record("checkTutorial"); }
+void RecordingScreenServices::checkTutorialOn(ZTNode*) { record("checkTutorial"); }
+void RecordingScreenServices::tutorialStepFailed() { record("tutorialStepFailed"); }
 
 void RecordingScreenServices::loadBars(ZTLayer* /*root*/) { record("loadBars"); }
 

@@ -45,8 +45,13 @@ public:
     virtual void closeNewsNotifier(ZTNode* notifier) = 0;
 
     // ---- Tutorial
-    // A screen reports that it is up, so that a lesson waiting for it starts.
+    // A screen reports that the step a lesson waited for is done, so that
+    // the next lesson starts (on the root scene's layer, or on the layer
+    // given: a screen of a scene of its own).
     virtual void checkTutorial() = 0;
+    virtual void checkTutorialOn(ZTNode* layer) = 0;
+    // The request a waiting lesson waits on failed: the step before it comes again.
+    virtual void tutorialStepFailed() = 0;
 
     // ---- The bars and the sound of a switch
     // Attaches the bottom bar, then the top bar, to the root scene's layer
@@ -75,7 +80,8 @@ public:
 };
 
 // Keeps what it is asked, in order, one line per call ("cardArt card/a.png
-// 1f2e 2", "showNotice", "newsNotifier 3", "closeNewsNotifier", "checkTutorial",
+// 1f2e 2", "showNotice", "newsNotifier 3", "closeNewsNotifier", "checkTutorial"
+// (either form), "tutorialStepFailed",
 // "loadBars", "hideInfoBar on", "hideInfoBar off", "closeBars", "clickSound",
 // "battleScene single", "battleScene multi", "rootScene", "releaseOtherArt
 // fight", "releaseOtherArt fightEnd"); the scenes it answers are empty.
@@ -89,6 +95,8 @@ public:
     ZTNode* showNewsNotifier(ZTLayer* layer, int count) override;
     void closeNewsNotifier(ZTNode* notifier) override;
     void checkTutorial() override;
+    void checkTutorialOn(ZTNode* layer) override;
+    void tutorialStepFailed() override;
     void loadBars(ZTLayer* root) override;
     void hideInfoBar(bool hidden) override;
     void closeBars() override;

@@ -3,7 +3,8 @@
 // server: the kit's drawn login panel, the zone list, enter, "qr/login" with
 // no player yet, camp choice, role and nick, "player/tbcreate", the opening
 // story skipped at its first wait, and the root scene with home showing the
-// created team; then a bottom-bar tab whose screen is not built yet. The same
+// created team and the tutorial's welcome, which holds back a tap on another
+// bottom-bar tab than the one it points at. The same
 // way, run once drawing every frame, shows the same pictures at every mark.
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ namespace {
 
 using namespace clientrun;
 
-// From the first start to home, then a tab whose screen is not built yet.
+// From the first start to home, then a tab the tutorial does not let through.
 std::string newPlayerScript() {
     std::string script = loginScript(false, false);
     // Camp choice: the figures come, camp Z is marked, the confirmation taken.
@@ -33,7 +34,7 @@ std::string newPlayerScript() {
     // The story at its first wait, skipped; the root scene comes through the white fade.
     script += "mark story\ntapFrame BeginSkip\nwait 0.5\nmark story-fade\nwait 1.2\n";
     script += "mark home\nwait 0.1\n";
-    // A bottom-bar tab whose screen is not built yet.
+    // A bottom-bar tab beside the one the welcome points at.
     script += "tapFrame MainBottomFriendOff\nwait 1.5\nmark friend\nwait 0.1\n";
     return script;
 }
@@ -73,7 +74,9 @@ TEST_P(NewPlayerTest, FromTheFirstStartToHomeWithTheCreatedTeam) {
         {"story", "BeginLayer", ""},
         {"home", "MainLayer", ""},
         {"home", "TopBar", ""},
-        {"friend", "FriendLayer", ""},
+        {"home", "Teacher", ""},
+        {"friend", "MainLayer", ""},
+        {"friend", "Teacher", ""},
     };
     for (const auto& screen : screens) {
         EXPECT_TRUE(shows(screen.mark, screen.screen)) << screen.mark << ": " << tree(screen.mark).dump(1);
@@ -101,8 +104,7 @@ TEST_P(NewPlayerTest, FromTheFirstStartToHomeWithTheCreatedTeam) {
     EXPECT_NE(art.find("card/s_2-hd.png 200"), std::string::npos) << art;
     EXPECT_NE(art.find("card/s_card_add-hd.png 200"), std::string::npos) << art;
 
-    // The friend tab shows its list over the screen area, not the dark "not
-    // built yet" layer; the bars stay.
+    // Neither picture is the dark "not built yet" layer; the bars stay.
     const platform::Image home = shot("home");
     const platform::Image friends = shot("friend");
     auto dark = [](int r, int g, int b) { return r == 24 && g == 24 && b == 32; };

@@ -28,6 +28,9 @@
 
 // Help, binding, the adventure hub and its events.
 
+// The tutorial.
+#include "tools/devserver/Tutorial.h"
+
 #include <httplib.h>
 #include <openssl/rand.h>
 
@@ -288,6 +291,8 @@ Server::Server(Settings settings, std::string root, std::vector<std::string> con
         callingBook_.reset();
         sale_.reset();
         friends_.reset();
+        // The tutorial.
+        tutorial_.reset();
         response.set_content("{\"ok\":true}", "application/json");
     });
     http.Post("/__variants", [this](const httplib::Request& request, httplib::Response& response) {
@@ -842,6 +847,12 @@ void Server::handleGame(Call& call, httplib::Response& response) {
     }
 
     // Help, binding, the adventure hub and its events.
+
+    // The tutorial.
+    if (TutorialBook::handles(call.path)) {
+        tutorial_.fought(call.zone, call.path);
+        stages_.spendAttempt(call.zone, call.params);
+    }
 
     // A created player gets new login keys, as a login does.
     const bool create = call.path == "player/tbcreate";

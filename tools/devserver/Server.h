@@ -147,6 +147,9 @@
 
 // Help, binding, the adventure hub and its events.
 
+// The tutorial.
+#include "tools/devserver/Tutorial.h"
+
 #include <nlohmann/json.hpp>
 
 #include <condition_variable>
@@ -268,6 +271,9 @@ private:
     FriendsBook friends_;
 
     // Help, binding, the adventure hub and its events.
+
+    // The tutorial.
+    TutorialBook tutorial_;
 
     nlohmann::json log_ = nlohmann::json::array();
     long long seq_ = 0;

@@ -486,7 +486,7 @@ void FightEndLayer::updatePlayerData(const nlohmann::json& playerBase) {
     }
 
     UserMan::sharedUserMan()->fightFinished(1);
-    ScreenServices::shared().checkTutorial();
+    ScreenServices::shared().checkTutorialOn(this);  // tutorial: the result, shown above this screen
     runAction(ZTSequence::actionOne(ZTDelayTime::actionWithDuration(kAutoFightDelay),
                                     ZTCallFunc::actionWithTarget(this, ZT_SELECTOR(FightEndLayer, autoAddFriend))));
 }

@@ -17,9 +17,11 @@
 #include "game/entry/LoginOrRegLayer.h"
 #include "game/entry/RootLayer.h"
 #include "game/foundation/db/SqlMan.h"
+#include "game/foundation/db/UserMan.h"
 #include "game/foundation/hock/HockMan.h"
 #include "game/foundation/net/CryptMan.h"
 #include "game/shell/BottomBar.h"
+#include "game/shell/Teacher.h"
 #include "game/shell/TopBar.h"
 #include "tests/support/ScreenFixture.h"
 
@@ -138,3 +140,43 @@ TEST_F(GameScreensTest, TheBattleScenesOfOneAndOfThreeStages) {
     ASSERT_TRUE(settle());
     EXPECT_EQ(requestsOf("HardFight/do").size(), 1u);
 }
+
+namespace {
+
+// The screens' tutorial reports reach the overlay: on the root scene's layer,
+// or on the layer a screen of a scene of its own passes; a failed wait comes back.
+TEST_F(GameScreensTest, TheTutorialReportsReachTheOverlay) {
+    KWUC* state = KWUC::sharedKWUC();
+    state->setUserEmail("teacher@kwomb.test");
+    ASSERT_TRUE(UserMan::sharedUserMan()->userLogin());
+    ASSERT_TRUE(UserMan::sharedUserMan()->setLesson(0));
+    state->setNeedTeach(1);
+    showRootScene();
+    state->setRunningLayer("MainLayer");
+    Teacher* teacher = Teacher::sharedTeacher();
+
+    services_.checkTutorial();
+    EXPECT_EQ(teacher->parent(), state->rootLayer());
+    EXPECT_EQ(UserMan::sharedUserMan()->getLesson(), 1);
+
+    ASSERT_TRUE(UserMan::sharedUserMan()->setLesson(5));
+    state->setRunningLayer("FightEndLayer");
+    Ref<ZTLayer> result = ZTLayer::node();
+    shownScene()->addChild(result.get());
+    services_.checkTutorialOn(result.get());
+    EXPECT_EQ(teacher->parent(), result.get());
+
+    ASSERT_TRUE(UserMan::sharedUserMan()->setLesson(14));
+    state->setRunningLayer("UpgradeLayer");
+    services_.checkTutorial();
+    EXPECT_FALSE(teacher->canBeNext());
+    services_.tutorialStepFailed();
+    EXPECT_TRUE(teacher->canBeNext());
+    EXPECT_EQ(teacher->shownLesson(), 13);
+
+    teacher->close();
+    state->setNeedTeach(0);
+    state->setRunningLayer("");
+}
+
+}  // namespace
