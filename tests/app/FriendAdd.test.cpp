@@ -29,7 +29,7 @@ std::string friendAddScript() {
     script += "wait 1\nmark home\nwait 0.1\n";
     script += "tapFrame MainBottomFriendOff\nwait 1.5\nmark friends\nwait 0.1\n";
     script += "tapFrame FriendNavAddOff\nwait 1.5\nmark requests\nwait 0.1\n";
-    // The first request's accept button.
+    // The accept button of the request drawn on top (the last).
     script += "tapFrame ButtonFriendYesOff\nwait 1.5\nmark accepted\nwait 0.1\n";
     script += "tapFrame FriendSearchInput\ntext 12345\nwait 0.3\nmark typed\n";
     script += "tapFrame FriendSearcherOff\nwait 1.5\nmark found\nwait 0.1\n";
@@ -73,9 +73,9 @@ TEST_P(FriendAddRunTest, RequestsAcceptedAPlayerFoundAndAnEnemyAvenged) {
     for (const char* nick : {"哪吒", "杨戬", "雷震子"})
         EXPECT_TRUE(showsIn("requests", "FriendAddLayer", nick)) << nick;
     EXPECT_EQ(keysOf("friend/add", {"friend_id", "add"}),
-              (std::vector<nlohmann::json>{{{"friend_id", "20601"}, {"add", "1"}}}));
-    EXPECT_FALSE(showsIn("accepted", "FriendAddLayer", "哪吒")) << tree("accepted").dump(1);
-    EXPECT_TRUE(showsIn("accepted", "FriendAddLayer", "杨戬"));
+              (std::vector<nlohmann::json>{{{"friend_id", "20603"}, {"add", "1"}}}));
+    EXPECT_FALSE(showsIn("accepted", "FriendAddLayer", "雷震子")) << tree("accepted").dump(1);
+    EXPECT_TRUE(showsIn("accepted", "FriendAddLayer", "哪吒"));
     const auto relists = requestsOf("friend/relist");
     ASSERT_EQ(relists.size(), 2u) << "the add tab, then the reload after the accept";
     EXPECT_EQ(keysOf("friend/relist", {"page", "pages", "rows", "type"})[0],
@@ -88,22 +88,23 @@ TEST_P(FriendAddRunTest, RequestsAcceptedAPlayerFoundAndAnEnemyAvenged) {
     EXPECT_EQ(keysOf("friend/request", {"friend_id"}), (std::vector<nlohmann::json>{{{"friend_id", "20417"}}}));
     EXPECT_TRUE(showsIn("requested", "FriendAddLayer", "黄天化")) << "a request changes nothing on screen";
 
-    // The enemies; the first avenged through the fight check, the line-up and a PvP fight.
+    // The enemies; the one drawn on top (the last) avenged through the fight check, the line-up and a PvP fight.
     EXPECT_TRUE(showsIn("enemies", "FriendNavBar", "宿敌: 3")) << tree("enemies").dump(1);
-    EXPECT_TRUE(showsIn("enemies", "EnemyLayer", "碧霄"));
-    EXPECT_TRUE(showsIn("enemies", "EnemyLayer", "昨天击败你"));
+    EXPECT_TRUE(showsIn("enemies", "EnemyLayer", "黄天化"));
+    EXPECT_TRUE(showsIn("enemies", "EnemyLayer", "12-14击败你"));
     EXPECT_EQ(keysOf("pvp/enemy", {"page", "rows", "type"})[0],
               (nlohmann::json{{"page", "1"}, {"rows", "0"}, {"type", "0"}}));
     EXPECT_EQ(requestsOf("BeforeFight/checkpvp").size(), 1u);
-    EXPECT_EQ(keysOf("pk/do", {"type", "pk_uid"}), (std::vector<nlohmann::json>{{{"type", "4"}, {"pk_uid", "10003"}}}));
+    EXPECT_EQ(keysOf("pk/do", {"type", "pk_uid"}), (std::vector<nlohmann::json>{{{"type", "4"}, {"pk_uid", "20417"}}}));
     EXPECT_TRUE(requestsOf("pvp/players").empty()) << "the ladder is not on the way";
-    EXPECT_TRUE(showsIn("result", "PvpEndLayer", "Lv17 碧霄")) << tree("result").dump(1);
+    EXPECT_TRUE(showsIn("result", "PvpEndLayer", "Lv18 黄天化")) << tree("result").dump(1);
+    EXPECT_TRUE(showsIn("result", "PvpEndLayer", "第118名")) << "the avenged enemy's place taken";
 
     // Back on the enemy list: the avenged enemy is gone.
     ASSERT_EQ(requestsOf("pvp/enemy").size(), 2u);
     EXPECT_TRUE(showsIn("back", "FriendNavBar", "宿敌: 2")) << tree("back").dump(1);
-    EXPECT_FALSE(showsIn("back", "EnemyLayer", "碧霄"));
-    EXPECT_TRUE(showsIn("back", "EnemyLayer", "申公豹"));
+    EXPECT_FALSE(showsIn("back", "EnemyLayer", "黄天化"));
+    EXPECT_TRUE(showsIn("back", "EnemyLayer", "碧霄"));
     expectNoSecret(result);
 }
 

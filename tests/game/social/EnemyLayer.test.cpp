@@ -31,7 +31,7 @@ using nlohmann::json;
 namespace {
 
 using EnemyUids = std::vector<std::string>;
-const EnemyUids kEnemyFixtureUids = {"10003", "20417", "20604"};
+const EnemyUids kEnemyFixtureUids = {"10003", "20604", "20417"};
 
 class EnemyListTest : public ScreenTest {
 protected:
@@ -155,6 +155,7 @@ TEST_P(EnemyListProfiles, EnemiesSlideInUnderTheEnemiesTab) {
     }
     EXPECT_NE(nodeWithText("昨天击败你", rows[0].get()), nullptr);
     EXPECT_NE(nodeWithText("3天前击败你", rows[1].get()), nullptr);
+    EXPECT_NE(nodeWithText("12-14击败你", rows[2].get()), nullptr);
     // The enemy who is a friend brings the friend's trial points.
     EXPECT_EQ((*rows[0]->itemDict()).value("get_pve_score", ""), "10");
     EXPECT_EQ((*rows[1]->itemDict()).value("get_pve_score", ""), "0");
@@ -169,11 +170,11 @@ TEST_P(EnemyListProfiles, EnemiesSlideInUnderTheEnemiesTab) {
 
 TEST_F(EnemyListTest, AvengingChecksTheFightAndOpensTheLineUpAsARevenge) {
     showPage();
-    avenge(1);
+    avenge(2);
     ASSERT_EQ(requestsOf(EnemyLayer::kCheckPath).size(), 1u);
     KWUC* state = KWUC::sharedKWUC();
     EXPECT_EQ(state->pkUserID(), "20417");
-    EXPECT_EQ(state->fightBG(), (*page_->itemList()[1]->itemDict()).value("f_bg", "")) << "the background against him";
+    EXPECT_EQ(state->fightBG(), (*page_->itemList()[2]->itemDict()).value("f_bg", "")) << "the background against him";
     EXPECT_FALSE(state->fightBG().empty());
     EXPECT_EQ(state->gameMode(), 4);
     EXPECT_EQ(state->gameSubMode(), 1);
@@ -186,7 +187,7 @@ TEST_F(EnemyListTest, AvengingChecksTheFightAndOpensTheLineUpAsARevenge) {
     ASSERT_TRUE(server().control(
         {{"path", EnemyLayer::kCheckPath}, {"merge", {{"f_ret", "0"}, {"msg", "今日复仇次数已用完"}}}}));
     recorder_.clear();
-    avenge(2);
+    avenge(1);
     EXPECT_EQ(texts(Kind::Toast), std::vector<std::string>{"今日复仇次数已用完"});
     EXPECT_EQ(state->pkUserID(), "20604");
     EXPECT_EQ(state->gameMode(), 0);

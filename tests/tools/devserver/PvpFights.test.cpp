@@ -151,15 +151,15 @@ TEST_F(PvpFightsTest, EnemiesFollowTheFightsAndTheLadder) {
     };
     json reply;
     // The friend 碧霄 brings the friend's trial points; the ladder's players their ladder rows.
-    EXPECT_EQ(enemies(&reply), (PvpFightUids{"10003@昨天@10", "20417@3天前@0", "20604@12-14@0"}));
+    EXPECT_EQ(enemies(&reply), (PvpFightUids{"10003@昨天@10", "20604@3天前@0", "20417@12-14@0"}));
     EXPECT_EQ(reply.value("total", 0), 3);
-    EXPECT_EQ(reply["list"][1].value("f_bg", ""), "3") << "the ladder's background against him";
-    EXPECT_EQ(reply["list"][1].value("f_ranking", ""), "118");
-    EXPECT_EQ(reply["list"][2].value("f_bg", ""), "stage_bg/n001") << "off the ladder: the fixture's";
+    EXPECT_EQ(reply["list"][2].value("f_bg", ""), "3") << "the ladder's background against him";
+    EXPECT_EQ(reply["list"][2].value("f_ranking", ""), "118");
+    EXPECT_EQ(reply["list"][1].value("f_bg", ""), "stage_bg/n001") << "off the ladder: the fixture's";
 
     // Avenged: 黄天化 leaves the list, and the ladder shows the swap.
     ASSERT_EQ(fight("20417", &reply), "");
-    EXPECT_EQ(enemies(&reply), (PvpFightUids{"10003@昨天@10", "20604@12-14@0"}));
+    EXPECT_EQ(enemies(&reply), (PvpFightUids{"10003@昨天@10", "20604@3天前@0"}));
     // Lost: the winner heads the list, as the fixture knows him or as the fight showed him.
     ASSERT_TRUE(server.useVariants({"pvp_lose"}));
     ASSERT_EQ(fight("20604", &reply), "");
