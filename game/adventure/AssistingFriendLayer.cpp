@@ -1,19 +1,14 @@
 #include "game/adventure/AssistingFriendLayer.h"
 
-#include <algorithm>
 #include <string>
 
-#include "engine/core/actions/ZTActionInterval.h"
-#include "engine/core/actions/ZTActionMove.h"
 #include "engine/core/base/ZTNotificationCenter.h"
-#include "game/adventure/TrialRow.h"
-#include "game/foundation/db/SqlMan.h"
+#include "game/cards/RoleCardRows.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/net/GameCall.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
 #include "game/foundation/ui/ScreenKit.h"
-#include "game/foundation/ui/VKScrollView.h"
 #include "game/shell/ScreenServices.h"
 
 AssistingFriendLayer::~AssistingFriendLayer() { cleanItemList(); }
@@ -64,63 +59,17 @@ void AssistingFriendLayer::pageNext(ScrollMan*) {
     ScreenServices::shared().checkTutorial();
 }
 
-float AssistingFriendLayer::contentHeightFor(std::size_t rows) {
-    return std::max(kRowPitch * float(rows), kMinContentHeight);
-}
-
-CGPoint AssistingFriendLayer::rowStart(float rowWidth, float contentHeight, std::size_t k) {
-    return CGPointMake(rowWidth / 2 + 310, contentHeight - 43 - kRowPitch * float(k));
-}
-
-CGPoint AssistingFriendLayer::rowPlace(float rowWidth, float contentHeight, std::size_t k) {
-    return CGPointMake(rowWidth / 2 + 10, contentHeight - 43 - kRowPitch * float(k));
-}
-
 void AssistingFriendLayer::pagedListArrows(bool shown) { ScrollMan::sharedScrollMan()->showArrowMenu(shown); }
 
 void AssistingFriendLayer::pagedListRows(const nlohmann::json& list) {
     // A candidate without a card to lend has nothing to show: no row.
-    nlohmann::json lending = nlohmann::json::array();
-    for (const nlohmann::json& entry : list) {
-        if (ztJsonInt(ztJsonMember(entry, "f_system_card_id")) > 0) lending.push_back(entry);
-    }
-    const nlohmann::json records = SqlMan::sharedSqlMan()->getRoleCardRows(lending);
-
-    ScrollMan* scroller = ScrollMan::sharedScrollMan();
-    const float height = contentHeightFor(records.size());
-    scroller->setContentHeight(height, true);
-    VKScrollView* view = scroller->scrollView();
-    std::size_t k = 0;
-    for (const nlohmann::json& record : records) {
-        RoleCardList* row = RoleCardList::itemWithDict(record, RoleCardList::kAssisting, view, this);
-        if (!row) continue;
-        const float width = row->contentSize().width;
-        row->setPosition(rowStart(width, height, k));
-        view->addChild(row);
-        itemList_.emplace_back(row);
-        row->runAction(ZTSequence::actions({ZTDelayTime::actionWithDuration(rowDelay(k)),
-                                            ZTMoveTo::actionWithDuration(kSlideTime, rowPlace(width, height, k))}));
-        ++k;
-    }
+    rolecardrows::addRows(list, RoleCardList::kAssisting, this, kMinContentHeight, itemList_);
     setCardTag();
 }
 
-void AssistingFriendLayer::setCardTag() {
-    for (const Ref<RoleCardList>& row : itemList_) row->setIsFriend(false);
-    for (const Ref<RoleCardList>& row : itemList_) {
-        if (ztJsonInt(ztJsonMember(*row->itemDict(), "get_pve_score")) == kFriendScore) row->setIsFriend(true);
-    }
-}
+void AssistingFriendLayer::setCardTag() { rolecardrows::markFriends(itemList_); }
 
-void AssistingFriendLayer::cleanItemList() {
-    // The list is taken first: removing a row may end the last hold on it.
-    std::vector<Ref<RoleCardList>> rows = std::move(itemList_);
-    itemList_.clear();
-    for (const Ref<RoleCardList>& row : rows) {
-        row->removeAllChildrenWithCleanup(true);
-        row->removeFromParentAndCleanup(true);
-    }
-}
+void AssistingFriendLayer::cleanItemList() { rolecardrows::cleanRows(itemList_); }
 
 void AssistingFriendLayer::rCLClick(RoleCardList* row) {
     if (isSelectFirend_ || !row) return;

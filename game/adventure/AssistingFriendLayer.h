@@ -41,6 +41,8 @@
 #include "game/adventure/AssistingFriendNavBar.h"
 #include "game/cards/PagedList.h"
 #include "game/cards/RoleCardList.h"
+#include "game/cards/RoleCardRows.h"
+#include "game/cards/RowSlide.h"
 #include "game/foundation/ui/ScrollMan.h"
 
 class AssistingFriendLayer : public ZTLayer,
@@ -57,10 +59,10 @@ public:
     static constexpr const char* kChoicePath = "pve/setfriend";
     static constexpr const char* kChoiceAction = "setFriend";
     // The trial points of a candidate who is the player's friend.
-    static constexpr int kFriendScore = 10;
+    static constexpr int kFriendScore = rolecardrows::kFriendScore;
     // The list area's base height, a row's pitch and the least content height.
     static constexpr float kScrollH = 320;
-    static constexpr float kRowPitch = 87;
+    static constexpr float kRowPitch = rolecardrows::kRowPitch;
     static constexpr float kMinContentHeight = 321;
 
     bool init() override;
@@ -87,14 +89,9 @@ public:
     // The friend marks: every row a stranger, then the friends marked.
     void setCardTag();
 
-    // The content height of a page of that many rows, and a row's place (k
-    // from 0) in the content of that height, before and after it slides in.
-    static float contentHeightFor(std::size_t rows);
-    static CGPoint rowStart(float rowWidth, float contentHeight, std::size_t k);
-    static CGPoint rowPlace(float rowWidth, float contentHeight, std::size_t k);
     // The delay before the k-th row slides, and the slide's length, in seconds.
-    static float rowDelay(std::size_t k) { return 0.07f * float(k); }
-    static constexpr float kSlideTime = 0.1f;
+    static float rowDelay(std::size_t k) { return rowslide::kStagger * float(k); }
+    static constexpr float kSlideTime = rowslide::kSlideSeconds;
 
     // ---- PagedListView
     void pagedListClear() override { cleanItemList(); }

@@ -41,7 +41,19 @@ const RootLayer::ScreenArt kSaleArt = {
 #include "game/cultivation/PackageLayer.h"
 
 // Friends, enemies, mail.
+#include "game/social/EnemyLayer.h"
+#include "game/social/FriendAddLayer.h"
 #include "game/social/FriendLayer.h"
+namespace {
+// The requests, search results and enemies draw with what the friend list
+// draws with: the rows, the small cards and camp marks on them, the tab bar.
+const RootLayer::ScreenArt kFriendPagesArt = {
+    .sheets = {"Friend_Sheet.plist", "List_Sheet.plist", "HeroList_Sheet.plist", "BSICardFrameSprite_Sheet.plist",
+               "PvpListSprite_Sheet.plist", "PveLineUpSprite_PveLineUpSheet.plist", "RegSel_Sheet.plist",
+               "RegSelRoleS_Sheet.plist", "RegSelRoleZ_Sheet.plist"},
+    .animations = {},
+};
+}  // namespace
 
 // Help, settings, binding.
 #include "game/social/HelpBindingLayer.h"
@@ -152,6 +164,8 @@ const std::vector<LaterScreen> kLater = {
     // Friends, enemies, mail.
     // The friend list (its art is the row's: the tab bar and panel load the friend sheet themselves).
     {"FriendLayer", [] () -> ZTLayer* { return FriendLayer::layer(); }, {}},
+    {"EnemyLayer", [] () -> ZTLayer* { return EnemyLayer::layer(); }, kFriendPagesArt},
+    {"FriendAddLayer", [] () -> ZTLayer* { return FriendAddLayer::layer(); }, kFriendPagesArt},
 
     // Help, settings, binding.
     {"HelpMainLayer", [] () -> ZTLayer* { return HelpMainLayer::layer(); },

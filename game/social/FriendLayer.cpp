@@ -1,17 +1,14 @@
 #include "game/social/FriendLayer.h"
 
-#include <algorithm>
 #include <string>
 
-#include "game/cards/RowSlide.h"
-#include "game/foundation/db/SqlMan.h"
+#include "game/cards/RoleCardRows.h"
 #include "engine/core/base/ZTWeak.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/net/GameCall.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
 #include "game/foundation/ui/ScreenKit.h"
-#include "game/foundation/ui/VKScrollView.h"
 #include "game/social/FriendTool.h"
 
 FriendLayer::~FriendLayer() { cleanItemList(); }
@@ -71,14 +68,6 @@ void FriendLayer::reloadPage() {
     loadPage();
 }
 
-float FriendLayer::contentHeightFor(std::size_t rows) {
-    return std::max(kRowPitch * float(rows), kMinContentHeight);
-}
-
-CGPoint FriendLayer::rowPlace(float rowWidth, float contentHeight, std::size_t k) {
-    return CGPointMake(rowWidth / 2 + 10, contentHeight - 43 - kRowPitch * float(k));
-}
-
 void FriendLayer::pagedListNavInfo(const nlohmann::json& pageInfo) {
     if (friendNavBar_) friendNavBar_->setNavInfo(pageInfo);
 }
@@ -87,28 +76,10 @@ void FriendLayer::pagedListArrows(bool shown) { ScrollMan::sharedScrollMan()->sh
 
 void FriendLayer::pagedListRows(const nlohmann::json& list) {
     // A friend without a leading card has nothing to show: no row.
-    nlohmann::json shown = nlohmann::json::array();
-    for (const nlohmann::json& entry : list) {
-        if (ztJsonInt(ztJsonMember(entry, "f_system_card_id")) > 0) shown.push_back(entry);
-    }
-    const nlohmann::json records = SqlMan::sharedSqlMan()->getRoleCardRows(shown);
-
-    ScrollMan* scroller = ScrollMan::sharedScrollMan();
-    const float height = contentHeightFor(records.size());
-    scroller->setContentHeight(height, true);
-    VKScrollView* view = scroller->scrollView();
-    std::size_t k = 0;
-    for (const nlohmann::json& record : records) {
-        RoleCardList* row = RoleCardList::itemWithDict(record, RoleCardList::kFriend, view, this);
-        if (!row) continue;
-        view->addChild(row);
-        itemList_.emplace_back(row);
-        rowslide::slideIn(row, rowPlace(row->contentSize().width, height, k), int(k));
-        ++k;
-    }
+    rolecardrows::addRows(list, RoleCardList::kFriend, this, kMinContentHeight, itemList_);
     // The first restore after the build and after a page turn is swallowed:
     // only a reload after a deletion keeps its place.
-    scroller->setContentOffset(curListPoint_);
+    ScrollMan::sharedScrollMan()->setContentOffset(curListPoint_);
 }
 
 void FriendLayer::rCLSnsClick(RoleCardList* row) {
@@ -130,12 +101,4 @@ void FriendLayer::setRecTag(const nlohmann::json& record) {
     }
 }
 
-void FriendLayer::cleanItemList() {
-    // The list is taken first: removing a row may end the last hold on it.
-    std::vector<Ref<RoleCardList>> rows = std::move(itemList_);
-    itemList_.clear();
-    for (const Ref<RoleCardList>& row : rows) {
-        row->removeAllChildrenWithCleanup(true);
-        row->removeFromParentAndCleanup(true);
-    }
-}
+void FriendLayer::cleanItemList() { rolecardrows::cleanRows(itemList_); }

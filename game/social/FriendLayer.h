@@ -34,8 +34,9 @@
 #include "engine/core/base/Ref.h"
 #include "engine/core/nodes/ZTLayer.h"
 #include "game/cards/PagedList.h"
-#include "game/cards/RowSlide.h"
 #include "game/cards/RoleCardList.h"
+#include "game/cards/RoleCardRows.h"
+#include "game/cards/RowSlide.h"
 #include "game/foundation/ui/ScrollMan.h"
 #include "game/social/FriendNavBar.h"
 
@@ -63,7 +64,7 @@ public:
     static constexpr const char* kListPath = "friend/list";
     // The list area's base height, a row's pitch and the least content height.
     static constexpr float kScrollH = 296;
-    static constexpr float kRowPitch = 87;
+    static constexpr float kRowPitch = rolecardrows::kRowPitch;
     static constexpr float kMinContentHeight = 297;
 
     bool init() override;
@@ -87,10 +88,7 @@ public:
     // Every row goes, with cleanup.
     void cleanItemList();
 
-    // The content height of a page of that many rows, and a row's place (k
-    // from 0) in the content of that height once it has slid in.
-    static float contentHeightFor(std::size_t rows);
-    static CGPoint rowPlace(float rowWidth, float contentHeight, std::size_t k);
+    // The delay before the k-th row slides, and the slide's length, in seconds.
     static float rowDelay(std::size_t k) { return rowslide::kStagger * float(k); }
     static constexpr float kSlideTime = rowslide::kSlideSeconds;
 

@@ -92,6 +92,45 @@ json PvpFights::ladderOf(const Zone& zone, const json& ladder) const {
     return rows;
 }
 
+std::variant<json, ListRefusal> PvpFights::enemies(const std::string& zoneName, const json& params,
+                                                   const json& enemies, const json& ladder,
+                                                   const std::set<std::string>& friends) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Zone& zone = zones_[zoneName];
+    const json fixed = pvpFightRowsOf(enemies);
+    // Who won last comes first, as the fixture knows him when it does.
+    std::vector<json> listed;
+    for (const json& beaten : zone.beatenBy) {
+        json entry = beaten;
+        if (const json* known = pvpFightRowOf(fixed, pvpFightText(beaten, "f_uid"))) {
+            entry = *known;
+            entry["f_date"] = beaten["f_date"];
+        }
+        listed.push_back(std::move(entry));
+    }
+    for (const json& entry : fixed) {
+        const std::string uid = pvpFightText(entry, "f_uid");
+        const bool again = std::any_of(listed.begin(), listed.end(),
+                                       [&](const json& known) { return pvpFightText(known, "f_uid") == uid; });
+        if (!again) listed.push_back(entry);
+    }
+    const json rows = ladderOf(zone, ladder);
+    std::vector<json> kept;
+    for (json entry : listed) {
+        const std::string uid = pvpFightText(entry, "f_uid");
+        if (!entry.is_object() || zone.avenged.count(uid)) continue;
+        if (const json* row = pvpFightRowOf(rows, uid)) {
+            for (const char* key : {"f_nick", "f_player_level", "f_ranking", "f_pvp_strength", "f_system_card_id",
+                                    "f_card_level", "f_bg"}) {
+                if (row->contains(key)) entry[key] = (*row)[key];
+            }
+        }
+        entry["get_pve_score"] = friends.count(uid) ? "10" : "0";
+        kept.push_back(std::move(entry));
+    }
+    return pageOf(kept, params, perPageOf(enemies));
+}
+
 json PvpFights::players(const Zone& zone, json payload, const json& login) const {
     if (!payload.is_object()) return payload;
     payload["list"] = ladderOf(zone, payload);
@@ -176,6 +215,24 @@ std::variant<json, FightRefusal> PvpFights::fight(Zone& zone, const json& params
         zone.moved[uid] = {ranking, title};
     }
     ++zone.fights;
+    // The enemies: a winner heads the list, a beaten enemy leaves it.
+    std::erase_if(zone.beatenBy, [&](const json& entry) { return pvpFightText(entry, "f_uid") == opponentUid; });
+    if (won) {
+        zone.avenged.insert(opponentUid);
+    } else {
+        zone.avenged.erase(opponentUid);
+        const json leader = theirs.contains("f_pvp") && theirs["f_pvp"].is_array() && !theirs["f_pvp"].empty()
+                                ? theirs["f_pvp"][0]
+                                : json::object();
+        zone.beatenBy.insert(zone.beatenBy.begin(),
+                             json{{"f_uid", opponentUid},
+                                  {"f_nick", pvpFightText(theirs, "f_nick")},
+                                  {"f_player_level", pvpFightText(theirs, "f_level")},
+                                  {"f_pvp_strength", pvpFightText(theirs, "f_pvp_strength")},
+                                  {"f_system_card_id", pvpFightText(leader, "f_system_card_id")},
+                                  {"f_card_level", pvpFightText(leader, "f_card_level")},
+                                  {"f_date", "刚刚"}});
+    }
 
     const long long salary = opponent ? entryFigure(*opponent, "f_salary") : 50;
     script["f_pvp_ranking"] = ranking;

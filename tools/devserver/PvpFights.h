@@ -29,16 +29,29 @@
 // ranking order, and "user" with the player's ranking, title and the fights
 // of the day (the fixture's count plus the fights made).
 //
-// Keeps each zone's rankings, fights and power until /__reset. Thread-safe.
+// "pvp/enemy" answers the players who beat the player, page by page ("page";
+// the fixture's "per_page" a page): the fixture's enemies, then each opponent
+// who won a "pk/do" of the zone moves to the head of the list ("f_date"
+// "刚刚"), and an enemy beaten in a "pk/do" (avenged) leaves it. An enemy on
+// the zone's ladder shows his ladder row (nick, level, ranking, strength,
+// leading card, battle background "f_bg"), so the revenge fight is the one
+// "pk/do" fights; an enemy who is one of the player's friends brings
+// "get_pve_score" 10 (the friend mark), the others 0.
+//
+// Keeps each zone's rankings, fights, power and enemies until /__reset.
+// Thread-safe.
 
 #include <nlohmann/json.hpp>
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "tools/devserver/FightScripts.h"
+#include "tools/devserver/Paging.h"
 
 namespace devserver {
 
@@ -54,6 +67,13 @@ public:
                                                       const nlohmann::json& params, nlohmann::json payload,
                                                       const nlohmann::json& ladder, const nlohmann::json& login,
                                                       const nlohmann::json& cards);
+    // "pvp/enemy": the page of the zone's enemies, or the refusal of a bad
+    // page. `enemies`: its fixture; `ladder`: the fixture of "pvp/players";
+    // `friends`: the uids of the player's friends.
+    static bool handlesEnemies(const std::string& path) { return path == "pvp/enemy"; }
+    std::variant<nlohmann::json, ListRefusal> enemies(const std::string& zone, const nlohmann::json& params,
+                                                      const nlohmann::json& enemies, const nlohmann::json& ladder,
+                                                      const std::set<std::string>& friends);
     void reset();
 
 private:
@@ -64,6 +84,8 @@ private:
     struct Zone {
         std::map<std::string, Standing> moved;  // uid -> the standing a fight gave it
         int fights = 0;
+        std::vector<nlohmann::json> beatenBy;     // opponents who won, the last first
+        std::set<std::string> avenged;            // enemies beaten since
     };
 
     // The fixture's ladder rows with the zone's standings, in ranking order.

@@ -837,13 +837,28 @@ void Server::handleGame(Call& call, httplib::Response& response) {
 
     // Friends, enemies, mail.
     if (FriendsBook::handles(call.path)) {
-        auto kept = friends_.answer(call.zone, call.path, call.params, std::move(payload),
-                                    fixture(call.zone, "friend/list").value_or(nlohmann::json()));
+        const FriendFixtures fixtures{
+            fixture(call.zone, "friend/list").value_or(nlohmann::json()),
+            fixture(call.zone, "friend/relist").value_or(nlohmann::json()),
+            fixture(call.zone, "friend/search").value_or(nlohmann::json()),
+            shop_.withPlayer(call.zone, fixture(call.zone, "qr/login").value_or(nlohmann::json()))};
+        auto kept = friends_.answer(call.zone, call.path, call.params, std::move(payload), fixtures);
         if (const FriendRefusal* refusal = std::get_if<FriendRefusal>(&kept)) {
             answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
             return;
         }
         payload = std::move(std::get<nlohmann::json>(kept));
+    }
+    // The enemies are the PvP book's, marked by the friends book's friends.
+    if (PvpFights::handlesEnemies(call.path)) {
+        auto page = pvpFights_.enemies(
+            call.zone, call.params, payload, fixture(call.zone, "pvp/players").value_or(nlohmann::json()),
+            friends_.friendUids(call.zone, fixture(call.zone, "friend/list").value_or(nlohmann::json())));
+        if (const ListRefusal* refusal = std::get_if<ListRefusal>(&page)) {
+            answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
+            return;
+        }
+        payload = std::move(std::get<nlohmann::json>(page));
     }
 
     // Help, binding, the adventure hub and its events.

@@ -45,7 +45,9 @@
 // the client's formulas (Cultivation.h), with the strengthening calls; the
 // bag's goods calls on the goods counts above; the item shop and the limited
 // exchange (ShopBook.h); rebirth (Rebirth.h) and soul calls (Calling.h);
-// sale, dissolve and summons (CardSale.h); friends (Friends.h).
+// sale, dissolve and summons (CardSale.h); friends, friend requests and the
+// search by public id (Friends.h); the enemies who beat the player on the
+// ladder, marked when they are friends (PvpFights.h).
 //
 // "notice.html" on a game host (GET; the query, "?ver=N", is not looked at)
 // answers the page fixtures/notice.html as HTML.

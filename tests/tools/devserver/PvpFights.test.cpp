@@ -2,7 +2,9 @@
 // ladder's player with both sides, the outcome's figures and the player's
 // standing after it; a won fight against a player ranked above changes their
 // places on the later ladders of the zone; a lost one changes nothing but the
-// fights of the day; the refusals; /__reset forgets it all.
+// fights of the day; the refusals; the enemies who beat the player, with
+// their ladder rows, an opponent who wins joining them and an avenged one
+// leaving; /__reset forgets it all.
 
 #include <gtest/gtest.h>
 
@@ -133,6 +135,43 @@ TEST_F(PvpFightsTest, RefusedFights) {
     }
     EXPECT_EQ(reply.value("f_pvp_power", -1), 0);
     EXPECT_EQ(fight("20533", &reply), "PK_NO_POWER");
+}
+
+TEST_F(PvpFightsTest, EnemiesFollowTheFightsAndTheLadder) {
+    const auto enemies = [&](json* reply = nullptr) {
+        json payload;
+        EXPECT_EQ(codeOf("pvp/enemy", {{"page", "1"}, {"rows", "0"}, {"type", "0"}}, &payload), "");
+        std::vector<std::string> uids;
+        for (const json& entry : payload["list"]) {
+            uids.push_back(entry.value("f_uid", "") + "@" + entry.value("f_date", "") + "@" +
+                           entry.value("get_pve_score", ""));
+        }
+        if (reply) *reply = payload;
+        return uids;
+    };
+    json reply;
+    // The friend 碧霄 brings the friend's trial points; the ladder's players their ladder rows.
+    EXPECT_EQ(enemies(&reply), (PvpFightUids{"10003@昨天@10", "20604@3天前@0", "20417@12-14@0"}));
+    EXPECT_EQ(reply.value("total", 0), 3);
+    EXPECT_EQ(reply["list"][2].value("f_bg", ""), "3") << "the ladder's background against him";
+    EXPECT_EQ(reply["list"][2].value("f_ranking", ""), "118");
+    EXPECT_EQ(reply["list"][1].value("f_bg", ""), "stage_bg/n001") << "off the ladder: the fixture's";
+
+    // Avenged: 黄天化 leaves the list, and the ladder shows the swap.
+    ASSERT_EQ(fight("20417", &reply), "");
+    EXPECT_EQ(enemies(&reply), (PvpFightUids{"10003@昨天@10", "20604@3天前@0"}));
+    // Lost: the winner heads the list, as the fixture knows him or as the fight showed him.
+    ASSERT_TRUE(server.useVariants({"pvp_lose"}));
+    ASSERT_EQ(fight("20604", &reply), "");
+    ASSERT_EQ(fight("20533", &reply), "");
+    EXPECT_EQ(enemies(&reply), (PvpFightUids{"20533@刚刚@0", "20604@刚刚@0", "10003@昨天@10"}));
+    EXPECT_EQ(reply["list"][0].value("f_nick", ""), "南极仙翁");
+    EXPECT_EQ(reply["list"][0].value("f_ranking", ""), "122");
+    EXPECT_EQ(reply["list"][1].value("f_nick", ""), "申公豹");
+    EXPECT_EQ(codeOf("pvp/enemy", {{"page", "x"}}), "LIST_BAD_PAGE");
+
+    server.reset();
+    EXPECT_EQ(enemies().size(), 3u);
 }
 
 }  // namespace
