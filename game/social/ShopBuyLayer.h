@@ -113,7 +113,7 @@ public:
     AniButton* vipBtn() const { return vipBtn_; }
     ZTProgressTimer* vipExpTimer() const { return vipExpTimer_; }
     float vipPercentage() const { return vipPercentage_; }
-    ZTSprite* banner() const { return banner_; }
+    ZTSprite* banner() const { return banner_.get(); }
     const std::vector<Ref<GoodsItem>>& itemList() const { return itemList_; }
     int retVip() const { return retVip_; }
     int retPayPoints() const { return retPayPoints_; }
@@ -143,7 +143,7 @@ private:
     ZTSprite* vipTitle_ = nullptr;
     AniButton* vipBtn_ = nullptr;
     ZTProgressTimer* vipExpTimer_ = nullptr;
-    ZTSprite* banner_ = nullptr;  // in the scroll view while shown
+    Ref<ZTSprite> banner_;  // in the scroll view while shown
     float vipPercentage_ = 0;
     std::vector<Ref<GoodsItem>> itemList_;
     int retVip_ = 0;
