@@ -480,7 +480,7 @@ TEST_P(RechargeShotTest, ThePageAsAPlayerSeesIt) {
     open();
     stepFrames(1);
     expectFrameDrawn(nodeShowing("ShopFirstPayIntro"), {230, 110, 90});
-    expectFrameDrawn(nodeShowing("ShopBtnVip"), {200, 80, 150});
+    expectFrameDrawn(nodeShowing("ShopVipBG"), {96, 58, 32});
     saveShot("recharge-page");
 }
 
