@@ -225,9 +225,7 @@ void ShopBuyLayer::showVipFigures(int vip, int points, int max) {
     vipExpTimer_->runAction(ZTProgressTo::actionWithDuration(0.6f, vipPercentage_));
 }
 
-void ShopBuyLayer::showVip(ZTObject*) {
-    VipIntro::sharedVipIntro()->show(requestLayer());
-}
+void ShopBuyLayer::showVip(ZTObject*) { VipIntro::sharedVipIntro()->show(requestLayer()); }
 
 // ---- An order -----------------------------------------------------------------------------
 
@@ -331,10 +329,9 @@ void ShopBuyLayer::doBuy() {
 
 void ShopBuyLayer::checkPay() {
     if (orderID_.empty()) return;
-    const bool sent = GameCall::send(this, kCheckPayPath, {{"trade", orderID_}},
-                                     shopBuyReplyTo(this, &ShopBuyLayer::checkPayFinished),
-                                     {.action = "checkpay", .failureAlert = std::nullopt, .replyWhenDealtWith = true},
-                                     shopBuyFailureTo(this));
+    const bool sent = GameCall::send(
+        this, kCheckPayPath, {{"trade", orderID_}}, shopBuyReplyTo(this, &ShopBuyLayer::checkPayFinished),
+        {.action = "checkpay", .failureAlert = std::nullopt, .replyWhenDealtWith = true}, shopBuyFailureTo(this));
     if (!sent) requestFailed();
 }
 
@@ -370,8 +367,7 @@ void ShopBuyLayer::sendMoney() {
 void ShopBuyLayer::cancelPay() {
     if (orderID_.empty()) return;
     GameCall::send(this, kCancelPath, {{"trade", orderID_}}, [](const json&) {},
-                   {.loading = GameCallOptions::Loading::None, .action = "cancel", .opened = false},
-                   {});
+                   {.loading = GameCallOptions::Loading::None, .action = "cancel", .opened = false}, {});
     wasBuying(false);
 }
 
@@ -385,8 +381,7 @@ void ShopBuyLayer::showAlert(const std::string& text) { FoundationUI::shared().s
 void ShopBuyLayer::zTAClose(ZTAlert*) { wasBuying(false); }
 
 void ShopBuyLayer::payClickLog(int finished) {
-    platform::Analytics::shared().event(finished == 1 ? "PayFinished" : "PayClick",
-                                        {{"price", fmt::format("{}", orderPrice_)},
-                                         {"amount", fmt::format("{}", orderCount_)},
-                                         {"name", orderName_}});
+    platform::Analytics::shared().event(
+        finished == 1 ? "PayFinished" : "PayClick",
+        {{"price", fmt::format("{}", orderPrice_)}, {"amount", fmt::format("{}", orderCount_)}, {"name", orderName_}});
 }

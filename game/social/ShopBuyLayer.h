@@ -71,8 +71,7 @@ public:
     // The channel that asks an unbound account to bind before a recharge.
     static constexpr const char* kBindingChannel = "vhkw";
     static constexpr const char* kPaidToast = "充值成功啦!有了这些灵石,吾即将走向人生巅峰!";
-    static constexpr const char* kSubmittedAlert =
-        "支付订单已提交，如果您已成功支付，请稍后重新登录游戏查看是否到账";
+    static constexpr const char* kSubmittedAlert = "支付订单已提交，如果您已成功支付，请稍后重新登录游戏查看是否到账";
     static constexpr const char* kNetworkAlert = "网络错误，请稍后重试";
 
     static ShopBuyLayer* layer();

@@ -71,8 +71,9 @@ void VipIntro::show(ZTLayer* layer) {
     infoLayer_ = ZTLayer::node();
     infoLayer_->setVisible(false);
     addChild(infoLayer_.get());
-    AniButton* closeButton = AniButton::loadButton(this, "TipClose", "TipClose", "TipCloseOn",
-                                                   ztSelector(static_cast<void (VipIntro::*)(ZTObject*)>(&VipIntro::close), "close"));
+    AniButton* closeButton =
+        AniButton::loadButton(this, "TipClose", "TipClose", "TipCloseOn",
+                              ztSelector(static_cast<void (VipIntro::*)(ZTObject*)>(&VipIntro::close), "close"));
     if (closeButton) {
         closeButton->setPosition(CGPointMake(116, 175));
         closeButton->setScale(0.7f);
@@ -125,7 +126,8 @@ ZTLayer* VipIntro::makeVipIntro(int level) {
         const struct {
             float x, y;
             bool flipX, flipY;
-        } corners[] = {{-103, 2, true, true}, {103, 2, false, true}, {-103, -220, true, false}, {103, -220, false, false}};
+        } corners[] = {
+            {-103, 2, true, true}, {103, 2, false, true}, {-103, -220, true, false}, {103, -220, false, false}};
         for (const auto& corner : corners) {
             ZTSprite* border = ui::addSprite(card, "VipBorder", CGPointMake(corner.x, corner.y));
             border->setScale(0.6f);
@@ -139,8 +141,8 @@ ZTLayer* VipIntro::makeVipIntro(int level) {
         ui::addSprite(card, "VipArrow", CGPointMake(-96, -30 - 18 * k))->setScale(0.8f);
         const std::string intro = ztJsonString(ztJsonMember(row, "f_intro"));
         // Left and top aligned in a box of 190 x 30 around (12, -39.5 - 18k).
-        ZTLabelTTF* label = ui::makeLabel(intro, {.size = introSize(intro), .colour = kVipIntroTextColour,
-                                                  .align = kZTTextAlignmentLeft});
+        ZTLabelTTF* label = ui::makeLabel(
+            intro, {.size = introSize(intro), .colour = kVipIntroTextColour, .align = kZTTextAlignmentLeft});
         label->setAnchorPoint(CGPointMake(0, 1));
         label->setPosition(CGPointMake(12 - 95, -39.5f - 18 * k + 15));
         card->addChild(label);

@@ -221,8 +221,8 @@ void StandInChannelKit::paymentHostAnswered(HttpRequest& request, bool delivered
         outcome.message = "the payment host answered " + std::to_string(request.responseStatusCode());
     } else {
         const nlohmann::json reply = nlohmann::json::parse(
-            request.responseString(), [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) { return depth <= 4; },
-            false);
+            request.responseString(),
+            [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) { return depth <= 4; }, false);
         const auto text = [&reply](const char* key) {
             const auto it = reply.is_object() ? reply.find(key) : reply.end();
             return it != reply.end() && it->is_string() && it->get_ref<const std::string&>().size() <= kMaxAccountValue

@@ -94,7 +94,8 @@ TEST_P(RechargeRunTest, FromHomeThroughThePayAlertToAPaidAndACancelledRecharge) 
         SCOPED_TRACE(screen.mark);
         EXPECT_TRUE(shows(screen.mark, screen.className)) << screen.className << ": " << tree(screen.mark).dump(1);
         if (!screen.text.empty()) {
-            EXPECT_TRUE(showsIn(screen.mark, screen.className, screen.text)) << screen.className << " shows " << screen.text;
+            EXPECT_TRUE(showsIn(screen.mark, screen.className, screen.text))
+                << screen.className << " shows " << screen.text;
         }
     }
     EXPECT_FALSE(shows("recharge", "PayAlert"));

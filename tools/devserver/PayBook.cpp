@@ -8,7 +8,8 @@ namespace devserver {
 namespace {
 
 constexpr std::array<const char*, 4> kPayPaths = {"shop/paylist", "api/qrtrade", "api/qrckpay", "api/qrcancel"};
-constexpr std::array<int, 12> kPayVipSteps = {100, 300, 600, 1000, 2000, 5000, 10000, 20000, 50000, 100000, 200000, 500000};
+constexpr std::array<int, 12> kPayVipSteps = {100,   300,   600,   1000,   2000,   5000,
+                                              10000, 20000, 50000, 100000, 200000, 500000};
 constexpr int kPayPointsPerYuan = 10;
 
 // A whole number of 1 to 9 digits written as text, or a JSON number; -1 otherwise.
@@ -24,8 +25,8 @@ int payFigure(const nlohmann::json& value) {
 bool payTradeId(const nlohmann::json& value) {
     if (!value.is_string()) return false;
     const std::string text = value.get<std::string>();
-    return text.size() == 32 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return text.size() == 32 && std::all_of(text.begin(), text.end(),
+                                            [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 }  // namespace

@@ -54,7 +54,8 @@ public:
         if (path == "api/qrtrade") {
             const std::optional<Order> order = openOrder(zone, book, params, fixtureOf("shop/paylist"));
             if (!order) return refused(std::move(fixture));
-            return withFigures(std::move(fixture), book.points + order->points, goods.money(zone, fixtureOf) + order->amount);
+            return withFigures(std::move(fixture), book.points + order->points,
+                               goods.money(zone, fixtureOf) + order->amount);
         }
         if (path == "api/qrckpay") {
             Order* order = orderOf(params);

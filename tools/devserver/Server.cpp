@@ -542,7 +542,9 @@ void Server::handleAccount(Call& call, httplib::Response& response) {
     // Shop, lotteries, recharge: the kit's payments.
     if (request.method == "POST" && PayBook::handlesKit(call.path)) {
         std::map<std::string, std::string> fields;
-        for (const char* key : {"order", "price", "name", "uid"}) fields[key] = formField(request.body, key).value_or("");
+        for (const char* key : {"order", "price", "name", "uid"}) {
+            fields[key] = formField(request.body, key).value_or("");
+        }
         call.params = fields;
         const std::optional<Rule> rule = takeRule(call.host, call.path);
         answer(pay_.kitPay(fields, rule ? rule->spec : nlohmann::json::object()));

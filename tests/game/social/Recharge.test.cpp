@@ -55,9 +55,9 @@ protected:
         writeGameDatabase(kFixturePlayerSql);
         director_->setAnimationInterval(0.1);
         ZTSpriteFrameCache* frames = ZTSpriteFrameCache::sharedSpriteFrameCache();
-        for (const char* sheet : {"Shop_Sheet.plist", "List_Sheet.plist", "Bag_Sheet.plist", "ItemsSprite_Sheet.plist",
-                                  "Tip_Sheet.plist", "TipTitle_Sheet.plist", "Common_Sheet.plist",
-                                  "CommonBar_Sheet.plist"}) {
+        for (const char* sheet :
+             {"Shop_Sheet.plist", "List_Sheet.plist", "Bag_Sheet.plist", "ItemsSprite_Sheet.plist", "Tip_Sheet.plist",
+              "TipTitle_Sheet.plist", "Common_Sheet.plist", "CommonBar_Sheet.plist"}) {
             frames->addSpriteFramesWithFile(sheet);
         }
         ZTAnimationCache::sharedAnimationCache()->addAnimationsWithFile("ShopVipBtnWait.plist");
@@ -151,9 +151,7 @@ protected:
         }
         return {};
     }
-    bool titleShows(const std::string& frame) const {
-        return shows(page_->vipTitle(), frame);
-    }
+    bool titleShows(const std::string& frame) const { return shows(page_->vipTitle(), frame); }
     // What the order locks, each as it stands (true: on).
     std::vector<bool> lockables() const {
         return {page_->isTouchEnabled(), page_->vipBtn()->isBtnEnabled(), page_->shopNavBar()->isBtnEnabled(),
@@ -214,8 +212,8 @@ TEST_F(RechargeTest, TheVipStripShowsTitlePointsAndBarAndAMaximumOfZeroAnEmptyBa
         int points, max;
         float percent;
     };
-    for (const Case& c : {Case{60, 100, 60}, Case{0, 100, 0}, Case{300, 600, 50}, Case{0, 0, 0}, Case{700, 0, 0},
-                          Case{5, -1, 0}}) {
+    for (const Case& c :
+         {Case{60, 100, 60}, Case{0, 100, 0}, Case{300, 600, 50}, Case{0, 0, 0}, Case{700, 0, 0}, Case{5, -1, 0}}) {
         EXPECT_FLOAT_EQ(ShopBuyLayer::vipPercentOf(c.points, c.max), c.percent) << c.points << "/" << c.max;
     }
 
@@ -367,8 +365,8 @@ TEST_F(RechargeTest, ARefusedOrderCheckIsAskedAgainABoundedNumberOfTimes) {
         recorder_.clear();
         const std::size_t before = requestsOf(ShopBuyLayer::kTradePath).size();
         const std::size_t payments = kit_->payments().size();
-        ASSERT_TRUE(server().control(
-            {{"path", ShopBuyLayer::kTradePath}, {"count", c.refusals}, {"merge", {{"f_ret", 0}}}}));
+        ASSERT_TRUE(
+            server().control({{"path", ShopBuyLayer::kTradePath}, {"count", c.refusals}, {"merge", {{"f_ret", 0}}}}));
         order("50");
         std::vector<std::string> ids = trades(ShopBuyLayer::kTradePath);
         ids.erase(ids.begin(), ids.begin() + long(before));
@@ -398,7 +396,10 @@ TEST_F(RechargeTest, AFailedRequestUnlocksAndAReplyToAPageThatWentIsDropped) {
         {"order check dropped", ShopBuyLayer::kTradePath, {{"mode", "drop"}}, true},
         {"order check refused by the server", ShopBuyLayer::kTradePath, {{"mode", "error"}, {"m", "订单错误"}}, false},
         {"payment check dropped", ShopBuyLayer::kCheckPayPath, {{"mode", "drop"}}, true},
-        {"payment check refused by the server", ShopBuyLayer::kCheckPayPath, {{"mode", "error"}, {"m", "订单错误"}}, false},
+        {"payment check refused by the server",
+         ShopBuyLayer::kCheckPayPath,
+         {{"mode", "error"}, {"m", "订单错误"}},
+         false},
     };
     open();
     for (const Case& c : cases) {

@@ -31,9 +31,9 @@ protected:
     }
     // The kit's payment of the order: the account host's reply.
     json kitPay(const std::string& order, const std::string& price) {
-        const DevServer::Reply reply = server.request("POST", accountHost, "/kit/pay",
-                                                      "order=" + order + "&price=" + price + "&name=x&uid=1",
-                                                      {"Content-Type: application/x-www-form-urlencoded"});
+        const DevServer::Reply reply =
+            server.request("POST", accountHost, "/kit/pay", "order=" + order + "&price=" + price + "&name=x&uid=1",
+                           {"Content-Type: application/x-www-form-urlencoded"});
         EXPECT_EQ(reply.status, 200);
         return json::parse(reply.body, nullptr, false);
     }
@@ -75,9 +75,10 @@ TEST_F(PayBookTest, APaidOrderIsCreditedOnceWithTheFiguresItsCheckAnnounced) {
 TEST_F(PayBookTest, RefusedCancelledAndFailedOrdersCreditNothing) {
     // The order check refuses what is no new order of a pack.
     EXPECT_EQ(call("api/qrtrade", {{"trade", trade('c')}, {"price", "30"}})["f_ret"], 1);
-    for (const json& params : {json{{"trade", trade('c')}, {"price", "30"}}, json{{"trade", trade('d')}, {"price", "31"}},
-                               json{{"trade", trade('D')}, {"price", "30"}}, json{{"trade", "abc"}, {"price", "30"}},
-                               json{{"price", "30"}}}) {
+    for (const json& params :
+         {json{{"trade", trade('c')}, {"price", "30"}}, json{{"trade", trade('d')}, {"price", "31"}},
+          json{{"trade", trade('D')}, {"price", "30"}}, json{{"trade", "abc"}, {"price", "30"}},
+          json{{"price", "30"}}}) {
         EXPECT_EQ(call("api/qrtrade", params)["f_ret"], 0) << params.dump();
     }
     // Given up in the kit, then cancelled: never paid.
