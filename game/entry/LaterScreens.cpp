@@ -31,6 +31,7 @@ const RootLayer::ScreenArt kSaleArt = {
 
 // Shop, lotteries, recharge.
 #include "game/foundation/ui/NotBuiltLayer.h"
+#include "game/social/ShopBuyLayer.h"
 #include "game/social/ShopDealLayer.h"
 #include "game/social/ShopItemsLayer.h"
 #include "game/social/ShopNavBar.h"
@@ -151,8 +152,9 @@ const std::vector<LaterScreen> kLater = {
       .animations = {"ShopVipBtnWait.plist", "LotteryRedBox.plist", "LotteryYellowBox.plist"}}},
     {"ShopDealLayer", [] () -> ZTLayer* { return ShopDealLayer::layer(); },
      {.sheets = shopSheetsWith({"Tip_Sheet.plist"}), .animations = {"ShopVipBtnWait.plist"}}},
-    {"ShopBuyLayer", [] { return shopPageNotBuilt("ShopBuyLayer", ShopNavBar::kBuy); },
-     {.sheets = kShopPageSheets, .animations = {"ShopVipBtnWait.plist"}}},
+    // The recharge page: its VIP privilege list draws with the tip panel's close button and dimmer.
+    {"ShopBuyLayer", [] () -> ZTLayer* { return ShopBuyLayer::layer(); },
+     {.sheets = shopSheetsWith({"Tip_Sheet.plist", "TipTitle_Sheet.plist"}), .animations = {"ShopVipBtnWait.plist"}}},
 
     // Bag.
     {"PackageLayer", [] () -> ZTLayer* { return PackageLayer::layer(); }, kBagArt},

@@ -69,6 +69,7 @@ StandInChannelKit::StandInChannelKit(HttpClient& client, std::string accountBase
 
 StandInChannelKit::~StandInChannelKit() {
     if (request_) request_->cancel();
+    if (payRequest_) payRequest_->cancel();
 }
 
 void StandInChannelKit::configure(const ChannelKitSettings& settings) {
@@ -134,6 +135,10 @@ void StandInChannelKit::sendAccount(const char* path, const std::string& name, c
 }
 
 void StandInChannelKit::requestFinished(HttpRequest& request) {
+    if (payRequest_.get() == &request) {
+        paymentHostAnswered(request, true);
+        return;
+    }
     if (request_.get() != &request) return;
     request_.reset();
     std::string error;
@@ -146,6 +151,10 @@ void StandInChannelKit::requestFinished(HttpRequest& request) {
 }
 
 void StandInChannelKit::requestFailed(HttpRequest& request) {
+    if (payRequest_.get() == &request) {
+        paymentHostAnswered(request, false);
+        return;
+    }
     if (request_.get() != &request) return;
     request_.reset();
     platformLog.debug("kit: {} failed ({})", registering_ ? "kit/register" : "kit/login", request.error());
@@ -182,6 +191,59 @@ void StandInChannelKit::pay(double price, const std::string& productName, const 
         return;
     }
     show(Screen::Payment);
+    askPaymentHost(*pending_);
+}
+
+void StandInChannelKit::askPaymentHost(const Payment& payment) {
+    if (payRequest_) payRequest_->cancel();
+    payRequest_ = HttpRequest::post(accountBaseURL_ + "/kit/pay");
+    payRequest_->setPostValue(payment.orderId, "order");
+    payRequest_->setPostValue(std::to_string(static_cast<long long>(payment.price)), "price");
+    payRequest_->setPostValue(payment.productName, "name");
+    payRequest_->setPostValue(member_ ? member_->memberId : std::string(), "uid");
+    payRequest_->setDelegate(this);
+    payRequest_->setMaxBodySize(64 * 1024);
+    client_.start(payRequest_);
+}
+
+void StandInChannelKit::paymentHostAnswered(HttpRequest& request, bool delivered) {
+    std::string orderId;
+    for (const auto& [key, value] : request.postValues()) {
+        if (key == "order") orderId = value;
+    }
+    payRequest_.reset();
+    // Ended meanwhile (finishPayment, the return URL), or another payment since.
+    if (!pending_ || pending_->orderId != orderId) return;
+    PaymentOutcome outcome{PaymentOutcome::Kind::Failed, -1, {}};
+    if (!delivered) {
+        outcome.message = request.error();
+    } else if (request.responseStatusCode() != 200) {
+        outcome.message = "the payment host answered " + std::to_string(request.responseStatusCode());
+    } else {
+        const nlohmann::json reply = nlohmann::json::parse(
+            request.responseString(),
+            [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) { return depth <= 4; }, false);
+        const auto text = [&reply](const char* key) {
+            const auto it = reply.is_object() ? reply.find(key) : reply.end();
+            return it != reply.end() && it->is_string() && it->get_ref<const std::string&>().size() <= kMaxAccountValue
+                       ? it->get<std::string>()
+                       : std::string();
+        };
+        const auto okAt = reply.is_object() ? reply.find("ok") : reply.end();
+        const bool ok = okAt != reply.end() && okAt->is_boolean() && okAt->get<bool>();
+        const std::string said = text("outcome");
+        if (!ok) {
+            outcome.message = text("error");
+        } else if (said == "paid") {
+            outcome = {PaymentOutcome::Kind::Paid, 0, {}};
+        } else if (said == "cancelled") {
+            outcome = {PaymentOutcome::Kind::GivenUp, 0, {}};
+        } else if (said != "failed") {
+            outcome.message = "the payment host's outcome is unknown";
+        }
+    }
+    platformLog.debug("kit: payment ended by the payment host");
+    finishPayment(outcome);
 }
 
 void StandInChannelKit::schedulePaymentOutcome(PaymentOutcome outcome) { scheduled_.push_back(std::move(outcome)); }

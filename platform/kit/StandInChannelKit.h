@@ -11,8 +11,16 @@
 // The kit's screens (a small login panel drawn by the game's engine) are not
 // here: when the kit would show one it calls the screen hook, and the panel
 // answers with submitLogin(), giveUpLogin() and so on. Tests call the same.
-// Payments end as a test scripts them (schedulePaymentOutcome), or pending
-// until finishPayment() or a return URL of the application's scheme.
+// Payments end as a test scripts them (schedulePaymentOutcome); otherwise the
+// kit shows its payment screen and asks the account host to take the payment:
+//
+//   POST <account>/kit/pay      form fields "order", "price", "name", "uid"
+//   reply {"ok": true, "outcome": "paid" | "failed" | "cancelled"}
+//      or {"ok": false, "error": ...}  (ends as failed, as a transport failure does)
+//
+// so that the stand-in server, which also answers the game's payment checks,
+// knows which orders were paid. finishPayment() or a return URL of the
+// application's scheme end a pending payment before the host has answered.
 //
 // The HTTP client must outlive the kit; the kit's requests end with it.
 // Main thread only.
@@ -94,6 +102,8 @@ public:
 private:
     void requestFinished(HttpRequest& request) override;
     void requestFailed(HttpRequest& request) override;
+    void askPaymentHost(const Payment& payment);
+    void paymentHostAnswered(HttpRequest& request, bool delivered);
     void sendAccount(const char* path, const std::string& name, const std::string& password, bool registering);
     void endAccount(bool registering, std::optional<ChannelMember> member, const std::string& error);
     void show(Screen screen);
@@ -110,6 +120,7 @@ private:
     std::vector<Screen> shown_;
     std::deque<PaymentOutcome> scheduled_;
     std::optional<Payment> pending_;
+    std::shared_ptr<HttpRequest> payRequest_;
     std::vector<Payment> payments_;
 };
 

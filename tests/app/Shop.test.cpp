@@ -75,7 +75,7 @@ TEST_P(ShopRunTest, FromHomesShopTabThroughTheItemShopItsBoxRevealAndTheLimitedE
         {"deal", "GoodsItem", "龙魄 x5"},
         {"exchanged", "CloudTip", "兑换成功"},
         {"score-short", "CloudTip", "大仙～仙羽不足够兑换这件物品..."},
-        {"recharge-tab", "NotBuiltLayer", ""},
+        {"recharge-tab", "ShopBuyLayer", ""},
         {"recharge-tab", "ShopNavBar", ""},
     };
     for (const auto& screen : screens) {

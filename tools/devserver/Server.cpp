@@ -287,6 +287,7 @@ Server::Server(Settings settings, std::string root, std::vector<std::string> con
         pvpFights_.reset();
         cultivation_.reset();
         shop_.reset();
+        pay_.reset();
         rebirth_.reset();
         callingBook_.reset();
         sale_.reset();
@@ -543,6 +544,17 @@ void Server::handleAccount(Call& call, httplib::Response& response) {
                              "application/json; charset=utf-8");
         record(call, 200);
     };
+    // Shop, lotteries, recharge: the kit's payments.
+    if (request.method == "POST" && PayBook::handlesKit(call.path)) {
+        std::map<std::string, std::string> fields;
+        for (const char* key : {"order", "price", "name", "uid"}) {
+            fields[key] = formField(request.body, key).value_or("");
+        }
+        call.params = fields;
+        const std::optional<Rule> rule = takeRule(call.host, call.path);
+        answer(pay_.kitPay(fields, rule ? rule->spec : nlohmann::json::object()));
+        return;
+    }
     if (request.method != "POST" || (call.path != "kit/login" && call.path != "kit/register")) {
         response.status = 404;
         response.set_content("not found", "text/plain");
@@ -831,6 +843,10 @@ void Server::handleGame(Call& call, httplib::Response& response) {
             return;
         }
         payload = std::move(std::get<nlohmann::json>(sold));
+    }
+    if (PayBook::handles(call.path)) {
+        payload = pay_.answer(call.zone, call.path, call.params, std::move(payload), goods_,
+                              [this, &call](const std::string& path) { return fixture(call.zone, path); });
     }
 
     // Bag.

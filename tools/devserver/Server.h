@@ -10,6 +10,7 @@
 //    fields "name" and "password") are the channel kit's own, answered in
 //    plain JSON {"ok": true, "nick", "uid", "token"} or {"ok": false,
 //    "error"}: the uid is fixed by the name, the token new each time;
+//    "kit/pay" is the kit's payment (PayBook.h);
 //  - any other host (127.0.0.1 itself): treated as a game host without zone.
 // Game and account calls speak the request envelope: the form field "d" is
 // deciphered into the call's parameters, the reply is {"r","m","c","d"} with
@@ -44,7 +45,8 @@
 // "card/upgrade", "card/need" and "card/evolve" over the zone's cards with
 // the client's formulas (Cultivation.h), with the strengthening calls; the
 // bag's goods calls on the goods counts above; the item shop and the limited
-// exchange (ShopBook.h); rebirth (Rebirth.h) and soul calls (Calling.h);
+// exchange (ShopBook.h); recharges, with the channel kit's "kit/pay" on the
+// account host (PayBook.h); rebirth (Rebirth.h) and soul calls (Calling.h);
 // sale, dissolve and summons (CardSale.h); friends, friend requests and the
 // search by public id (Friends.h); the enemies who beat the player on the
 // ladder, marked when they are friends (PvpFights.h).
@@ -140,6 +142,7 @@
 #include "tools/devserver/Rebirth.h"
 
 // Shop, lotteries, recharge.
+#include "tools/devserver/PayBook.h"
 #include "tools/devserver/ShopBook.h"
 
 // Bag.
@@ -266,6 +269,7 @@ private:
 
     // Shop, lotteries, recharge.
     ShopBook shop_;
+    PayBook pay_;
 
     // Bag.
 

@@ -52,6 +52,13 @@ HockMan::~HockMan() {
     if (client_) client_->cancelAllForDelegate(this);
 }
 
+void HockMan::setKit(platform::ChannelKit* kit) {
+    if (kit_) kit_->removeListener(this);
+    kit_ = kit;
+    listening_ = kit_ && isRunning();
+    if (listening_) kit_->addListener(this);
+}
+
 UserMan& HockMan::userMan() const { return userMan_ ? *userMan_ : *UserMan::sharedUserMan(); }
 
 // ---- Attaching

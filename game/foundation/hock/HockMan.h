@@ -60,6 +60,11 @@ public:
     // The kit that sharedHockMan() talks to (not owned; see the top of this
     // file). Without one the adapter sees nobody signed in and opens nothing.
     static void setDefaultKit(platform::ChannelKit* kit);
+    // The kit this adapter talks to, and another one in its place (the
+    // adapter listens to the new one from now on if it is on stage); for
+    // tests that drive the shared adapter with a kit of their own.
+    platform::ChannelKit* kit() const { return kit_; }
+    void setKit(platform::ChannelKit* kit);
 
     // An adapter on the kit (may be null) and the user database (null: the
     // shared UserMan); tests make their own.
