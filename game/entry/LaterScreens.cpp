@@ -33,6 +33,7 @@ const RootLayer::ScreenArt kSaleArt = {
 #include "game/foundation/ui/NotBuiltLayer.h"
 #include "game/social/ShopDealLayer.h"
 #include "game/social/ShopItemsLayer.h"
+#include "game/social/ShopLayer.h"
 #include "game/social/ShopNavBar.h"
 
 // Bag.
@@ -120,14 +121,13 @@ const std::vector<LaterScreen> kLater = {
     // Rebirth, soul calling.
 
     // Shop, lotteries, recharge.
-    // The shop's bottom-bar tab keeps the lottery's art with the tab bar's.
-    {"ShopLayer", [] { return shopPageNotBuilt("ShopLayer", ShopNavBar::kLottery); },
-     {.sheets = {"LotteryBGLight_Sheet1.plist", "LotteryBGLight_Sheet2.plist", "LotteryBadBook_Sheet.plist",
-                 "LotteryBook_Sheet.plist", "LotteryLight_Sheet1.plist", "LotteryLight_Sheet2.plist",
-                 "LotteryRedBox_Sheet.plist", "LotteryYellowBox_Sheet.plist", "Shop_Sheet.plist", "RegSel_Sheet.plist",
-                 "RegSelRoleS_Sheet.plist", "RegSelRoleZ_Sheet.plist", "List_Sheet.plist", "Bag_Sheet.plist"},
-      .animations = {"LotteryBGLight.plist", "LotteryBGLight2.plist", "LotteryBadBook.plist", "LotteryBook.plist",
-                     "LotteryLight.plist", "LotteryLight2.plist", "LotteryRedBox.plist", "LotteryYellowBox.plist"}}},
+    // The card lottery: its page, the tab bar's and the book reveal's art, and the cards drawn.
+    {"ShopLayer", [] () -> ZTLayer* { return ShopLayer::layer(); },
+     {.sheets = shopSheetsWith({"Tip_Sheet.plist", "MCardFrameSprite_Sheet.plist", "LotteryBGLight_Sheet1.plist",
+                                "LotteryBGLight_Sheet2.plist", "LotteryBadBook_Sheet.plist", "LotteryBook_Sheet.plist",
+                                "LotteryLight_Sheet1.plist", "LotteryLight_Sheet2.plist"}),
+      .animations = {"ShopVipBtnWait.plist", "LotteryBGLight.plist", "LotteryBGLight2.plist", "LotteryBadBook.plist",
+                     "LotteryBook.plist", "LotteryLight.plist", "LotteryLight2.plist"}}},
     {"ShopItemsLayer", [] () -> ZTLayer* { return ShopItemsLayer::layer(); },
      {.sheets = shopSheetsWith({"LotteryRedBox_Sheet.plist", "LotteryYellowBox_Sheet.plist",
                                 "BSICardFrameSprite_Sheet.plist"}),

@@ -138,6 +138,7 @@
 #include "tools/devserver/Rebirth.h"
 
 // Shop, lotteries, recharge.
+#include "tools/devserver/Lottery.h"
 #include "tools/devserver/ShopBook.h"
 
 // Bag.
@@ -261,6 +262,7 @@ private:
 
     // Shop, lotteries, recharge.
     ShopBook shop_;
+    Lottery lottery_;
 
     // Bag.
 
