@@ -32,6 +32,18 @@ ui::TextStyle shopLayerText(float size) {
 
 int shopLayerFigure(const nlohmann::json& payload, const char* key) { return ztJsonInt(ztJsonMember(payload, key)); }
 
+// A text over its one-point black outline, both at z 0 of the page, under
+// the reveal that the page puts over itself.
+ui::StrokedLabel shopLayerStroked(ZTNode* page, const std::string& text, float size, CGPoint position) {
+    ui::StrokedLabel made;
+    made.label = ui::makeLabel(text, shopLayerText(size));
+    made.label->setPosition(position);
+    made.stroke = Helper::sharedHelper()->createStroke(made.label, made.outline.width, made.outline.colour);
+    if (made.stroke) page->addChild(made.stroke);
+    page->addChild(made.label);
+    return made;
+}
+
 // Shows or hides a text with its outline.
 void shopLayerShow(const ui::StrokedLabel& text, bool shown) {
     if (text.label) text.label->setVisible(shown);
@@ -141,14 +153,13 @@ void ShopLayer::showPage(const nlohmann::json& lingshi) {
     }
     // The free draws of the day, hidden until a free draw is due.
     const int limit = ztJsonInt(ztJsonMember(lingshi, "f_limit_count"));
-    rmbFree_ = ui::addStrokedLabel(this, fmt::format("今日{}次免费机会", limit), shopLayerText(9),
-                                   helper->cp(14, -169, 0, 33));
+    rmbFree_ = shopLayerStroked(this, fmt::format("今日{}次免费机会", limit), 9, helper->cp(14, -169, 0, 33));
     shopLayerShow(rmbFree_, false);
     // The countdown to the next free draw, ticking from now, and its text.
     const int openTime = ztJsonInt(ztJsonMember(lingshi, "f_open_time"));
     f_open_time_ = openTime < 1 ? kDefaultOpenTime : openTime;
     startCountdown(f_open_time_, false);
-    rmbTimerTip_ = ui::addStrokedLabel(this, "后免费", shopLayerText(9), helper->cp(59, -169, 0, 33));
+    rmbTimerTip_ = shopLayerStroked(this, "后免费", 9, helper->cp(59, -169, 0, 33));
     shopLayerShow(rmbTimerTip_, false);
 
     const int count = ztJsonInt(ztJsonMember(lingshi, "f_count"));
@@ -159,7 +170,7 @@ void ShopLayer::showPage(const nlohmann::json& lingshi) {
     } else {
         freeTimer();
     }
-    rmbTenFree_ = ui::addStrokedLabel(this, "十连抽更划算", shopLayerText(9), helper->cp(127, -169, 0, 33));
+    rmbTenFree_ = shopLayerStroked(this, "十连抽更划算", 9, helper->cp(127, -169, 0, 33));
     ScreenServices::shared().checkTutorial();
 }
 

@@ -84,6 +84,7 @@ TEST_F(LotteryBookTest, TenCardsStandInRowsOfFiveAndTheDialogClosesOnlyAfterItsS
     KWUC::sharedKWUC()->setAllowClickMenu(false);
     LotteryBook* book = LotteryBook::sharedLotteryBook();
     book->show(page_.get(), cards(12), LotteryBook::kMoneyTen);
+    const double shownAt = clock_.now();
     ASSERT_EQ(book->parent(), page_.get());
     ASSERT_EQ(book->itemList().size(), 12u);
     EXPECT_TRUE(book->itemOtherList().empty());
@@ -97,21 +98,24 @@ TEST_F(LotteryBookTest, TenCardsStandInRowsOfFiveAndTheDialogClosesOnlyAfterItsS
     EXPECT_FALSE(musicPlays()) << "paused as the book opens";
     EXPECT_TRUE(shows(book->book(), "LotteryBook01") || shows(book->book(), "LotteryBook02")) << "the golden book";
 
-    const double light = secondsUntil([&] { return book->bookLight()->isVisible(); }, 2.0);
+    // Times from the show, on the virtual clock.
+    const auto when = [&](auto pred) {
+        EXPECT_GE(secondsUntil(pred, 5.0), 0);
+        return clock_.now() - shownAt;
+    };
+    const double light = when([&] { return book->bookLight()->isVisible(); });
     EXPECT_NEAR(light, LotteryBook::kBookLightTime, 0.15);
-    const double cardsAt = light + secondsUntil([&] { return book->bgLight()->isVisible(); }, 2.0);
+    const double cardsAt = when([&] { return book->bgLight()->isVisible(); });
     EXPECT_NEAR(cardsAt, LotteryBook::kCardsTime, 0.15);
     // Before 3.78 s the close button is neither shown nor heard, and the music stays paused.
     book->close(nullptr);
     tapClose();
     EXPECT_EQ(book->parent(), page_.get());
     EXPECT_FALSE(book->closeMenu()->isVisible());
-    const double closeAt = cardsAt + secondsUntil(
-                                         [&] {
-                                             EXPECT_TRUE(book->canStopAct() || !musicPlays());
-                                             return book->canStopAct();
-                                         },
-                                         5.0);
+    const double closeAt = when([&] {
+        EXPECT_TRUE(book->canStopAct() || !musicPlays());
+        return book->canStopAct();
+    });
     EXPECT_NEAR(closeAt, LotteryBook::kTenCloseTime, 0.15) << "from the chain's start, not its end";
     EXPECT_TRUE(musicPlays()) << "resumed with the close button";
     advance(1.0);  // the last two cards, 0.3 s apart

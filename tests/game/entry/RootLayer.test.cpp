@@ -499,10 +499,10 @@ TEST_P(RootLayerPicture, SavesTheRootSceneWithANotBuiltScreenAndWithNone) {
         stepFrames(1);
         saveTestShot(fmt::format("root-{}-{}", what, GetParam()), int(pixels.width), int(pixels.height));
     };
-    KWUC::sharedKWUC()->setDefaultLayer("ShopLayer");
+    KWUC::sharedKWUC()->setDefaultLayer("MessageLayer");
     showRoot();
-    ASSERT_EQ(shownName(), "ShopLayer");
-    save("not-built-shop");
+    ASSERT_EQ(shownName(), "MessageLayer");
+    save("not-built-mail");
 
     // Refused below level 15: the background and the toast, no screen.
     KWUC::sharedKWUC()->setUserLevel(14);
