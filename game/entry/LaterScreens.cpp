@@ -121,13 +121,17 @@ const std::vector<LaterScreen> kLater = {
     // Rebirth, soul calling.
 
     // Shop, lotteries, recharge.
-    // The card lottery: its page, the tab bar's and the book reveal's art, and the cards drawn.
+    // The shop's bottom-bar tab keeps the lottery's art (both reveals) with the tab bar's; the card lottery
+    // draws its prices and cards from the tip and middle-card sheets too.
     {"ShopLayer", [] () -> ZTLayer* { return ShopLayer::layer(); },
-     {.sheets = shopSheetsWith({"Tip_Sheet.plist", "MCardFrameSprite_Sheet.plist", "LotteryBGLight_Sheet1.plist",
-                                "LotteryBGLight_Sheet2.plist", "LotteryBadBook_Sheet.plist", "LotteryBook_Sheet.plist",
-                                "LotteryLight_Sheet1.plist", "LotteryLight_Sheet2.plist"}),
-      .animations = {"ShopVipBtnWait.plist", "LotteryBGLight.plist", "LotteryBGLight2.plist", "LotteryBadBook.plist",
-                     "LotteryBook.plist", "LotteryLight.plist", "LotteryLight2.plist"}}},
+     {.sheets = {"LotteryBGLight_Sheet1.plist", "LotteryBGLight_Sheet2.plist", "LotteryBadBook_Sheet.plist",
+                 "LotteryBook_Sheet.plist", "LotteryLight_Sheet1.plist", "LotteryLight_Sheet2.plist",
+                 "LotteryRedBox_Sheet.plist", "LotteryYellowBox_Sheet.plist", "Shop_Sheet.plist", "RegSel_Sheet.plist",
+                 "RegSelRoleS_Sheet.plist", "RegSelRoleZ_Sheet.plist", "List_Sheet.plist", "Bag_Sheet.plist",
+                 "Tip_Sheet.plist", "MCardFrameSprite_Sheet.plist"},
+      .animations = {"LotteryBGLight.plist", "LotteryBGLight2.plist", "LotteryBadBook.plist", "LotteryBook.plist",
+                     "LotteryLight.plist", "LotteryLight2.plist", "LotteryRedBox.plist", "LotteryYellowBox.plist",
+                     "ShopVipBtnWait.plist"}}},
     {"ShopItemsLayer", [] () -> ZTLayer* { return ShopItemsLayer::layer(); },
      {.sheets = shopSheetsWith({"LotteryRedBox_Sheet.plist", "LotteryYellowBox_Sheet.plist",
                                 "BSICardFrameSprite_Sheet.plist"}),

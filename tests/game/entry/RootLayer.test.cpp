@@ -339,7 +339,7 @@ TEST_F(RootLayerTest, AScreenWhoseSheetsCannotLoadShowsTheAlertAndTheOldScreenSt
 }
 
 TEST_F(RootLayerTest, AScreensHandlerRunsToItsEndOnAWholeScreenAndTheLastSwitchAskedForComesAtTheEndOfTheEvent) {
-    KWUC::sharedKWUC()->setDefaultLayer("ShopLayer");
+    KWUC::sharedKWUC()->setDefaultLayer("MessageLayer");
     showRoot();
     Ref<ZTLayer> shop = root_->runLayer();
     // A button of the screen: a touch anywhere runs its handler.
@@ -361,7 +361,7 @@ TEST_F(RootLayerTest, AScreensHandlerRunsToItsEndOnAWholeScreenAndTheLastSwitchA
     };
     tap(CGPointMake(160, 240));
 
-    EXPECT_EQ(seen, (std::vector<std::string>{"after the post: ShopLayer showing, TrialLayer asked, on stage true",
+    EXPECT_EQ(seen, (std::vector<std::string>{"after the post: MessageLayer showing, TrialLayer asked, on stage true",
                                               "at the end of the handler: FriendLayer asked"}));
     EXPECT_EQ(shownName(), "FriendLayer");
     EXPECT_EQ(KWUC::sharedKWUC()->runningLayer(), "FriendLayer");
@@ -391,7 +391,7 @@ TEST_F(RootLayerTest, ChildrenComeInTheOrderBackgroundBarsScreenAdapter) {
         root->addChild(top, 10);
     };
     // A screen at the default z order (home raises itself above the top bar).
-    KWUC::sharedKWUC()->setDefaultLayer("ShopLayer");
+    KWUC::sharedKWUC()->setDefaultLayer("MessageLayer");
     showRoot();
     EXPECT_EQ(order, std::vector<std::string>{"bars after 1 child(ren), screen out"});
     EXPECT_EQ(KWUC::sharedKWUC()->rootLayer(), root_);
