@@ -181,7 +181,9 @@ TEST_F(ShopLayerTest, TheInfoShowsTheCostsTheTrialPointsAndTheFreeDrawOrItsCount
         page = open();
         EXPECT_EQ(showsFree(), c.free);
         EXPECT_EQ(page->rmbTimerLabel()->getCurTime(), c.seconds);
-        if (!c.timeText.empty()) EXPECT_EQ(page->rmbTimerLabel()->text(), c.timeText);
+        if (!c.timeText.empty()) {
+            EXPECT_EQ(page->rmbTimerLabel()->text(), c.timeText);
+        }
         EXPECT_EQ(page->rmbFreeLabel()->string(), c.freeText);
     }
 }
