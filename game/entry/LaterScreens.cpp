@@ -30,10 +30,10 @@ const RootLayer::ScreenArt kSaleArt = {
 // Rebirth, soul calling.
 
 // Shop, lotteries, recharge.
-#include "game/foundation/ui/NotBuiltLayer.h"
 #include "game/social/ShopBuyLayer.h"
 #include "game/social/ShopDealLayer.h"
 #include "game/social/ShopItemsLayer.h"
+#include "game/social/ShopLayer.h"
 #include "game/social/ShopNavBar.h"
 
 // Bag.
@@ -90,14 +90,6 @@ std::vector<std::string> shopSheetsWith(std::vector<std::string> more) {
     more.insert(more.begin(), kShopPageSheets.begin(), kShopPageSheets.end());
     return more;
 }
-// A shop page that is not built yet: the "not built yet" layer under the
-// shop's tab bar, so that the other shop pages stay one tap away.
-ZTLayer* shopPageNotBuilt(const char* name, int tab) {
-    NotBuiltLayer* page = NotBuiltLayer::layerWithName(name);
-    if (!page) return nullptr;
-    if (ShopNavBar* bar = ShopNavBar::loadWithType(tab, page)) page->addChild(bar);
-    return page;
-}
 
 const std::vector<LaterScreen> kLater = {
     // PvP: the team page, the feud log, the salary.
@@ -138,14 +130,17 @@ const std::vector<LaterScreen> kLater = {
     // Rebirth, soul calling.
 
     // Shop, lotteries, recharge.
-    // The shop's bottom-bar tab keeps the lottery's art with the tab bar's.
-    {"ShopLayer", [] { return shopPageNotBuilt("ShopLayer", ShopNavBar::kLottery); },
+    // The shop's bottom-bar tab keeps the lottery's art (both reveals) with the tab bar's; the card lottery
+    // draws its prices and cards from the tip and middle-card sheets too.
+    {"ShopLayer", [] () -> ZTLayer* { return ShopLayer::layer(); },
      {.sheets = {"LotteryBGLight_Sheet1.plist", "LotteryBGLight_Sheet2.plist", "LotteryBadBook_Sheet.plist",
                  "LotteryBook_Sheet.plist", "LotteryLight_Sheet1.plist", "LotteryLight_Sheet2.plist",
                  "LotteryRedBox_Sheet.plist", "LotteryYellowBox_Sheet.plist", "Shop_Sheet.plist", "RegSel_Sheet.plist",
-                 "RegSelRoleS_Sheet.plist", "RegSelRoleZ_Sheet.plist", "List_Sheet.plist", "Bag_Sheet.plist"},
+                 "RegSelRoleS_Sheet.plist", "RegSelRoleZ_Sheet.plist", "List_Sheet.plist", "Bag_Sheet.plist",
+                 "Tip_Sheet.plist", "MCardFrameSprite_Sheet.plist"},
       .animations = {"LotteryBGLight.plist", "LotteryBGLight2.plist", "LotteryBadBook.plist", "LotteryBook.plist",
-                     "LotteryLight.plist", "LotteryLight2.plist", "LotteryRedBox.plist", "LotteryYellowBox.plist"}}},
+                     "LotteryLight.plist", "LotteryLight2.plist", "LotteryRedBox.plist", "LotteryYellowBox.plist",
+                     "ShopVipBtnWait.plist"}}},
     {"ShopItemsLayer", [] () -> ZTLayer* { return ShopItemsLayer::layer(); },
      {.sheets = shopSheetsWith({"LotteryRedBox_Sheet.plist", "LotteryYellowBox_Sheet.plist",
                                 "BSICardFrameSprite_Sheet.plist"}),

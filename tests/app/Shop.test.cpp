@@ -1,6 +1,6 @@
 // The shop as a player walks it, one headless run of the client per phone
-// screen against the stand-in server: home's shop tab (the card lottery, not
-// built yet, under the shop's tab bar), the item shop, a larger card limit
+// screen against the stand-in server: home's shop tab (the card lottery
+// under the shop's tab bar), the item shop, a larger card limit
 // (its toast), a box of items and its reveal until it is closed, the pop-up
 // for too few spirit stones, the limited exchange with a silver exchange and
 // an offer of trial points the player lacks, and the recharge tab. The scene
@@ -62,7 +62,7 @@ TEST_P(ShopRunTest, FromHomesShopTabThroughTheItemShopItsBoxRevealAndTheLimitedE
         const char* className;
         std::string text;  // a text it shows, "" for none
     } screens[] = {
-        {"lottery-tab", "NotBuiltLayer", ""},
+        {"lottery-tab", "ShopLayer", ""},
         {"lottery-tab", "ShopNavBar", ""},
         {"items", "ShopItemsLayer", "将星扩充"},
         {"items", "GoodsItem", "如意宝箱"},

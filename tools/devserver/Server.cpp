@@ -288,6 +288,7 @@ Server::Server(Settings settings, std::string root, std::vector<std::string> con
         cultivation_.reset();
         shop_.reset();
         pay_.reset();
+        lottery_.reset();
         rebirth_.reset();
         callingBook_.reset();
         sale_.reset();
@@ -847,6 +848,17 @@ void Server::handleGame(Call& call, httplib::Response& response) {
     if (PayBook::handles(call.path)) {
         payload = pay_.answer(call.zone, call.path, call.params, std::move(payload), goods_,
                               [this, &call](const std::string& path) { return fixture(call.zone, path); });
+    }
+    if (Lottery::handles(call.path)) {
+        auto drawn = lottery_.answer(call.zone, call.path, std::move(payload),
+                                     {&goods_, &shop_, &cards_,
+                                      [this, &call](const std::string& path) { return fixture(call.zone, path); },
+                                      static_cast<long long>(std::time(nullptr))});
+        if (const GoodsRefusal* refusal = std::get_if<GoodsRefusal>(&drawn)) {
+            answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
+            return;
+        }
+        payload = std::move(std::get<nlohmann::json>(drawn));
     }
 
     // Bag.

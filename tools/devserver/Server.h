@@ -46,7 +46,7 @@
 // the client's formulas (Cultivation.h), with the strengthening calls; the
 // bag's goods calls on the goods counts above; the item shop and the limited
 // exchange (ShopBook.h); recharges, with the channel kit's "kit/pay" on the
-// account host (PayBook.h); rebirth (Rebirth.h) and soul calls (Calling.h);
+// account host (PayBook.h); the card lottery's draws (Lottery.h); rebirth (Rebirth.h) and soul calls (Calling.h);
 // sale, dissolve and summons (CardSale.h); friends, friend requests and the
 // search by public id (Friends.h); the enemies who beat the player on the
 // ladder, marked when they are friends (PvpFights.h).
@@ -143,6 +143,7 @@
 
 // Shop, lotteries, recharge.
 #include "tools/devserver/PayBook.h"
+#include "tools/devserver/Lottery.h"
 #include "tools/devserver/ShopBook.h"
 
 // Bag.
@@ -270,6 +271,7 @@ private:
     // Shop, lotteries, recharge.
     ShopBook shop_;
     PayBook pay_;
+    Lottery lottery_;
 
     // Bag.
 

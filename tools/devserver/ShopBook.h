@@ -61,6 +61,22 @@ public:
         return answerLocked(book, path, std::move(fixture));
     }
 
+    // The zone's trial points, and taking some of them for another book's
+    // sale (the card lottery): false, nothing taken, when the zone holds fewer.
+    template <class FixtureOf>
+    int pveScore(const std::string& zone, FixtureOf fixtureOf) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return bookOf(zone, fixtureOf("qr/login"), fixtureOf("shop/limitlist")).pveScore;
+    }
+    template <class FixtureOf>
+    bool takePveScore(const std::string& zone, int amount, FixtureOf fixtureOf) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Book& book = bookOf(zone, fixtureOf("qr/login"), fixtureOf("shop/limitlist"));
+        if (amount < 0 || book.pveScore < amount) return false;
+        book.pveScore -= amount;
+        return true;
+    }
+
     // A login's payload with the zone's silver, trial points and limits, once
     // the zone has a book.
     nlohmann::json withPlayer(const std::string& zone, nlohmann::json payload);

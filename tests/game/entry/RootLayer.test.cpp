@@ -339,7 +339,7 @@ TEST_F(RootLayerTest, AScreenWhoseSheetsCannotLoadShowsTheAlertAndTheOldScreenSt
 }
 
 TEST_F(RootLayerTest, AScreensHandlerRunsToItsEndOnAWholeScreenAndTheLastSwitchAskedForComesAtTheEndOfTheEvent) {
-    KWUC::sharedKWUC()->setDefaultLayer("ShopLayer");
+    KWUC::sharedKWUC()->setDefaultLayer("MessageLayer");
     showRoot();
     Ref<ZTLayer> shop = root_->runLayer();
     // A button of the screen: a touch anywhere runs its handler.
@@ -361,7 +361,7 @@ TEST_F(RootLayerTest, AScreensHandlerRunsToItsEndOnAWholeScreenAndTheLastSwitchA
     };
     tap(CGPointMake(160, 240));
 
-    EXPECT_EQ(seen, (std::vector<std::string>{"after the post: ShopLayer showing, TrialLayer asked, on stage true",
+    EXPECT_EQ(seen, (std::vector<std::string>{"after the post: MessageLayer showing, TrialLayer asked, on stage true",
                                               "at the end of the handler: FriendLayer asked"}));
     EXPECT_EQ(shownName(), "FriendLayer");
     EXPECT_EQ(KWUC::sharedKWUC()->runningLayer(), "FriendLayer");
@@ -391,7 +391,7 @@ TEST_F(RootLayerTest, ChildrenComeInTheOrderBackgroundBarsScreenAdapter) {
         root->addChild(top, 10);
     };
     // A screen at the default z order (home raises itself above the top bar).
-    KWUC::sharedKWUC()->setDefaultLayer("ShopLayer");
+    KWUC::sharedKWUC()->setDefaultLayer("MessageLayer");
     showRoot();
     EXPECT_EQ(order, std::vector<std::string>{"bars after 1 child(ren), screen out"});
     EXPECT_EQ(KWUC::sharedKWUC()->rootLayer(), root_);
@@ -499,10 +499,10 @@ TEST_P(RootLayerPicture, SavesTheRootSceneWithANotBuiltScreenAndWithNone) {
         stepFrames(1);
         saveTestShot(fmt::format("root-{}-{}", what, GetParam()), int(pixels.width), int(pixels.height));
     };
-    KWUC::sharedKWUC()->setDefaultLayer("ShopLayer");
+    KWUC::sharedKWUC()->setDefaultLayer("MessageLayer");
     showRoot();
-    ASSERT_EQ(shownName(), "ShopLayer");
-    save("not-built-shop");
+    ASSERT_EQ(shownName(), "MessageLayer");
+    save("not-built-mail");
 
     // Refused below level 15: the background and the toast, no screen.
     KWUC::sharedKWUC()->setUserLevel(14);
