@@ -34,7 +34,6 @@ const RootLayer::ScreenArt kSaleArt = {
 #include "game/social/ShopDealLayer.h"
 #include "game/social/ShopItemsLayer.h"
 #include "game/social/ShopLayer.h"
-#include "game/social/ShopNavBar.h"
 
 // Bag.
 #include "game/cultivation/BagItemPage.h"

@@ -226,7 +226,16 @@ void ShopLayer::lottery2Click(ZTObject*) {
         if (PayAlert* alert = PayAlert::loadWithLayer(requestLayer(), false)) alert->show();
         return;
     }
-    sendDraw(kMoneyPath, "lottery2", &ShopLayer::lottery2Finished);
+    // The tutorial waits for this draw's reveal: a draw that fails, or whose
+    // reply is refused, gives its step back.
+    ZTWeak<ShopLayer> weak(this);
+    GameCall::send(
+        requestLayer(), kMoneyPath, {},
+        [weak](const nlohmann::json& payload) {
+            if (!payload.is_object() || !payload.contains("list")) ScreenServices::shared().tutorialStepFailed();
+            if (Ref<ShopLayer> alive = weak.lock()) alive->lottery2Finished(payload);
+        },
+        {.action = "lottery2", .replyWhenDealtWith = true}, [] { ScreenServices::shared().tutorialStepFailed(); });
     shopLayerEvent(isFree_ ? "MoneyFree" : "MoneyOnce");
     ScreenServices::shared().checkTutorial();
 }
