@@ -42,6 +42,7 @@ const RootLayer::ScreenArt kSaleArt = {
 
 // Friends, enemies, mail.
 #include "game/social/FriendLayer.h"
+#include "game/social/MessageLayer.h"
 
 // Help, settings, binding.
 #include "game/social/HelpBindingLayer.h"
@@ -147,6 +148,16 @@ const std::vector<LaterScreen> kLater = {
     // Friends, enemies, mail.
     // The friend list (its art is the row's: the tab bar and panel load the friend sheet themselves).
     {"FriendLayer", [] () -> ZTLayer* { return FriendLayer::layer(); }, {}},
+    // The mailbox by tab: its rows and tab bar with its figures strip (the
+    // composer loads its own sheets).
+    {"MessageLayer", [] () -> ZTLayer* { return MessageLayer::layerWithAll(); },
+     {.sheets = {"List_Sheet.plist", "Message_Sheet.plist", "HeroList_Sheet.plist"}, .animations = {}}},
+    {"MessageLayerWithSys", [] () -> ZTLayer* { return MessageLayer::layerWithSys(); },
+     {.sheets = {"List_Sheet.plist", "Message_Sheet.plist", "HeroList_Sheet.plist"}, .animations = {}}},
+    {"MessageLayerWithFight", [] () -> ZTLayer* { return MessageLayer::layerWithFight(); },
+     {.sheets = {"List_Sheet.plist", "Message_Sheet.plist", "HeroList_Sheet.plist"}, .animations = {}}},
+    {"MessageLayerWithFriend", [] () -> ZTLayer* { return MessageLayer::layerWithFriend(); },
+     {.sheets = {"List_Sheet.plist", "Message_Sheet.plist", "HeroList_Sheet.plist"}, .animations = {}}},
 
     // Help, settings, binding.
     {"HelpMainLayer", [] () -> ZTLayer* { return HelpMainLayer::layer(); },

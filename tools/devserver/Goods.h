@@ -82,6 +82,16 @@ public:
         return true;
     }
 
+    // Adds spirit stones from another book (a mail attachment); the new total.
+    template <class FixtureOf>
+    int addMoney(const std::string& zone, int amount, FixtureOf fixtureOf) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Book& book = bookOf(zone, fixtureOf("item/allgoods"), fixtureOf("shop/buyitem"), fixtureOf("shop/itemlist"),
+                            fixtureOf("item/usedList"));
+        if (amount > 0) book.money += amount;
+        return book.money;
+    }
+
     // A login's payload with the zone's renamed nick, if any.
     nlohmann::json withNick(const std::string& zone, nlohmann::json payload);
 

@@ -288,6 +288,7 @@ Server::Server(Settings settings, std::string root, std::vector<std::string> con
         callingBook_.reset();
         sale_.reset();
         friends_.reset();
+        mailbox_.reset();
         response.set_content("{\"ok\":true}", "application/json");
     });
     http.Post("/__variants", [this](const httplib::Request& request, httplib::Response& response) {
@@ -835,6 +836,15 @@ void Server::handleGame(Call& call, httplib::Response& response) {
         auto kept = friends_.answer(call.zone, call.path, call.params, std::move(payload),
                                     fixture(call.zone, "friend/list").value_or(nlohmann::json()));
         if (const FriendRefusal* refusal = std::get_if<FriendRefusal>(&kept)) {
+            answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
+            return;
+        }
+        payload = std::move(std::get<nlohmann::json>(kept));
+    }
+    if (MailboxBook::handles(call.path)) {
+        auto kept = mailbox_.answer(call.zone, call.path, call.params, std::move(payload), goods_, shop_,
+                                    [this, &call](const std::string& path) { return fixture(call.zone, path); });
+        if (const MailRefusal* refusal = std::get_if<MailRefusal>(&kept)) {
             answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
             return;
         }

@@ -45,7 +45,8 @@
 // the client's formulas (Cultivation.h), with the strengthening calls; the
 // bag's goods calls on the goods counts above; the item shop and the limited
 // exchange (ShopBook.h); rebirth (Rebirth.h) and soul calls (Calling.h);
-// sale, dissolve and summons (CardSale.h); friends (Friends.h).
+// sale, dissolve and summons (CardSale.h); friends (Friends.h); the mailbox,
+// whose unread letters "system/Radio" reports (Mailbox.h).
 //
 // "notice.html" on a game host (GET; the query, "?ver=N", is not looked at)
 // answers the page fixtures/notice.html as HTML.
@@ -69,7 +70,8 @@
 // player with a PvP team of two cards), "pvp_fighter" (a level-16 player and
 // a ladder whose backgrounds are stage backgrounds), "pvp_lose" (pk/do loses),
 // "rich_player" (a login with 200000 silver), "reborn_ready" (a rebirth
-// ready for its last step).
+// ready for its last step), "new_mail" (three unread letters, which
+// "system/Radio" reports as new mail).
 // A variant may also change how the content host serves every file, with a
 // content.json of its folder: "endless_download" (200 without a length and
 // bytes without end), "trickling_download" (the length announced, then one
@@ -144,6 +146,7 @@
 
 // Friends, enemies, mail.
 #include "tools/devserver/Friends.h"
+#include "tools/devserver/Mailbox.h"
 
 // Help, binding, the adventure hub and its events.
 
@@ -266,6 +269,7 @@ private:
 
     // Friends, enemies, mail.
     FriendsBook friends_;
+    MailboxBook mailbox_;
 
     // Help, binding, the adventure hub and its events.
 
