@@ -434,8 +434,10 @@ TEST_F(RootLayerTest, EveryRowsArtIsInThePackagedResources) {
 TEST_F(RootLayerTest, SwitchingToAScreenLoadsExactlyTheSharedSheetsAndItsRowsSheets) {
     KWUC::sharedKWUC()->setDefaultLayer("UpgradeLayer");
     showRoot();
+    // The barracks last: it leaves the wait overlay of its list on itself
+    // while the loop (no frame, no drained pool) still holds it.
     for (const char* name : {"MainLayer", "TrialLayer", "PvpListLayer", "AdventureLayer", "FriendLayer", "ShopLayer",
-                             "HeroLayer", "MessageLayer"}) {
+                             "MessageLayer", "HeroLayer"}) {
         SCOPED_TRACE(name);
         forgetAllArt();
         post(name);
