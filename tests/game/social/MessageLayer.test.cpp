@@ -104,10 +104,10 @@ protected:
         return out;
     }
     void rule(const char* path, const char* mode, int ms = 0) {
-        json spec = {{"path", path}, {"mode", mode}};
-        if (ms > 0) spec["ms"] = ms;
-        if (std::string(mode) == "error") spec.update({{"c", "MAIL_X"}, {"m", "不行"}});
-        ASSERT_TRUE(server().control(spec)) << spec.dump();
+        json control = {{"path", path}, {"mode", mode}};
+        if (ms > 0) control["ms"] = ms;
+        if (std::string(mode) == "error") control.update({{"c", "MAIL_X"}, {"m", "不行"}});
+        ASSERT_TRUE(server().control(control)) << control.dump();
     }
 
     Ref<MessageLayer> screen_;
