@@ -54,6 +54,7 @@ const RootLayer::ScreenArt kFriendPagesArt = {
     .animations = {},
 };
 }  // namespace
+#include "game/social/MessageLayer.h"
 
 // Help, settings, binding.
 #include "game/social/HelpBindingLayer.h"
@@ -162,6 +163,16 @@ const std::vector<LaterScreen> kLater = {
     {"FriendLayer", [] () -> ZTLayer* { return FriendLayer::layer(); }, {}},
     {"EnemyLayer", [] () -> ZTLayer* { return EnemyLayer::layer(); }, kFriendPagesArt},
     {"FriendAddLayer", [] () -> ZTLayer* { return FriendAddLayer::layer(); }, kFriendPagesArt},
+    // The mailbox by tab: its rows and tab bar with its figures strip (the
+    // composer loads its own sheets).
+    {"MessageLayer", [] () -> ZTLayer* { return MessageLayer::layerWithAll(); },
+     {.sheets = {"List_Sheet.plist", "Message_Sheet.plist", "HeroList_Sheet.plist"}, .animations = {}}},
+    {"MessageLayerWithSys", [] () -> ZTLayer* { return MessageLayer::layerWithSys(); },
+     {.sheets = {"List_Sheet.plist", "Message_Sheet.plist", "HeroList_Sheet.plist"}, .animations = {}}},
+    {"MessageLayerWithFight", [] () -> ZTLayer* { return MessageLayer::layerWithFight(); },
+     {.sheets = {"List_Sheet.plist", "Message_Sheet.plist", "HeroList_Sheet.plist"}, .animations = {}}},
+    {"MessageLayerWithFriend", [] () -> ZTLayer* { return MessageLayer::layerWithFriend(); },
+     {.sheets = {"List_Sheet.plist", "Message_Sheet.plist", "HeroList_Sheet.plist"}, .animations = {}}},
 
     // Help, settings, binding.
     {"HelpMainLayer", [] () -> ZTLayer* { return HelpMainLayer::layer(); },

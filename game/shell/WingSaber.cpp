@@ -1,6 +1,8 @@
 #include "game/shell/WingSaber.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/core/actions/ZTAction.h"
 #include "engine/core/actions/ZTActionInstant.h"
@@ -9,6 +11,7 @@
 #include "engine/core/actions/ZTActionMove.h"
 #include "engine/core/actions/ZTActionShape.h"
 #include "engine/core/base/ZTNotificationCenter.h"
+#include "engine/core/base/ZTWeak.h"
 #include "engine/render/sprites/ZTAnimate.h"
 #include "engine/render/sprites/ZTAnimationCache.h"
 #include "engine/render/labels/ZTLabelTTF.h"
@@ -33,6 +36,12 @@ void loadNewSheet() {
     animations->addAnimationsWithFile("NewEnter.plist");
     animations->addAnimationsWithFile("NewEnd.plist");
     animations->addAnimationsWithFile("NewWait.plist");
+}
+
+// Every notifier made and not closed yet, held weakly, oldest first.
+std::vector<ZTWeak<WingSaber>>& wingSaberRunning() {
+    static std::vector<ZTWeak<WingSaber>> notifiers;
+    return notifiers;
 }
 
 ZTAnimate* animateNamed(const char* name) {
@@ -60,6 +69,8 @@ bool WingSaber::init() {
     wingSaberNumLabel_->setOpacity(0);
 
     enableOneByOneTouches(kTouchPriority, false);
+    std::erase_if(wingSaberRunning(), [](const ZTWeak<WingSaber>& held) { return !held; });
+    wingSaberRunning().emplace_back(this);
     return true;
 }
 
@@ -98,7 +109,10 @@ void WingSaber::fromShop(int) {
 // The friend notifier has no kind of its own: it keeps the first kind, whose
 // tap clears wingSaberMain; the request flag is cleared by the friends
 // screen's marker.
-void WingSaber::fromFriend(int) { flyIn(190, -152, 96, -218, true); }
+void WingSaber::fromFriend(int) {
+    friendNews_ = true;
+    flyIn(190, -152, 96, -218, true);
+}
 
 void WingSaber::fromFriendRe(int) {
     wingSaberType_ = kFriendRe;
@@ -195,7 +209,9 @@ void WingSaber::outAction() {
     }
 
     switch (wingSaberType_) {
-        case kMain: state->setWingSaberMain(false); break;
+        case kMain:
+            if (!friendNews_) state->setWingSaberMain(false);
+            break;
         case kMessage:
             state->setWingSaberMain(false);
             state->setWingSaberMsg(false);
@@ -239,6 +255,8 @@ void WingSaber::close() {
     if (!running_) return;
     running_ = false;
     Ref<WingSaber> keep(this);
+    std::erase_if(wingSaberRunning(),
+                  [this](const ZTWeak<WingSaber>& held) { return !held || held.refersTo(this); });
     wingSaberNumLabel_->setOpacity(0);
     removeAllChildrenWithCleanup(true);
     removeFromParentAndCleanup(true);
@@ -253,4 +271,37 @@ bool WingSaber::ztTouchBegan(ZTTouch* touch, ZTEvent*) {
         return false;
     }
     return true;
+}
+
+std::vector<WingSaber*> WingSaber::runningNotifiers() {
+    std::vector<WingSaber*> found;
+    for (const ZTWeak<WingSaber>& held : wingSaberRunning()) {
+        Ref<WingSaber> saber = held.lock();
+        if (saber && saber->running_) found.push_back(saber.get());
+    }
+    return found;
+}
+
+template <class Which>
+void WingSaber::closeWhere(Which which) {
+    std::vector<Ref<WingSaber>> closing;
+    for (WingSaber* saber : runningNotifiers()) {
+        if (which(*saber)) closing.emplace_back(saber);
+    }
+    for (const Ref<WingSaber>& saber : closing) saber->close();
+}
+
+void WingSaber::clearMailNews() {
+    KWUC* state = KWUC::sharedKWUC();
+    state->setWingSaberMain(false);
+    state->setWingSaberMsg(false);
+    state->setWingSaberMsgNum(0);
+    closeWhere([](const WingSaber& saber) {
+        return saber.wingSaberType_ == kMessage || (saber.wingSaberType_ == kMain && !saber.friendNews_);
+    });
+}
+
+void WingSaber::clearFriendRequestNews() {
+    KWUC::sharedKWUC()->setWingSaberFriendRe(false);
+    closeWhere([](const WingSaber& saber) { return saber.friendNews_ || saber.wingSaberType_ == kFriendRe; });
 }

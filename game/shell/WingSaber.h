@@ -15,9 +15,17 @@
 // the friend requests and the shop are kept in KWUC wingSaberList, which the
 // bottom bar's hide closes.
 //
+// A screen that shows the news clears it through clearMailNews or
+// clearFriendRequestNews: the flags go, and so do the notifiers still standing
+// for that news (a notifier left up after its flag went would open a screen
+// the player has seen, and the next poll would stack a second one on it).
+// The friend notifier's tap clears no flag: the friend-request flag stays for
+// the friends screen's marker, and the mail flag is not the friend's to clear.
+//
 // Main thread only.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/base/Ref.h"
 #include "engine/core/nodes/ZTLayer.h"
@@ -78,6 +86,17 @@ public:
     // Removes the notifier (only while running; a second close does nothing).
     void close();
 
+    // The mailbox was opened: KWUC wingSaberMain and wingSaberMsg NO,
+    // wingSaberMsgNum 0, and the home and message notifiers closed.
+    static void clearMailNews();
+    // The friend requests were seen: KWUC wingSaberFriendRe NO, and the
+    // friend notifier over the bottom bar and the request markers closed.
+    static void clearFriendRequestNews();
+    // The notifiers made and not closed yet, oldest first.
+    static std::vector<WingSaber*> runningNotifiers();
+    // Made by fromFriend (its type is that of the home notifier).
+    bool friendNews() const { return friendNews_; }
+
     bool running() const { return running_; }
     void setRunning(bool running) { running_ = running; }
     int wingSaberType() const { return wingSaberType_; }
@@ -98,6 +117,9 @@ private:
     // centre plus winSizeHFix, the bottom kinds lowered by winSizeHDown.
     void flyIn(float fromX, float fromY, float toX, float toY, bool bottom);
     void runNamedAnimation(const char* name, bool forever);
+    // Closes the running notifiers that `which` picks.
+    template <class Which>
+    static void closeWhere(Which which);
 
     float winSizeH_ = 0;
     float winSizeW_ = 0;
@@ -109,4 +131,5 @@ private:
     bool running_ = true;
     // Set by the first tap: a second tap while it leaves clears nothing twice.
     bool leaving_ = false;
+    bool friendNews_ = false;
 };

@@ -82,7 +82,8 @@ public:
         return true;
     }
 
-    // Adds spirit stones bought for real money (a recharge); answers the new total.
+    // Adds spirit stones bought for real money (a recharge) or sent by another
+    // book (a mail attachment); answers the new total.
     template <class FixtureOf>
     int giveMoney(const std::string& zone, int amount, FixtureOf fixtureOf) {
         std::lock_guard<std::mutex> lock(mutex_);

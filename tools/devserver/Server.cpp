@@ -293,6 +293,7 @@ Server::Server(Settings settings, std::string root, std::vector<std::string> con
         callingBook_.reset();
         sale_.reset();
         friends_.reset();
+        mailbox_.reset();
         // The tutorial.
         tutorial_.reset();
         response.set_content("{\"ok\":true}", "application/json");
@@ -887,6 +888,15 @@ void Server::handleGame(Call& call, httplib::Response& response) {
             return;
         }
         payload = std::move(std::get<nlohmann::json>(page));
+    }
+    if (MailboxBook::handles(call.path)) {
+        auto kept = mailbox_.answer(call.zone, call.path, call.params, std::move(payload), goods_, shop_,
+                                    [this, &call](const std::string& path) { return fixture(call.zone, path); });
+        if (const MailRefusal* refusal = std::get_if<MailRefusal>(&kept)) {
+            answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
+            return;
+        }
+        payload = std::move(std::get<nlohmann::json>(kept));
     }
 
     // Help, binding, the adventure hub and its events.

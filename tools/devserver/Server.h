@@ -46,10 +46,12 @@
 // the client's formulas (Cultivation.h), with the strengthening calls; the
 // bag's goods calls on the goods counts above; the item shop and the limited
 // exchange (ShopBook.h); recharges, with the channel kit's "kit/pay" on the
-// account host (PayBook.h); the card lottery's draws (Lottery.h); rebirth (Rebirth.h) and soul calls (Calling.h);
-// sale, dissolve and summons (CardSale.h); friends, friend requests and the
-// search by public id (Friends.h); the enemies who beat the player on the
-// ladder, marked when they are friends (PvpFights.h).
+// account host (PayBook.h); the card lottery's draws (Lottery.h); rebirth
+// (Rebirth.h) and soul calls (Calling.h); sale, dissolve and summons
+// (CardSale.h); friends, friend requests and the search by public id
+// (Friends.h); the enemies who beat the player on the ladder, marked when
+// they are friends (PvpFights.h); the mailbox, whose unread letters
+// "system/Radio" reports (Mailbox.h).
 //
 // "notice.html" on a game host (GET; the query, "?ver=N", is not looked at)
 // answers the page fixtures/notice.html as HTML.
@@ -73,7 +75,8 @@
 // player with a PvP team of two cards), "pvp_fighter" (a level-16 player and
 // a ladder whose backgrounds are stage backgrounds), "pvp_lose" (pk/do loses),
 // "rich_player" (a login with 200000 silver), "reborn_ready" (a rebirth
-// ready for its last step).
+// ready for its last step), "new_mail" (three unread letters, which
+// "system/Radio" reports as new mail).
 // A variant may also change how the content host serves every file, with a
 // content.json of its folder: "endless_download" (200 without a length and
 // bytes without end), "trickling_download" (the length announced, then one
@@ -150,6 +153,7 @@
 
 // Friends, enemies, mail.
 #include "tools/devserver/Friends.h"
+#include "tools/devserver/Mailbox.h"
 
 // Help, binding, the adventure hub and its events.
 
@@ -277,6 +281,7 @@ private:
 
     // Friends, enemies, mail.
     FriendsBook friends_;
+    MailboxBook mailbox_;
 
     // Help, binding, the adventure hub and its events.
 

@@ -77,6 +77,15 @@ public:
         return true;
     }
 
+    // Adds silver from another book (a mail attachment); the new total.
+    template <class FixtureOf>
+    int addGold(const std::string& zone, int amount, FixtureOf fixtureOf) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Book& book = bookOf(zone, fixtureOf("qr/login"), fixtureOf("shop/limitlist"));
+        if (amount > 0) book.gold += amount;
+        return book.gold;
+    }
+
     // A login's payload with the zone's silver, trial points and limits, once
     // the zone has a book.
     nlohmann::json withPlayer(const std::string& zone, nlohmann::json payload);

@@ -101,6 +101,7 @@ protected:
         }
         if (name.rfind("selectItemWith", 0) == 0) return "SelectItemCard";
         if (name.starts_with("StrengthenLayer")) return "StrengthenLayer";  // one screen in three kinds
+        if (name.starts_with("MessageLayer")) return "MessageLayer";  // one screen in four tabs
         if (name.starts_with("selectPv") || name.starts_with("selectWith")) return "SelectRoleCard";
         return name;
     }
@@ -433,8 +434,10 @@ TEST_F(RootLayerTest, EveryRowsArtIsInThePackagedResources) {
 TEST_F(RootLayerTest, SwitchingToAScreenLoadsExactlyTheSharedSheetsAndItsRowsSheets) {
     KWUC::sharedKWUC()->setDefaultLayer("UpgradeLayer");
     showRoot();
+    // The barracks last: it leaves the wait overlay of its list on itself
+    // while the loop (no frame, no drained pool) still holds it.
     for (const char* name : {"MainLayer", "TrialLayer", "PvpListLayer", "AdventureLayer", "FriendLayer", "ShopLayer",
-                             "HeroLayer", "MessageLayer"}) {
+                             "MessageLayer", "HeroLayer"}) {
         SCOPED_TRACE(name);
         forgetAllArt();
         post(name);
@@ -483,7 +486,7 @@ TEST(RootLayerTable, EveryNameOfTheTableIsListedOnceAndNotBuiltScreensAreListed)
     }
     const std::vector<std::string> notBuilt = RootLayer::notBuiltScreens();
     EXPECT_EQ(std::find(notBuilt.begin(), notBuilt.end(), "MainLayer"), notBuilt.end()) << "home is built";
-    EXPECT_NE(std::find(notBuilt.begin(), notBuilt.end(), "MessageLayer"), notBuilt.end());
+    EXPECT_NE(std::find(notBuilt.begin(), notBuilt.end(), "towerTrialLayer"), notBuilt.end());
     EXPECT_EQ(RootLayer::findScreen("FightLayer"), nullptr);
 }
 

@@ -120,4 +120,66 @@ TEST_F(WingSaberTest, AnAdventureMarkerTapCountsTheAdventureNewsDown) {
     }
 }
 
+// The friend notifier flies in over the friends tab; its tap sends it away
+// and reaches the tab, which opens the friends screen, and clears no flag:
+// the request flag stays for the friends screen's marker, and the mail news
+// is not the friend's to clear.
+TEST_F(WingSaberTest, TheFriendNotifierOpensTheFriendsThroughItsTabAndClearsNoFlag) {
+    BottomBar::sharedBottomBar()->load(root_.get());
+    KWUC* state = KWUC::sharedKWUC();
+    state->setWingSaberFriendRe(true);
+    state->setWingSaberMain(true);
+    Ref<WingSaber> saber = launch(&WingSaber::fromFriend, 1);
+    EXPECT_EQ(saber->wingSaberType(), WingSaber::kMain);
+    EXPECT_TRUE(saber->friendNews());
+    stepSeconds(4.5);
+    EXPECT_FLOAT_EQ(saber->wingSaberSprite()->position().x, 160 + 96);
+    EXPECT_FLOAT_EQ(saber->wingSaberSprite()->position().y, 23);
+    tap(swordPoint(saber.get()));
+    EXPECT_EQ(probe_->names, std::vector<std::string>{"FriendLayer"});
+    EXPECT_TRUE(state->wingSaberFriendRe());
+    EXPECT_TRUE(state->wingSaberMain());
+    stepSeconds(0.65);
+    EXPECT_FALSE(saber->running());
+}
+
+// The screens that show the news clear it with the notifiers standing for
+// it: the mailbox the home and message notifiers, the friend requests the
+// friend notifier and the request marker. Other notifiers stay.
+TEST_F(WingSaberTest, ClearingNewsClosesTheNotifiersOfThatNewsOnly) {
+    for (WingSaber* left : WingSaber::runningNotifiers()) left->close();
+    KWUC* state = KWUC::sharedKWUC();
+    state->setWingSaberMain(true);
+    state->setWingSaberMsg(true);
+    state->setWingSaberMsgNum(4);
+    state->setWingSaberFriendRe(true);
+    state->setWingSaberShop(true);
+    Ref<WingSaber> home = launch(&WingSaber::msgFromMain, 4);
+    Ref<WingSaber> message = launch(&WingSaber::msgFromAny, 4);
+    Ref<WingSaber> friendNews = launch(&WingSaber::fromFriend, 1);
+    Ref<WingSaber> marker = launch(&WingSaber::fromFriendRe, 1);
+    Ref<WingSaber> shop = launch(&WingSaber::fromShop, 1);
+    EXPECT_EQ(WingSaber::runningNotifiers().size(), 5u);
+
+    WingSaber::clearMailNews();
+    EXPECT_FALSE(state->wingSaberMain());
+    EXPECT_FALSE(state->wingSaberMsg());
+    EXPECT_EQ(state->wingSaberMsgNum(), 0);
+    EXPECT_FALSE(home->running());
+    EXPECT_FALSE(message->running());
+    EXPECT_TRUE(friendNews->running());
+    EXPECT_TRUE(state->wingSaberFriendRe());
+
+    WingSaber::clearFriendRequestNews();
+    EXPECT_FALSE(state->wingSaberFriendRe());
+    EXPECT_FALSE(friendNews->running());
+    EXPECT_FALSE(marker->running());
+    EXPECT_EQ(marker->parent(), nullptr);
+    EXPECT_TRUE(shop->running());
+    EXPECT_TRUE(state->wingSaberShop());
+    EXPECT_EQ(WingSaber::runningNotifiers(), std::vector<WingSaber*>{shop.get()});
+    shop->close();
+    EXPECT_TRUE(WingSaber::runningNotifiers().empty());
+}
+
 }  // namespace
