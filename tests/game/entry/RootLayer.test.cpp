@@ -340,7 +340,7 @@ TEST_F(RootLayerTest, AScreenWhoseSheetsCannotLoadShowsTheAlertAndTheOldScreenSt
 }
 
 TEST_F(RootLayerTest, AScreensHandlerRunsToItsEndOnAWholeScreenAndTheLastSwitchAskedForComesAtTheEndOfTheEvent) {
-    KWUC::sharedKWUC()->setDefaultLayer("MessageLayer");
+    KWUC::sharedKWUC()->setDefaultLayer("towerTrialLayer");
     showRoot();
     Ref<ZTLayer> shop = root_->runLayer();
     // A button of the screen: a touch anywhere runs its handler.
@@ -362,7 +362,7 @@ TEST_F(RootLayerTest, AScreensHandlerRunsToItsEndOnAWholeScreenAndTheLastSwitchA
     };
     tap(CGPointMake(160, 240));
 
-    EXPECT_EQ(seen, (std::vector<std::string>{"after the post: MessageLayer showing, TrialLayer asked, on stage true",
+    EXPECT_EQ(seen, (std::vector<std::string>{"after the post: towerTrialLayer showing, TrialLayer asked, on stage true",
                                               "at the end of the handler: FriendLayer asked"}));
     EXPECT_EQ(shownName(), "FriendLayer");
     EXPECT_EQ(KWUC::sharedKWUC()->runningLayer(), "FriendLayer");
@@ -392,7 +392,7 @@ TEST_F(RootLayerTest, ChildrenComeInTheOrderBackgroundBarsScreenAdapter) {
         root->addChild(top, 10);
     };
     // A screen at the default z order (home raises itself above the top bar).
-    KWUC::sharedKWUC()->setDefaultLayer("MessageLayer");
+    KWUC::sharedKWUC()->setDefaultLayer("towerTrialLayer");
     showRoot();
     EXPECT_EQ(order, std::vector<std::string>{"bars after 1 child(ren), screen out"});
     EXPECT_EQ(KWUC::sharedKWUC()->rootLayer(), root_);
@@ -502,10 +502,10 @@ TEST_P(RootLayerPicture, SavesTheRootSceneWithANotBuiltScreenAndWithNone) {
         stepFrames(1);
         saveTestShot(fmt::format("root-{}-{}", what, GetParam()), int(pixels.width), int(pixels.height));
     };
-    KWUC::sharedKWUC()->setDefaultLayer("MessageLayer");
+    KWUC::sharedKWUC()->setDefaultLayer("towerTrialLayer");
     showRoot();
-    ASSERT_EQ(shownName(), "MessageLayer");
-    save("not-built-mail");
+    ASSERT_EQ(shownName(), "towerTrialLayer");
+    save("not-built-tower");
 
     // Refused below level 15: the background and the toast, no screen.
     KWUC::sharedKWUC()->setUserLevel(14);
