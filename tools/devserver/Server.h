@@ -45,7 +45,9 @@
 // the client's formulas (Cultivation.h), with the strengthening calls; the
 // bag's goods calls on the goods counts above; the item shop and the limited
 // exchange (ShopBook.h); rebirth (Rebirth.h) and soul calls (Calling.h);
-// sale, dissolve and summons (CardSale.h); friends (Friends.h).
+// sale, dissolve and summons (CardSale.h); friends (Friends.h); the tasks,
+// fishing and goddess worship (Events.h), whose catches the goods book eats
+// or packs.
 //
 // "notice.html" on a game host (GET; the query, "?ver=N", is not looked at)
 // answers the page fixtures/notice.html as HTML.
@@ -146,6 +148,7 @@
 #include "tools/devserver/Friends.h"
 
 // Help, binding, the adventure hub and its events.
+#include "tools/devserver/Events.h"
 
 #include <nlohmann/json.hpp>
 
@@ -268,6 +271,7 @@ private:
     FriendsBook friends_;
 
     // Help, binding, the adventure hub and its events.
+    EventsBook events_;
 
     nlohmann::json log_ = nlohmann::json::array();
     long long seq_ = 0;
