@@ -109,7 +109,7 @@ TEST_F(FisherPageTest, TheInfoReplySetsTheButtonTheCountdownAndAWaitingCatch) {
         if (c.shown) EXPECT_EQ(timerText(), c.shown);
         EXPECT_NE(nodeWithText(FisherLayer::kNoonText), nullptr);
         EXPECT_NE(nodeWithText(FisherLayer::kDuskText), nullptr);
-        EXPECT_NE(nodeWithText("每日12点至13点、18点至19点可以钓鱼，鱼可补充精力"), nullptr) << "the event's intro";
+        EXPECT_NE(nodeWithText("垂钓可补充精力"), nullptr) << "the event's intro";
         EXPECT_EQ(tip()->running(), c.dialog);
         if (c.dialog) EXPECT_EQ(tip()->parentLayer(), page);
         tip()->close();
