@@ -68,7 +68,11 @@ void RewardLayer::showPage(const nlohmann::json& entries) {
     cleanItemList();
     const nlohmann::json records =
         SqlMan::sharedSqlMan()->getTaskRows(entries.is_array() ? entries : nlohmann::json::array());
-    contentHeight_ = std::max(kRowPitch * static_cast<float>(records.size()), kMinContentH);
+    // At least the list's height on the 4-inch screen, so that a short list starts at the top of its
+    // area rather than under an empty band.
+    const float fix = Helper::sharedHelper()->winSizeHFix();
+    const float fill = fix > 1 ? kScrollH + 2 * fix : 0;
+    contentHeight_ = std::max({kRowPitch * static_cast<float>(records.size()), kMinContentH, fill});
     ScrollMan* scroller = ScrollMan::sharedScrollMan();
     scroller->setContentHeight(contentHeight_, true);
     VKScrollView* view = scroller->scrollView();

@@ -8,7 +8,8 @@
 // "f_gold") or the premium currency (type 7, "f_money") in the top bar over
 // 2 s, says "已成功领取奖励！" and asks for the list again, which comes back
 // at the scroll place it had (the first list, and every list during the
-// tutorial, at its top).
+// tutorial, at its top). The list's content is 86 points a row, at least 304
+// (on the 4-inch screen at least the list's own height).
 //
 // Requests put their wait overlay (still for the list, animated for a claim)
 // and alerts on KWUC rootLayer (the page itself when there is none), which

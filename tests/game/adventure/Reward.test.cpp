@@ -227,6 +227,25 @@ TEST_P(RewardShotTest, TheTaskListAsAPlayerSeesIt) {
     open();
     stepFrames(1);
     saveShot("tasks");
+    page_->removeFromParentAndCleanup(true);
+
+    // Two tasks start at the top of the list's area on either screen.
+    ASSERT_TRUE(server().control(
+        {{"path", RewardLayer::kListPath},
+         {"mode", "ok"},
+         {"merge",
+          {{"list", json::array({{{"f_id", "1"}, {"f_cur", "5"}, {"f_need", "5"}, {"f_ret", "1"}},
+                                 {{"f_id", "4"}, {"f_cur", "2"}, {"f_need", "4"}, {"f_ret", "0"}}})}}}}));
+    RewardLayer* page = open();
+    const float viewH = ScrollMan::sharedScrollMan()->scrollView()->viewSize().height;
+    if (GetParam() == "iphone4") {
+        EXPECT_EQ(page->contentHeight(), RewardLayer::kMinContentH);
+    } else {
+        EXPECT_EQ(page->contentHeight(), viewH);
+    }
+    EXPECT_EQ(offset().y, viewH - page->contentHeight()) << "at the top";
+    stepFrames(1);
+    saveShot("tasks-short");
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, RewardShotTest, ::testing::Values("iphone4", "iphone5"));
