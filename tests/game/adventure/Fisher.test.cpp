@@ -106,12 +106,16 @@ TEST_F(FisherPageTest, TheInfoReplySetsTheButtonTheCountdownAndAWaitingCatch) {
         EXPECT_EQ(buttonOn(), c.on);
         EXPECT_EQ(page->canGetFish(), c.on);
         EXPECT_EQ(timerShown(), c.shown != nullptr);
-        if (c.shown) EXPECT_EQ(timerText(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(timerText(), c.shown);
+        }
         EXPECT_NE(nodeWithText(FisherLayer::kNoonText), nullptr);
         EXPECT_NE(nodeWithText(FisherLayer::kDuskText), nullptr);
         EXPECT_NE(nodeWithText("垂钓可补充精力"), nullptr) << "the event's intro";
         EXPECT_EQ(tip()->running(), c.dialog);
-        if (c.dialog) EXPECT_EQ(tip()->parentLayer(), page);
+        if (c.dialog) {
+            EXPECT_EQ(tip()->parentLayer(), page);
+        }
         tip()->close();
         page_->removeFromParentAndCleanup(true);
     }

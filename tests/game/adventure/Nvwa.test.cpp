@@ -153,20 +153,23 @@ TEST_F(NvwaPageTest, TheRunNamesThreeOrFiveDaysAndAVisitWithoutPrizesRevealsNoth
 
 TEST_F(NvwaPageTest, EachPrizeKindHasItsIconAndAKindOutsideZeroToEightNoReveal) {
     open();
-    struct Kind {
+    struct PrizeKind {
         int type;
         int id;
         bool icon;
         bool broken;
     };
-    const Kind kinds[] = {{0, 201, true, false}, {1, 1, true, false},    {2, 1, true, false},    {3, 201, true, true},
-                          {4, 1, true, true},    {5, 1, true, true},     {6, 1, true, false},    {7, 0, true, false},
-                          {8, 0, true, false},   {9, 201, false, false}, {-1, 201, false, false}};
-    for (const Kind& k : kinds) {
+    const PrizeKind kinds[] = {{0, 201, true, false},  {1, 1, true, false},    {2, 1, true, false},
+                               {3, 201, true, true},   {4, 1, true, true},     {5, 1, true, true},
+                               {6, 1, true, false},    {7, 0, true, false},    {8, 0, true, false},
+                               {9, 201, false, false}, {-1, 201, false, false}};
+    for (const PrizeKind& k : kinds) {
         const json prize = {{"f_type", std::to_string(k.type)}, {"f_id", std::to_string(k.id)}, {"f_count", "2"}};
         Ref<MiniCard> icon(NvwaLayer::getCardWithType(prize));
         EXPECT_EQ(icon != nullptr, k.icon) << k.type;
-        if (icon) EXPECT_EQ(icon->isBroken(), k.broken) << k.type;
+        if (icon) {
+            EXPECT_EQ(icon->isBroken(), k.broken) << k.type;
+        }
         page_->showPrize(prize);
         EXPECT_EQ(page_->getPrize(), k.icon) << k.type;
         EXPECT_EQ(page_->showPrizeLayer() != nullptr, k.icon) << k.type;
