@@ -4,6 +4,9 @@
 
 #include "engine/render/sprites/ZTSprite.h"
 #include "game/adventure/CallingLayer.h"
+#include "game/adventure/FisherLayer.h"
+#include "game/adventure/NvwaLayer.h"
+#include "game/adventure/RewardLayer.h"
 #include "game/cultivation/RebornLayer.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/json/JsonValue.h"
@@ -11,7 +14,6 @@
 #include "game/foundation/sound/SoundController.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
-#include "game/foundation/ui/NotBuiltLayer.h"
 #include "game/foundation/ui/FoundationUI.h"
 #include "game/foundation/ui/ScreenKit.h"
 
@@ -123,10 +125,11 @@ const char* AdventureLayer::pageName(int entryId) {
 
 ZTLayer* AdventureLayer::pageOf(int entryId) {
     switch (entryId) {
+        case 2: return FisherLayer::layer();
+        case 3: return NvwaLayer::layer();
         case 4: return CallingLayer::layer();
         case 5: return RebornLayer::layer();
-        // The task list, fishing and the goddess worship are not built yet.
-        default: return NotBuiltLayer::layerWithName(pageName(entryId));
+        default: return RewardLayer::layer();
     }
 }
 

@@ -3,11 +3,11 @@
 // top a strip of entry buttons (AdventureMenuItem), one per activity that
 // "activity/headerInfo" reports open, in the reply's order; below it exactly
 // one embedded page, that of the chosen entry:
-//   1 the task list, 2 fishing, 3 goddess worship, 4 soul calling
-//   (CallingLayer), 5 rebirth (RebornLayer); any other id the task list.
+//   1 the task list (RewardLayer), 2 fishing (FisherLayer), 3 goddess
+//   worship (NvwaLayer), 4 soul calling (CallingLayer), 5 rebirth
+//   (RebornLayer); any other id the task list.
 // A page is made with its own factory, builds itself and sends its own first
-// request; pages that do not exist yet show the "not built yet" layer with
-// their class's name. The page comes only once the entry list has arrived.
+// request. The page comes only once the entry list has arrived.
 //
 // The first page is KWUC defaultAdventure's; when the list holds that entry
 // defaultAdventure goes back to 1, so the next visit opens on the tasks

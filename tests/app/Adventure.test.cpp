@@ -1,6 +1,6 @@
 // The adventure hub as a player walks it, one headless run of the client per
 // phone screen against the stand-in server: from home the adventure tab
-// opens the hub on the task list (not built yet); the rebirth entry, five
+// opens the hub on the task list; the rebirth entry, five
 // rounds each with a card chosen in the picker and offered, the maid's
 // prompt declined and the reborn cards flying out; then the soul-calling
 // entry, a card chosen, a call and its reveal, dismissed. The scene trees,
@@ -66,13 +66,12 @@ TEST_P(AdventureRunTest, FromHomeThroughTheHubToFiveRoundsOfRebirthAndASoulCall)
     keepShots("adventure-shots", device);
     ASSERT_EQ(result.status, 0) << result.output;
 
-    // The hub: five entries, the task list not built yet.
+    // The hub: five entries, the task list.
     EXPECT_TRUE(shows("hub", "AdventureLayer")) << tree("hub").dump(1);
-    EXPECT_TRUE(shows("hub", "NotBuiltLayer"));
-    EXPECT_TRUE(shows("hub", "ZTLabelTTF", "RewardLayer — not built yet"));
+    EXPECT_TRUE(shows("hub", "RewardLayer"));
     EXPECT_EQ(requestsOf("activity/headerInfo").size(), 1u);
 
-    EXPECT_TRUE(shows("strip-dragged", "NotBuiltLayer")) << "a drag switches nothing";
+    EXPECT_TRUE(shows("strip-dragged", "RewardLayer")) << "a drag switches nothing";
 
     // Rebirth: five rounds of the first card of the picker, the maid, the reborn cards.
     EXPECT_TRUE(shows("reborn", "RebornLayer")) << tree("reborn").dump(1);

@@ -219,6 +219,12 @@ nlohmann::json GoodsBook::withNick(const std::string& zone, nlohmann::json paylo
     return payload;
 }
 
+void GoodsBook::newCatch(const std::string& zone) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = books_.find(zone);
+    if (found != books_.end()) found->second.fishDealt = false;
+}
+
 void GoodsBook::reset() {
     std::lock_guard<std::mutex> lock(mutex_);
     books_.clear();

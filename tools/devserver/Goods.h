@@ -93,6 +93,9 @@ public:
         return book.money;
     }
 
+    // A new catch of the fishing event: its fish may be eaten or packed once.
+    void newCatch(const std::string& zone);
+
     // A login's payload with the zone's renamed nick, if any.
     nlohmann::json withNick(const std::string& zone, nlohmann::json payload);
 

@@ -294,6 +294,7 @@ Server::Server(Settings settings, std::string root, std::vector<std::string> con
         sale_.reset();
         friends_.reset();
         mailbox_.reset();
+        events_.reset();
         // The tutorial.
         tutorial_.reset();
         response.set_content("{\"ok\":true}", "application/json");
@@ -900,6 +901,18 @@ void Server::handleGame(Call& call, httplib::Response& response) {
     }
 
     // Help, binding, the adventure hub and its events.
+    if (EventsBook::handles(call.path)) {
+        auto kept = events_.answer(call.zone, call.path, call.params, std::move(payload),
+                                   [this, &call](const std::string& path) { return fixture(call.zone, path); });
+        if (const EventRefusal* refusal = std::get_if<EventRefusal>(&kept)) {
+            answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
+            return;
+        }
+        payload = std::move(std::get<nlohmann::json>(kept));
+        // The goods book eats or packs the new catch once.
+        if (EventsBook::isCatch(call.path)) goods_.newCatch(call.zone);
+    }
+    if (call.path == "activity/eatfish" || call.path == "activity/packfish") events_.fishDealt(call.zone);
 
     // The tutorial.
     if (TutorialBook::handles(call.path)) {

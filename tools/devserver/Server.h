@@ -51,7 +51,8 @@
 // (CardSale.h); friends, friend requests and the search by public id
 // (Friends.h); the enemies who beat the player on the ladder, marked when
 // they are friends (PvpFights.h); the mailbox, whose unread letters
-// "system/Radio" reports (Mailbox.h).
+// "system/Radio" reports (Mailbox.h); the tasks, fishing and goddess worship (Events.h),
+// whose catches the goods book eats or packs.
 //
 // "notice.html" on a game host (GET; the query, "?ver=N", is not looked at)
 // answers the page fixtures/notice.html as HTML.
@@ -156,6 +157,7 @@
 #include "tools/devserver/Mailbox.h"
 
 // Help, binding, the adventure hub and its events.
+#include "tools/devserver/Events.h"
 
 // The tutorial.
 #include "tools/devserver/Tutorial.h"
@@ -284,6 +286,7 @@ private:
     MailboxBook mailbox_;
 
     // Help, binding, the adventure hub and its events.
+    EventsBook events_;
 
     // The tutorial.
     TutorialBook tutorial_;

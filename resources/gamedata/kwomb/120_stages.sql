@@ -77,7 +77,7 @@ INSERT INTO t_activity_stage_list (f_id, f_camp, f_order, f_stage_id, f_name, f_
 
 INSERT INTO t_adventure (f_id, f_order, f_type, f_need_level, f_name, f_intro, f_menu_off, f_menu_on, f_url) VALUES
     (1, 1, 1, 1, '每日任务', '完成任务领取丰厚奖励', 'AdventureTaskOff', 'AdventureTaskOn', ''),
-    (2, 2, 2, 5, '午间垂钓', '每日12点至13点、18点至19点可以钓鱼，鱼可补充精力', 'AdventureFishOff', 'AdventureFishOn', ''),
+    (2, 2, 2, 5, '午间垂钓', '垂钓可补充精力', 'AdventureFishOff', 'AdventureFishOn', ''),
     (3, 3, 3, 10, '女娲祭拜', '连续祭拜女娲娘娘可获得珍贵奖励', 'AdventureNvwaOff', 'AdventureNvwaOn', ''),
     (4, 4, 4, 15, '召唤魂魄', '选择一名五星将召唤其魂魄，集齐即可招募', 'AdventureCallOff', 'AdventureCallOn', ''),
     (5, 5, 5, 20, '灵珠转世', '献上将星，五轮之后灵珠子转世', 'AdventureRebornOff', 'AdventureRebornOn', '');

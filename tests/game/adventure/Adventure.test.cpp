@@ -18,9 +18,10 @@
 #include "game/adventure/AdventureLayer.h"
 #include "game/adventure/AdventureMenuItem.h"
 #include "game/adventure/CallingLayer.h"
+#include "game/adventure/FisherLayer.h"
+#include "game/adventure/NvwaLayer.h"
 #include "game/cultivation/RebornLayer.h"
 #include "game/foundation/state/KWUC.h"
-#include "game/foundation/ui/NotBuiltLayer.h"
 #include "game/shell/WingSaber.h"
 #include "platform/bundle/Bundle.h"
 #include "tests/game/shell/FixturePlayer.h"
@@ -88,9 +89,7 @@ protected:
     // The class name of the page on show ("" when none).
     std::string pageName() const {
         ZTLayer* page = hub_->runLayer();
-        if (!page) return "";
-        if (auto* notBuilt = dynamic_cast<NotBuiltLayer*>(page)) return notBuilt->screenName();
-        return page->className();
+        return page ? page->className() : "";
     }
 
     Ref<AdventureLayer> hub_;
@@ -127,7 +126,7 @@ TEST_F(AdventureHubTest, TheStripHasOneButtonPerKnownEntryAndItsWidthByTheirNumb
 TEST_F(AdventureHubTest, ThePageOfTheChosenEntryComesWithTheListAndEachTapBuildsItAnew) {
     AdventureLayer* hub = open();
     EXPECT_EQ(KWUC::sharedKWUC()->parentLayer(), hub);
-    EXPECT_EQ(pageName(), "RewardLayer") << "the tasks by default, not built yet";
+    EXPECT_EQ(pageName(), "RewardLayer") << "the tasks by default";
     EXPECT_FALSE(hub->bgMask()->isVisible()) << "the task list shows without the mask";
     EXPECT_EQ(hub->navInfoDict().value("f_id", ""), "1");
 
@@ -163,7 +162,11 @@ TEST_F(AdventureHubTest, ThePageOfTheChosenEntryComesWithTheListAndEachTapBuilds
         tap(centreOf(button(id)->adventureItem()));
         EXPECT_EQ(pageName(), name);
         EXPECT_TRUE(hub->bgMask()->isVisible()) << name;
+        ASSERT_TRUE(settle());
+        advance(0.7);
     }
+    EXPECT_EQ(requestsOf(NvwaLayer::kInfoPath).size(), 1u);
+    EXPECT_EQ(requestsOf(FisherLayer::kInfoPath).size(), 1u);
     EXPECT_EQ(findAll<RebornLayer>().size(), 0u) << "one page at a time";
     EXPECT_EQ(findAll<CallingLayer>().size(), 0u);
 
