@@ -13,6 +13,7 @@
 #include "game/foundation/ui/ScreenKit.h"
 #include "game/foundation/ui/ScrollMan.h"
 #include "game/foundation/ui/VKScrollView.h"
+#include "game/shell/ScreenServices.h"
 #include "game/shell/TopBar.h"
 
 namespace {
@@ -95,6 +96,8 @@ void RewardLayer::showPage(const nlohmann::json& entries) {
     // every list during the tutorial) stays at its top, a list after a claim goes back to its place.
     if (KWUC::sharedKWUC()->needTeach() == 1) scroller->setContentOffsetGoTop();
     scroller->setContentOffset(curListPoint_);
+    // A tutorial lesson waiting for the task list goes on.
+    ScreenServices::shared().checkTutorial();
 }
 
 void RewardLayer::prizeClick(RewardItem* row) {
