@@ -149,9 +149,11 @@ TEST_F(GameScreensTest, TheTutorialReportsReachTheOverlay) {
     KWUC* state = KWUC::sharedKWUC();
     state->setUserEmail("teacher@kwomb.test");
     ASSERT_TRUE(UserMan::sharedUserMan()->userLogin());
+    // The tutorial starts once the root scene stands, so that only this
+    // test's reports move it.
+    showRootScene();
     ASSERT_TRUE(UserMan::sharedUserMan()->setLesson(0));
     state->setNeedTeach(1);
-    showRootScene();
     state->setRunningLayer("MainLayer");
     Teacher* teacher = Teacher::sharedTeacher();
 
