@@ -281,6 +281,8 @@ TEST_F(EnemyListTest, RepliesToAPageThatIsGoneAreDropped) {
     Ref<EnemyLayer> held = page_;
     ZTSprite* button = nodeShowing("ButtonAvengeOff", held->itemList()[0].get());
     ASSERT_NE(button, nullptr);
+    // The check's reply is held back, so that it cannot come while the tap's frames run.
+    ASSERT_TRUE(server().control({{"path", EnemyLayer::kCheckPath}, {"mode", "delay"}, {"ms", 400}, {"count", 1}}));
     tap(centreOf(button));
     held->removeFromParentAndCleanup(true);
     page_ = nullptr;

@@ -323,6 +323,8 @@ TEST_F(FriendAddTest, RepliesToAScreenThatIsGoneAreDropped) {
     Ref<FriendAddLayer> held = screen_;
     ZTSprite* button = nodeShowing("ButtonFriendYesOff", held->itemList()[0].get());
     ASSERT_NE(button, nullptr);
+    // The reply is held back, so that it cannot come while the tap's frames run.
+    ASSERT_TRUE(server().control({{"path", FriendAddLayer::kAddPath}, {"mode", "delay"}, {"ms", 400}, {"count", 1}}));
     tap(centreOf(button));
     held->removeFromParentAndCleanup(true);
     screen_ = nullptr;
