@@ -336,15 +336,15 @@ protected:
     }
 
     // ---- Pixels and screenshots
-    // The pixel drawn last at a GL point (content scale 2).
-    Pixel pixelAt(CGPoint point) const {
-        glBindFramebuffer(GL_FRAMEBUFFER, view_->renderer()->defaultFrameBuffer());
+    // The pixel at a GL point (content scale 2) of the scene as it stands.
+    Pixel pixelAt(CGPoint point) {
+        drawNow();
         Pixel pixel{};
         EXPECT_TRUE(readPixelRGBA(int(std::floor(point.x * 2)), int(std::floor(point.y * 2)), pixel.data()));
         return pixel;
     }
     // The pixel at the point has the colour, each channel within the tolerance.
-    void expectColourAt(CGPoint point, ztColor3B colour, int tolerance = 6) const {
+    void expectColourAt(CGPoint point, ztColor3B colour, int tolerance = 6) {
         const Pixel p = pixelAt(point);
         const auto near = [tolerance](int a, int b) { return std::abs(a - b) <= tolerance; };
         EXPECT_TRUE(near(p[0], colour.r) && near(p[1], colour.g) && near(p[2], colour.b))
@@ -355,14 +355,14 @@ protected:
     // with a mark at the top left and its name in the middle: the sprite is
     // drawn at its place when a point inside its bottom-right part (a
     // fraction of its size in from the corner) has the frame's colour.
-    void expectFrameDrawn(ZTNode* node, ztColor3B colour, float inX = 0.12f, float inY = 0.15f) const {
+    void expectFrameDrawn(ZTNode* node, ztColor3B colour, float inX = 0.12f, float inY = 0.15f) {
         ASSERT_NE(node, nullptr);
         const CGSize size = node->contentSize();
         expectColourAt(node->convertToWorldSpace(CGPointMake(size.width * (1 - inX), size.height * inY)), colour);
     }
-    // Saves the frame drawn last as <name>-<profile>.png in the tests' shots folder.
+    // Saves the scene as it stands as <name>-<profile>.png in the tests' shots folder.
     void saveShot(const std::string& name) {
-        glBindFramebuffer(GL_FRAMEBUFFER, view_->renderer()->defaultFrameBuffer());
+        drawNow();
         saveTestShot(name + "-" + profileKey(), surface_->drawableWidth(), surface_->drawableHeight());
     }
 

@@ -25,6 +25,12 @@ namespace {
 
 class EvolveLayerTest : public UpgradeScreenTest {
 protected:
+    // The sequences are timed from the reply: each reply is delivered before
+    // the frame after its request, as the headless client does, whatever the
+    // machine's speed.
+    EvolveLayerTest() {
+        beforeEachFrame_ = [this] { settle(); };
+    }
     EvolveLayer* openEvolve(const char* playerCardId, int systemCardId, int level) {
         KWUC::sharedKWUC()->setCacheEvolveDict(cardRecord(playerCardId, systemCardId, level, 0));
         EvolveLayer* screen = EvolveLayer::layer();

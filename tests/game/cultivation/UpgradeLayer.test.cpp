@@ -25,6 +25,12 @@ namespace {
 
 class UpgradeLayerTest : public UpgradeScreenTest {
 protected:
+    // The sequences are timed from the reply: each reply is delivered before
+    // the frame after its request, as the headless client does, whatever the
+    // machine's speed.
+    UpgradeLayerTest() {
+        beforeEachFrame_ = [this] { settle(); };
+    }
     // The master 10000501 (level 5 at its threshold, 380) and the eaten cards' hand-over.
     void handOver(const std::vector<std::pair<const char*, int>>& eaten, float getExp) {
         KWUC* kwuc = KWUC::sharedKWUC();

@@ -397,7 +397,9 @@ TEST_F(RootLayerTest, ChildrenComeInTheOrderBackgroundBarsScreenAdapter) {
     EXPECT_EQ(order, std::vector<std::string>{"bars after 1 child(ren), screen out"});
     EXPECT_EQ(KWUC::sharedKWUC()->rootLayer(), root_);
 
-    // Children by z order, then arrival: background, screen, adapter, top bar, bottom bar.
+    // Children by z order, then arrival: background, screen, adapter, top bar, bottom bar
+    // (sorted for drawing).
+    drawNow();
     const ZTArray* children = root_->children();
     ASSERT_EQ(children->count(), 5u);
     auto* background = dynamic_cast<ZTSprite*>(children->objectAtIndex(0));
@@ -500,6 +502,7 @@ TEST_P(RootLayerPicture, SavesTheRootSceneWithANotBuiltScreenAndWithNone) {
     const CGSize pixels = director_->winSizeInPixels();
     const auto save = [&](const std::string& what) {
         stepFrames(1);
+        drawNow();
         saveTestShot(fmt::format("root-{}-{}", what, GetParam()), int(pixels.width), int(pixels.height));
     };
     KWUC::sharedKWUC()->setDefaultLayer("towerTrialLayer");

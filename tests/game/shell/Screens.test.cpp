@@ -19,6 +19,7 @@ protected:
     std::string profileKey() const override { return GetParam(); }
     std::vector<int> pixel(CGPoint gl) {
         std::uint8_t p[4] = {};
+        drawNow();
         EXPECT_TRUE(readPixelRGBA(int(gl.x * 2), int(gl.y * 2), p));
         return {p[0], p[1], p[2]};
     }

@@ -9,6 +9,7 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,9 +133,15 @@ protected:
 
     // n frames of the display link's period each.
     void stepFrames(int n) {
-        for (int i = 0; i < n; ++i) ASSERT_TRUE(loop_->stepFrame());
+        for (int i = 0; i < n; ++i) {
+            if (beforeEachFrame_) beforeEachFrame_();
+            ASSERT_TRUE(loop_->stepFrame());
+        }
     }
 
+    // Runs before each stepped frame when set (e.g. a screen test that
+    // delivers every reply in flight first, as the headless client does).
+    std::function<void()> beforeEachFrame_;
     platform::GLSurface* surface_ = nullptr;
     int surfaceWidth_ = 0;
     int surfaceHeight_ = 0;

@@ -5,12 +5,17 @@
 // input script and the GL view, and the shared Helper is the profile's. The
 // drawn overlays are installed as the foundation's interface; every case ends
 // with the shared alert and wait overlay down.
+// Frames step the scene without drawing it, as the headless client does: a
+// case that reads pixels calls drawNow() (the fixtures' pixel helpers do),
+// which draws the scene as it stands. Drawing every frame in software would
+// cost more than the cases themselves.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/core/base/ZTAutoreleasePool.h"
+#include "engine/core/gl/ZTES2Renderer.h"
 #include "engine/core/nodes/ZTScene.h"
 #include "engine/render/textures/ZTTextureCache.h"
 #include "game/foundation/state/KWUC.h"
@@ -45,9 +50,16 @@ protected:
         KWUC::sharedKWUC()->setNeedTeach(0);
         KWUC::sharedKWUC()->setUserCamp(0);
         FoundationUI::setShared(&ui_);
+        director_->setDrawsFrames(false);
         scene_ = ZTScene::node();
         director_->runWithScene(scene_);
         stepFrames(1);
+    }
+
+    // Draws the scene as it stands into the view's framebuffer, for a read of its pixels.
+    void drawNow() {
+        director_->renderScene();
+        glBindFramebuffer(GL_FRAMEBUFFER, view_->renderer()->defaultFrameBuffer());
     }
 
     void TearDown() override {

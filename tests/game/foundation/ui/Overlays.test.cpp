@@ -385,6 +385,7 @@ TEST_P(ToastTest, AlertAndToastOnScreen) {
     const float scale = 2;  // pixels per point
     auto pixel = [&](CGPoint gl) {
         std::uint8_t p[4] = {};
+        drawNow();
         EXPECT_TRUE(readPixelRGBA(int(gl.x * scale), int(gl.y * scale), p));
         return std::vector<int>{p[0], p[1], p[2]};
     };
@@ -398,6 +399,7 @@ TEST_P(ToastTest, AlertAndToastOnScreen) {
     const std::vector<int> cancel = pixel(CGPointMake(c.x - 50 + 30, c.y - 30 - 12));
     EXPECT_EQ(confirm, (std::vector<int>{70, 150, 70}));
     EXPECT_EQ(cancel, (std::vector<int>{170, 70, 60}));
+    drawNow();
     saveTestShot("alert-" + GetParam(), 640, int(winHeight_ * scale));
     ZTAlert::sharedZTAlert()->close();
 
@@ -407,6 +409,7 @@ TEST_P(ToastTest, AlertAndToastOnScreen) {
     EXPECT_EQ(pixel(CGPointMake(c.x + 80, top + 25)), (std::vector<int>{240, 240, 250})) << "cloud, top right";
     EXPECT_EQ(pixel(CGPointMake(c.x - 80, top - 25)), (std::vector<int>{240, 240, 250})) << "cloud, bottom left";
     EXPECT_EQ(pixel(CGPointMake(c.x, c.y - 60)), (std::vector<int>{0, 0, 0})) << "below it";
+    drawNow();
     saveTestShot("toast-" + GetParam(), 640, int(winHeight_ * scale));
 }
 

@@ -272,6 +272,7 @@ TEST_P(ScrollManShotTest, AListWithItsBarAndArrows) {
     }
     scroller_->showArrowMenu(true);
     stepFrames(1);
+    drawNow();
     saveTestShot("scroller-top-" + GetParam(), 640, int(winHeight_ * 2));
 
     auto pixel = [](CGPoint gl) {
@@ -293,6 +294,7 @@ TEST_P(ScrollManShotTest, AListWithItsBarAndArrows) {
     // At the end of the list the bar sits at the bottom of the track.
     scroller_->setContentOffsetForce(CGPointZero);
     stepFrames(1);
+    drawNow();
     saveTestShot("scroller-end-" + GetParam(), 640, int(winHeight_ * 2));
     EXPECT_EQ(pixel(at(316, 80)), centre);
     EXPECT_EQ(pixel(at(316, 250)), track);

@@ -184,6 +184,7 @@ TEST_F(ScrollViewTest, DrawingIsClippedToTheView) {
     view->addChild(ZTLayerColor::layerWithColor(ztColor4B{200, 30, 30, 255}, 600, 600));
     view->setContentOffset(CGPointMake(-200, -200));
     stepFrames(1);
+    drawNow();
     auto red = [](CGPoint p) {
         std::uint8_t px[4] = {};
         EXPECT_TRUE(readPixelRGBA(int(p.x * 2), int(p.y * 2), px));
