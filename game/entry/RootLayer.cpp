@@ -153,7 +153,7 @@ const std::vector<Row> kRows = {
     {"hardTrialLayer", trialLayer, kShown, kNoRelease, 1, kSame, kKeep, kTrialArt},
     {"TrialActivityLayer", [] () -> ZTLayer* { return TrialActivityLayer::layer(); }, kShown, kNoRelease, 2, kSame,
      kKeep, kTrialArt},
-    {"towerTrialLayer", kNotBuilt, kShown, kNoRelease, 3, kSame, kKeep},
+    {"towerTrialLayer", trialLayer, kShown, kNoRelease, 3, kSame, kKeep, kTrialArt},
     // MessageLayer layerWithAll, layerWithSys, layerWithFight, layerWithFriend.
     {"MessageLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
     {"MessageLayerWithSys", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},

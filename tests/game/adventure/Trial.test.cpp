@@ -1,5 +1,5 @@
 // The trial lists against the stand-in server's fixture player: the stage
-// groups of the normal and hard tables with their tabs, the stages of a group
+// groups of the normal, hard and tower modes with their tabs, the stages of a group
 // with their drops, the row touches, a tap on a stage (the reset offer with no
 // attempt left, the fight check allowed, refused, failed), the attempts reset
 // through the maid, the scroll place kept for the way back, and screenshots
@@ -61,6 +61,8 @@ TEST_F(TrialTest, EachModeListsItsOwnGroupsUnderItsLitTabAndATapOpensTheGroupsSt
     const Case cases[] = {
         {0, {"西岐城外", "金鸡岭"}, {"TrialItemPass", "TrialItemNew"}, 0, 2, "stage/t_2.png"},
         {1, {"西岐城外·险"}, {"TrialItemNew"}, 1, 1, "stage/h_1.png"},
+        // The tower reads the normal groups' names and titles, under no lit tab.
+        {3, {"西岐城外", "金鸡岭"}, {"TrialItemPass", "TrialItemNew"}, -1, 2, "stage/t_2.png"},
     };
     const char* const tabs[][2] = {{"TrialNavNormalOff", "TrialNavNormalOn"},
                                    {"TrialNavHardOff", "TrialNavHardOn"},
@@ -98,9 +100,10 @@ TEST_F(TrialTest, EachModeListsItsOwnGroupsUnderItsLitTabAndATapOpensTheGroupsSt
         EXPECT_EQ(KWUC::sharedKWUC()->gameStageTitleMD5().size(), 32u) << "the title's MD5 from the database";
     }
 
-    // The tabs post the lists by mode; tower mode lights none.
+    // The tabs post the lists by mode; the tower's list, the last, lights none.
     probe_->names.clear();
-    for (const char* tab : {"TrialNavNormalOff", "TrialNavHardOn", "TrialNavHellOff"}) tapAndSettle(centreOf(nodeShowing(tab)));
+    for (const char* tab : {"TrialNavNormalOff", "TrialNavHardOff", "TrialNavHellOff"})
+        tapAndSettle(centreOf(nodeShowing(tab)));
     EXPECT_EQ(probe_->names, (Texts{"normalTrialLayer", "hardTrialLayer", "TrialActivityLayer"}));
     EXPECT_EQ(TrialLayer::litTab(3), -1);
     EXPECT_EQ(TrialLayer::litTab(2), 2);
@@ -171,7 +174,15 @@ TEST_F(TrialTest, StagesShowTheirFiguresAndAtMostFourKnownDropsInTheirSlots) {
          {"西岐城外·一", "西岐城外·二", "西岐城外·三", "西岐城外·四"},
          {4, 1, 0, 1},
          {"西岐城外·一", TrialSubItem::kDropCaption, "精力: 2", "今日剩余7次"}},
-        {1, {"西岐城外·险一", "西岐城外·险二"}, {2, 0}, {"西岐城外·险一", TrialSubItem::kDropCaption, "精力: 5", "今日剩余3次"}},
+        {1,
+         {"西岐城外·险一", "西岐城外·险二"},
+         {2, 0},
+         {"西岐城外·险一", TrialSubItem::kDropCaption, "精力: 5", "今日剩余3次"}},
+        // The tower's floors carry the normal stages' names.
+        {3,
+         {"西岐城外·一", "西岐城外·二", "西岐城外·三"},
+         {2, 1, 3},
+         {"西岐城外·一", TrialSubItem::kDropCaption, "精力: 4", "今日剩余0次"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);

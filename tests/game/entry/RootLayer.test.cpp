@@ -96,7 +96,7 @@ protected:
     // What shownName answers for a screen name: the class a built screen is
     // made of where several names build one class, the name otherwise.
     static std::string shownFor(const std::string& name) {
-        for (const char* trial : {"normalTrialLayer", "hardTrialLayer", "returnTrialLayer"}) {
+        for (const char* trial : {"normalTrialLayer", "hardTrialLayer", "towerTrialLayer", "returnTrialLayer"}) {
             if (name == trial) return "TrialLayer";
         }
         if (name.rfind("selectItemWith", 0) == 0) return "SelectItemCard";
@@ -340,12 +340,13 @@ TEST_F(RootLayerTest, AScreenWhoseSheetsCannotLoadShowsTheAlertAndTheOldScreenSt
 }
 
 TEST_F(RootLayerTest, AScreensHandlerRunsToItsEndOnAWholeScreenAndTheLastSwitchAskedForComesAtTheEndOfTheEvent) {
-    KWUC::sharedKWUC()->setDefaultLayer("towerTrialLayer");
+    // A screen that asks the server nothing as it is built.
+    KWUC::sharedKWUC()->setDefaultLayer("HelpMainLayer");
     showRoot();
-    Ref<ZTLayer> shop = root_->runLayer();
+    Ref<ZTLayer> screen = root_->runLayer();
     // A button of the screen: a touch anywhere runs its handler.
     TouchCounter* button = TouchCounter::layer();
-    shop->addChild(button);
+    screen->addChild(button);
     const int clicks = clicks_;
     std::vector<std::string> seen;
     button->onTouch = [&] {
@@ -353,16 +354,16 @@ TEST_F(RootLayerTest, AScreensHandlerRunsToItsEndOnAWholeScreenAndTheLastSwitchA
         ZTNotificationCenter::defaultCenter().postNotificationName(RootLayer::kLoadLayer,
                                                                   ZTString::stringWithString("TrialLayer"));
         seen.push_back(fmt::format("after the post: {} showing, {} asked, on stage {}", shownName(),
-                                   root_->pendingLayer(), shop->isRunning()));
+                                   root_->pendingLayer(), screen->isRunning()));
         ZTNotificationCenter::defaultCenter().postNotificationName(RootLayer::kLoadLayer,
                                                                   ZTString::stringWithString("FriendLayer"));
         // The handler may still change its own screen.
-        shop->addChild(ZTNode::node());
+        screen->addChild(ZTNode::node());
         seen.push_back(fmt::format("at the end of the handler: {} asked", root_->pendingLayer()));
     };
     tap(CGPointMake(160, 240));
 
-    EXPECT_EQ(seen, (std::vector<std::string>{"after the post: towerTrialLayer showing, TrialLayer asked, on stage true",
+    EXPECT_EQ(seen, (std::vector<std::string>{"after the post: HelpMainLayer showing, TrialLayer asked, on stage true",
                                               "at the end of the handler: FriendLayer asked"}));
     EXPECT_EQ(shownName(), "FriendLayer");
     EXPECT_EQ(KWUC::sharedKWUC()->runningLayer(), "FriendLayer");
@@ -370,10 +371,10 @@ TEST_F(RootLayerTest, AScreensHandlerRunsToItsEndOnAWholeScreenAndTheLastSwitchA
     EXPECT_EQ(clicks_, clicks + 1) << "one switch";
 
     // The old screen is off the stage for good: work that still holds it fails loudly.
-    EXPECT_TRUE(shop->isTakenOffStage());
-    EXPECT_EQ(shop->parent(), nullptr);
+    EXPECT_TRUE(screen->isTakenOffStage());
+    EXPECT_EQ(screen->parent(), nullptr);
     try {
-        shop->addChild(ZTNode::node());
+        screen->addChild(ZTNode::node());
         ADD_FAILURE() << "a screen taken off the stage took a child";
     } catch (const ZTException& e) {
         EXPECT_NE(e.reason().find("taken off the stage"), std::string::npos) << e.reason();
@@ -391,8 +392,9 @@ TEST_F(RootLayerTest, ChildrenComeInTheOrderBackgroundBarsScreenAdapter) {
         BarProbe* top = BarProbe::layer();
         root->addChild(top, 10);
     };
-    // A screen at the default z order (home raises itself above the top bar).
-    KWUC::sharedKWUC()->setDefaultLayer("towerTrialLayer");
+    // A screen at the default z order (home raises itself above the top bar)
+    // that asks the server nothing, so no overlay joins the children.
+    KWUC::sharedKWUC()->setDefaultLayer("HelpMainLayer");
     showRoot();
     EXPECT_EQ(order, std::vector<std::string>{"bars after 1 child(ren), screen out"});
     EXPECT_EQ(KWUC::sharedKWUC()->rootLayer(), root_);
@@ -476,7 +478,7 @@ TEST_F(RootLayerTest, HomesInitLoadsNoArtOfItsOwn) {
     EXPECT_EQ(ZTAnimationCache::sharedAnimationCache()->animationByName("Petal"), nullptr);
 }
 
-TEST(RootLayerTable, EveryNameOfTheTableIsListedOnceAndNotBuiltScreensAreListed) {
+TEST(RootLayerTable, EveryNameOfTheTableIsListedOnceAndEveryRowIsBuilt) {
     std::vector<std::string> names;
     for (const RootLayer::ScreenRow& row : RootLayer::screenTable()) {
         EXPECT_EQ(std::count(names.begin(), names.end(), row.name), 0) << row.name;
@@ -486,29 +488,29 @@ TEST(RootLayerTable, EveryNameOfTheTableIsListedOnceAndNotBuiltScreensAreListed)
                              "ShopLayer", "ShopBuyLayer", "HelpBindingLayer", "selectItemWithOtherSkill"}) {
         EXPECT_NE(RootLayer::findScreen(name), nullptr) << name;
     }
-    const std::vector<std::string> notBuilt = RootLayer::notBuiltScreens();
-    EXPECT_EQ(std::find(notBuilt.begin(), notBuilt.end(), "MainLayer"), notBuilt.end()) << "home is built";
-    EXPECT_NE(std::find(notBuilt.begin(), notBuilt.end(), "towerTrialLayer"), notBuilt.end());
+    // The tower list was the last row without a screen.
+    EXPECT_EQ(RootLayer::notBuiltScreens(), std::vector<std::string>{});
+    EXPECT_NE(RootLayer::findScreen("towerTrialLayer")->build, nullptr);
     EXPECT_EQ(RootLayer::findScreen("FightLayer"), nullptr);
 }
 
-// The scene on each phone screen, with a screen that is not built yet.
+// The scene on each phone screen, with a screen and with none.
 class RootLayerPicture : public RootLayerTest, public ::testing::WithParamInterface<const char*> {
 protected:
     std::string profileKey() const override { return GetParam(); }
 };
 
-TEST_P(RootLayerPicture, SavesTheRootSceneWithANotBuiltScreenAndWithNone) {
+TEST_P(RootLayerPicture, SavesTheRootSceneWithAScreenAndWithNone) {
     const CGSize pixels = director_->winSizeInPixels();
     const auto save = [&](const std::string& what) {
         stepFrames(1);
         drawNow();
         saveTestShot(fmt::format("root-{}-{}", what, GetParam()), int(pixels.width), int(pixels.height));
     };
-    KWUC::sharedKWUC()->setDefaultLayer("towerTrialLayer");
+    KWUC::sharedKWUC()->setDefaultLayer("HelpMainLayer");
     showRoot();
-    ASSERT_EQ(shownName(), "towerTrialLayer");
-    save("not-built-tower");
+    ASSERT_EQ(shownName(), "HelpMainLayer");
+    save("help");
 
     // Refused below level 15: the background and the toast, no screen.
     KWUC::sharedKWUC()->setUserLevel(14);

@@ -1,7 +1,8 @@
 // The stand-in server's stage attempts: every "fight/do" uses one attempt of
 // its stage, the zone's later sublists show what is left and its fight check
 // refuses the stage with "BCCE06" once none is; an attempts reset gives 5
-// again, in full even after fights the server answered with none left.
+// again, in full even after fights the server answered with none left. The
+// tower's floors keep their attempts apart from the normal stages of their ids.
 
 #include <gtest/gtest.h>
 
@@ -26,17 +27,17 @@ protected:
         if (!json.is_object() || json.value("r", 0) != 1) return nullptr;
         return DevServer::open(json.value("d", std::string()), key);
     }
-    // "f_rest_time" of a stage of group 1 in normal mode, as the sublist shows it.
-    std::string attemptsLeft(const std::string& stageId) {
-        const nlohmann::json list = call("pve/sublist", {{"type", "0"}, {"stage", "1"}});
+    // "f_rest_time" of a stage of group 1 in the mode (normal by default), as the sublist shows it.
+    std::string attemptsLeft(const std::string& stageId, const std::string& mode = "0") {
+        const nlohmann::json list = call("pve/sublist", {{"type", mode}, {"stage", "1"}});
         for (const nlohmann::json& stage : list.value("list", nlohmann::json::array())) {
             if (stage.value("f_id", "") == stageId) return stage.value("f_rest_time", "");
         }
         return "no stage";
     }
     // The check's "f_ret" and "code".
-    std::string check(const std::string& stageId) {
-        const nlohmann::json reply = call("BeforeFight/checkpve", {{"type", "0"}, {"sl_id", stageId}});
+    std::string check(const std::string& stageId, const std::string& mode = "0") {
+        const nlohmann::json reply = call("BeforeFight/checkpve", {{"type", mode}, {"sl_id", stageId}});
         return reply.value("f_ret", "?") + reply.value("code", "");
     }
     bool fight(const std::string& stageId) {
@@ -70,6 +71,27 @@ TEST_F(TrialStagesTest, FightsUseTheStagesAttemptsUntilTheCheckRefusesAndAResetG
     // A fresh start has the fixture's figures again.
     server.reset();
     EXPECT_EQ(attemptsLeft("1"), "7");
+}
+
+TEST_F(TrialStagesTest, TheTowerListsTheNormalGroupsWithAttemptsOfItsOwn) {
+    const nlohmann::json groups = call("pve/list", {{"type", "3"}});
+    ASSERT_EQ(groups.value("list", nlohmann::json::array()).size(), 2u);
+    EXPECT_EQ(groups["list"][0].value("f_id", ""), "1");
+    EXPECT_EQ(call("pve/sublist", {{"type", "3"}, {"stage", "2"}})["list"][0].value("f_bg", ""), "stage_bg/t005");
+
+    // A floor climbed today is refused from the start; the next one has one attempt.
+    EXPECT_EQ(attemptsLeft("1", "3"), "0");
+    EXPECT_EQ(check("1", "3"), "0BCCE06");
+    EXPECT_EQ(attemptsLeft("3", "3"), "1");
+    EXPECT_EQ(check("3", "3"), "1");
+    // The first of the three stages of its battle uses it, and the normal stage of that id keeps its own.
+    ASSERT_FALSE(call("HardFight/do", {{"type", "3"}, {"sl_id", "3"}, {"fight_team", "11,12,"}}).is_null());
+    EXPECT_EQ(attemptsLeft("3", "3"), "0");
+    EXPECT_EQ(check("3", "3"), "0BCCE06");
+    EXPECT_EQ(attemptsLeft("3"), "10");
+    EXPECT_EQ(check("3"), "1");
+    // A stage of the normal groups that the tower does not hold.
+    EXPECT_EQ(check("9", "3"), "0BCCE01");
 }
 
 }  // namespace

@@ -119,19 +119,21 @@ TEST_F(FightEndAgainTest, WithAutoOnTheChainRunsThreeSecondsAfterTheFiguresAndEn
         const char* what;
         bool autoOn;
         int gameMode;
+        int stage;
         bool runs;
         const char* scene;
     };
-    const Case cases[] = {{"auto off: nothing", false, 0, false, ""},
-                          {"a normal stage", true, 0, true, "battleScene single"},
-                          {"a hard stage", true, 1, true, "battleScene multi"}};
+    const Case cases[] = {{"auto off: nothing", false, 0, 1, false, ""},
+                          {"a normal stage", true, 0, 1, true, "battleScene single"},
+                          {"a hard stage", true, 1, 1, true, "battleScene multi"},
+                          {"a tower floor with an attempt left", true, 3, 2, true, "battleScene multi"}};
     KWUC* state = KWUC::sharedKWUC();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         server().reset();
         recorder_.clear();
         state->setGameMode(c.gameMode);
-        FightEndLayer* screen = startOnStage(1, c.autoOn);
+        FightEndLayer* screen = startOnStage(c.stage, c.autoOn);
         ASSERT_TRUE(screen);
         screenServices_.clear();
 
@@ -149,7 +151,7 @@ TEST_F(FightEndAgainTest, WithAutoOnTheChainRunsThreeSecondsAfterTheFiguresAndEn
         EXPECT_EQ(chainPaths(), kWholeChain);
         EXPECT_EQ(requestsOf("friend/request")[0]["params"].value("friend_id", ""), "20002");
         const json check = requestsOf("BeforeFight/checkpve")[0]["params"];
-        EXPECT_EQ(check.value("sl_id", ""), "1");
+        EXPECT_EQ(check.value("sl_id", ""), std::to_string(c.stage));
         EXPECT_EQ(check.value("type", ""), std::to_string(c.gameMode));
         // The bars close and the overlay goes before the battle scene takes over.
         EXPECT_EQ(screenServices_.callsOf("closeBars").size(), 1u);

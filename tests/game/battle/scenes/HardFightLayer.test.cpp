@@ -450,6 +450,9 @@ TEST_F(HardFightLayerTest, FailedRequestsLeaveForTheStageList) {
         EXPECT_EQ(screenServices_.callsOf("rootScene").size(), 1u);
         EXPECT_EQ(state->defaultLayer(), c.list);
         EXPECT_TRUE(requestsOf("HardFight/relive").empty()) << "the failure's alert asks for no revival";
+        const std::vector<json> fights = requestsOf("HardFight/do");
+        ASSERT_FALSE(fights.empty());
+        EXPECT_EQ(fights.back()["params"].value("type", ""), std::to_string(c.mode)) << "the stage's mode";
     }
 }
 
