@@ -145,7 +145,9 @@ void LoginOrRegLayer::serverListUI(const json& zones) {
                                      ZT_SELECTOR(LoginOrRegLayer, exitSelectServer));
     ZTSprite* back = ui::addSprite(panel, "SelectServerBackground", helper->cp(0, -115));
 
-    const CGSize backSize = back->contentSize();
+    // The panel's size as shown: on a screen that is not retina its art is drawn
+    // at half scale, so its content size is twice what the panel covers.
+    const CGSize backSize = back->boundingBox().size;
     const CGSize viewSize = CGSizeMake(backSize.width - 8, backSize.height - 8);
     VKScrollView* list = VKScrollView::viewWithViewSize(viewSize);
     list->setPosition(CGPointMake(back->position().x - backSize.width / 2 + 4,

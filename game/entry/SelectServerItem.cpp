@@ -48,7 +48,9 @@ bool SelectServerItem::initWithDict(const nlohmann::json& zone) {
     serverIP_ = ztJsonString(ztJsonMember(zone, "f_ip"));
 
     line_ = ui::addSprite(this, "SelectServerItemLine", CGPointZero);
-    const float lineX = line_->contentSize().width / 2 + 2;
+    // The line's width as shown in the row (its art is drawn at half scale on a
+    // screen that is not retina).
+    const float lineX = line_->boundingBox().size.width / 2 + 2;
     line_->setPosition(CGPointMake(lineX, 0));
 
     ui::addLabel(this, serverName_, {.font = "Helvetica-Bold", .size = 12, .colour = {243, 231, 207}},
@@ -63,11 +65,14 @@ bool SelectServerItem::initWithDict(const nlohmann::json& zone) {
 
 bool SelectServerItem::cellHits(ZTTouch* touch) {
     if (!parentLayer_) return false;
+    // In the line's own coordinates, counted in points as the row shows them.
     const CGPoint local = line_->convertTouchToNodeSpace(touch);
+    const float unitX = line_->scaleX();
+    const float unitY = line_->scaleY();
     const CGPoint gl = ZTDirector::sharedDirector()->convertToGL(touch->locationInView());
     const CGPoint origin = parentLayer_->position();
     const CGSize view = parentLayer_->viewSize();
-    const bool onRow = local.x > 0 && local.x < kTapWidth && local.y > 0 && local.y < kTapHeight;
+    const bool onRow = local.x > 0 && local.x * unitX < kTapWidth && local.y > 0 && local.y * unitY < kTapHeight;
     const bool inWindow =
         gl.x > origin.x && gl.x < origin.x + view.width && gl.y > origin.y && gl.y < origin.y + view.height;
     return onRow && inWindow;

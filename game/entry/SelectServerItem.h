@@ -31,7 +31,8 @@ class SelectServerItem : public TapCell {
     ZT_CLASS(SelectServerItem)
 
 public:
-    // The row's tap area in the separator line's own coordinates.
+    // The row's tap area: points right of and above the separator line's
+    // lower-left corner, in the line's own coordinates at the scale it is shown.
     static constexpr float kTapWidth = 203;
     static constexpr float kTapHeight = 30;
 

@@ -98,8 +98,10 @@ inline ClientRun runClient(const std::vector<std::string>& arguments, const std:
 
 // The script from the first frame to the scene that "qr/login" routes to
 // (marked "routed"): the kit's panel, the zone list, enter. Taps go to what
-// the screens show, by frame or text; nothing here knows where it is.
-inline std::string loginScript(bool confirmDownloadAlert, bool confirmOnlineAlert) {
+// the screens show, by frame or text; nothing here knows where it is. With a
+// `zoneRow` (a row's text, "3区 测试三区") the list picks that zone instead of
+// being closed on the remembered one.
+inline std::string loginScript(bool confirmDownloadAlert, bool confirmOnlineAlert, const std::string& zoneRow = {}) {
     std::string script = "wait 0.5\nmark first-scene\nwait 1.9\n";
     // 1.0 s after the login scene is on stage the start-up calls run; the network takes no frame time.
     if (confirmDownloadAlert) script += "mark download-failed\ntapFrame ConfirmButtonOff\nwait 0.3\n";
@@ -109,7 +111,8 @@ inline std::string loginScript(bool confirmDownloadAlert, bool confirmOnlineAler
     script += "tapText 登录\nwait 0.5\nmark login\n";
     // The zone line of the login panel (the remembered zone) opens the list; closed, the zone stays.
     script += "tapText 2区 测试二区\nwait 0.3\nmark zone-list\n";
-    script += "tapFrame CloseButtonCircle\nwait 0.3\n";
+    script +=
+        zoneRow.empty() ? std::string("tapFrame CloseButtonCircle\nwait 0.3\n") : "tapText " + zoneRow + "\nwait 0.3\n";
     script += "tapFrame EnterGame\nwait 0.3\n";
     if (confirmOnlineAlert) script += "mark online-alert\ntapFrame ConfirmButtonOff\nwait 0.3\n";
     script += "mark routed\nwait 0.1\n";

@@ -3,7 +3,8 @@
 // scene, the version checks, the database downloads (one dropped half way
 // and continued with a Range request after the alert is confirmed), the
 // channel kit's drawn login panel, the zone list with the remembered zone
-// chosen, enter, and the scene that "qr/login" routes to. A client of
+// chosen (or, on the screen that is not retina, another zone tapped in the
+// list), enter, and the scene that "qr/login" routes to. A client of
 // another version stops at the red label. Every run is --verbose, and its
 // output holds none of the secrets (keys, the channel token).
 
@@ -43,6 +44,26 @@ protected:
                                         "CREATE TABLE t_system (f_db_version INTEGER); INSERT INTO t_system VALUES (2);"),
                   "");
     }
+
+    // At the mark "zone-list", the list's window lies on its panel as the panel is
+    // drawn (its content size times its scale about its centre).
+    void expectZoneListInsideItsPanel() const {
+        const nlohmann::json zones = tree("zone-list");
+        const nlohmann::json* panel = findNode(
+            zones, [](const nlohmann::json& node) { return node.value("frame", "") == "SelectServerBackground"; });
+        const nlohmann::json* list =
+            findNode(zones, [](const nlohmann::json& node) { return node.value("class", "") == "VKScrollView"; });
+        ASSERT_TRUE(panel && list) << zones.dump(1);
+        const nlohmann::json scale = panel->value("scale", nlohmann::json::array({1.0, 1.0}));
+        const float halfW = (*panel)["size"][0].get<float>() * scale[0].get<float>() / 2;
+        const float halfH = (*panel)["size"][1].get<float>() * scale[1].get<float>() / 2;
+        const float panelX = (*panel)["position"][0].get<float>(), panelY = (*panel)["position"][1].get<float>();
+        const float x = (*list)["position"][0].get<float>(), y = (*list)["position"][1].get<float>();
+        EXPECT_GE(x, panelX - halfW);
+        EXPECT_GE(y, panelY - halfH);
+        EXPECT_LE(x + (*list)["size"][0].get<float>(), panelX + halfW);
+        EXPECT_LE(y + (*list)["size"][1].get<float>(), panelY + halfH);
+    }
 };
 
 TEST_F(StartTest, EachRouteOfTheGameLoginLandsOnItsScene) {
@@ -54,11 +75,14 @@ TEST_F(StartTest, EachRouteOfTheGameLoginLandsOnItsScene) {
         const char* device = "iphone4";  // the non-retina "iphone3gs" draws a quarter of the pixels
         const char* scene;  // the class on stage at the end
         const char* text = "";  // a text it shows
+        const char* zoneRow = "";  // a row of the zone list to pick; none: the remembered zone "s2"
+        const char* zone = "s2";   // the zone the login names
     };
     const Case cases[] = {
         {"a known player", {}, false, true, "iphone4", "RootLayer"},
         {"a new player", {"new_player"}, false, false, "iphone5", "RegSelCampLayer"},
-        {"the daily draw is due", {"daily_draw"}, false, false, "iphone3gs", "DailyLayer"},
+        // Its art drawn at half scale, the list's rows lie on its panel and take taps.
+        {"the daily draw is due", {"daily_draw"}, false, false, "iphone3gs", "DailyLayer", "", "3区 测试三区", "s3"},
         {"a stored battle resumes", {}, true, false, "iphone3gs", "FightLayer"},
         {"online elsewhere, confirmed", {"online"}, false, false, "iphone3gs", "RootLayer"},
         {"the channel token is refused", {"token_refused"}, false, false, "iphone3gs", "LoginOrRegLayer"},
@@ -90,7 +114,7 @@ TEST_F(StartTest, EachRouteOfTheGameLoginLandsOnItsScene) {
             ASSERT_TRUE(server_.control({{"path", "zip/2.user.db"}, {"mode", "drop"}, {"bytes", userDbSize / 2}}));
         }
         const ClientRun result =
-            run(loginScript(c.dropUserDb, c.variants == std::vector<std::string>{"online"}), c.device);
+            run(loginScript(c.dropUserDb, c.variants == std::vector<std::string>{"online"}, c.zoneRow), c.device);
         ASSERT_EQ(result.status, 0) << result.output;
 
         // Both databases were fetched; a dropped one continued where it stopped.
@@ -100,17 +124,18 @@ TEST_F(StartTest, EachRouteOfTheGameLoginLandsOnItsScene) {
             EXPECT_EQ(userDb[1]["headers"].value("range", ""), "bytes=" + std::to_string(userDbSize / 2) + "-");
         }
         EXPECT_EQ(requestsOf("zip/2.kwomb.db").size(), 1u);
-        // The remembered zone was chosen, and the kit's member logged in.
+        // The remembered zone (or the one picked) was chosen, and the kit's member logged in.
         const auto logins = requestsOf("qr/login");
         ASSERT_FALSE(logins.empty()) << result.output;
-        EXPECT_EQ(logins[0]["params"].value("s", ""), "s2");
+        EXPECT_EQ(logins[0]["params"].value("s", ""), c.zone);
         EXPECT_EQ(logins[0]["params"].value("nick", ""), "tester");
         // The scene the login routed to; a refused token opens the kit's panel again over the login scene.
         EXPECT_TRUE(shows("routed", c.scene, c.text)) << tree("routed").dump(1);
         EXPECT_EQ(shows("routed", "KitLoginPanel"), std::string(c.scene) == "LoginOrRegLayer");
         EXPECT_TRUE(fs::is_regular_file(shots_.at("001-first-scene.png")));
+        if (*c.zoneRow) expectZoneListInsideItsPanel();
         expectNoSecret(result);
-        if (c.dropUserDb || c.device == std::string("iphone5")) keepShots("start-shots", c.device);
+        if (c.dropUserDb || *c.zoneRow || c.device == std::string("iphone5")) keepShots("start-shots", c.device);
     }
 }
 

@@ -17,26 +17,37 @@
 //    the rename goods 27; the new nick is the one a later "qr/login" of the
 //    zone reports;
 //  - "activity/eatfish" and "activity/packfish" ("type" "0": goods 14,
-//    "1": goods 16, used up) deal with the catch once; a second is refused;
+//    "1": goods 16, used up) deal with the catch once; a second is refused.
+//    A packed catch goes into the bag as a packed fish of its own: a new
+//    "f_fish_id", the box's goods id, fresh for the seconds of the fixture's
+//    "shelf_life" by type (a week without one), worth the energy of its
+//    "energy" by type and kind of fish;
 //  - "item/usedList" (the bag's goods, paged as every list call): the entries
 //    of its fixture ({"per_page", "entries": [{"f_id", "f_fish_id", ...}]})
 //    that the book holds one or more of, each with "f_count" as the book
-//    holds it; goods the shop list lacks start from the entry's "f_count";
+//    holds it; goods the shop list lacks start from the entry's "f_count".
+//    An entry with an "f_fish_id" is a packed fish (fresh for its
+//    "f_rest_time" seconds, a week when below 1), listed while it is held
+//    and fresh with the seconds it stays fresh; the fish packed since follow
+//    the entries, one row each ("f_count" 1). Spoilt fish leave the bag;
 //  - "item/used" answers its fixture's figures with those of its "goods"
 //    member for the goods used laid over (what the goods gave, a bonus's end);
-//  - "item/eatfish" ("fish_id"): uses one of the bag entry that holds that
-//    fish; refused without one.
+//  - "item/eatfish" ("fish_id"): eats that packed fish, which leaves the bag
+//    ("f_get_energy": what its packing promised, else the fixture's);
+//    refused for a fish the bag does not hold (eaten or spoilt).
 // Refusals are {"r":0,"m","c"} as the game server's.
 //
 // Thread-safe: the server's connections call it from their own threads.
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace devserver {
 
@@ -47,6 +58,8 @@ struct GoodsRefusal {
 
 class GoodsBook {
 public:
+    using Clock = std::chrono::steady_clock;
+
     // Whether the path is one the book answers.
     static bool handles(const std::string& path);
 
@@ -60,7 +73,7 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         Book& book = bookOf(zone, fixtureOf("item/allgoods"), fixtureOf("shop/buyitem"), fixtureOf("shop/itemlist"),
                             fixtureOf("item/usedList"));
-        return answerLocked(book, path, params, std::move(fixture), fixtureOf("item/usedList"));
+        return answerLocked(book, path, params, std::move(fixture), fixtureOf("item/usedList"), Clock::now());
     }
 
     // The zone's spirit stones, and taking some of them for another book's
@@ -93,8 +106,16 @@ public:
         return book.money;
     }
 
-    // A new catch of the fishing event: its fish may be eaten or packed once.
-    void newCatch(const std::string& zone);
+    // A new catch of the fishing event (its "f_fish": "0" green, else red):
+    // its fish may be eaten or packed once.
+    template <class FixtureOf>
+    void newCatch(const std::string& zone, const std::string& kind, FixtureOf fixtureOf) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Book& book = bookOf(zone, fixtureOf("item/allgoods"), fixtureOf("shop/buyitem"), fixtureOf("shop/itemlist"),
+                            fixtureOf("item/usedList"));
+        book.fishDealt = false;
+        book.catchKind = kind;
+    }
 
     // A login's payload with the zone's renamed nick, if any.
     nlohmann::json withNick(const std::string& zone, nlohmann::json payload);
@@ -102,12 +123,24 @@ public:
     void reset();
 
 private:
+    // A fish packed in a box (goods 14 or 16), in the bag until eaten or spoilt.
+    struct PackedFish {
+        int fishId = 0;
+        int goodsId = 0;
+        Clock::time_point freshUntil{};
+        std::string energy;        // what eating it gives; empty: the fixture's
+        bool fromFixture = false;  // listed in the place of its fixture entry
+    };
+
     struct Book {
         std::map<int, int> counts;
         std::map<int, int> prices;
         int money = 0;
         std::optional<std::string> nick;
         bool fishDealt = false;
+        std::string catchKind;  // "f_fish" of the catch not yet dealt with
+        std::vector<PackedFish> packed;
+        int lastFishId = 0;
     };
 
     // The zone's book, started from the goods list, the purchase's fixture
@@ -117,11 +150,12 @@ private:
                  const std::optional<nlohmann::json>& bag);
     std::variant<nlohmann::json, GoodsRefusal> answerLocked(Book& book, const std::string& path,
                                                             const nlohmann::json& params, nlohmann::json fixture,
-                                                            const std::optional<nlohmann::json>& bag);
+                                                            const std::optional<nlohmann::json>& bag,
+                                                            Clock::time_point now);
     // The bag's calls ("item/usedList", "item/used", "item/eatfish").
     std::variant<nlohmann::json, GoodsRefusal> answerBag(Book& book, const std::string& path,
                                                          const nlohmann::json& params, nlohmann::json fixture,
-                                                         const nlohmann::json& bag);
+                                                         const nlohmann::json& bag, Clock::time_point now);
 
     std::mutex mutex_;
     std::map<std::string, Book> books_;

@@ -910,7 +910,10 @@ void Server::handleGame(Call& call, httplib::Response& response) {
         }
         payload = std::move(std::get<nlohmann::json>(kept));
         // The goods book eats or packs the new catch once.
-        if (EventsBook::isCatch(call.path)) goods_.newCatch(call.zone);
+        if (EventsBook::isCatch(call.path)) {
+            goods_.newCatch(call.zone, payload.is_object() ? payload.value("f_fish", std::string()) : std::string(),
+                            [this, &call](const std::string& path) { return fixture(call.zone, path); });
+        }
     }
     if (call.path == "activity/eatfish" || call.path == "activity/packfish") events_.fishDealt(call.zone);
 

@@ -1,12 +1,16 @@
 // The stand-in server's goods book: purchases take the spirit stones and add
-// to the goods, using goods takes them away, the catch is dealt with once,
-// and a rename changes the nick the next login reports; each zone keeps its
-// own book until /__reset.
+// to the goods, using goods takes them away, the catch is dealt with once (a
+// packed one goes into the bag until eaten or spoilt), and a rename changes
+// the nick the next login reports; each zone keeps its own book until
+// /__reset.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "tests/support/DevServer.h"
 #include "tests/tools/devserver/ZoneCall.h"
@@ -20,8 +24,30 @@ protected:
         key = server.settings().value("desKey", std::string());
     }
     // The payload of an accepted call, or the refusal's code ("c").
-    std::string codeOf(const std::string& path, nlohmann::json params, nlohmann::json* payload = nullptr) {
-        return zoneCallCode(server, key, "s1", path, std::move(params), payload);
+    std::string codeOf(const std::string& path, nlohmann::json params, nlohmann::json* payload = nullptr,
+                       const std::string& zone = "s1") {
+        return zoneCallCode(server, key, zone, path, std::move(params), payload);
+    }
+    // Every row of the zone's bag, page by page.
+    std::vector<nlohmann::json> bagOf(const std::string& zone) {
+        std::vector<nlohmann::json> rows;
+        for (int page = 1; page <= 9; ++page) {
+            nlohmann::json payload;
+            EXPECT_EQ(
+                codeOf("item/usedList", {{"page", std::to_string(page)}, {"pages", "0"}, {"rows", "0"}, {"type", "0"}},
+                       &payload, zone),
+                "");
+            for (const nlohmann::json& row : payload.value("list", nlohmann::json::array())) rows.push_back(row);
+            if (page >= payload.value("pages", 0)) break;
+        }
+        return rows;
+    }
+    // The bag's row of the packed fish, or null.
+    static nlohmann::json fishRow(const std::vector<nlohmann::json>& bag, const std::string& fishId) {
+        for (const nlohmann::json& row : bag) {
+            if (row.value("f_fish_id", "") == fishId) return row;
+        }
+        return nullptr;
     }
     int countOf(const std::string& id) {
         nlohmann::json payload;
@@ -113,11 +139,50 @@ TEST_F(GoodsBookTest, TheBagListsUsesAndEatsTheGoodsTheBookHolds) {
     EXPECT_EQ(codeOf("item/eatfish", {{"fish_id", "3"}}, &fish), "");
     EXPECT_EQ(fish.value("f_get_energy", ""), "15");
     EXPECT_EQ(codeOf("item/eatfish", {{"fish_id", "3"}}), "GOODS_NONE");
-    EXPECT_EQ(countOf("16"), 0) << "the shop's count of the box the fish was in";
+    EXPECT_EQ(countOf("16"), 1) << "an eaten fish takes none of the empty boxes";
 
     // The rename card, used by a rename, leaves the bag.
     EXPECT_EQ(codeOf("player/changenick", {{"nick", "新名字"}}), "");
     EXPECT_EQ(ids("1"), "1x2 2x2 23x2 ");
+}
+
+// A catch packed in a box goes into the bag as a fish of its own, fresh for
+// the box's shelf life and worth what its packing promised; eaten, or spoilt,
+// it leaves the bag.
+TEST_F(GoodsBookTest, APackedCatchLandsInTheBagUntilItIsEatenOrSpoilt) {
+    ASSERT_TRUE(server.useVariants({"goods_in_stock"}));
+    nlohmann::json caught;
+    ASSERT_EQ(codeOf("activity/Fish", nlohmann::json::object(), &caught), "");
+    ASSERT_EQ(caught["f_fish"], "1") << "a red fish";
+    EXPECT_EQ(codeOf("activity/packfish", {{"type", "1"}}), "");
+    EXPECT_EQ(countOf("16"), 0) << "the box it went into";
+
+    const std::vector<nlohmann::json> bag = bagOf("s1");
+    EXPECT_EQ(bag.size(), 8u);
+    EXPECT_FALSE(fishRow(bag, "3").is_null()) << "the fish packed before stays";
+    const nlohmann::json packed = fishRow(bag, "4");
+    ASSERT_FALSE(packed.is_null()) << nlohmann::json(bag).dump();
+    EXPECT_EQ(packed,
+              (nlohmann::json{{"f_id", "16"}, {"f_count", "1"}, {"f_fish_id", "4"}, {"f_rest_time", "172800"}}));
+    EXPECT_EQ(codeOf("activity/packfish", {{"type", "0"}}), "FISH_DEALT") << "packed once";
+    EXPECT_EQ(codeOf("activity/FishInfo", nlohmann::json::object(), &caught), "");
+    EXPECT_EQ(caught["f_is_deal"], "1") << "the catch is no longer pending";
+
+    nlohmann::json eaten;
+    ASSERT_EQ(codeOf("item/eatfish", {{"fish_id", "4"}}, &eaten), "");
+    EXPECT_EQ(eaten["f_get_energy"], "120") << "a red fish in the fine box";
+    EXPECT_EQ(codeOf("item/eatfish", {{"fish_id", "4"}}), "GOODS_NONE");
+    EXPECT_TRUE(fishRow(bagOf("s1"), "4").is_null());
+
+    // Another zone's catch, in the plain box, spoils after its one second.
+    ASSERT_TRUE(server.useVariants({"goods_in_stock", "fish_spoils"}));
+    ASSERT_EQ(codeOf("activity/Fish", nlohmann::json::object(), nullptr, "s2"), "");
+    ASSERT_EQ(codeOf("activity/packfish", {{"type", "0"}}, nullptr, "s2"), "");
+    EXPECT_EQ(fishRow(bagOf("s2"), "4").value("f_id", ""), "14");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_TRUE(fishRow(bagOf("s2"), "4").is_null());
+    EXPECT_EQ(codeOf("item/eatfish", {{"fish_id", "4"}}, nullptr, "s2"), "GOODS_NONE");
+    EXPECT_FALSE(fishRow(bagOf("s1"), "3").is_null()) << "each zone keeps its own bag";
 }
 
 }  // namespace
