@@ -87,12 +87,7 @@ void LotteryBook::preload(ZTLayer* layer) {
     const float dy = resetWinSizeHeightUp_ - (resetWinSizeHeight_ + 36);
     const CGPoint line = CGPointMake(w / 2, h / 2 + dy);
 
-    if (ZTSprite* backdrop = ZTSprite::spriteWithFile("BlackBG.png")) {
-        backdrop->setScale(5.0f);
-        backdrop->setPosition(CGPointMake(w / 2, h / 2));
-        backdrop->setVisible(false);
-        addChild(backdrop, 1);
-    }
+    addBackdrop(false);
     const auto hidden = [&](const char* frame, float scale, int z) {
         ZTSprite* sprite = ui::addSprite(this, frame, line, z);
         sprite->setScale(scale);
@@ -159,11 +154,7 @@ void LotteryBook::buildChildren(const nlohmann::json& list) {
     const float h = myWinSize_.height;
     const float dy = resetWinSizeHeightUp_ - (resetWinSizeHeight_ + 36);
     const CGPoint line = CGPointMake(w / 2, h / 2 + dy);
-    if (ZTSprite* backdrop = ZTSprite::spriteWithFile("BlackBG.png")) {
-        backdrop->setScale(5.0f);
-        backdrop->setPosition(CGPointMake(w / 2, h / 2));
-        addChild(backdrop, 1);
-    }
+    addBackdrop(true);
     bgLight_ = ui::addSprite(this, "LotteryBGLight01", line, 4);
     bgLight_->setScale(2.0f);
     bgLight_->setVisible(false);

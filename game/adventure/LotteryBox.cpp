@@ -53,12 +53,7 @@ void LotteryBox::show(ZTLayer* layer, const nlohmann::json& list, int type) {
 void LotteryBox::buildChildren(const nlohmann::json& list) {
     const float w = myWinSize_.width;
     const float h = myWinSize_.height;
-    ZTSprite* backdrop = ZTSprite::spriteWithFile("BlackBG.png");
-    if (backdrop) {
-        backdrop->setScale(5.0f);
-        backdrop->setPosition(CGPointMake(w / 2, h / 2));
-        addChild(backdrop, 1);
-    }
+    addBackdrop(true);
     box_ = ui::addSprite(this, lotteryType_ == kItems ? "LotteryYellowBox01" : "LotteryRedBox01",
                          CGPointMake(w / 2 - 10, h / 2 + 66), 2);
     box_->setVisible(false);

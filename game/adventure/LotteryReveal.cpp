@@ -10,6 +10,7 @@
 #include "engine/core/director/ZTDirector.h"
 #include "engine/render/menus/ZTMenu.h"
 #include "engine/render/menus/ZTMenuItem.h"
+#include "engine/render/sprites/ZTSprite.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
 
@@ -38,6 +39,15 @@ void LotteryReveal::beginReveal(ZTLayer* layer, int type) {
     canStopAct_ = false;
     ending_ = false;
     myWinSize_ = ZTDirector::sharedDirector()->winSize();
+}
+
+void LotteryReveal::addBackdrop(bool visible) {
+    ZTSprite* backdrop = ZTSprite::spriteWithFile("BlackBG.png");
+    if (!backdrop) return;
+    backdrop->setScale(5.0f);
+    backdrop->setPosition(CGPointMake(myWinSize_.width / 2, myWinSize_.height / 2));
+    backdrop->setVisible(visible);
+    addChild(backdrop, 1);
 }
 
 void LotteryReveal::flyOut(ZTNode* node, float scale) {

@@ -49,6 +49,8 @@ protected:
     void attachTo(ZTLayer* layer);
     // Attaches the dialog for a new reveal of the type; the window measured.
     void beginReveal(ZTLayer* layer, int type);
+    // The darkened screen under everything of the dialog (z 1), shown or not.
+    void addBackdrop(bool visible);
     // Whether the close button may end the dialog now.
     bool closable() const { return isVisible() && canStopAct_ && parent(); }
     // The one revealed node grows to the scale as it rises 62 points.
