@@ -1,12 +1,8 @@
 #include "game/adventure/LotteryBook.h"
 
-#include <span>
-
 #include "engine/core/actions/ZTAction.h"
 #include "engine/core/actions/ZTActionInstant.h"
 #include "engine/core/actions/ZTActionInterval.h"
-#include "engine/core/actions/ZTActionMove.h"
-#include "engine/core/actions/ZTActionShape.h"
 #include "engine/core/director/ZTDirector.h"
 #include "engine/render/menus/ZTMenu.h"
 #include "engine/render/sprites/ZTAnimate.h"
@@ -17,15 +13,12 @@
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/sound/SoundController.h"
 #include "game/foundation/state/KWUC.h"
-#include "game/foundation/ui/Helper.h"
 #include "game/foundation/ui/ScreenKit.h"
 #include "game/shell/ScreenServices.h"
 
 namespace {
 
 constexpr float kLotteryBookCardScale = 0.1f;
-constexpr float kLotteryBookFlight = 0.18f;
-constexpr float kLotteryBookCardPause = 0.12f;
 constexpr float kLotteryBookTenScale = 0.56f;
 
 // Sheets and their animation lists, in the order they load.
@@ -51,24 +44,11 @@ LotteryBook* LotteryBook::sharedLotteryBook() {
     return shared.get();
 }
 
-bool LotteryBook::init() {
-    if (!ZTLayer::init()) return false;
-    lotteryType_ = kPveScore;
-    enableOneByOneTouches(kTouchPriority, true);
-    return true;
-}
-
 float LotteryBook::bookOffset(float winHeight) {
     const bool tall = winHeight == 568.0f;
     const float up = tall ? 33.0f : 0.0f;
     const float fix = tall ? 45.0f : 1.0f;
     return up - (fix + 36);
-}
-
-CGPoint LotteryBook::cardPlace(std::size_t k, float startY) {
-    const auto column = static_cast<float>(k % 5);
-    const auto row = static_cast<float>(k / 5);
-    return CGPointMake(42 + 59 * column, startY + 148 - (34 + 71 * row));
 }
 
 void LotteryBook::loadArt() {
@@ -99,9 +79,7 @@ void LotteryBook::preload(ZTLayer* layer) {
     // A reveal on show (or a dry run already running) is left alone.
     if (!layer || parent()) return;
     loadArt();
-    setPosition(CGPointZero);
-    layer->addChild(this, 0);
-    parentLayer_ = layer;
+    attachTo(layer);
     preloading_ = true;
     measureWindow();
     const float w = myWinSize_.width;
@@ -109,12 +87,7 @@ void LotteryBook::preload(ZTLayer* layer) {
     const float dy = resetWinSizeHeightUp_ - (resetWinSizeHeight_ + 36);
     const CGPoint line = CGPointMake(w / 2, h / 2 + dy);
 
-    if (ZTSprite* backdrop = ZTSprite::spriteWithFile("BlackBG.png")) {
-        backdrop->setScale(5.0f);
-        backdrop->setPosition(CGPointMake(w / 2, h / 2));
-        backdrop->setVisible(false);
-        addChild(backdrop, 1);
-    }
+    addBackdrop(false);
     const auto hidden = [&](const char* frame, float scale, int z) {
         ZTSprite* sprite = ui::addSprite(this, frame, line, z);
         sprite->setScale(scale);
@@ -157,12 +130,7 @@ void LotteryBook::show(ZTLayer* layer, const nlohmann::json& list, int type) {
     if (preloading_) endPreload();
     if (parent()) end();
     loadArt();
-    setPosition(CGPointZero);
-    layer->addChild(this, 0);
-    lotteryType_ = type;
-    parentLayer_ = layer;
-    canStopAct_ = false;
-    ending_ = false;
+    beginReveal(layer, type);
     itemList_.clear();
     itemOtherList_.clear();
     lotteryCardIcon_ = nullptr;
@@ -186,11 +154,7 @@ void LotteryBook::buildChildren(const nlohmann::json& list) {
     const float h = myWinSize_.height;
     const float dy = resetWinSizeHeightUp_ - (resetWinSizeHeight_ + 36);
     const CGPoint line = CGPointMake(w / 2, h / 2 + dy);
-    if (ZTSprite* backdrop = ZTSprite::spriteWithFile("BlackBG.png")) {
-        backdrop->setScale(5.0f);
-        backdrop->setPosition(CGPointMake(w / 2, h / 2));
-        addChild(backdrop, 1);
-    }
+    addBackdrop(true);
     bgLight_ = ui::addSprite(this, "LotteryBGLight01", line, 4);
     bgLight_->setScale(2.0f);
     bgLight_->setVisible(false);
@@ -247,44 +211,31 @@ void LotteryBook::revealCards() {
         bookLight_->runAction(ZTRepeatForever::actionWithAction(loop));
     }
     if (lotteryType_ != kMoneyTen) {
-        if (lotteryCardIcon_) {
-            lotteryCardIcon_->setVisible(true);
-            lotteryCardIcon_->runAction(
-                ZTSpawn::actions({ZTScaleTo::actionWithDuration(kLotteryBookFlight, 1.0f),
-                                  ZTMoveBy::actionWithDuration(kLotteryBookFlight, CGPointMake(0, 62))}));
-        }
+        if (lotteryCardIcon_) flyOut(lotteryCardIcon_, 1.0f);
         return;
     }
-    // The ten cards fly out one after the other, on a chain of their own.
-    std::vector<ZTFiniteTimeAction*> chain;
-    for (std::size_t k = 0; k < itemList_.size(); ++k) {
-        MiddleCard* card = itemList_[k].get();
-        const CGPoint place = cardPlace(k, card->position().y);
-        chain.push_back(ZTTargetedAction::actionWithTarget(
-            card,
-            ZTSpawn::actions({ZTShow::action(), ZTScaleTo::actionWithDuration(kLotteryBookFlight, kLotteryBookTenScale),
-                              ZTMoveTo::actionWithDuration(kLotteryBookFlight, place)})));
-        chain.push_back(ZTDelayTime::actionWithDuration(kLotteryBookCardPause));
-    }
-    if (!chain.empty()) runAction(ZTSequence::actionWithArray(std::span<ZTFiniteTimeAction* const>(chain)));
+    // The ten cards fly out one after the other.
+    std::vector<ZTNode*> cards;
+    for (const Ref<MiddleCard>& card : itemList_) cards.push_back(card.get());
+    flyOutInRows(cards, kLotteryBookTenScale);
 }
 
 void LotteryBook::showClose() {
-    closeMenu_->setVisible(true);
-    if (ZTNode* button =
-            closeMenu_->children() ? dynamic_cast<ZTNode*>(closeMenu_->children()->objectAtIndex(0)) : nullptr) {
-        Helper::sharedHelper()->spriteScaleAni(this, button, 0, true);
-    }
-    SoundController::sharedSoundController()->resumeBGM();
-    musicPaused_ = false;
-    canStopAct_ = true;
+    showCloseButton();
+    resumeMusic();
     ScreenServices::shared().checkTutorial();
 }
 
 void LotteryBook::close(ZTObject*) {
-    if (!isVisible() || !canStopAct_ || !parent() || preloading_) return;
+    if (!closable() || preloading_) return;
     end();
     ScreenServices::shared().checkTutorial();
+}
+
+void LotteryBook::resumeMusic() {
+    if (!musicPaused_) return;
+    SoundController::sharedSoundController()->resumeBGM();
+    musicPaused_ = false;
 }
 
 void LotteryBook::cleanItemList() {
@@ -298,38 +249,20 @@ void LotteryBook::cleanItemOtherList() {
     lotteryCardIcon_ = nullptr;
 }
 
-void LotteryBook::end() {
-    if (ending_) return;
-    ending_ = true;
-    stopAllActions();
+void LotteryBook::dropContents() {
     // A reveal taken down before its end still gives the music back.
-    if (musicPaused_) {
-        SoundController::sharedSoundController()->resumeBGM();
-        musicPaused_ = false;
-    }
+    resumeMusic();
     cleanItemOtherList();
     cleanItemList();
-    KWUC::sharedKWUC()->setAllowClickMenu(true);
-    removeAllChildrenWithCleanup(true);
     book_ = nullptr;
     bookLight_ = nullptr;
     bgLight_ = nullptr;
-    closeMenu_ = nullptr;
-    canStopAct_ = false;
-    parentLayer_ = nullptr;
-    removeFromParentAndCleanup(true);
-    ending_ = false;
 }
 
-void LotteryBook::onExit() {
-    ZTLayer::onExit();
-    // The layer left the stage with the dialog on it: the dialog comes off too.
-    if (ending_ || !parent()) return;
+void LotteryBook::leaveStage() {
     if (preloading_) {
         endPreload();
     } else {
         end();
     }
 }
-
-bool LotteryBook::ztTouchBegan(ZTTouch*, ZTEvent*) { return true; }

@@ -25,25 +25,23 @@
 // ends it (the music resumed if the reveal had paused it), so it never stays
 // on a screen the game replaced.
 //
-// The layer is not retained: the dialog is its child while attached.
-// Main thread only.
+// The dialog's frame (touches, the flight of its cards, the close button,
+// the teardown) is LotteryReveal's. Main thread only.
 
 #include <nlohmann/json.hpp>
 
 #include <vector>
 
 #include "engine/core/base/Ref.h"
-#include "engine/core/nodes/ZTLayer.h"
+#include "game/adventure/LotteryReveal.h"
 
 class MiddleCard;
-class ZTMenu;
 class ZTSprite;
 
-class LotteryBook : public ZTLayer {
+class LotteryBook : public LotteryReveal {
     ZT_CLASS(LotteryBook)
 
 public:
-    static constexpr int kTouchPriority = -131;
     // The draw shown: trial points, one premium card, ten premium cards.
     enum Type { kPveScore = 0, kMoneyOnce = 1, kMoneyTen = 2 };
     // The reveal's times, in seconds from the show.
@@ -55,7 +53,6 @@ public:
     static constexpr float kPreloadTime = 0.08f;
 
     static LotteryBook* sharedLotteryBook();
-    bool init() override;
 
     // The hidden dry run on the layer (nothing while a reveal is shown).
     void preload(ZTLayer* layer);
@@ -73,22 +70,15 @@ public:
     // a window 568 points high.
     static float bookOffset(float winHeight);
     // Where the k-th card of a ten-card draw comes to stand, its start line at y.
-    static CGPoint cardPlace(std::size_t k, float startY);
+    static CGPoint cardPlace(std::size_t k, float startY) { return rowPlace(k, startY); }
 
-    bool ztTouchBegan(ZTTouch* touch, ZTEvent* event) override;
-    void onExit() override;
-
-    bool canStopAct() const { return canStopAct_; }
     bool isPreloading() const { return preloading_; }
-    int lotteryType() const { return lotteryType_; }
-    ZTLayer* parentLayer() const { return parentLayer_; }
     const std::vector<Ref<MiddleCard>>& itemList() const { return itemList_; }
     const std::vector<Ref<MiddleCard>>& itemOtherList() const { return itemOtherList_; }
     MiddleCard* lotteryCardIcon() const { return lotteryCardIcon_; }
     ZTSprite* book() const { return book_; }
     ZTSprite* bookLight() const { return bookLight_; }
     ZTSprite* bgLight() const { return bgLight_; }
-    ZTMenu* closeMenu() const { return closeMenu_; }
 
 protected:
     ~LotteryBook() override = default;
@@ -104,18 +94,17 @@ private:
     void lightBook();
     void revealCards();
     void showClose();
-    // Takes the dialog down: actions, cards, children, itself.
-    void end();
+    // The music given back if the reveal paused it.
+    void resumeMusic();
+    // The music, the cards and the pointers to the children (end's part).
+    void dropContents() override;
+    // Ends the dry run, or the reveal.
+    void leaveStage() override;
     void endPreload();
 
-    CGSize myWinSize_{0, 0};
     float resetWinSizeHeight_ = 1;
     float resetWinSizeHeightUp_ = 0;
-    ZTLayer* parentLayer_ = nullptr;         // the layer attached to, while attached
     MiddleCard* lotteryCardIcon_ = nullptr;  // a child, in itemOtherList_
-    int lotteryType_ = kPveScore;
-    bool canStopAct_ = false;
-    bool ending_ = false;
     bool preloading_ = false;
     bool musicPaused_ = false;  // the reveal paused the music and has not resumed it
     std::vector<Ref<MiddleCard>> itemList_;
@@ -123,5 +112,4 @@ private:
     ZTSprite* book_ = nullptr;       // a child
     ZTSprite* bookLight_ = nullptr;  // a child
     ZTSprite* bgLight_ = nullptr;    // a child
-    ZTMenu* closeMenu_ = nullptr;    // a child
 };

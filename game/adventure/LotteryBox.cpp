@@ -1,13 +1,9 @@
 #include "game/adventure/LotteryBox.h"
 
-#include <span>
-
 #include "engine/core/actions/ZTAction.h"
 #include "engine/core/actions/ZTActionInstant.h"
 #include "engine/core/actions/ZTActionInterval.h"
-#include "engine/core/actions/ZTActionMove.h"
 #include "engine/core/actions/ZTActionShape.h"
-#include "engine/core/director/ZTDirector.h"
 #include "engine/render/menus/ZTMenu.h"
 #include "engine/render/sprites/ZTAnimate.h"
 #include "engine/render/sprites/ZTAnimationCache.h"
@@ -15,34 +11,18 @@
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/cards/MiniCard.h"
 #include "game/foundation/json/JsonValue.h"
-#include "game/foundation/state/KWUC.h"
-#include "game/foundation/ui/Helper.h"
 #include "game/foundation/ui/ScreenKit.h"
 
 namespace {
 
 constexpr float kLotteryBoxIconScale = 0.1f;
-constexpr float kLotteryBoxFlight = 0.18f;
-constexpr float kLotteryBoxItemPause = 0.12f;
+constexpr float kLotteryBoxShownScale = 1.2f;
 
 }  // namespace
 
 LotteryBox* LotteryBox::sharedLotteryBox() {
     static Ref<LotteryBox> shared = ztMake<LotteryBox>(ZT_INIT(init));
     return shared.get();
-}
-
-bool LotteryBox::init() {
-    if (!ZTLayer::init()) return false;
-    lotteryType_ = kItems;
-    enableOneByOneTouches(kTouchPriority, true);
-    return true;
-}
-
-CGPoint LotteryBox::itemPlace(std::size_t k, float startY) {
-    const auto column = static_cast<float>(k % 5);
-    const auto row = static_cast<float>(k / 5);
-    return CGPointMake(42 + 59 * column, startY + 148 - (34 + 71 * row));
 }
 
 void LotteryBox::show(ZTLayer* layer, const nlohmann::json& list, int type) {
@@ -55,15 +35,9 @@ void LotteryBox::show(ZTLayer* layer, const nlohmann::json& list, int type) {
         ZTAnimationCache::sharedAnimationCache()->addAnimationsWithFile("LotteryRedBox.plist");
         ZTAnimationCache::sharedAnimationCache()->addAnimationsWithFile("LotteryYellowBox.plist");
     }
-    setPosition(CGPointZero);
-    layer->addChild(this, 0);
-    lotteryType_ = type;
-    parentLayer_ = layer;
-    canStopAct_ = false;
-    ending_ = false;
+    beginReveal(layer, type);
     aniItemList_.clear();
     lotteryCardIcon_ = nullptr;
-    myWinSize_ = ZTDirector::sharedDirector()->winSize();
     buildChildren(list.is_array() ? list : nlohmann::json::array());
 
     const float wait = lotteryType_ == kItems ? kItemsCloseTime - kContentsTime : kCloseTime - kContentsTime;
@@ -72,19 +46,14 @@ void LotteryBox::show(ZTLayer* layer, const nlohmann::json& list, int type) {
         ZTDelayTime::actionWithDuration(kContentsTime),
         ZTCallBlock::actionWithBlock([this] { revealContents(); }),
         ZTDelayTime::actionWithDuration(wait),
-        ZTCallBlock::actionWithBlock([this] { showClose(); }),
+        ZTCallBlock::actionWithBlock([this] { showCloseButton(); }),
     }));
 }
 
 void LotteryBox::buildChildren(const nlohmann::json& list) {
     const float w = myWinSize_.width;
     const float h = myWinSize_.height;
-    ZTSprite* backdrop = ZTSprite::spriteWithFile("BlackBG.png");
-    if (backdrop) {
-        backdrop->setScale(5.0f);
-        backdrop->setPosition(CGPointMake(w / 2, h / 2));
-        addChild(backdrop, 1);
-    }
+    addBackdrop(true);
     box_ = ui::addSprite(this, lotteryType_ == kItems ? "LotteryYellowBox01" : "LotteryRedBox01",
                          CGPointMake(w / 2 - 10, h / 2 + 66), 2);
     box_->setVisible(false);
@@ -130,39 +99,17 @@ void LotteryBox::revealContents() {
     light_->setVisible(true);
     light_->runAction(ZTRepeatForever::actionWithAction(ZTRotateBy::actionWithDuration(6.0f, -720)));
     if (lotteryType_ != kItems) {
-        if (lotteryCardIcon_) {
-            lotteryCardIcon_->setVisible(true);
-            lotteryCardIcon_->runAction(ZTSpawn::actions({ZTScaleTo::actionWithDuration(kLotteryBoxFlight, 1.2f),
-                                                          ZTMoveBy::actionWithDuration(kLotteryBoxFlight,
-                                                                                       CGPointMake(0, 62))}));
-        }
+        if (lotteryCardIcon_) flyOut(lotteryCardIcon_, kLotteryBoxShownScale);
         return;
     }
-    // The items fly out one after the other, on a chain of their own.
-    std::vector<ZTFiniteTimeAction*> chain;
-    for (std::size_t k = 0; k < aniItemList_.size(); ++k) {
-        MiniCard* icon = aniItemList_[k].get();
-        const CGPoint place = itemPlace(k, icon->position().y);
-        chain.push_back(ZTTargetedAction::actionWithTarget(
-            icon, ZTSpawn::actions({ZTShow::action(), ZTScaleTo::actionWithDuration(kLotteryBoxFlight, 1.2f),
-                                    ZTMoveTo::actionWithDuration(kLotteryBoxFlight, place)})));
-        chain.push_back(ZTDelayTime::actionWithDuration(kLotteryBoxItemPause));
-    }
-    if (!chain.empty()) runAction(ZTSequence::actionWithArray(std::span<ZTFiniteTimeAction* const>(chain)));
-}
-
-void LotteryBox::showClose() {
-    closeMenu_->setVisible(true);
-    if (ZTNode* button = closeMenu_->children() ? dynamic_cast<ZTNode*>(closeMenu_->children()->objectAtIndex(0))
-                                                : nullptr) {
-        Helper::sharedHelper()->spriteScaleAni(this, button, 0, true);
-    }
-    canStopAct_ = true;
+    // The items fly out one after the other.
+    std::vector<ZTNode*> icons;
+    for (const Ref<MiniCard>& icon : aniItemList_) icons.push_back(icon.get());
+    flyOutInRows(icons, kLotteryBoxShownScale);
 }
 
 void LotteryBox::close(ZTObject*) {
-    if (!isVisible() || !canStopAct_ || !parent()) return;
-    end();
+    if (closable()) end();
 }
 
 void LotteryBox::cleanAniItemList() {
@@ -171,26 +118,8 @@ void LotteryBox::cleanAniItemList() {
     lotteryCardIcon_ = nullptr;
 }
 
-void LotteryBox::end() {
-    if (ending_) return;
-    ending_ = true;
-    stopAllActions();
+void LotteryBox::dropContents() {
     cleanAniItemList();
-    KWUC::sharedKWUC()->setAllowClickMenu(true);
-    removeAllChildrenWithCleanup(true);
     box_ = nullptr;
     light_ = nullptr;
-    closeMenu_ = nullptr;
-    canStopAct_ = false;
-    parentLayer_ = nullptr;
-    removeFromParentAndCleanup(true);
-    ending_ = false;
 }
-
-void LotteryBox::onExit() {
-    ZTLayer::onExit();
-    // The layer left the stage with the dialog on it: the dialog comes off too.
-    if (!ending_ && parent()) end();
-}
-
-bool LotteryBox::ztTouchBegan(ZTTouch*, ZTEvent*) { return true; }

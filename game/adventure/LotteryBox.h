@@ -19,25 +19,23 @@
 // the layer it stands on leaves the stage, the dialog comes off with it,
 // ended as a close ends it, so it never stays on a screen the game replaced.
 //
-// The layer is not retained: the dialog is its child while shown.
-// Main thread only.
+// The dialog's frame (touches, the flight of its icons, the close button,
+// the teardown) is LotteryReveal's. Main thread only.
 
 #include <nlohmann/json.hpp>
 
 #include <vector>
 
 #include "engine/core/base/Ref.h"
-#include "engine/core/nodes/ZTLayer.h"
+#include "game/adventure/LotteryReveal.h"
 
 class MiniCard;
-class ZTMenu;
 class ZTSprite;
 
-class LotteryBox : public ZTLayer {
+class LotteryBox : public LotteryReveal {
     ZT_CLASS(LotteryBox)
 
 public:
-    static constexpr int kTouchPriority = -131;
     // The box bought: items, a formation, a treasure (any other type is shown as a treasure).
     enum Type { kItems = 0, kFormation = 1, kTreasure = 2 };
     // The reveal's times, in seconds from the show.
@@ -46,7 +44,6 @@ public:
     static constexpr float kItemsCloseTime = 3.68f;
 
     static LotteryBox* sharedLotteryBox();
-    bool init() override;
 
     // Attaches the dialog to the layer (z 0, at (0, 0)) and plays the reveal
     // of the list's entries ("f_id" of an item, formation or treasure):
@@ -58,19 +55,12 @@ public:
     void cleanAniItemList();
 
     // Where the k-th icon of an item box comes to stand, its start line at y.
-    static CGPoint itemPlace(std::size_t k, float startY);
+    static CGPoint itemPlace(std::size_t k, float startY) { return rowPlace(k, startY); }
 
-    bool ztTouchBegan(ZTTouch* touch, ZTEvent* event) override;
-    void onExit() override;
-
-    bool canStopAct() const { return canStopAct_; }
-    int lotteryType() const { return lotteryType_; }
-    ZTLayer* parentLayer() const { return parentLayer_; }
     const std::vector<Ref<MiniCard>>& aniItemList() const { return aniItemList_; }
     MiniCard* lotteryCardIcon() const { return lotteryCardIcon_; }
     ZTSprite* box() const { return box_; }
     ZTSprite* light() const { return light_; }
-    ZTMenu* closeMenu() const { return closeMenu_; }
 
 protected:
     ~LotteryBox() override = default;
@@ -80,18 +70,11 @@ private:
     // The sequence's steps.
     void openBox();
     void revealContents();
-    void showClose();
-    // Takes the dialog down: actions, icons, children, itself.
-    void end();
+    // The icons and the pointers to the children go.
+    void dropContents() override;
 
-    CGSize myWinSize_{0, 0};
-    ZTLayer* parentLayer_ = nullptr;  // the layer shown on, while attached
     MiniCard* lotteryCardIcon_ = nullptr;  // a child, in aniItemList_
-    int lotteryType_ = kItems;
-    bool canStopAct_ = false;
-    bool ending_ = false;
     std::vector<Ref<MiniCard>> aniItemList_;
     ZTSprite* box_ = nullptr;     // a child
     ZTSprite* light_ = nullptr;   // a child
-    ZTMenu* closeMenu_ = nullptr; // a child
 };

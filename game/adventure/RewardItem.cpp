@@ -5,11 +5,13 @@
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/cards/MiniCard.h"
+#include "game/cards/RowSlide.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/ui/Helper.h"
 #include "game/foundation/ui/RollNumber.h"
 #include "game/foundation/ui/ScreenKit.h"
 #include "game/foundation/ui/VKScrollView.h"
+#include "game/shell/TopBar.h"
 
 namespace {
 
@@ -36,6 +38,43 @@ MiniCard* rewardIcon(const nlohmann::json& record, bool card) {
 
 RewardItem* RewardItem::itemWithDict(const nlohmann::json& record, int kind) {
     return ztCreate<RewardItem>(ZT_INIT(initWithDict, record, kind));
+}
+
+void RewardItem::layOutRows(const nlohmann::json& records, int kind, float height, VKScrollView* view,
+                            ZTObject* commander, std::vector<Ref<RewardItem>>& rows) {
+    int i = 0;
+    for (const nlohmann::json& record : records) {
+        RewardItem* row = itemWithDict(record, kind);
+        if (!row) continue;
+        const float y = height - 43 - kRowPitch * static_cast<float>(i);
+        row->setParentCommander(commander);
+        row->setParentLayer(view);
+        view->addChild(row);
+        rowslide::slideIn(row, CGPointMake(row->contentSize().width / 2 + 14, y), i);
+        rows.emplace_back(row);
+        ++i;
+    }
+}
+
+void RewardItem::removeRows(std::vector<Ref<RewardItem>>& rows) {
+    for (const Ref<RewardItem>& row : rows) {
+        row->removeAllChildrenWithCleanup(true);
+        row->removeFromParentAndCleanup(true);
+    }
+    rows.clear();
+}
+
+void RewardItem::rollAward(const nlohmann::json& payload) {
+    switch (ztJsonInt(ztJsonMember(payload, "f_type"))) {
+        case 8:
+            TopBar::sharedTopBar()->addGoldTo(ztJsonInt(ztJsonMember(payload, "f_gold")), 2.0f);
+            break;
+        case 7:
+            TopBar::sharedTopBar()->addMoneyTo(ztJsonInt(ztJsonMember(payload, "f_money")), 2.0f);
+            break;
+        default:
+            break;
+    }
 }
 
 bool RewardItem::initWithDict(const nlohmann::json& record, int kind) {

@@ -15,12 +15,19 @@
 // window of the scroll view; a tap tells the commander prizeClick. The
 // exchange button tells it exchangeClick. Each call goes only to a commander
 // that implements it; the commander is held weakly, the scroll view is not
-// retained (the row lives in it). Main thread only.
+// retained (the row lives in it).
+//
+// The task list and the salary exchange lay their rows out alike (layOutRows:
+// 86 points a row from the top of the content, each sliding in from the
+// right 0.07 s after the one above) and roll a claimed award into the top bar
+// alike (rollAward). Main thread only.
 
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <vector>
 
+#include "engine/core/base/Ref.h"
 #include "engine/core/base/ZTWeak.h"
 #include "game/foundation/ui/TapCell.h"
 
@@ -56,10 +63,22 @@ public:
     enum Kind { kTask = 0, kExchange = 1 };
     // Touches left of this x in the background (the icon) never press the row.
     static constexpr float kIconEdge = 80;
+    // The rows' pitch in their list.
+    static constexpr float kRowPitch = 86;
 
     // A new row of the record (autoreleased); any kind but 0 is an exchange row.
     static RewardItem* itemWithDict(const nlohmann::json& record, int kind);
     bool initWithDict(const nlohmann::json& record, int kind);
+
+    // Rows of the kind for the records, in the scroll view (its content of
+    // the height) for the commander, added to the list.
+    static void layOutRows(const nlohmann::json& records, int kind, float height, VKScrollView* view,
+                           ZTObject* commander, std::vector<Ref<RewardItem>>& rows);
+    // Takes the list's rows down and empties it.
+    static void removeRows(std::vector<Ref<RewardItem>>& rows);
+    // Rolls a claim's award into the top bar over 2 s: silver (type 8,
+    // "f_gold") or premium currency (type 7, "f_money"); any other, nothing.
+    static void rollAward(const nlohmann::json& payload);
 
     const nlohmann::json& itemDict() const { return itemDict_; }
     int showType() const { return showType_; }

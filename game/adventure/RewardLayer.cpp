@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/actions/ZTActionInterval.h"
-#include "engine/core/actions/ZTActionMove.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/net/GameCall.h"
@@ -12,9 +10,7 @@
 #include "game/foundation/ui/Helper.h"
 #include "game/foundation/ui/ScreenKit.h"
 #include "game/foundation/ui/ScrollMan.h"
-#include "game/foundation/ui/VKScrollView.h"
 #include "game/shell/ScreenServices.h"
-#include "game/shell/TopBar.h"
 
 namespace {
 
@@ -76,22 +72,7 @@ void RewardLayer::showPage(const nlohmann::json& entries) {
     contentHeight_ = std::max({kRowPitch * static_cast<float>(records.size()), kMinContentH, fill});
     ScrollMan* scroller = ScrollMan::sharedScrollMan();
     scroller->setContentHeight(contentHeight_, true);
-    VKScrollView* view = scroller->scrollView();
-    std::size_t i = 0;
-    for (const nlohmann::json& record : records) {
-        RewardItem* row = RewardItem::itemWithDict(record, RewardItem::kTask);
-        if (!row) continue;
-        const float w = row->contentSize().width;
-        const float y = contentHeight_ - 43 - kRowPitch * static_cast<float>(i);
-        row->setPosition(CGPointMake(w / 2 + 314, y));
-        row->setParentCommander(this);
-        row->setParentLayer(view);
-        view->addChild(row);
-        row->runAction(ZTSequence::actions({ZTDelayTime::actionWithDuration(0.07f * static_cast<float>(i)),
-                                            ZTMoveTo::actionWithDuration(0.1f, CGPointMake(w / 2 + 14, y))}));
-        itemList_.emplace_back(row);
-        ++i;
-    }
+    RewardItem::layOutRows(records, RewardItem::kTask, contentHeight_, scroller->scrollView(), this, itemList_);
     // The scroller ignores the first offset after it was sent to the top: the first list (and
     // every list during the tutorial) stays at its top, a list after a claim goes back to its place.
     if (KWUC::sharedKWUC()->needTeach() == 1) scroller->setContentOffsetGoTop();
@@ -123,25 +104,10 @@ void RewardLayer::prizeClick(RewardItem* row) {
 }
 
 void RewardLayer::getPrizeInfo(const nlohmann::json& payload) {
-    switch (ztJsonInt(ztJsonMember(payload, "f_type"))) {
-        case 8:
-            TopBar::sharedTopBar()->addGoldTo(ztJsonInt(ztJsonMember(payload, "f_gold")), 2.0f);
-            break;
-        case 7:
-            TopBar::sharedTopBar()->addMoneyTo(ztJsonInt(ztJsonMember(payload, "f_money")), 2.0f);
-            break;
-        default:
-            break;
-    }
+    RewardItem::rollAward(payload);
     FoundationUI::shared().showToast(kDoneText, rewardRootOf(this));
     curListPoint_ = ScrollMan::sharedScrollMan()->getContentOffset();
     loadPage();
 }
 
-void RewardLayer::cleanItemList() {
-    for (const Ref<RewardItem>& row : itemList_) {
-        row->removeAllChildrenWithCleanup(true);
-        row->removeFromParentAndCleanup(true);
-    }
-    itemList_.clear();
-}
+void RewardLayer::cleanItemList() { RewardItem::removeRows(itemList_); }

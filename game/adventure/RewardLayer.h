@@ -38,7 +38,7 @@ public:
     static constexpr const char* kPrizePath = "task/prize";
     static constexpr const char* kDoneText = "已成功领取奖励！";
     static constexpr float kScrollH = 303;
-    static constexpr float kRowPitch = 86;
+    static constexpr float kRowPitch = RewardItem::kRowPitch;
     static constexpr float kMinContentH = 304;
 
     static RewardLayer* layer();

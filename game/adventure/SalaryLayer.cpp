@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/actions/ZTActionInterval.h"
-#include "engine/core/actions/ZTActionMove.h"
 #include "game/adventure/PvpNavBar.h"
 #include "game/adventure/TrialRow.h"
 #include "game/foundation/db/SqlMan.h"
@@ -13,8 +11,6 @@
 #include "game/foundation/ui/Overlays.h"
 #include "game/foundation/ui/ScreenKit.h"
 #include "game/foundation/ui/ScrollMan.h"
-#include "game/foundation/ui/VKScrollView.h"
-#include "game/shell/TopBar.h"
 
 SalaryLayer* SalaryLayer::layer() { return ztCreate<SalaryLayer>(ZT_INIT(init)); }
 
@@ -64,22 +60,7 @@ void SalaryLayer::showPage(const nlohmann::json& entries) {
     const float height = std::max(kRowPitch * static_cast<float>(records.size()), 297.0f);
     ScrollMan* scroller = ScrollMan::sharedScrollMan();
     scroller->setContentHeight(height, true);
-    VKScrollView* view = scroller->scrollView();
-    std::size_t i = 0;
-    for (const nlohmann::json& record : records) {
-        RewardItem* row = RewardItem::itemWithDict(record, RewardItem::kExchange);
-        if (!row) continue;
-        const float w = row->contentSize().width;
-        const float y = height - 43 - kRowPitch * static_cast<float>(i);
-        row->setPosition(CGPointMake(w / 2 + 314, y));
-        row->setParentCommander(this);
-        row->setParentLayer(view);
-        view->addChild(row);
-        row->runAction(ZTSequence::actions({ZTDelayTime::actionWithDuration(0.07f * static_cast<float>(i)),
-                                            ZTMoveTo::actionWithDuration(0.1f, CGPointMake(w / 2 + 14, y))}));
-        itemList_.emplace_back(row);
-        ++i;
-    }
+    RewardItem::layOutRows(records, RewardItem::kExchange, height, scroller->scrollView(), this, itemList_);
     scroller->setContentOffset(curListPoint_);
 }
 
@@ -90,11 +71,7 @@ void SalaryLayer::exchangeClick(RewardItem* row) {
 
 void SalaryLayer::doReward(const nlohmann::json& payload) {
     if (!payload.is_object()) return;
-    switch (ztJsonInt(ztJsonMember(payload, "f_type"))) {
-        case 8: TopBar::sharedTopBar()->addGoldTo(ztJsonInt(ztJsonMember(payload, "f_gold")), 2.0f); break;
-        case 7: TopBar::sharedTopBar()->addMoneyTo(ztJsonInt(ztJsonMember(payload, "f_money")), 2.0f); break;
-        default: break;
-    }
+    RewardItem::rollAward(payload);
     CloudTip::load(trial::requestLayer(this), this)->show(kDoneText);
     curListPoint_ = ScrollMan::sharedScrollMan()->getContentOffset();
     loadPage();
@@ -104,10 +81,4 @@ void SalaryLayer::doTimeUp(const std::string& tag) {
     if (tag == kHeaderTimer) loadPage();
 }
 
-void SalaryLayer::cleanItemList() {
-    for (const Ref<RewardItem>& row : itemList_) {
-        row->removeAllChildrenWithCleanup(true);
-        row->removeFromParentAndCleanup(true);
-    }
-    itemList_.clear();
-}
+void SalaryLayer::cleanItemList() { RewardItem::removeRows(itemList_); }

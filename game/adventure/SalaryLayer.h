@@ -47,7 +47,7 @@ public:
     // The header's countdown when the reply names no next refresh.
     static constexpr int kDefaultNextTime = 600;
     static constexpr float kScrollH = 296;
-    static constexpr float kRowPitch = 86;
+    static constexpr float kRowPitch = RewardItem::kRowPitch;
 
     static SalaryLayer* layer();
     bool init() override;

@@ -110,7 +110,6 @@ CardSale::Purse& CardSale::purseOf(const std::string& zone, const Context& conte
     if (!purse.started) {
         purse.started = true;
         const nlohmann::json& player = saleMember(context.login, "player");
-        purse.gold = entryFigure(player, "f_gold");
         purse.essence = entryFigure(player, "f_ucard_blocks");
     }
     return purse;
@@ -123,7 +122,6 @@ nlohmann::json CardSale::withPurse(const std::string& zone, nlohmann::json login
         !login["player"].is_object()) {
         return login;
     }
-    login["player"]["f_gold"] = std::to_string(found->second.gold);
     login["player"]["f_ucard_blocks"] = std::to_string(found->second.essence);
     return login;
 }
@@ -133,7 +131,7 @@ std::variant<nlohmann::json, ListRefusal> CardSale::answer(const std::string& zo
                                                            const Context& context) {
     std::lock_guard<std::mutex> lock(mutex_);
     Purse& purse = purseOf(zone, context);
-    if (path == "card/sale") return sale(zone, params, context, purse);
+    if (path == "card/sale") return sale(zone, params, context);
     if (path == "blocks/split") return split(zone, params, context, purse);
     if (path == "blocks/unite") return unite(zone, params, context, purse);
 
@@ -176,7 +174,7 @@ std::variant<nlohmann::json, ListRefusal> CardSale::answer(const std::string& zo
 }
 
 std::variant<nlohmann::json, ListRefusal> CardSale::sale(const std::string& zone, const nlohmann::json& params,
-                                                         const Context& context, Purse& purse) {
+                                                         const Context& context) {
     const std::optional<std::vector<std::string>> ids = saleIdsOf(params);
     if (!ids) return saleRefusal();
     const std::set<std::string> team = saleTeamIds(context.login);
@@ -194,8 +192,8 @@ std::variant<nlohmann::json, ListRefusal> CardSale::sale(const std::string& zone
         paid += priceOf(card->second, saleMember(context.tables, "prices"), salePlayerCamp(context.login));
     }
     context.cards->removeCards(zone, *ids);
-    purse.gold += paid;
-    return nlohmann::json{{"f_get_gold", std::to_string(paid)}, {"f_gold", std::to_string(purse.gold)}};
+    const long long gold = SilverPurse{*context.goods, zone, context.login}.give(paid);
+    return nlohmann::json{{"f_get_gold", std::to_string(paid)}, {"f_gold", std::to_string(gold)}};
 }
 
 std::variant<nlohmann::json, ListRefusal> CardSale::split(const std::string& zone, const nlohmann::json& params,

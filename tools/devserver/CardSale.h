@@ -3,9 +3,9 @@
 // from their souls, as the stand-in server keeps them for the fixture player
 // of each zone. The cards are the zone's cards as CardPages keeps them (a
 // card sold or dissolved leaves every card list; a summoned card joins them);
-// the silver and the essence start from the login fixture's "f_gold" and
-// "f_ucard_blocks", and a later "qr/login" of the zone reports them as they
-// stand (withPurse).
+// the essence starts from the login fixture's "f_ucard_blocks", and a later
+// "qr/login" of the zone reports it as it stands (withPurse). The silver is
+// the goods book's (Goods.h), which the login reports likewise.
 //
 // Cards of either team (as the login reports the teams) are never offered.
 //  - "list/salelist" ("page", "type" as "list/list"): the zone's cards that
@@ -54,6 +54,7 @@
 #include <vector>
 
 #include "tools/devserver/CardPages.h"
+#include "tools/devserver/Goods.h"
 #include "tools/devserver/Paging.h"
 
 namespace devserver {
@@ -67,6 +68,7 @@ public:
         nlohmann::json login;        // the zone's login payload, its teams as they stand
         nlohmann::json tables;       // the fixture of "card/sale" ("prices", "blocks")
         nlohmann::json souls;        // the fixture of "blocks/list"
+        GoodsBook* goods = nullptr;  // the zone's silver
     };
 
     // Whether the path is one the book answers.
@@ -75,7 +77,7 @@ public:
     std::variant<nlohmann::json, ListRefusal> answer(const std::string& zone, const std::string& path,
                                                      const nlohmann::json& params, const nlohmann::json& payload,
                                                      const Context& context);
-    // A login payload with the zone's silver and essence, once they changed.
+    // A login payload with the zone's essence, once the book started.
     nlohmann::json withPurse(const std::string& zone, nlohmann::json login);
     // Forgets every zone.
     void reset();
@@ -87,7 +89,6 @@ public:
 private:
     struct Purse {
         bool started = false;
-        long long gold = 0;
         long long essence = 0;
         std::vector<nlohmann::json> souls;
         bool soulsStarted = false;
@@ -95,8 +96,9 @@ private:
     };
 
     Purse& purseOf(const std::string& zone, const Context& context);
+    // The silver is the goods book's.
     std::variant<nlohmann::json, ListRefusal> sale(const std::string& zone, const nlohmann::json& params,
-                                                   const Context& context, Purse& purse);
+                                                   const Context& context);
     std::variant<nlohmann::json, ListRefusal> split(const std::string& zone, const nlohmann::json& params,
                                                     const Context& context, Purse& purse);
     std::variant<nlohmann::json, ListRefusal> unite(const std::string& zone, const nlohmann::json& params,

@@ -76,7 +76,6 @@ Cultivation::Book& Cultivation::bookOf(const std::string& zone, const nlohmann::
     book.started = true;
     const nlohmann::json player =
         login.is_object() && login.contains("player") ? login["player"] : nlohmann::json::object();
-    book.gold = cultivationInt(player, "f_gold");
     book.camp = cultivationInt(player, "f_camp", 1) == 1 ? 1 : 2;
     if (cards.is_object() && cards.contains("cards") && cards["cards"].is_array()) {
         for (const nlohmann::json& entry : cards["cards"]) {
@@ -99,18 +98,20 @@ std::variant<nlohmann::json, ListRefusal> Cultivation::answer(const std::string&
                                                               const nlohmann::json& params, nlohmann::json payload,
                                                               const nlohmann::json& staticData,
                                                               const nlohmann::json& cards,
-                                                              const nlohmann::json& login) {
+                                                              const nlohmann::json& login, GoodsBook& goods) {
     std::lock_guard<std::mutex> lock(mutex_);
     Book& book = bookOf(zone, staticData, cards, login);
     if (payload.is_object()) {
         for (const char* key : {"cards", "evolve", "items"}) payload.erase(key);
     }
-    if (path == "card/upgrade") return upgrade(book, params, std::move(payload), staticData);
+    const SilverPurse silver{goods, zone, login};
+    if (path == "card/upgrade") return upgrade(book, silver, params, std::move(payload), staticData);
     if (path == "card/need") return need(book, params, std::move(payload), staticData);
-    return evolve(book, params, std::move(payload), staticData);
+    return evolve(book, silver, params, std::move(payload), staticData);
 }
 
-std::variant<nlohmann::json, ListRefusal> Cultivation::upgrade(Book& book, const nlohmann::json& params,
+std::variant<nlohmann::json, ListRefusal> Cultivation::upgrade(Book& book, const SilverPurse& silver,
+                                                               const nlohmann::json& params,
                                                                nlohmann::json payload,
                                                                const nlohmann::json& staticData) {
     const ListRefusal invalid = cultivationRefusal("UPGRADE_INVALID", "参数错误");
@@ -142,7 +143,7 @@ std::variant<nlohmann::json, ListRefusal> Cultivation::upgrade(Book& book, const
     const int maxLevel = cultivationInt(info, "f_max_level", 1);
     if (card.level >= maxLevel) return cultivationRefusal("UPGRADE_MAX", "将星已满级");
     const int cost = card.level * static_cast<int>(eaten.size()) * 100;
-    if (book.gold < cost) return cultivationRefusal("UPGRADE_NO_GOLD", "银两不足");
+    if (silver.held() < cost) return cultivationRefusal("UPGRADE_NO_GOLD", "银两不足");
 
     long long gain = 0;
     for (const std::string& id : eaten) {
@@ -164,8 +165,8 @@ std::variant<nlohmann::json, ListRefusal> Cultivation::upgrade(Book& book, const
     card.exp = exp;
     card.level = std::min(std::max(card.level, levelByExp(exp, expType)), maxLevel);
     for (const std::string& id : eaten) book.gone.insert(id);
-    book.gold -= cost;
-    payload["f_gold"] = std::to_string(book.gold);
+    silver.take(cost);
+    payload["f_gold"] = std::to_string(silver.held());
     return payload;
 }
 
@@ -205,7 +206,8 @@ std::variant<nlohmann::json, ListRefusal> Cultivation::need(Book& book, const nl
     return payload;
 }
 
-std::variant<nlohmann::json, ListRefusal> Cultivation::evolve(Book& book, const nlohmann::json& params,
+std::variant<nlohmann::json, ListRefusal> Cultivation::evolve(Book& book, const SilverPurse& silver,
+                                                              const nlohmann::json& params,
                                                               nlohmann::json payload,
                                                               const nlohmann::json& staticData) {
     const long long cardId = cultivationParam(params, "evolve");
@@ -235,15 +237,15 @@ std::variant<nlohmann::json, ListRefusal> Cultivation::evolve(Book& book, const 
         if (static_cast<int>(used.size()) < need) return cultivationRefusal("EVOLVE_NO_ITEMS", "材料不足");
     }
     const int cost = cultivationInt(evolution, "f_need_gold");
-    if (book.gold < cost) return cultivationRefusal("EVOLVE_NO_GOLD", "银两不足");
+    if (silver.held() < cost) return cultivationRefusal("EVOLVE_NO_GOLD", "银两不足");
     if (cultivationInt(evolution, "f_type") == 1) {
         for (const std::string& item : used) --book.items[item];
     } else {
         for (const std::string& other : used) book.gone.insert(other);
     }
     card.systemId = cultivationInt(evolution, "f_get_cardid");
-    book.gold -= cost;
-    payload["f_gold"] = std::to_string(book.gold);
+    silver.take(cost);
+    payload["f_gold"] = std::to_string(silver.held());
     return payload;
 }
 
@@ -317,14 +319,11 @@ std::variant<nlohmann::json, ListRefusal> Cultivation::strengthen(const std::str
                                                                   const nlohmann::json& params, nlohmann::json payload,
                                                                   const nlohmann::json& staticData,
                                                                   const std::map<std::string, nlohmann::json>& held,
-                                                                  const nlohmann::json& login) {
+                                                                  const nlohmann::json& login, GoodsBook& goods) {
     std::lock_guard<std::mutex> lock(mutex_);
     Items& items = items_[zone];
     if (!items.started) {
         items.started = true;
-        const nlohmann::json player =
-            login.is_object() && login.contains("player") ? login["player"] : nlohmann::json::object();
-        items.gold = cultivationInt(player, "f_gold");
         for (const nlohmann::json& e : strengthenEntries(held, "weapon/list")) {
             items.weapons[strengthenText(e, "f_player_weapon_id")] = cultivationInt(e, "f_system_weapon_id");
         }
@@ -394,10 +393,11 @@ std::variant<nlohmann::json, ListRefusal> Cultivation::strengthen(const std::str
         }
     }
     const long long cost = static_cast<long long>(level) * static_cast<long long>(eaten.size()) * 10000;
-    if (items.gold < cost) return cultivationRefusal("STRENGTHEN_NO_GOLD", "银两不足");
+    const SilverPurse silver{goods, zone, login};
+    if (silver.held() < cost) return cultivationRefusal("STRENGTHEN_NO_GOLD", "银两不足");
     const double percent = divisor > 0 ? std::min(100.0, odds / divisor * 100) : 0;
     const bool success = percent >= 50;
-    items.gold -= static_cast<int>(cost);
+    silver.take(cost);
     if (skill) {
         for (const std::string& id : eaten) --items.books[id];
         if (success) ++items.skills[master].second;
@@ -409,7 +409,7 @@ std::variant<nlohmann::json, ListRefusal> Cultivation::strengthen(const std::str
         }
     }
     payload["f_ret"] = success ? "1" : "0";
-    payload["f_gold"] = std::to_string(items.gold);
+    payload["f_gold"] = std::to_string(silver.held());
     return payload;
 }
 

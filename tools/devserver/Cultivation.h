@@ -25,8 +25,8 @@
 // The static data (each card's experience type and base, camp and maximum
 // level; each evolvable card's evolved form, cost and materials; the items
 // held) come with the fixture of "card/upgrade" under "cards", "evolve" and
-// "items" (left out of the replies); the player's camp and silver start from
-// the login fixture's player.
+// "items" (left out of the replies); the player's camp starts from the login
+// fixture's player. The silver is the goods book's (Goods.h).
 //
 // Refusals {"r":0,"m","c"}: "UPGRADE_INVALID" (a master, eaten card or card
 // that is no card of the zone, or a bad "eat"), "UPGRADE_MAX" (the master at
@@ -67,6 +67,7 @@
 #include <string>
 #include <variant>
 
+#include "tools/devserver/Goods.h"
 #include "tools/devserver/Paging.h"
 
 namespace devserver {
@@ -81,14 +82,14 @@ public:
     std::variant<nlohmann::json, ListRefusal> answer(const std::string& zone, const std::string& path,
                                                      const nlohmann::json& params, nlohmann::json payload,
                                                      const nlohmann::json& staticData, const nlohmann::json& cards,
-                                                     const nlohmann::json& login);
+                                                     const nlohmann::json& login, GoodsBook& goods);
     // A strengthening call. `staticData`: the path's fixture; `held`: the
     // fixtures of "weapon/list", "zhenfa/list", "skill/list", "list/itemList".
     std::variant<nlohmann::json, ListRefusal> strengthen(const std::string& zone, const std::string& path,
                                                          const nlohmann::json& params, nlohmann::json payload,
                                                          const nlohmann::json& staticData,
                                                          const std::map<std::string, nlohmann::json>& held,
-                                                         const nlohmann::json& login);
+                                                         const nlohmann::json& login, GoodsBook& goods);
     // A card list page with the zone's changes laid over.
     nlohmann::json withChanges(const std::string& zone, nlohmann::json page, const nlohmann::json& staticData);
     void reset();
@@ -106,7 +107,6 @@ private:
     };
     struct Book {
         bool started = false;
-        int gold = 0;
         int camp = 1;
         std::map<std::string, Card> cards;  // "f_player_card_id" -> the card as it stands now
         std::set<std::string> gone;         // eaten or used up
@@ -115,7 +115,6 @@ private:
     // The items that strengthening changes.
     struct Items {
         bool started = false;
-        int gold = 0;
         std::map<std::string, int> weapons;  // "f_player_weapon_id" -> system id
         std::map<std::string, int> zhenfas;  // "f_player_zhenfa_id" -> system id
         std::map<std::string, std::pair<int, int>> skills;  // "f_player_card_id" -> skill id, level
@@ -123,11 +122,13 @@ private:
     };
     Book& bookOf(const std::string& zone, const nlohmann::json& staticData, const nlohmann::json& cards,
                  const nlohmann::json& login);
-    std::variant<nlohmann::json, ListRefusal> upgrade(Book& book, const nlohmann::json& params, nlohmann::json payload,
+    std::variant<nlohmann::json, ListRefusal> upgrade(Book& book, const SilverPurse& silver, const nlohmann::json& params,
+                                                      nlohmann::json payload,
                                                       const nlohmann::json& staticData);
     std::variant<nlohmann::json, ListRefusal> need(Book& book, const nlohmann::json& params, nlohmann::json payload,
                                                    const nlohmann::json& staticData);
-    std::variant<nlohmann::json, ListRefusal> evolve(Book& book, const nlohmann::json& params, nlohmann::json payload,
+    std::variant<nlohmann::json, ListRefusal> evolve(Book& book, const SilverPurse& silver, const nlohmann::json& params,
+                                                     nlohmann::json payload,
                                                      const nlohmann::json& staticData);
 
     std::mutex mutex_;

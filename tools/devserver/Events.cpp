@@ -49,18 +49,12 @@ bool EventsBook::handles(const std::string& path) {
 
 EventsBook::Book& EventsBook::bookOf(const std::string& zone, const std::optional<nlohmann::json>& tasks,
                                      const std::optional<nlohmann::json>& fish,
-                                     const std::optional<nlohmann::json>& nvwa,
-                                     const std::optional<nlohmann::json>& login) {
+                                     const std::optional<nlohmann::json>& nvwa) {
     auto found = books_.find(zone);
     if (found != books_.end()) return found->second;
     Book& book = books_[zone];
     if (tasks && tasks->is_object() && tasks->contains("list") && (*tasks)["list"].is_array()) {
         book.tasks = (*tasks)["list"];
-    }
-    if (login && login->is_object() && login->contains("player")) {
-        const nlohmann::json& player = (*login)["player"];
-        book.gold = eventsFigureOf(player, "f_gold");
-        book.money = eventsFigureOf(player, "f_money");
     }
     if (fish && fish->is_object()) {
         const int wait = eventsFigureOf(*fish, "f_open_time");
@@ -78,7 +72,8 @@ EventsBook::Book& EventsBook::bookOf(const std::string& zone, const std::optiona
 
 std::variant<nlohmann::json, EventRefusal> EventsBook::answerLocked(Book& book, const std::string& path,
                                                                     const nlohmann::json& params,
-                                                                    nlohmann::json fixture, Clock::time_point now) {
+                                                                    nlohmann::json fixture, Clock::time_point now,
+                                                                    const Purses& purses) {
     if (!fixture.is_object()) fixture = nlohmann::json::object();
     if (path == "task/list") {
         nlohmann::json list = nlohmann::json::array();
@@ -105,13 +100,13 @@ std::variant<nlohmann::json, EventRefusal> EventsBook::answerLocked(Book& book, 
             prizes.is_object() ? prizes.value(id, nlohmann::json::object()) : nlohmann::json::object();
         const int type = eventsFigureOf(award, "f_type");
         const int amount = eventsFigureOf(award, "amount");
-        if (type == 8) book.gold += amount;
-        if (type == 7) book.money += amount;
+        const long long gold = purses.silver.give(type == 8 ? amount : 0);
+        const int money = purses.giveMoney(type == 7 ? amount : 0);
         book.claimed.insert(id);
         fixture.erase("prizes");
         fixture["f_type"] = std::to_string(type);
-        fixture["f_gold"] = std::to_string(book.gold);
-        fixture["f_money"] = std::to_string(book.money);
+        fixture["f_gold"] = std::to_string(gold);
+        fixture["f_money"] = std::to_string(money);
         return fixture;
     }
     if (path == "activity/FishInfo" || path == "activity/Fish") return answerFish(book, path, std::move(fixture), now);

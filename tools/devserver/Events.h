@@ -9,8 +9,8 @@
 //    list does not hold (or holds no more) and for one in progress ("f_ret"
 //    0); otherwise the task is claimed and the reply names its "f_type" with
 //    the player's silver ("f_gold") and premium currency ("f_money") after
-//    the award (type 8 adds silver, type 7 premium currency), started from
-//    the login fixture's player;
+//    the award (type 8 adds silver, type 7 premium currency), both kept by
+//    the goods book (Goods.h);
 //  - "activity/FishInfo": the fixture's figures, with the seconds until the
 //    hook may be raised ("f_open_time", counted down on the server's clock
 //    from a catch) and "f_count" 1 while that wait runs; a catch not yet
@@ -36,12 +36,15 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <variant>
+
+#include "tools/devserver/Goods.h"
 
 namespace devserver {
 
@@ -59,15 +62,18 @@ public:
     // The payload of the call from its fixture and the zone's book (changed
     // as the call says), or the refusal. `fixtureOf` reads the fixture of
     // another path (a book starts from "task/list", "activity/FishInfo",
-    // "activity/NvwaInfo" and "qr/login").
+    // "activity/NvwaInfo"); the goods book keeps the currencies.
     template <class FixtureOf>
     std::variant<nlohmann::json, EventRefusal> answer(const std::string& zone, const std::string& path,
                                                       const nlohmann::json& params, nlohmann::json fixture,
-                                                      FixtureOf fixtureOf) {
+                                                      GoodsBook& goods, FixtureOf fixtureOf) {
         std::lock_guard<std::mutex> lock(mutex_);
         Book& book = bookOf(zone, fixtureOf("task/list"), fixtureOf("activity/FishInfo"),
-                            fixtureOf("activity/NvwaInfo"), fixtureOf("qr/login"));
-        return answerLocked(book, path, params, std::move(fixture), Clock::now());
+                            fixtureOf("activity/NvwaInfo"));
+        const nlohmann::json login = fixtureOf("qr/login").value_or(nlohmann::json());
+        const Purses purses{SilverPurse{goods, zone, login},
+                            [&goods, &zone, &fixtureOf](int amount) { return goods.giveMoney(zone, amount, fixtureOf); }};
+        return answerLocked(book, path, params, std::move(fixture), Clock::now(), purses);
     }
 
     // Whether the call made a new catch (the goods book is to take it).
@@ -80,8 +86,6 @@ private:
     struct Book {
         nlohmann::json tasks = nlohmann::json::array();
         std::set<std::string> claimed;
-        long long gold = 0;
-        long long money = 0;
         // Fishing: the wait ends at openAt; a catch waits to be dealt with until it is.
         std::optional<Clock::time_point> openAt;
         int openCount = 0;
@@ -97,12 +101,18 @@ private:
         int need = 0;
     };
 
+    // The currencies a task's award goes to: the silver, and the premium
+    // currency given (answering its new total).
+    struct Purses {
+        SilverPurse silver;
+        std::function<int(int)> giveMoney;
+    };
+
     Book& bookOf(const std::string& zone, const std::optional<nlohmann::json>& tasks,
-                 const std::optional<nlohmann::json>& fish, const std::optional<nlohmann::json>& nvwa,
-                 const std::optional<nlohmann::json>& login);
+                 const std::optional<nlohmann::json>& fish, const std::optional<nlohmann::json>& nvwa);
     std::variant<nlohmann::json, EventRefusal> answerLocked(Book& book, const std::string& path,
                                                             const nlohmann::json& params, nlohmann::json fixture,
-                                                            Clock::time_point now);
+                                                            Clock::time_point now, const Purses& purses);
     std::variant<nlohmann::json, EventRefusal> answerFish(Book& book, const std::string& path, nlohmann::json fixture,
                                                           Clock::time_point now);
 

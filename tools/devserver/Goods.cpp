@@ -276,9 +276,49 @@ nlohmann::json GoodsBook::withNick(const std::string& zone, nlohmann::json paylo
     return payload;
 }
 
+long long& GoodsBook::silverOf(const std::string& zone, const nlohmann::json& login) {
+    const auto found = silver_.find(zone);
+    if (found != silver_.end()) return found->second;
+    const nlohmann::json player =
+        login.is_object() && login.contains("player") ? login["player"] : nlohmann::json::object();
+    return silver_[zone] = std::max(0LL, entryFigure(player, "f_gold"));
+}
+
+long long GoodsBook::silver(const std::string& zone, const nlohmann::json& login) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return silverOf(zone, login);
+}
+
+bool GoodsBook::takeSilver(const std::string& zone, long long amount, const nlohmann::json& login) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    long long& silver = silverOf(zone, login);
+    if (amount < 0 || silver < amount) return false;
+    silver -= amount;
+    return true;
+}
+
+long long GoodsBook::giveSilver(const std::string& zone, long long amount, const nlohmann::json& login) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    long long& silver = silverOf(zone, login);
+    if (amount > 0) silver += amount;
+    return silver;
+}
+
+nlohmann::json GoodsBook::withSilver(const std::string& zone, nlohmann::json payload) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = silver_.find(zone);
+    if (found == silver_.end() || !payload.is_object() || !payload.contains("player") ||
+        !payload["player"].is_object()) {
+        return payload;
+    }
+    payload["player"]["f_gold"] = std::to_string(found->second);
+    return payload;
+}
+
 void GoodsBook::reset() {
     std::lock_guard<std::mutex> lock(mutex_);
     books_.clear();
+    silver_.clear();
 }
 
 }  // namespace devserver

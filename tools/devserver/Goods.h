@@ -35,6 +35,10 @@
 //  - "item/eatfish" ("fish_id"): eats that packed fish, which leaves the bag
 //    ("f_get_energy": what its packing promised, else the fixture's);
 //    refused for a fish the bag does not hold (eaten or spoilt).
+// The book also keeps the zone's silver for every book that pays or is paid
+// in it (the limited exchange, the card sale, cultivation, the tasks' awards,
+// the mail's attachments): started from the login fixture's "f_gold" when a
+// book first uses it, and reported by a later login of the zone.
 // Refusals are {"r":0,"m","c"} as the game server's.
 //
 // Thread-safe: the server's connections call it from their own threads.
@@ -117,6 +121,15 @@ public:
         book.catchKind = kind;
     }
 
+    // The zone's silver; taking some of it (false, nothing taken, when the
+    // zone holds less); adding some (nothing for an amount below 1), answering
+    // the new total. `login` is the zone's login fixture, which starts it.
+    long long silver(const std::string& zone, const nlohmann::json& login);
+    bool takeSilver(const std::string& zone, long long amount, const nlohmann::json& login);
+    long long giveSilver(const std::string& zone, long long amount, const nlohmann::json& login);
+    // A login's payload with the zone's silver, once a book used it.
+    nlohmann::json withSilver(const std::string& zone, nlohmann::json payload);
+
     // A login's payload with the zone's renamed nick, if any.
     nlohmann::json withNick(const std::string& zone, nlohmann::json payload);
 
@@ -157,8 +170,24 @@ private:
                                                          const nlohmann::json& params, nlohmann::json fixture,
                                                          const nlohmann::json& bag, Clock::time_point now);
 
+    // The zone's silver, started from the login's player on first use.
+    long long& silverOf(const std::string& zone, const nlohmann::json& login);
+
     std::mutex mutex_;
     std::map<std::string, Book> books_;
+    std::map<std::string, long long> silver_;
+};
+
+// One zone's silver in the goods book, as a book that pays or is paid in it
+// sees it during one call (`login`: the zone's login fixture).
+struct SilverPurse {
+    GoodsBook& goods;
+    const std::string& zone;
+    const nlohmann::json& login;
+
+    long long held() const { return goods.silver(zone, login); }
+    bool take(long long amount) const { return goods.takeSilver(zone, amount, login); }
+    long long give(long long amount) const { return goods.giveSilver(zone, amount, login); }
 };
 
 }  // namespace devserver

@@ -11,8 +11,7 @@
 //    empty with "total" "0"). A letter listed is read;
 //  - "message/del" ("del": a letter id): the letter goes;
 //  - "message/receive" ("rec": a letter id): the attachment is collected
-//    once: silver goes to the silver the shop book keeps, spirit stones to
-//    the goods book's; the answer is {"f_item_type", "f_get_gold", "f_gold",
+//    once: silver and spirit stones go to the goods book's; the answer is {"f_item_type", "f_get_gold", "f_gold",
 //    "f_get_money", "f_money"} with the new totals;
 //  - "system/Radio": "f_message_new" is the number of unread letters while
 //    there are some (the fixture's own figure otherwise).
@@ -32,7 +31,6 @@
 #include <vector>
 
 #include "tools/devserver/Goods.h"
-#include "tools/devserver/ShopBook.h"
 
 namespace devserver {
 
@@ -46,11 +44,11 @@ public:
     static bool handles(const std::string& path);
 
     // The payload of the call, or the refusal. `fixtureOf` reads a path's
-    // fixture; the goods and shop books take the collected attachments.
+    // fixture; the goods book takes the collected attachments.
     template <class FixtureOf>
     std::variant<nlohmann::json, MailRefusal> answer(const std::string& zone, const std::string& path,
                                                      const nlohmann::json& params, nlohmann::json fixture,
-                                                     GoodsBook& goods, ShopBook& shop, FixtureOf fixtureOf) {
+                                                     GoodsBook& goods, FixtureOf fixtureOf) {
         std::lock_guard<std::mutex> lock(mutex_);
         Book& book = bookOf(zone, fixtureOf("message/list"), fixtureOf("message/unread"));
         if (path == "system/Radio") return withNews(book, std::move(fixture));
@@ -62,7 +60,8 @@ public:
         letter->used = true;
         letter->entry["f_used"] = "1";
         const bool silver = letter->itemType == 1;
-        const int gold = shop.addGold(zone, silver ? letter->count : 0, fixtureOf);
+        const long long gold =
+            goods.giveSilver(zone, silver ? letter->count : 0, fixtureOf("qr/login").value_or(nlohmann::json()));
         const int money = goods.giveMoney(zone, silver ? 0 : letter->count, fixtureOf);
         if (!fixture.is_object()) fixture = nlohmann::json::object();
         fixture["f_item_type"] = silver ? "1" : "2";

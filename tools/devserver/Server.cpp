@@ -658,7 +658,8 @@ void Server::handleGame(Call& call, httplib::Response& response) {
     nlohmann::json payload = std::move(*found);
     const bool login = call.path == "qr/login";
     if (login) {
-        payload = teams_.withTeams(call.zone, goods_.withNick(call.zone, loginPayload(call, std::move(payload))));
+        payload = teams_.withTeams(
+            call.zone, goods_.withSilver(call.zone, goods_.withNick(call.zone, loginPayload(call, std::move(payload)))));
     }
     if (GoodsBook::handles(call.path)) {
         auto kept = goods_.answer(call.zone, call.path, call.params, std::move(payload),
@@ -747,7 +748,7 @@ void Server::handleGame(Call& call, httplib::Response& response) {
         auto done = cultivation_.answer(call.zone, call.path, call.params, std::move(payload),
                                         fixture(call.zone, "card/upgrade").value_or(nlohmann::json()),
                                         fixture(call.zone, "list/list").value_or(nlohmann::json()),
-                                        fixture(call.zone, "qr/login").value_or(nlohmann::json()));
+                                        fixture(call.zone, "qr/login").value_or(nlohmann::json()), goods_);
         if (const ListRefusal* refusal = std::get_if<ListRefusal>(&done)) {
             answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
             return;
@@ -761,7 +762,7 @@ void Server::handleGame(Call& call, httplib::Response& response) {
         }
         auto done = cultivation_.strengthen(call.zone, call.path, call.params, std::move(payload),
                                             fixture(call.zone, call.path).value_or(nlohmann::json()), held,
-                                            fixture(call.zone, "qr/login").value_or(nlohmann::json()));
+                                            fixture(call.zone, "qr/login").value_or(nlohmann::json()), goods_);
         if (const ListRefusal* refusal = std::get_if<ListRefusal>(&done)) {
             answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
             return;
@@ -780,7 +781,7 @@ void Server::handleGame(Call& call, httplib::Response& response) {
             &cards_, fixture(call.zone, "list/list").value_or(nlohmann::json()),
             teams_.withTeams(call.zone, fixture(call.zone, "qr/login").value_or(nlohmann::json())),
             fixture(call.zone, "card/sale").value_or(nlohmann::json()),
-            fixture(call.zone, "blocks/list").value_or(nlohmann::json())};
+            fixture(call.zone, "blocks/list").value_or(nlohmann::json()), &goods_};
         auto kept = sale_.answer(call.zone, call.path, call.params, payload, context);
         if (const ListRefusal* refusal = std::get_if<ListRefusal>(&kept)) {
             answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
@@ -891,7 +892,7 @@ void Server::handleGame(Call& call, httplib::Response& response) {
         payload = std::move(std::get<nlohmann::json>(page));
     }
     if (MailboxBook::handles(call.path)) {
-        auto kept = mailbox_.answer(call.zone, call.path, call.params, std::move(payload), goods_, shop_,
+        auto kept = mailbox_.answer(call.zone, call.path, call.params, std::move(payload), goods_,
                                     [this, &call](const std::string& path) { return fixture(call.zone, path); });
         if (const MailRefusal* refusal = std::get_if<MailRefusal>(&kept)) {
             answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
@@ -902,7 +903,7 @@ void Server::handleGame(Call& call, httplib::Response& response) {
 
     // Help, binding, the adventure hub and its events.
     if (EventsBook::handles(call.path)) {
-        auto kept = events_.answer(call.zone, call.path, call.params, std::move(payload),
+        auto kept = events_.answer(call.zone, call.path, call.params, std::move(payload), goods_,
                                    [this, &call](const std::string& path) { return fixture(call.zone, path); });
         if (const EventRefusal* refusal = std::get_if<EventRefusal>(&kept)) {
             answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);

@@ -40,7 +40,6 @@ ShopBook::Book& ShopBook::bookOf(const std::string& zone, const std::optional<nl
     Book& book = books_[zone];
     const nlohmann::json player =
         login && login->is_object() && login->contains("player") ? (*login)["player"] : nlohmann::json::object();
-    book.gold = shopFigureOf(player, "f_gold");
     book.pveScore = shopFigureOf(player, "f_pve_score");
     book.maxCard = shopFigureOf(player, "f_maxcard");
     book.maxFriend = shopFigureOf(player, "f_maxfriend");
@@ -63,11 +62,11 @@ ShopBook::Offer* ShopBook::offerOf(Book& book, const nlohmann::json& params) {
     return found == book.offers.end() ? nullptr : &found->second;
 }
 
-std::variant<nlohmann::json, GoodsRefusal> ShopBook::pay(Book& book, Offer& offer, nlohmann::json fixture) {
+std::variant<nlohmann::json, GoodsRefusal> ShopBook::pay(Book& book, Offer& offer, nlohmann::json fixture,
+                                                         const SilverPurse& silver) {
     if (!fixture.is_object()) fixture = nlohmann::json::object();
     if (offer.currency == kShopSilver) {
-        if (book.gold < offer.price) return GoodsRefusal{"GOLD_SHORT", "银两不足"};
-        book.gold -= offer.price;
+        if (!silver.take(offer.price)) return GoodsRefusal{"GOLD_SHORT", "银两不足"};
     } else if (offer.currency == kShopTrialPoints) {
         if (book.pveScore < offer.price) return GoodsRefusal{"SCORE_SHORT", "仙羽不足"};
         book.pveScore -= offer.price;
@@ -76,7 +75,7 @@ std::variant<nlohmann::json, GoodsRefusal> ShopBook::pay(Book& book, Offer& offe
         return GoodsRefusal{"ITEMS_SHORT", "兑换所需的材料不足"};
     }
     --offer.stock;
-    fixture["f_gold"] = std::to_string(book.gold);
+    fixture["f_gold"] = std::to_string(silver.held());
     fixture["f_pve_score"] = std::to_string(book.pveScore);
     if (!fixture.contains("msg")) fixture["msg"] = "兑换成功";
     return fixture;
@@ -142,7 +141,6 @@ nlohmann::json ShopBook::withPlayer(const std::string& zone, nlohmann::json payl
     }
     const Book& book = found->second;
     nlohmann::json& player = payload["player"];
-    player["f_gold"] = std::to_string(book.gold);
     player["f_pve_score"] = std::to_string(book.pveScore);
     player["f_maxcard"] = std::to_string(book.maxCard);
     player["f_maxfriend"] = std::to_string(book.maxFriend);

@@ -11,11 +11,11 @@
 //    caps, 5 more cards (12) or friends (13) kept for later logins, and "msg";
 //  - "shop/limitlist": the fixture's offers, each "f_count" the stock left;
 //  - "shop/buylimit" ("buy" = an offer's "f_id"): one of the stock, paid in
-//    the offer's "f_currency": 1 spirit stones (the goods book's), 2 silver,
-//    11 trial points; refused for an offer not listed or sold out, for too
+//    the offer's "f_currency": 1 spirit stones, 2 silver (both the goods
+//    book's), 11 trial points; refused for an offer not listed or sold out, for too
 //    little of the currency, and for offers paid in items (none held here);
 //    the answer carries the player's "f_money", "f_gold" and "f_pve_score".
-// A login of the zone reports the book's silver, trial points and limits.
+// A login of the zone reports the book's trial points and limits.
 // Refusals are {"r":0,"m","c"} as the game server's.
 //
 // Thread-safe: the server's connections call it from their own threads.
@@ -38,7 +38,7 @@ public:
 
     // The payload of the call, made from its fixture and the zone's book, or
     // the refusal. `fixtureOf` reads another path's fixture; the goods book
-    // holds the spirit stones.
+    // holds the spirit stones and the silver.
     template <class FixtureOf>
     std::variant<nlohmann::json, GoodsRefusal> answer(const std::string& zone, const std::string& path,
                                                       const nlohmann::json& params, nlohmann::json fixture,
@@ -52,7 +52,8 @@ public:
             if (offer->currency == kPremium && !goods.takeMoney(zone, offer->price, fixtureOf)) {
                 return GoodsRefusal{"MONEY_SHORT", "灵石不足"};
             }
-            auto paid = pay(book, *offer, std::move(fixture));
+            const nlohmann::json login = fixtureOf("qr/login").value_or(nlohmann::json());
+            auto paid = pay(book, *offer, std::move(fixture), SilverPurse{goods, zone, login});
             if (auto* payload = std::get_if<nlohmann::json>(&paid)) {
                 (*payload)["f_money"] = std::to_string(goods.money(zone, fixtureOf));
             }
@@ -77,16 +78,7 @@ public:
         return true;
     }
 
-    // Adds silver from another book (a mail attachment); the new total.
-    template <class FixtureOf>
-    int addGold(const std::string& zone, int amount, FixtureOf fixtureOf) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        Book& book = bookOf(zone, fixtureOf("qr/login"), fixtureOf("shop/limitlist"));
-        if (amount > 0) book.gold += amount;
-        return book.gold;
-    }
-
-    // A login's payload with the zone's silver, trial points and limits, once
+    // A login's payload with the zone's trial points and limits, once
     // the zone has a book.
     nlohmann::json withPlayer(const std::string& zone, nlohmann::json payload);
 
@@ -101,7 +93,6 @@ private:
         int stock = 0;
     };
     struct Book {
-        int gold = 0;
         int pveScore = 0;
         int maxCard = 0;
         int maxFriend = 0;
@@ -114,9 +105,11 @@ private:
                  const std::optional<nlohmann::json>& offers);
     // The offer named by "buy", or null.
     static Offer* offerOf(Book& book, const nlohmann::json& params);
-    // One of the offer's stock, paid in silver or trial points (spirit stones
-    // are taken by the caller); the payload with the player's figures.
-    static std::variant<nlohmann::json, GoodsRefusal> pay(Book& book, Offer& offer, nlohmann::json fixture);
+    // One of the offer's stock, paid in silver (the goods book's, started
+    // from the login) or trial points (spirit stones are taken by the
+    // caller); the payload with the player's figures.
+    static std::variant<nlohmann::json, GoodsRefusal> pay(Book& book, Offer& offer, nlohmann::json fixture,
+                                                          const SilverPurse& silver);
     std::variant<nlohmann::json, GoodsRefusal> answerLocked(Book& book, const std::string& path,
                                                             nlohmann::json fixture);
 

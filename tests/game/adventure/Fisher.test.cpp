@@ -23,18 +23,15 @@
 #include "game/shell/Tip.h"
 #include "game/shell/TopBar.h"
 #include "tests/game/shell/FixturePlayer.h"
+#include "tests/support/HubPageFixture.h"
 #include "tests/support/ScreenFixture.h"
 
 using nlohmann::json;
 
 namespace {
 
-class FisherPageTest : public ScreenTest {
+class FisherPageTest : public HubPageTest<FisherLayer> {
 protected:
-    FisherPageTest() {
-        options_.rootLayer = true;
-        options_.recordOverlays = true;
-    }
     void SetUp() override {
         ScreenTest::SetUp();
         if (HasFatalFailure()) return;
@@ -81,8 +78,6 @@ protected:
         }
         return nullptr;
     }
-
-    Ref<FisherLayer> page_;
 };
 
 TEST_F(FisherPageTest, TheInfoReplySetsTheButtonTheCountdownAndAWaitingCatch) {
@@ -226,14 +221,7 @@ TEST_F(FisherPageTest, RepliesAfterThePageWentAreDroppedAndItsDialogGoesWithIt) 
                                   {"mode", "ok"},
                                   {"ms", 300},
                                   {"merge", {{"f_rest_time", "300"}, {"f_is_deal", "0"}}}}));
-    ZTWeak<FisherLayer> gone(FisherLayer::layer());
-    root_->addChild(gone.get());
-    stepFrames(1);
-    gone.get()->removeFromParentAndCleanup(true);
-    stepFrames(1);
-    EXPECT_TRUE(gone.expired()) << "nothing holds it";
-    ASSERT_TRUE(settle());
-    advance(0.5);
+    ASSERT_NO_FATAL_FAILURE(leaveAtOnce());
     EXPECT_EQ(requestsOf(FisherLayer::kInfoPath).size(), 1u);
     EXPECT_FALSE(tip()->running());
 
@@ -241,7 +229,7 @@ TEST_F(FisherPageTest, RepliesAfterThePageWentAreDroppedAndItsDialogGoesWithIt) 
     open();
     ASSERT_TRUE(server().control({{"path", FisherLayer::kFishPath}, {"mode", "delay"}, {"ms", 300}}));
     page_->fishingButtonClick(nullptr);
-    gone = page_.get();
+    ZTWeak<FisherLayer> gone(page_.get());
     page_->removeFromParentAndCleanup(true);
     page_ = nullptr;
     stepFrames(1);

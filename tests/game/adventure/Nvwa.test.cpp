@@ -22,19 +22,16 @@
 #include "game/foundation/state/KWUC.h"
 #include "platform/bundle/Bundle.h"
 #include "tests/game/shell/FixturePlayer.h"
+#include "tests/support/HubPageFixture.h"
 #include "tests/support/ScreenFixture.h"
 
 using nlohmann::json;
 
 namespace {
 
-class NvwaPageTest : public ScreenTest {
+class NvwaPageTest : public HubPageTest<NvwaLayer> {
 protected:
-    NvwaPageTest() {
-        options_.rootLayer = true;
-        options_.recordOverlays = true;
-        options_.contentFolders = {platform::Bundle::main().rootPath() + "/content"};
-    }
+    NvwaPageTest() { options_.contentFolders = {platform::Bundle::main().rootPath() + "/content"}; }
     void SetUp() override {
         ScreenTest::SetUp();
         if (HasFatalFailure()) return;
@@ -75,8 +72,6 @@ protected:
         }
         return nullptr;
     }
-
-    Ref<NvwaLayer> page_;
 };
 
 TEST_F(NvwaPageTest, AVisitThatCompletesTheRunBringsTheGoddessAndRevealsTheFirstPrize) {
@@ -213,21 +208,10 @@ TEST_F(NvwaPageTest, AVisitThatFailedOrWasRefusedLeavesTheButtonForAnotherTry) {
 
 TEST_F(NvwaPageTest, RepliesAfterThePageWentAreDropped) {
     ASSERT_TRUE(server().control({{"path", NvwaLayer::kInfoPath}, {"mode", "delay"}, {"ms", 300}}));
-    ZTWeak<NvwaLayer> gone(NvwaLayer::layer());
-    root_->addChild(gone.get());
-    stepFrames(1);
-    gone.get()->removeFromParentAndCleanup(true);
-    stepFrames(1);
-    EXPECT_TRUE(gone.expired()) << "nothing holds it";
-    ASSERT_TRUE(settle());
-    advance(0.5);
+    ASSERT_NO_FATAL_FAILURE(leaveAtOnce());
 
     open();
-    ASSERT_TRUE(server().control({{"path", NvwaLayer::kVisitPath}, {"mode", "delay"}, {"ms", 300}}));
-    page_->baiButtonClick(nullptr);
-    page_->removeFromParentAndCleanup(true);
-    page_ = nullptr;
-    ASSERT_TRUE(settle());
+    ASSERT_NO_FATAL_FAILURE(stepThenLeave(NvwaLayer::kVisitPath, [&] { page_->baiButtonClick(nullptr); }));
     advance(1.0);
     EXPECT_EQ(requestsOf(NvwaLayer::kVisitPath).size(), 1u);
     EXPECT_TRUE(findAll<NvwaLayer>().empty());

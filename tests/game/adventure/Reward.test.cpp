@@ -23,18 +23,15 @@
 #include "game/foundation/ui/VKScrollView.h"
 #include "game/shell/TopBar.h"
 #include "tests/game/shell/FixturePlayer.h"
+#include "tests/support/HubPageFixture.h"
 #include "tests/support/ScreenFixture.h"
 
 using nlohmann::json;
 
 namespace {
 
-class RewardPageTest : public ScreenTest {
+class RewardPageTest : public HubPageTest<RewardLayer> {
 protected:
-    RewardPageTest() {
-        options_.rootLayer = true;
-        options_.recordOverlays = true;
-    }
     void SetUp() override {
         ScreenTest::SetUp();
         if (HasFatalFailure()) return;
@@ -89,8 +86,6 @@ protected:
         return texts;
     }
     static CGPoint offset() { return ScrollMan::sharedScrollMan()->getContentOffset(); }
-
-    Ref<RewardLayer> page_;
 };
 
 TEST_F(RewardPageTest, TheTasksSlideInAndOnlyACompletedTasksBodyClaimsIt) {
@@ -195,21 +190,10 @@ TEST_F(RewardPageTest, AFailedOrRefusedRequestLeavesTheListAndTheNextClaimGoes) 
 TEST_F(RewardPageTest, RepliesAfterThePageWentAreDropped) {
     // The list, then a claim, of a page that went (the hub drops its pages with cleanup).
     ASSERT_TRUE(server().control({{"path", RewardLayer::kListPath}, {"mode", "delay"}, {"ms", 300}}));
-    ZTWeak<RewardLayer> gone(RewardLayer::layer());
-    root_->addChild(gone.get());
-    stepFrames(1);
-    gone.get()->removeFromParentAndCleanup(true);
-    stepFrames(1);
-    EXPECT_TRUE(gone.expired()) << "nothing holds it";
-    ASSERT_TRUE(settle());
-    advance(0.5);
+    ASSERT_NO_FATAL_FAILURE(leaveAtOnce());
 
     open();
-    ASSERT_TRUE(server().control({{"path", RewardLayer::kPrizePath}, {"mode", "delay"}, {"ms", 300}}));
-    page_->prizeClick(row("1"));
-    page_->removeFromParentAndCleanup(true);
-    page_ = nullptr;
-    ASSERT_TRUE(settle());
+    ASSERT_NO_FATAL_FAILURE(stepThenLeave(RewardLayer::kPrizePath, [&] { page_->prizeClick(row("1")); }));
     advance(0.5);
     EXPECT_EQ(requestsOf(RewardLayer::kPrizePath).size(), 1u);
     EXPECT_EQ(requestsOf(RewardLayer::kListPath).size(), 2u) << "no list after the claim";

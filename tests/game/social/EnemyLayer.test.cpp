@@ -24,6 +24,7 @@
 #include "game/social/EnemyLayer.h"
 #include "game/social/FriendNavBar.h"
 #include "platform/bundle/Bundle.h"
+#include "tests/support/PlayerListFixture.h"
 #include "tests/support/ScreenFixture.h"
 
 using nlohmann::json;
@@ -33,13 +34,8 @@ namespace {
 using EnemyUids = std::vector<std::string>;
 const EnemyUids kEnemyFixtureUids = {"10003", "20604", "20417"};
 
-class EnemyListTest : public ScreenTest {
+class EnemyListTest : public PlayerListTest<EnemyLayer> {
 protected:
-    EnemyListTest() {
-        options_.rootLayer = true;
-        options_.recordOverlays = true;
-        options_.contentFolders = {platform::Bundle::main().rootPath() + "/content"};
-    }
     std::string profileKey() const override { return profile_; }
 
     void SetUp() override {
@@ -58,54 +54,12 @@ protected:
             frames->addSpriteFramesWithFile(sheet);
         }
     }
-    void TearDown() override {
-        if (page_) page_->removeFromParentAndCleanup(true);
-        page_ = nullptr;
-        ScreenTest::TearDown();
-    }
 
-    EnemyLayer* showPage() {
-        if (page_) page_->removeFromParentAndCleanup(true);
-        page_ = EnemyLayer::layer();
-        EXPECT_TRUE(page_);
-        root_->addChild(page_.get());
-        stepFrames(1);
-        EXPECT_TRUE(settle());
-        slideIn();
-        return page_.get();
-    }
-    void slideIn() { advance(EnemyLayer::rowDelay(page_->itemList().size()) + EnemyLayer::kSlideTime + 0.05); }
-    template <class Step>
-    void answered(Step step) {
-        step();
-        ASSERT_TRUE(settle());
-        stepFrames(1);
-        slideIn();
-    }
-    EnemyUids rowUids() const {
-        EnemyUids uids;
-        for (const Ref<RoleCardList>& row : page_->itemList()) uids.push_back((*row->itemDict()).value("f_uid", ""));
-        return uids;
-    }
     void avenge(std::size_t k) {
-        ASSERT_LT(k, page_->itemList().size());
-        ZTSprite* button = nodeShowing("ButtonAvengeOff", page_->itemList()[k].get());
+        ASSERT_LT(k, screen_->itemList().size());
+        ZTSprite* button = nodeShowing("ButtonAvengeOff", screen_->itemList()[k].get());
         ASSERT_NE(button, nullptr);
         answered([&] { tap(centreOf(button)); });
-    }
-    std::vector<std::string> texts(Kind kind) const {
-        std::vector<std::string> out;
-        for (const auto& record : recorder_.recordsOf(kind)) out.push_back(record.text);
-        return out;
-    }
-    // The last wait overlay shown was closed again.
-    bool overlayClosed() const {
-        const auto& records = recorder_.records();
-        for (auto it = records.rbegin(); it != records.rend(); ++it) {
-            if (it->kind == Kind::CloseLoading) return true;
-            if (it->kind == Kind::ShowLoading) return false;
-        }
-        return true;
     }
     std::vector<std::string> pagesAsked() const {
         std::vector<std::string> pages;
@@ -115,7 +69,6 @@ protected:
     }
 
     std::string profile_ = "iphone4";
-    Ref<EnemyLayer> page_;
 };
 
 class EnemyListProfiles : public EnemyListTest, public testing::WithParamInterface<const char*> {
@@ -128,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, EnemyListProfiles, testing::Values("iphone4", 
 }  // namespace
 
 TEST_P(EnemyListProfiles, EnemiesSlideInUnderTheEnemiesTab) {
-    showPage();
+    showScreen();
     const std::vector<json> asked = requestsOf(EnemyLayer::kListPath);
     ASSERT_EQ(asked.size(), 1u);
     const json& params = asked[0]["params"];
@@ -137,20 +90,15 @@ TEST_P(EnemyListProfiles, EnemiesSlideInUnderTheEnemiesTab) {
     EXPECT_EQ(params.value("type", ""), "0");
     EXPECT_FALSE(params.contains("pages")) << "the enemy list takes no \"pages\"";
 
-    const Helper* helper = Helper::sharedHelper();
-    const float fix = helper->winSizeHFix();
-    ScrollMan* scroller = ScrollMan::sharedScrollMan();
-    EXPECT_EQ(scroller->position(), CGPointMake(0, helper->winSizeH() - 204 - fix));
-    EXPECT_EQ(scroller->scrollViewSize().height, 296 + 2 * fix);
-    EXPECT_FALSE(scroller->arrowLeftMenu()->isVisible());
+    expectListScroller(297);
+    EXPECT_FALSE(ScrollMan::sharedScrollMan()->arrowLeftMenu()->isVisible());
 
     EXPECT_EQ(rowUids(), kEnemyFixtureUids);
-    EXPECT_EQ(scroller->scrollView()->contentSize().height, 297);
-    const auto& rows = page_->itemList();
+    expectRowsFrom(254);
+    const auto& rows = screen_->itemList();
     for (std::size_t k = 0; k < rows.size(); ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(rows[k]->funType(), RoleCardList::kEnemy);
-        EXPECT_EQ(rows[k]->position(), CGPointMake(rows[k]->contentSize().width / 2 + 10, 254 - 87 * float(k)));
         EXPECT_NE(nodeShowing("ButtonAvengeOff", rows[k].get()), nullptr);
     }
     EXPECT_NE(nodeWithText("昨天击败你", rows[0].get()), nullptr);
@@ -160,7 +108,7 @@ TEST_P(EnemyListProfiles, EnemiesSlideInUnderTheEnemiesTab) {
     EXPECT_EQ((*rows[0]->itemDict()).value("get_pve_score", ""), "10");
     EXPECT_EQ((*rows[1]->itemDict()).value("get_pve_score", ""), "0");
 
-    FriendNavBar* bar = page_->friendNavBar();
+    FriendNavBar* bar = screen_->friendNavBar();
     EXPECT_EQ(bar->curLayer(), FriendNavBar::kEnemies);
     EXPECT_EQ(bar->bagLabel()->string(), "宿敌: 3");
     EXPECT_EQ(bar->pageLabel()->string(), "页码: 1/1");
@@ -169,12 +117,13 @@ TEST_P(EnemyListProfiles, EnemiesSlideInUnderTheEnemiesTab) {
 }
 
 TEST_F(EnemyListTest, AvengingChecksTheFightAndOpensTheLineUpAsARevenge) {
-    showPage();
+    showScreen();
     avenge(2);
     ASSERT_EQ(requestsOf(EnemyLayer::kCheckPath).size(), 1u);
     KWUC* state = KWUC::sharedKWUC();
     EXPECT_EQ(state->pkUserID(), "20417");
-    EXPECT_EQ(state->fightBG(), (*page_->itemList()[2]->itemDict()).value("f_bg", "")) << "the background against him";
+    EXPECT_EQ(state->fightBG(), (*screen_->itemList()[2]->itemDict()).value("f_bg", ""))
+        << "the background against him";
     EXPECT_FALSE(state->fightBG().empty());
     EXPECT_EQ(state->gameMode(), 4);
     EXPECT_EQ(state->gameSubMode(), 1);
@@ -213,10 +162,10 @@ TEST_F(EnemyListTest, AvengingChecksTheFightAndOpensTheLineUpAsARevenge) {
 
 TEST_F(EnemyListTest, PagesWrapAndAnEmptyLaterPageAsksPageOneAgain) {
     ASSERT_TRUE(server().control({{"path", EnemyLayer::kListPath}, {"merge", {{"pages", "4"}}}, {"count", 3}}));
-    showPage();
+    showScreen();
     ScrollMan* scroller = ScrollMan::sharedScrollMan();
     EXPECT_TRUE(scroller->arrowLeftMenu()->isVisible());
-    EXPECT_EQ(page_->friendNavBar()->pageLabel()->string(), "页码: 1/4");
+    EXPECT_EQ(screen_->friendNavBar()->pageLabel()->string(), "页码: 1/4");
     answered([&] { scroller->scrollPageUp(nullptr); });
     answered([&] { scroller->scrollPageNext(nullptr); });
     EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "4", "1"}));
@@ -235,29 +184,29 @@ TEST_F(EnemyListTest, PagesWrapAndAnEmptyLaterPageAsksPageOneAgain) {
     ASSERT_TRUE(settle());
     stepFrames(1);
     EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "4", "1", "4", "3", "1"}));
-    EXPECT_EQ(page_->page(), 1);
+    EXPECT_EQ(screen_->page(), 1);
     slideIn();
     EXPECT_EQ(rowUids(), kEnemyFixtureUids);
 
     // One page: the arrows hidden and turning nothing.
     EXPECT_FALSE(scroller->arrowLeftMenu()->isVisible());
-    page_->pageUp(scroller);
-    page_->pageNext(scroller);
+    screen_->pageUp(scroller);
+    screen_->pageNext(scroller);
     EXPECT_EQ(requestsOf(EnemyLayer::kListPath).size(), 6u);
 
     // No enemy at all: no row, the floor's height.
     ASSERT_TRUE(
         server().control({{"path", EnemyLayer::kListPath}, {"merge", {{"list", json::array()}, {"total", "0"}}}}));
-    answered([&] { page_->loadPage(); });
-    EXPECT_TRUE(page_->itemList().empty());
+    answered([&] { screen_->loadPage(); });
+    EXPECT_TRUE(screen_->itemList().empty());
     EXPECT_EQ(scroller->scrollView()->contentSize().height, 297);
-    EXPECT_EQ(page_->friendNavBar()->bagLabel()->string(), "宿敌: 0");
+    EXPECT_EQ(screen_->friendNavBar()->bagLabel()->string(), "宿敌: 0");
 
     // A page that fails to come leaves the rows shown.
-    answered([&] { page_->loadPage(); });
+    answered([&] { screen_->loadPage(); });
     ASSERT_TRUE(server().control({{"path", EnemyLayer::kListPath}, {"mode", "drop"}}));
     recorder_.clear();
-    answered([&] { page_->loadPage(); });
+    answered([&] { screen_->loadPage(); });
     EXPECT_EQ(texts(Kind::Alert), std::vector<std::string>{GameCallOptions::kNetworkErrorText});
     EXPECT_EQ(rowUids(), kEnemyFixtureUids);
 }
@@ -267,27 +216,10 @@ TEST_F(EnemyListTest, PagesWrapAndAnEmptyLaterPageAsksPageOneAgain) {
 // the test), and a passed check for a page off the stage opens no line-up
 // over whatever the root scene shows by then.
 TEST_F(EnemyListTest, RepliesToAPageThatIsGoneAreDropped) {
-    {
-        Ref<EnemyLayer> gone = EnemyLayer::layer();
-        root_->addChild(gone.get());
-        stepFrames(1);
-        gone->removeFromParentAndCleanup(true);
-    }
-    ASSERT_TRUE(settle());
-    stepFrames(1);
+    ASSERT_NO_FATAL_FAILURE(showAndLeaveAtOnce());
     EXPECT_EQ(requestsOf(EnemyLayer::kListPath).size(), 1u);
 
-    showPage();
-    Ref<EnemyLayer> held = page_;
-    ZTSprite* button = nodeShowing("ButtonAvengeOff", held->itemList()[0].get());
-    ASSERT_NE(button, nullptr);
-    // The check's reply is held back, so that it cannot come while the tap's frames run.
-    ASSERT_TRUE(server().control({{"path", EnemyLayer::kCheckPath}, {"mode", "delay"}, {"ms", 400}, {"count", 1}}));
-    tap(centreOf(button));
-    held->removeFromParentAndCleanup(true);
-    page_ = nullptr;
-    ASSERT_TRUE(settle());
-    stepFrames(1);
+    ASSERT_NO_FATAL_FAILURE(tapThenLeave("ButtonAvengeOff", EnemyLayer::kCheckPath));
     EXPECT_EQ(requestsOf(EnemyLayer::kCheckPath).size(), 1u);
     EXPECT_TRUE(probe_->names.empty());
     EXPECT_EQ(KWUC::sharedKWUC()->gameSubMode(), 0);

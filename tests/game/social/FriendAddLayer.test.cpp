@@ -26,6 +26,7 @@
 #include "game/social/FriendAddLayer.h"
 #include "game/social/FriendNavBar.h"
 #include "platform/bundle/Bundle.h"
+#include "tests/support/PlayerListFixture.h"
 #include "tests/support/ScreenFixture.h"
 
 using nlohmann::json;
@@ -35,13 +36,8 @@ namespace {
 using FriendAddUids = std::vector<std::string>;
 const FriendAddUids kFriendAddRequestUids = {"20601", "20602", "20603"};
 
-class FriendAddTest : public ScreenTest {
+class FriendAddTest : public PlayerListTest<FriendAddLayer> {
 protected:
-    FriendAddTest() {
-        options_.rootLayer = true;
-        options_.recordOverlays = true;
-        options_.contentFolders = {platform::Bundle::main().rootPath() + "/content"};
-    }
     std::string profileKey() const override { return profile_; }
 
     void SetUp() override {
@@ -57,38 +53,7 @@ protected:
             frames->addSpriteFramesWithFile(sheet);
         }
     }
-    void TearDown() override {
-        if (screen_) screen_->removeFromParentAndCleanup(true);
-        screen_ = nullptr;
-        ScreenTest::TearDown();
-    }
 
-    FriendAddLayer* showScreen() {
-        if (screen_) screen_->removeFromParentAndCleanup(true);
-        screen_ = FriendAddLayer::layer();
-        EXPECT_TRUE(screen_);
-        root_->addChild(screen_.get());
-        stepFrames(1);
-        EXPECT_TRUE(settle());
-        slideIn();
-        return screen_.get();
-    }
-    void slideIn() {
-        advance(FriendAddLayer::rowDelay(screen_->itemList().size()) + FriendAddLayer::kSlideTime + 0.05);
-    }
-    // The step, its replies and the rows in place.
-    template <class Step>
-    void answered(Step step) {
-        step();
-        ASSERT_TRUE(settle());
-        stepFrames(1);
-        slideIn();
-    }
-    FriendAddUids rowUids() const {
-        FriendAddUids uids;
-        for (const Ref<RoleCardList>& row : screen_->itemList()) uids.push_back((*row->itemDict()).value("f_uid", ""));
-        return uids;
-    }
     // Taps the button of the frame on the k-th row.
     void tapRowButton(std::size_t k, const char* frame) {
         ASSERT_LT(k, screen_->itemList().size());
@@ -101,27 +66,8 @@ protected:
         screen_->friendNavBar()->idInput()->setText(id);
         answered([&] { tapOn("FriendSearcherOff"); });
     }
-    std::vector<std::string> texts(Kind kind) const {
-        std::vector<std::string> out;
-        for (const auto& record : recorder_.recordsOf(kind)) out.push_back(record.text);
-        return out;
-    }
-    // The last wait overlay shown was closed again.
-    bool overlayClosed() const {
-        const auto& records = recorder_.records();
-        for (auto it = records.rbegin(); it != records.rend(); ++it) {
-            if (it->kind == Kind::CloseLoading) return true;
-            if (it->kind == Kind::ShowLoading) return false;
-        }
-        return true;
-    }
-    json lastParams(const char* path) const {
-        const std::vector<json> sent = requestsOf(path);
-        return sent.empty() ? json() : sent.back()["params"];
-    }
 
     std::string profile_ = "iphone4";
-    Ref<FriendAddLayer> screen_;
 };
 
 class FriendAddProfiles : public FriendAddTest, public testing::WithParamInterface<const char*> {
@@ -141,20 +87,15 @@ TEST_P(FriendAddProfiles, RequestsUnderTheAddBarAndASearchResultInTheirPlace) {
     EXPECT_EQ(first.value("rows", ""), "0");
     EXPECT_EQ(first.value("type", ""), "0");
 
-    const Helper* helper = Helper::sharedHelper();
-    const float fix = helper->winSizeHFix();
-    ScrollMan* scroller = ScrollMan::sharedScrollMan();
-    EXPECT_EQ(scroller->position(), CGPointMake(0, helper->winSizeH() + 92 - 296 - fix));
-    EXPECT_EQ(scroller->scrollViewSize().height, 296 + 2 * fix);
-    EXPECT_FALSE(scroller->arrowLeftMenu()->isVisible());
+    expectListScroller(297);
+    EXPECT_FALSE(ScrollMan::sharedScrollMan()->arrowLeftMenu()->isVisible());
 
     EXPECT_EQ(rowUids(), kFriendAddRequestUids);
-    EXPECT_EQ(scroller->scrollView()->contentSize().height, 297);
+    expectRowsFrom(254);
     const auto& rows = screen_->itemList();
     for (std::size_t k = 0; k < rows.size(); ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(rows[k]->funType(), RoleCardList::kFriendRequest);
-        EXPECT_EQ(rows[k]->position(), CGPointMake(rows[k]->contentSize().width / 2 + 10, 254 - 87 * float(k)));
         EXPECT_NE(rows[k]->buttonMenu("rCLNoFriendClick"), nullptr);
         EXPECT_NE(rows[k]->buttonMenu("rCLYesFriendClickClick"), nullptr);
     }
@@ -309,27 +250,10 @@ TEST_F(FriendAddTest, FailuresLeaveTheListAndTheButtonsWorkAgain) {
 // (under the address sanitizer a call into the freed screen would stop the
 // test), and an accept answered after the screen left asks for no list.
 TEST_F(FriendAddTest, RepliesToAScreenThatIsGoneAreDropped) {
-    {
-        Ref<FriendAddLayer> gone = FriendAddLayer::layer();
-        root_->addChild(gone.get());
-        stepFrames(1);
-        gone->removeFromParentAndCleanup(true);
-    }
-    ASSERT_TRUE(settle());
-    stepFrames(1);
+    ASSERT_NO_FATAL_FAILURE(showAndLeaveAtOnce());
     EXPECT_EQ(requestsOf(FriendAddLayer::kListPath).size(), 1u);
 
-    showScreen();
-    Ref<FriendAddLayer> held = screen_;
-    ZTSprite* button = nodeShowing("ButtonFriendYesOff", held->itemList()[0].get());
-    ASSERT_NE(button, nullptr);
-    // The reply is held back, so that it cannot come while the tap's frames run.
-    ASSERT_TRUE(server().control({{"path", FriendAddLayer::kAddPath}, {"mode", "delay"}, {"ms", 400}, {"count", 1}}));
-    tap(centreOf(button));
-    held->removeFromParentAndCleanup(true);
-    screen_ = nullptr;
-    ASSERT_TRUE(settle());
-    stepFrames(1);
+    ASSERT_NO_FATAL_FAILURE(tapThenLeave("ButtonFriendYesOff", FriendAddLayer::kAddPath));
     EXPECT_EQ(requestsOf(FriendAddLayer::kAddPath).size(), 1u);
     EXPECT_EQ(requestsOf(FriendAddLayer::kListPath).size(), 2u) << "no list for a screen off the stage";
 }

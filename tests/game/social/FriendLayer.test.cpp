@@ -28,6 +28,7 @@
 #include "game/social/FriendNavBar.h"
 #include "game/social/FriendTool.h"
 #include "platform/bundle/Bundle.h"
+#include "tests/support/PlayerListFixture.h"
 #include "tests/support/ScreenFixture.h"
 #include "tests/support/TouchCounter.h"
 
@@ -38,11 +39,8 @@ namespace {
 using FriendUids = std::vector<std::string>;
 const FriendUids kFriendFixtureUids = {"10002", "10003", "10004", "10005", "10006"};
 
-class FriendListTest : public RootScreenTest {
+class FriendListTest : public PlayerListTest<FriendLayer, RootScreenTest> {
 protected:
-    FriendListTest() {
-        options_.contentFolders = {platform::Bundle::main().rootPath() + "/content"};
-    }
     void SetUp() override {
         ScreenTest::SetUp();
         if (HasFatalFailure()) return;
@@ -60,32 +58,15 @@ protected:
     void TearDown() override {
         FriendTool::sharedFriendTool()->close();
         MsgBox::sharedMsgBox()->close();
-        if (screen_) screen_->removeFromParentAndCleanup(true);
-        screen_ = nullptr;
-        ScreenTest::TearDown();
+        PlayerListTest::TearDown();
     }
 
-    FriendLayer* showList() {
-        if (screen_) screen_->removeFromParentAndCleanup(true);
-        screen_ = FriendLayer::layer();
-        EXPECT_TRUE(screen_);
-        root_->addChild(screen_.get());
-        stepFrames(1);
-        EXPECT_TRUE(settle());
-        slideIn();
-        return screen_.get();
-    }
-    void slideIn() { advance(FriendLayer::rowDelay(screen_->itemList().size()) + FriendLayer::kSlideTime + 0.05); }
+    // The step and its replies (the rows left as they are).
     template <class Step>
     void answered(Step step) {
         step();
         ASSERT_TRUE(settle());
         stepFrames(1);
-    }
-    FriendUids rowUids() const {
-        FriendUids uids;
-        for (const Ref<RoleCardList>& row : screen_->itemList()) uids.push_back((*row->itemDict()).value("f_uid", ""));
-        return uids;
     }
     void answerWith(const char* path, const json& merge, int count) {
         ASSERT_TRUE(server().control({{"path", path}, {"mode", "ok"}, {"merge", merge}, {"count", count}}));
@@ -105,13 +86,6 @@ protected:
         FriendTool* panel = FriendTool::sharedFriendTool();
         answered([&] { tap(panel->convertToWorldSpace(CGPointMake(0, FriendTool::kLineY[k]))); });
     }
-    std::vector<std::string> texts(Kind kind) const {
-        std::vector<std::string> out;
-        for (const auto& record : recorder_.recordsOf(kind)) out.push_back(record.text);
-        return out;
-    }
-
-    Ref<FriendLayer> screen_;
 };
 
 // Cases on the one phone screen.
@@ -125,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, FriendListProfiles, testing::Values("iphone4",
 }  // namespace
 
 TEST_P(FriendListProfiles, FriendsSlideInUnderTheTabBarWithTheirFigures) {
-    showList();
+    showScreen();
     const std::vector<json> asked = requestsOf(FriendLayer::kListPath);
     ASSERT_EQ(asked.size(), 1u);
     const json& params = asked[0]["params"];
@@ -134,25 +108,20 @@ TEST_P(FriendListProfiles, FriendsSlideInUnderTheTabBarWithTheirFigures) {
     EXPECT_EQ(params.value("rows", ""), "0");
     EXPECT_EQ(params.value("type", ""), "0");
 
-    const Helper* helper = Helper::sharedHelper();
-    const float fix = helper->winSizeHFix();
-    ScrollMan* scroller = ScrollMan::sharedScrollMan();
-    EXPECT_EQ(scroller->position(), CGPointMake(0, helper->winSizeH() + 92 - 296 - fix));
-    EXPECT_EQ(scroller->scrollViewSize().height, 296 + 2 * fix);
-    EXPECT_FALSE(scroller->arrowLeftMenu()->isVisible()) << "one page: no arrows";
+    expectListScroller(435);
+    EXPECT_FALSE(ScrollMan::sharedScrollMan()->arrowLeftMenu()->isVisible()) << "one page: no arrows";
 
     EXPECT_EQ(rowUids(), kFriendFixtureUids);
-    EXPECT_EQ(scroller->scrollView()->contentSize().height, 435);
+    expectRowsFrom(392);
     const auto& rows = screen_->itemList();
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        EXPECT_EQ(rows[k]->position(), CGPointMake(rows[k]->contentSize().width / 2 + 10, 392 - 87 * float(k))) << k;
-    }
     // "f_rec_energy" 0 waits to be accepted, 1 was accepted today, 2 shows no badge.
     EXPECT_NE(nodeWithText("接受论道", rows[0].get()), nullptr);
     EXPECT_NE(nodeWithText("今日已论道", rows[1].get()), nullptr);
     EXPECT_EQ(nodeWithText("接受论道", rows[2].get()), nullptr);
     EXPECT_EQ(nodeWithText("今日已论道", rows[2].get()), nullptr);
 
+    const Helper* helper = Helper::sharedHelper();
+    const float fix = helper->winSizeHFix();
     FriendNavBar* bar = screen_->friendNavBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->bagLabel()->string(), "仙友: 5/30");
@@ -181,7 +150,7 @@ TEST_P(FriendListTest, TwoFriendsFillTheFloorAndCardlessEntriesGiveNoRow) {
         {"f_uid": "10009", "f_nick": "无卡", "f_system_card_id": "0"},
         {"f_uid": "10003", "f_nick": "碧霄", "f_system_card_id": "105", "f_card_level": "4", "f_rec_energy": "0"}])");
     answerWith(FriendLayer::kListPath, {{"list", two}, {"total", "3"}}, 1);
-    showList();
+    showScreen();
     EXPECT_EQ(rowUids(), (FriendUids{"10002", "10003"}));
     EXPECT_EQ(ScrollMan::sharedScrollMan()->scrollView()->contentSize().height, 297);
     const auto& rows = screen_->itemList();
@@ -192,7 +161,7 @@ TEST_P(FriendListTest, TwoFriendsFillTheFloorAndCardlessEntriesGiveNoRow) {
 
 TEST_P(FriendListTest, PagesWrapAndAnEmptyLaterPageAsksPageOneAgain) {
     answerWith(FriendLayer::kListPath, {{"pages", "3"}}, 3);
-    showList();
+    showScreen();
     ScrollMan* scroller = ScrollMan::sharedScrollMan();
     EXPECT_TRUE(scroller->arrowLeftMenu()->isVisible());
     answered([&] { scroller->scrollPageUp(nullptr); });
@@ -225,7 +194,7 @@ TEST_P(FriendListTest, PagesWrapAndAnEmptyLaterPageAsksPageOneAgain) {
 }
 
 TEST_P(FriendListTest, ThePanelFollowsTheEnergyStateOfTheFriend) {
-    showList();
+    showScreen();
     struct Case {
         const char* what;
         const char* give;
@@ -290,7 +259,7 @@ TEST_P(FriendListTest, ThePanelFollowsTheEnergyStateOfTheFriend) {
 }
 
 TEST_P(FriendListTest, DeletingAFriendAsksFirstAndReloadsAtTheSameOffset) {
-    showList();
+    showScreen();
     FriendTool* panel = openPanel(1);
     ASSERT_NE(panel, nullptr);
     tapOption(3);
@@ -319,7 +288,7 @@ TEST_P(FriendListTest, DeletingAFriendAsksFirstAndReloadsAtTheSameOffset) {
 }
 
 TEST_P(FriendListTest, FailedPanelCallsLeaveItAsItWasAndLateRepliesAreDropped) {
-    showList();
+    showScreen();
     FriendTool* panel = openPanel(0);
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(server().control({{"path", FriendTool::kSendPath}, {"mode", "drop"}}));
@@ -398,17 +367,10 @@ TEST_P(FriendListTest, TheComposerSendsOneMessageAndStaysOpenAfterAFailure) {
 // test), and a panel reply after the panel was opened anew for another friend
 // fills nothing of the old opening.
 TEST_P(FriendListTest, RepliesToAListOrAnOpeningThatIsGoneAreDropped) {
-    {
-        Ref<FriendLayer> gone = FriendLayer::layer();
-        root_->addChild(gone.get());
-        stepFrames(1);
-        gone->removeFromParentAndCleanup(true);
-    }
-    ASSERT_TRUE(settle());
-    stepFrames(1);
+    ASSERT_NO_FATAL_FAILURE(showAndLeaveAtOnce());
     EXPECT_EQ(requestsOf(FriendLayer::kListPath).size(), 1u);
 
-    showList();
+    showScreen();
     FriendTool* panel = FriendTool::sharedFriendTool();
     panel->show(screen_->itemList()[0]->itemDict(), screen_.get());
     panel->show(screen_->itemList()[1]->itemDict(), screen_.get());
