@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -83,13 +84,42 @@ std::string tutorialScript() {
     script += "tapText 西岐城外·一\nwait 1.5\nmark lesson3\nwait 0.1\n";
     script += "tapFrame CommonSkipButtonOff\nwait 1.5\nmark lesson4\nwait 0.1\n";
     // The tutorial fight, lost; the result screen carries the overlay.
-    script += "tapFrame PveLineUpStartButtonOff\nwait 90\nmark lesson5\nwait 0.1\n";
+    script += "tapFrame PveLineUpStartButtonOff\nwait 5\nmark f5\nwait 5\nmark f10\nwait 5\nmark f15\nwait 5\nmark f20\nwait 5\nmark f25\nwait 5\nmark f30\nwait 5\nmark f35\nwait 5\nmark f40\nwait 5\nmark f45\nwait 5\nmark f50\nwait 5\nmark f55\nwait 5\nmark f60\nwait 5\nmark f65\nwait 5\nmark f70\nwait 5\nmark f75\nwait 5\nmark f80\nwait 5\nmark f85\nwait 5\nmark lesson5\nwait 0.1\n";
     script += "tapFrame FightEndBtnYesOff\nwait 2.0\nmark lesson6\nwait 0.1\n";
     script += "tapFrame MainBottomCampOff\nwait 1.5\nmark lesson7\nwait 0.1\n";
     script += "tapFrame MainUpgradeButton\nwait 1.5\nmark lesson8\nwait 0.1\n";
     // Levelling: the master first.
     script += "tapFrame HeroUpgradeSelectButtonOff\nwait 2.0\nmark lesson9\nwait 0.1\n";
-    script += "tapText 青锋剑客\nwait 2.0\nmark lesson10\nwait 0.1\n";
+    script += "tapText 玄门道童\nwait 2.0\nmark lesson10\nwait 0.1\n";
+    script += "tapFrame HeroUpgradeSelectSlaveButtonOff\nwait 2.0\nmark lesson11\nwait 0.1\n";
+    script += "tapText 仙灵童\nwait 0.8\nmark lesson12\nwait 0.1\n";
+    script += "tapFrame SelectCardToolBarButtonOff\nwait 1.5\nmark lesson13\nwait 0.1\n";
+    script += "tapFrame HeroUpgradeButtonOff\nwait 0.5\nmark lesson14\nwait 6.5\nmark lesson15\nwait 0.1\n";
+    // Evolution.
+    script += "tapFrame HeroUpgradeNav2Off\nwait 1.5\nmark lesson16\nwait 0.1\n";
+    script += "tapFrame HeroEvolveSelectBtnOff\nwait 2.0\nmark lesson17\nwait 0.1\n";
+    script += "tapText 玄门道童\nwait 2.0\nmark lesson18\nwait 0.1\n";
+    script += "tapFrame HeroEvolveBtnOff\nwait 0.5\nmark lesson19\nwait 8\nmark lesson20\nwait 0.1\n";
+    // The bag: a treasure and a formation for the master.
+    script += "tapFrame MainBottomCampOn\nwait 1.5\nmark lesson21\nwait 0.1\n";
+    script += "tapFrame MainBoxButton\nwait 1.5\nmark lesson22\nwait 0.1\n";
+    script += "tapFrame BagNavWeaponOff\nwait 1.5\nmark lesson23\nwait 0.1\n";
+    script += "tapFrame ButtonUseOff\nwait 1.0\nmark lesson24\nwait 0.1\n";
+    script += "tapText 装备\nwait 2.0\nmark lesson25\nwait 0.1\n";
+    script += "tapText 玄门道童·觉醒\nwait 2.0\nmark lesson26\nwait 0.1\n";
+    script += "tapFrame BagNavZhenfaOff\nwait 1.5\nmark lesson27\nwait 0.1\n";
+    script += "tapFrame ButtonUseOff\nwait 1.0\nmark lesson28\nwait 0.1\n";
+    script += "tapText 装备\nwait 2.0\nmark lesson29\nwait 0.1\n";
+    script += "tapText 玄门道童·觉醒\nwait 2.0\nmark lesson30\nwait 0.1\n";
+    // The second fight, won.
+    script += "tapFrame MainBottomTrialOff\nwait 1.5\nmark lesson31\nwait 0.1\n";
+    script += "tapText 西岐城外\nwait 1.5\nmark lesson32\nwait 0.1\n";
+    script += "tapText 西岐城外·一\nwait 1.5\nmark lesson33\nwait 0.1\n";
+    script += "tapFrame CommonSkipButtonOff\nwait 1.5\nmark lesson34\nwait 0.1\n";
+    script += "tapFrame PveLineUpStartButtonOff\nwait 40\nmark lesson35\nwait 0.1\n";
+    script += "tapFrame FightEndBtnYesOff\nwait 2.0\nmark lesson36\nwait 0.1\n";
+    // The adventure's tasks, the king speaking.
+    script += "tapFrame MainBottomLotteryOff\nwait 2.0\nmark lesson37\nwait 0.1\n";
     return script;
 }
 
@@ -119,10 +149,16 @@ TEST_P(TutorialTest, ANewPlayerIsLedLessonByLessonAndARestartEndsTheTutorial) {
     const std::string device = GetParam();
     const bool tall = device == "iphone5";
     const float height = tall ? 568 : 480;
-    prepare({"new_player"});
+    prepare({"tutorial"});
 
     const ClientRun result = run(tutorialScript(), device);
     keepShots("tutorial-shots", device);
+    if (std::getenv("TUTORIAL_DEBUG")) {
+        std::ofstream dump("tutorial-log-" + device + ".json");
+        dump << server_.log().dump(1);
+        std::ofstream out("tutorial-out-" + device + ".txt");
+        out << result.output;
+    }
     ASSERT_EQ(result.status, 0) << result.output;
     const auto creates = requestsOf("player/tbcreate");
     ASSERT_EQ(creates.size(), 1u) << result.output;
