@@ -105,11 +105,11 @@ std::string tutorialScript() {
     script += "tapFrame MainBoxButton\nwait 1.5\nmark lesson22\nwait 0.1\n";
     script += "tapFrame BagNavWeaponOff\nwait 1.5\nmark lesson23\nwait 0.1\n";
     script += "tapFrame ButtonUseOff\nwait 1.0\nmark lesson24\nwait 0.1\n";
-    script += "tapText 装备\nwait 2.0\nmark lesson25\nwait 0.1\n";
+    script += "tapFrame MViewButtonEquipOff\nwait 2.0\nmark lesson25\nwait 0.1\n";
     script += "tapText 玄门道童·觉醒\nwait 2.0\nmark lesson26\nwait 0.1\n";
     script += "tapFrame BagNavZhenfaOff\nwait 1.5\nmark lesson27\nwait 0.1\n";
     script += "tapFrame ButtonUseOff\nwait 1.0\nmark lesson28\nwait 0.1\n";
-    script += "tapText 装备\nwait 2.0\nmark lesson29\nwait 0.1\n";
+    script += "tapFrame MViewButtonEquipOff\nwait 2.0\nmark lesson29\nwait 0.1\n";
     script += "tapText 玄门道童·觉醒\nwait 2.0\nmark lesson30\nwait 0.1\n";
     // The second fight, won.
     script += "tapFrame MainBottomTrialOff\nwait 1.5\nmark lesson31\nwait 0.1\n";
