@@ -70,7 +70,7 @@ std::vector<TutorialMark> tutorialMarks(const std::string& nick) {
     };
 }
 
-std::string tutorialScript() {
+std::string tutorialScript(bool tall) {
     std::string script = loginScript(false, false);
     script += "wait 0.5\ntapFrame RegSelCampZOff\nwait 0.4\ntapText 确定\nwait 1.5\n";
     script += "tapFrame RegSelRoleBtnConfirmOff\nwait 1.3\n";
@@ -120,6 +120,22 @@ std::string tutorialScript() {
     script += "tapFrame FightEndBtnYesOff\nwait 2.0\nmark lesson36\nwait 0.1\n";
     // The adventure's tasks, the king speaking.
     script += "tapFrame MainBottomLotteryOff\nwait 2.0\nmark lesson37\nwait 0.1\n";
+    script += "tapText 通关西岐城外\nwait 2.0\nmark lesson38\nwait 0.1\n";
+    // The shop's free draw, its reveal and home.
+    script += "tapFrame MainBottomShopOff\nwait 1.5\nmark lesson39\nwait 0.1\n";
+    script += "tapFrame ShopLottery2Off\nwait 0.5\nmark lesson40\nwait 8\nmark lesson41\nwait 0.1\n";
+    script += "tapFrame LotteryBookClose\nwait 1.0\nmark lesson42\nwait 0.1\n";
+    script += "tapFrame MainBottomCampOff\nwait 1.5\nmark lesson43\nwait 0.1\n";
+    // The drawn card joins the team through the fourth slot, which shows nothing of its own: the tap goes to the
+    // middle of the lesson's highlight.
+    script += tall ? "tap 228 108\n" : "tap 228 153\n";
+    script += "wait 2.0\nmark lesson44\nwait 0.1\n";
+    script += "tapFrame ButtonBrownOrderOff\nwait 0.8\nmark lesson45\nwait 0.1\n";
+    script += "tapFrame FilterPurpleOff\nwait 2.0\nmark lesson46\nwait 0.1\n";
+    script += "tapText 青锋剑客·觉醒\nwait 0.8\nmark lesson47\nwait 0.1\n";
+    script += "tapFrame SelectCardToolBarButtonOff\nwait 2.0\nmark lesson48\nwait 0.1\n";
+    // The mailbox, the last lessons.
+    script += "tapFrame MainEmailOff\nwait 2.0\nmark lesson49\nwait 0.1\n";
     return script;
 }
 
@@ -151,7 +167,7 @@ TEST_P(TutorialTest, ANewPlayerIsLedLessonByLessonAndARestartEndsTheTutorial) {
     const float height = tall ? 568 : 480;
     prepare({"tutorial"});
 
-    const ClientRun result = run(tutorialScript(), device);
+    const ClientRun result = run(tutorialScript(tall), device);
     keepShots("tutorial-shots", device);
     if (std::getenv("TUTORIAL_DEBUG")) {
         std::ofstream dump("tutorial-log-" + device + ".json");
