@@ -198,7 +198,7 @@ std::string tutorialScript(bool tall) {
     script += "tapFrame MainBottomCampOff\nwait 1.5\nmark lesson43\nwait 0.1\n";
     // The drawn card joins the team through the fourth slot, which shows nothing of its own: the tap goes to the
     // middle of the lesson's highlight.
-    script += tall ? "tap 228 108\n" : "tap 228 153\n";
+    script += tall ? "tap 228 152\n" : "tap 228 153\n";
     script += "wait 2.0\nmark lesson44\nwait 0.1\n";
     script += "tapFrame ButtonBrownOrderOff\nwait 0.8\nmark lesson45\nwait 0.1\n";
     script += "tapFrame FilterPurpleOff\nwait 2.0\nmark lesson46\nwait 0.1\n";
