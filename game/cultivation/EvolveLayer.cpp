@@ -53,9 +53,12 @@ ZTLayerRGBA* evolveSideLayer(ZTNode* parent) {
 EvolveLayer* EvolveLayer::layer() { return ztCreate<EvolveLayer>(ZT_INIT(init)); }
 
 EvolveLayer::~EvolveLayer() {
-    cleanItemList();
-    cleanItemRollList();
-    cleanActItemList();
+    // The views are children of this layer, which has left the stage for good: they go with it.
+    itemList_.clear();
+    lackMarks_.clear();
+    countLabels_.clear();
+    itemRollList_.clear();
+    actItemList_.clear();
 }
 
 std::string EvolveLayer::getHeroStar(int star) {

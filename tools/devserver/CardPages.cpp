@@ -9,6 +9,9 @@ namespace devserver {
 namespace {
 
 constexpr const char* kListPath = "list/list";
+// The static ids of the experience cards.
+constexpr long long kFirstExperienceCard = 992;
+constexpr long long kLastExperienceCard = 997;
 
 }  // namespace
 
@@ -127,7 +130,15 @@ std::variant<nlohmann::json, ListRefusal> CardPages::answer(const std::string& z
     if (textNumber(params, "page") < 1 || type < 0 || type > 5) return badPage();
     if (path == "list/eatlist" && textNumber(params, "select_id") < 0) return badPage();
 
-    return pageOf(pickByType(zoneCardsLocked(zone, picker ? cards : payload), type), params, perPageOf(payload));
+    std::vector<nlohmann::json> picked = pickByType(zoneCardsLocked(zone, picker ? cards : payload), type);
+    // The cards to feed lead with the experience cards, in their order.
+    if (path == "list/eatlist") {
+        std::stable_partition(picked.begin(), picked.end(), [](const nlohmann::json& entry) {
+            const long long id = entryFigure(entry, "f_system_card_id");
+            return id >= kFirstExperienceCard && id <= kLastExperienceCard;
+        });
+    }
+    return pageOf(std::move(picked), params, perPageOf(payload));
 }
 
 }  // namespace devserver

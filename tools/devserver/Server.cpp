@@ -700,8 +700,10 @@ void Server::handleGame(Call& call, httplib::Response& response) {
         payload = std::move(std::get<nlohmann::json>(page));
     }
     if (Teams::handles(call.path)) {
-        auto team = teams_.answer(call.zone, call.path, call.params, std::move(payload),
-                                  fixture(call.zone, "list/list").value_or(nlohmann::json()));
+        // The zone's cards as they stand: a card drawn or summoned may join a team.
+        const nlohmann::json cards = {
+            {"cards", cards_.zoneCards(call.zone, fixture(call.zone, "list/list").value_or(nlohmann::json()))}};
+        auto team = teams_.answer(call.zone, call.path, call.params, std::move(payload), cards);
         if (const ListRefusal* refusal = std::get_if<ListRefusal>(&team)) {
             answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
             return;

@@ -7,6 +7,18 @@
 // came, and tells the server that each one used an attempt of its stage, as
 // a "fight/do" does.
 //
+// The fixture variant "tutorial" plays a new player's game for the whole
+// tutorial: the login asks for a character (and carries the player the
+// creation makes, for the books that read the login's player: its silver
+// pays the level-up and the evolution), the created card 601 (static card 2,
+// as the tutorial run picks it) leads the one-card team, an experience card
+// strong enough to bring it to its maximum level in one feeding (603, static
+// card 997 at level 32) and a starter card make the card lists, the
+// materials of its evolution are held, one treasure and one formation wait
+// in the bag, the task of the first stage is claimable, the free draw gives
+// a purple card of the camp (static card 101) and the mailbox holds one
+// letter with spirit stones. Turn it on in place of "new_player".
+//
 // Keeps the fights per zone until /__reset. Thread-safe.
 
 #include <map>

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/nodes/ZTLayer.h"
@@ -401,67 +402,91 @@ TEST_P(TeacherTest, ALessonOfAnotherScreenIsSkippedAndTheNextReportAttachesAgain
 }
 
 TEST_P(TeacherTest, TheResultScreenCarriesTheOverlayAndTheListAfterItTakesItBack) {
-    ASSERT_TRUE(UserMan::sharedUserMan()->setLesson(4));
-    KWUC::sharedKWUC()->setRunningLayer("LineUpLayer");
-    report();
-    ASSERT_EQ(teacher()->parent(), root_.get());
-    // The fight's scene would close it; here the result screen stands beside the root layer.
-    Ref<ZTLayer> result = ZTLayer::node();
-    scene_->addChild(result.get());
-    KWUC::sharedKWUC()->setRunningLayer("FightEndLayer");
-    report(result.get());
-    EXPECT_EQ(teacher()->parent(), result.get()) << "lesson 5 shows above the result screen";
-    EXPECT_EQ(teacher()->shownLesson(), 5);
-    KWUC::sharedKWUC()->setRunningLayer("TrialSubLayer");
-    report();
-    EXPECT_EQ(teacher()->parent(), root_.get()) << "lesson 6 goes back to the root scene's layer";
-    EXPECT_EQ(teacher()->shownLesson(), 6);
-    result->removeFromParentAndCleanup(true);
+    // Both tutorial fights: the line-up's lesson, then the result screen's and the sub-stage list's.
+    for (const int lineUp : {4, 34}) {
+        SCOPED_TRACE(lineUp);
+        ASSERT_TRUE(UserMan::sharedUserMan()->setLesson(lineUp));
+        KWUC::sharedKWUC()->setRunningLayer("LineUpLayer");
+        report();
+        ASSERT_EQ(teacher()->parent(), root_.get());
+        // The fight's scene would close it; here the result screen stands beside the root layer.
+        Ref<ZTLayer> result = ZTLayer::node();
+        scene_->addChild(result.get());
+        KWUC::sharedKWUC()->setRunningLayer("FightEndLayer");
+        report(result.get());
+        EXPECT_EQ(teacher()->parent(), result.get()) << "the result's lesson shows above the result screen";
+        EXPECT_EQ(teacher()->shownLesson(), lineUp + 1);
+        KWUC::sharedKWUC()->setRunningLayer("TrialSubLayer");
+        report();
+        EXPECT_EQ(teacher()->parent(), root_.get()) << "the list's lesson goes back to the root scene's layer";
+        EXPECT_EQ(teacher()->shownLesson(), lineUp + 2);
+        result->removeFromParentAndCleanup(true);
+
+        // The result's report from another screen skips its lesson; the list's report still reattaches.
+        ASSERT_TRUE(UserMan::sharedUserMan()->setLesson(lineUp + 1));
+        KWUC::sharedKWUC()->setRunningLayer("MainLayer");
+        report();
+        EXPECT_FALSE(teacher()->initChildren());
+        EXPECT_EQ(lesson(), lineUp + 2);
+        KWUC::sharedKWUC()->setRunningLayer("TrialSubLayer");
+        report();
+        EXPECT_EQ(teacher()->parent(), root_.get());
+        EXPECT_EQ(teacher()->shownLesson(), lineUp + 2);
+        teacher()->close();
+    }
 }
 
 TEST_P(TeacherTest, AWaitingLessonSwallowsEveryTouchAndComesBackWhenItsRequestFails) {
-    ASSERT_TRUE(UserMan::sharedUserMan()->setLesson(13));
-    KWUC::sharedKWUC()->setRunningLayer("UpgradeLayer");
-    report();
-    advance(1.0);
-    int pressed = 0;
-    const CGPoint upgrade = CGPointMake(CGRectGetMidX(teacher()->highlight()), CGRectGetMidY(teacher()->highlight()));
-    buttonAt(upgrade, &pressed);
+    // The upgrade, the evolution and the free draw: the lesson before each wait and its screen.
+    const std::pair<int, const char*> waits[] = {{13, "UpgradeLayer"}, {18, "EvolveLayer"}, {39, "ShopLayer"}};
+    for (const auto& [before, screen] : waits) {
+        SCOPED_TRACE(before);
+        ASSERT_TRUE(UserMan::sharedUserMan()->setLesson(before));
+        KWUC::sharedKWUC()->setRunningLayer(screen);
+        report();
+        advance(1.0);
+        int pressed = 0;
+        const CGPoint step =
+            CGPointMake(CGRectGetMidX(teacher()->highlight()), CGRectGetMidY(teacher()->highlight()));
+        ZTMenuItem* button = buttonAt(step, &pressed);
 
-    report();  // the upgrade was sent
-    EXPECT_EQ(teacher()->shownLesson(), 14);
-    EXPECT_FALSE(teacher()->isVisible());
-    tap(upgrade);
-    tap(centre());
-    EXPECT_EQ(pressed, 0) << "nothing gets through while the request runs";
+        report();  // the request was sent
+        EXPECT_EQ(teacher()->shownLesson(), before + 1);
+        EXPECT_FALSE(teacher()->isVisible());
+        tap(step);
+        tap(centre());
+        EXPECT_EQ(pressed, 0) << "nothing gets through while the request runs";
 
-    // The request failed: the upgrade button is offered again.
-    teacher()->stepFailed();
-    EXPECT_TRUE(teacher()->isVisible());
-    EXPECT_TRUE(teacher()->canBeNext());
-    EXPECT_EQ(teacher()->shownLesson(), 13);
-    EXPECT_EQ(lesson(), 14);
-    advance(1.0);
-    tap(upgrade);
-    EXPECT_EQ(pressed, 1);
+        // The request failed: the step is offered again.
+        teacher()->stepFailed();
+        EXPECT_TRUE(teacher()->isVisible());
+        EXPECT_TRUE(teacher()->canBeNext());
+        EXPECT_EQ(teacher()->shownLesson(), before);
+        EXPECT_EQ(lesson(), before + 1);
+        advance(1.0);
+        tap(step);
+        EXPECT_EQ(pressed, 1);
 
-    // No report at all: the wait gives up by itself.
-    report();
-    EXPECT_FALSE(teacher()->canBeNext());
-    advance(Teacher::kWaitLimit - 1.0);
-    EXPECT_FALSE(teacher()->canBeNext());
-    advance(1.2);
-    EXPECT_TRUE(teacher()->canBeNext());
-    EXPECT_EQ(teacher()->shownLesson(), 13);
+        // No report at all: the wait gives up by itself.
+        report();
+        EXPECT_FALSE(teacher()->canBeNext());
+        advance(Teacher::kWaitLimit - 1.0);
+        EXPECT_FALSE(teacher()->canBeNext());
+        advance(1.2);
+        EXPECT_TRUE(teacher()->canBeNext());
+        EXPECT_EQ(teacher()->shownLesson(), before);
 
-    // A failure outside a wait changes nothing; the effect's report goes on to 15.
-    teacher()->stepFailed();
-    EXPECT_EQ(lesson(), 14);
-    report();
-    report();
-    EXPECT_EQ(teacher()->shownLesson(), 15);
-    EXPECT_TRUE(teacher()->isVisible());
-    EXPECT_TRUE(teacher()->canBeNext());
+        // A failure outside a wait changes nothing; the effect's report goes on past the wait.
+        teacher()->stepFailed();
+        EXPECT_EQ(lesson(), before + 1);
+        report();
+        report();
+        EXPECT_EQ(teacher()->shownLesson(), before + 2);
+        EXPECT_TRUE(teacher()->isVisible());
+        EXPECT_TRUE(teacher()->canBeNext());
+        ui::menuOf(button)->removeFromParentAndCleanup(true);
+        teacher()->close();
+    }
 }
 
 TEST_P(TeacherTest, AfterARestartNoReportBringsTheTutorialBack) {
