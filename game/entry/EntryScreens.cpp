@@ -7,7 +7,6 @@
 #include "game/battle/StageMan.h"
 #include "game/battle/scenes/FightLayer.h"
 #include "game/battle/scenes/HardFightLayer.h"
-#include "game/foundation/ui/NotBuiltLayer.h"
 #include "game/entry/RegSelCampLayer.h"
 #include "game/entry/RootLayer.h"
 #include "game/entry/SpriteManager.h"

@@ -77,7 +77,10 @@
 // a ladder whose backgrounds are stage backgrounds), "pvp_lose" (pk/do loses),
 // "rich_player" (a login with 200000 silver), "reborn_ready" (a rebirth
 // ready for its last step), "new_mail" (three unread letters, which
-// "system/Radio" reports as new mail).
+// "system/Radio" reports as new mail), "tutorial" (a new account's game
+// through the forced tutorial: the created card alone in the team, an
+// experience card, evolution materials, a treasure, a formation, a task to
+// claim, a free draw and a letter), "fish_spoils" (packed fish keep 1 s).
 // A variant may also change how the content host serves every file, with a
 // content.json of its folder: "endless_download" (200 without a length and
 // bytes without end), "trickling_download" (the length announced, then one
