@@ -49,14 +49,17 @@ std::vector<TourStop> tourStops() {
         {kTourBack + kTourScreen + "tap 128 153\n" + kTourList, "pve-slave", "SelectRoleCard"},
         // The barracks and its tabs.
         {kTourBack + kTourScreen + "tapFrame MainHeroButton\n" + kTourList, "barracks", "HeroLayer"},
-        {"tapFrame ButtonOrderOff\n" + kTourPopUp, "barracks-sort", "Filter"},
+        {"tap 55 215\n" + kTourPopUp, "big-card", "BigCard"},
+        {"tapText 关闭\n" + kTourPopUp + "tapFrame ButtonOrderOff\n" + kTourPopUp, "barracks-sort", "Filter"},
         {"tapFrame FilterTimeOff\n" + kTourList, "barracks-sorted", "HeroLayer"},
         {"tapFrame HeroNavButtonSaleOff\n" + kTourList, "sale", "SaleLayer"},
         {"tapFrame HeroNavButtonZeroOff\n" + kTourList, "zero", "ZeroLayer"},
         {"tapFrame HeroNavButtonSoulOff\n" + kTourList, "soul", "SoulLayer"},
+        // Home again; the message news of the ticker's poll waits on the top bar, and its notifier opens the mailbox.
+        {"tapFrame HeroNavButtonHeroOff\n" + kTourList + kTourHomeTab, "home-news", "WingSaber"},
+        {"tap 206 50\n" + kTourList, "news-mail", "MessageLayer"},
         // Cultivation: level-up, evolution, the three strengthenings, their pickers.
-        {"tapFrame HeroNavButtonHeroOff\n" + kTourList + kTourHomeTab + "tapFrame MainUpgradeButton\n" + kTourScreen,
-         "upgrade", "UpgradeLayer"},
+        {kTourHome + "tapFrame MainUpgradeButton\n" + kTourScreen, "upgrade", "UpgradeLayer"},
         {"tapFrame HeroUpgradeSelectButtonOff\n" + kTourList, "upgrade-picker", "SelectRoleCard"},
         {"tapText 青锋剑客\n" + kTourScreen, "upgrade-master", "UpgradeLayer"},
         {"tapFrame HeroUpgradeSelectSlaveButtonOff\n" + kTourList, "upgrade-food-picker", "SelectRoleCard"},
@@ -70,15 +73,25 @@ std::vector<TourStop> tourStops() {
         {kTourBack + kTourScreen + "tapFrame HeroUpgradeNav4Off\n" + kTourScreen, "strengthen-formation",
          "StrengthenLayer"},
         {"tapFrame SelectZhenfaBtnOff\n" + kTourList, "formation-picker", "SelectItemCard"},
+        {"tapText 九曲黄河阵+1\n" + kTourScreen + "tapFrame SelectUsedZhenfaBtnOff\n" + kTourList,
+         "formation-food-picker", "SelectItemCard"},
         {kTourBack + kTourScreen + "tapFrame HeroUpgradeNav5Off\n" + kTourScreen, "strengthen-skill",
          "StrengthenLayer"},
         {"tapFrame SelectSkillBtnOff\n" + kTourList, "skill-picker", "SelectItemCard"},
+        {"tapText 青锋斩\n" + kTourScreen + "tapFrame SelectUsedSkillBtnOff\n" + kTourList, "skill-food-picker",
+         "SelectItemCard"},
         {kTourBack + kTourScreen + kTourHome + "tapFrame MainChangeButton\n" + kTourScreen, "home-strengthen",
          "StrengthenLayer"},
         // The bag's five pages.
         {kTourHome + "tapFrame MainBoxButton\n" + kTourList, "bag-goods", "PackageLayer"},
         {"tapFrame BagNavWeaponOff\n" + kTourList, "bag-treasures", "WeaponLayer"},
-        {"tapFrame BagNavZhenfaOff\n" + kTourList, "bag-formations", "ZhenfaLayer"},
+        // The first treasure is on a card, the second formation on none.
+        {"tap 55 190\n" + kTourPopUp, "treasure-view", "OtherCard"},
+        {"tapFrame MViewButtonChangeOff\n" + kTourList, "treasure-equip-picker", "SelectRoleCard"},
+        {kTourBack + kTourList + "tapFrame BagNavZhenfaOff\n" + kTourList, "bag-formations", "ZhenfaLayer"},
+        {"tap 55 276\n" + kTourPopUp, "formation-view", "OtherCard"},
+        {"tapFrame MViewButtonEquipOff\n" + kTourList, "formation-equip-picker", "SelectRoleCard"},
+        {kTourBack + kTourList, "formation-equip-return", "ZhenfaLayer"},
         {"tapFrame BagNavSkillOff\n" + kTourList, "bag-skills", "SkillLayer"},
         {"tapFrame BagNavItemOff\n" + kTourList, "bag-items", "ItemLayer"},
         // The help menu, its albums, the announcement page and the settings.
@@ -134,7 +147,7 @@ std::vector<TourStop> tourStops() {
         {"tapFrame ShopNavDeal\n" + kTourList, "shop-deal", "ShopDealLayer"},
         {"tapFrame ShopNavBuy\n" + kTourList, "shop-recharge", "ShopBuyLayer"},
         // Home again, where the message news waits; its notifier opens the mailbox.
-        {kTourHomeTab + "wait 1\n", "home-news", "WingSaber"},
+        {kTourHomeTab + "wait 1\n", "home-again", "MainLayer"},
     };
 }
 
@@ -144,7 +157,22 @@ std::string tourScript() {
     return script;
 }
 
-class TourRunTest : public ClientRunTest, public ::testing::WithParamInterface<const char*> {};
+void tourCount(const nlohmann::json& node, const std::string& className, int& count) {
+    if (!node.is_object()) return;
+    if (node.value("class", "") == className) ++count;
+    if (node.contains("children")) {
+        for (const nlohmann::json& child : node["children"]) tourCount(child, className, count);
+    }
+}
+
+class TourRunTest : public ClientRunTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    int countOf(const std::string& mark, const std::string& className) const {
+        int count = 0;
+        tourCount(tree(mark), className, count);
+        return count;
+    }
+};
 
 TEST_P(TourRunTest, EveryScreenOfTheTableAndThePopUpsOnTheWay) {
     const std::string device = GetParam();
@@ -157,6 +185,7 @@ TEST_P(TourRunTest, EveryScreenOfTheTableAndThePopUpsOnTheWay) {
         EXPECT_TRUE(shows(stop.mark, stop.shows)) << stop.mark << ": " << tree(stop.mark).dump(1);
         EXPECT_FALSE(shows(stop.mark, "NotBuiltLayer")) << stop.mark;
     }
+    EXPECT_LT(countOf("news-mail", "WingSaber"), countOf("home-news", "WingSaber")) << "the message notifier is gone";
     expectNoSecret(result);
 }
 
