@@ -1,7 +1,7 @@
 // The tour: one headless run of the client per phone screen against the
 // stand-in server that, after the login of the fixture player (of level 20,
-// with news waiting), opens every screen of the root scene's table the way a
-// player reaches it (the bottom bar, the home buttons and card strip, the tab
+// with news waiting), opens every screen of the root scene's table that this
+// player reaches by taps, the way a player reaches it (the bottom bar, the home buttons and card strip, the tab
 // bars, the return buttons, the rows that lead deeper) and the pop-ups on the
 // way (the sort pop-up, the item and card views, the maid, the announcement
 // page, the news notifier), with a mark at each. Each mark's scene tree shows
@@ -42,7 +42,7 @@ const std::string kTourBack = "tapFrame CommonReturnButtonOff\n";
 
 std::vector<TourStop> tourStops() {
     return {
-        // Home, its news notifier (the message news arrives on the ticker's poll).
+        // Home; the ticker's first poll brings the message news.
         {"wait 1\n", "home", "MainLayer"},
         // The card strip: the master's place and a member's.
         {"tap 62 153\n" + kTourList, "pve-master", "SelectRoleCard"},
