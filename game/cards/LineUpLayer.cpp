@@ -58,7 +58,12 @@ CGRect LineUpLayer::dropRect(const FightCard* card) {
     return CGRectMake(at.x - size.width * scale / 2, at.y - size.height * scale / 2, size.width / 2, size.height / 2);
 }
 
-LineUpLayer::~LineUpLayer() { cleanLineList(); }
+// The cards and labels go with the screen's own children: a screen the root
+// scene replaced takes no more structure changes.
+LineUpLayer::~LineUpLayer() {
+    lineUpCardList_.clear();
+    cardLabelList_.clear();
+}
 
 bool LineUpLayer::init() {
     if (!ZTLayer::init()) return false;

@@ -129,13 +129,17 @@ void OtherCard::show(const nlohmann::json& record, ZTNode* layer) {
     if (skill) namePosition = CGPointMake(49, 73);
     const ui::TextStyle nameStyle{.size = 16, .colour = kOtherNameColour, .box = {110, 30}, .align = kZTTextAlignmentLeft};
     ui::addOutlinedLabel(this, ztJsonStringOf(record_, "f_name"), nameStyle, namePosition, kWhiteOutline);
+    // The introduction and the card line start at the top of their boxes: the
+    // card line's box ends where the introduction's text begins.
     ui::addLabel(this, ztJsonStringOf(record_, "f_intro"),
-                 {.size = 12, .colour = kTextColour, .box = {120, 50}, .align = kZTTextAlignmentLeft}, introPosition);
+                 {.size = 12, .colour = kTextColour, .box = {120, 50}, .align = kZTTextAlignmentLeft}, introPosition)
+        ->setVerticalAlignment(kZTVerticalTextAlignmentTop);
     if (cardLine) {
         const std::string name = ztJsonStringOf(record_, "f_card_name");
         ui::addLabel(this, skill ? fmt::format("(由 {} 领悟)", name) : fmt::format("(装备于 {})", name),
                      {.size = 9, .colour = kBlack, .box = {120, 50}, .align = kZTTextAlignmentLeft},
-                     CGPointMake(54.5f, 18));
+                     CGPointMake(54.5f, 18))
+            ->setVerticalAlignment(kZTVerticalTextAlignmentTop);
     }
     if (skill) {
         const ui::TextStyle levelStyle{.size = 12, .colour = kOtherNameColour, .box = {110, 30},

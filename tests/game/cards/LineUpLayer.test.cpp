@@ -486,7 +486,10 @@ TEST_P(LineUpTest, TheReturnGoesBackToTheListThatLedHere) {
         probe_->names.clear();
         tapOn("CommonReturnButtonOff");
         EXPECT_EQ(probe_->names, std::vector<std::string>{name}) << mode;
-        screen->removeFromParentAndCleanup(true);
+        // The root scene takes the screen off the stage for good, and it goes.
+        Ref<LineUpLayer> held(screen);
+        screen->takeOffStage();
+        EXPECT_NO_THROW(held = nullptr) << mode;
     }
     int pages = 0;
     for (const platform::Analytics::Record& record : platform::Analytics::shared().records()) {

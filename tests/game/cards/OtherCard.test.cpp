@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/render/labels/ZTLabelTTF.h"
 #include "game/cards/MiddleCard.h"
 #include "game/cards/OtherCard.h"
 #include "game/foundation/db/SqlMan.h"
@@ -99,6 +100,12 @@ TEST_F(OtherCardTest, EachKindShowsItsButtonsAndTexts) {
         for (const std::string& frame : c.shown) EXPECT_TRUE(shown(frame)) << frame;
         for (const std::string& frame : c.hidden) EXPECT_FALSE(shown(frame)) << frame;
         for (const std::string& text : c.texts) EXPECT_NE(nodeWithText(text), nullptr) << text;
+        // The introduction and the card line begin at the top of their boxes, one below the other.
+        for (const char* text : {"专打神仙的法鞭，佩戴者攻击提升", "(装备于 青锋剑客)", "(由 青锋剑客 领悟)"}) {
+            if (auto* label = dynamic_cast<ZTLabelTTF*>(nodeWithText(text))) {
+                EXPECT_EQ(label->verticalAlignment(), kZTVerticalTextAlignmentTop) << text;
+            }
+        }
         // The middle art at the left, from the record, with no host to report to.
         auto* middle = find<MiddleCard>(popup());
         ASSERT_NE(middle, nullptr);
