@@ -110,16 +110,35 @@ ZTLayer* requestLayer(ZTLayer* screen);
 // A server call of a trial screen: the overlay and alerts on requestLayer,
 // the reply to the member only while the screen lives (a screen replaced
 // while its reply was in flight is not called, and the overlay still closes).
+//
+// onFailure, when given, runs once the call ends without a payload: a
+// transport failure (after its alert), or a reply the envelope dealt with (a
+// refusal, an error page, an ended login: its alert is up) unless the options
+// leave the reply unopened. It runs whether or not the screen still lives
+// (with no root layer the call is bound to the screen and ends with it,
+// unheard), for a step that waits on the call beyond the screen (the
+// tutorial's), so it must not capture the screen. The member still gets such a reply as null
+// only where the options ask for it. A call that could not be sent answers
+// false and calls nothing.
 template <class Screen>
 bool call(Screen* screen, std::string_view path, const nlohmann::json& params,
-          void (Screen::*onReply)(const nlohmann::json&), const GameCallOptions& options) {
+          void (Screen::*onReply)(const nlohmann::json&), const GameCallOptions& options,
+          GameCall::OnFailure onFailure = {}) {
     ZTWeak<Screen> weak(screen);
+    const bool nullToScreen = options.replyWhenDealtWith;
+    const bool failsOnNull = onFailure && options.opened;
+    GameCallOptions sent = options;
+    if (failsOnNull) sent.replyWhenDealtWith = true;
     return GameCall::send(
         requestLayer(screen), path, params,
-        [weak, onReply](const nlohmann::json& payload) {
+        [weak, onReply, onFailure, nullToScreen, failsOnNull](const nlohmann::json& payload) {
+            if (payload.is_null() && failsOnNull) {
+                onFailure();
+                if (!nullToScreen) return;
+            }
             if (Ref<Screen> alive = weak.lock()) (alive.get()->*onReply)(payload);
         },
-        options);
+        sent, onFailure);
 }
 
 // Takes the rows off the list, with their children, and empties the list.

@@ -2,9 +2,12 @@
 
 #include <string>
 
+#include "engine/core/nodes/ZTLayer.h"
 #include "engine/core/nodes/ZTNode.h"
 #include "game/cards/FilterCode.h"
 #include "game/foundation/net/GameCall.h"
+#include "game/foundation/state/KWUC.h"
+#include "game/foundation/ui/FoundationUI.h"
 
 namespace {
 
@@ -27,17 +30,74 @@ int figure(const nlohmann::json& payload, const char* key) {
 
 }  // namespace
 
+// Tells its list when the screen it is a child of leaves the stage.
+class PagedListWatch : public ZTNode {
+    ZT_CLASS(PagedListWatch)
+
+public:
+    bool initWithList(PagedList* list) {
+        if (!ZTNode::init()) return false;
+        list_ = list;
+        return true;
+    }
+    void forget() { list_ = nullptr; }
+    void onExit() override {
+        ZTNode::onExit();
+        if (list_) list_->endRequests();
+    }
+
+protected:
+    ~PagedListWatch() override = default;
+
+private:
+    PagedList* list_ = nullptr;  // not retained: its screen owns it and this node
+};
+
 PagedList::PagedList(ZTNode* screen, PagedListView* view, std::string endpoint, Options options)
     : screen_(screen), view_(view), endpoint_(std::move(endpoint)), options_(std::move(options)) {
-    sender_ = [this](const nlohmann::json& params) {
-        GameCall::send(
-            screen_, endpoint_, params, [this](const nlohmann::json& payload) { takeReply(payload); },
-            {.action = kAction});
-    };
+    sender_ = [this](const nlohmann::json& params) { send(params); };
 }
 
 PagedList::PagedList(ZTNode* screen, PagedListView* view, std::string endpoint)
     : PagedList(screen, view, std::move(endpoint), Options{}) {}
+
+PagedList::~PagedList() {
+    if (PagedListWatch* watch = watch_.get()) watch->forget();
+    endRequests();
+}
+
+void PagedList::send(const nlohmann::json& params) {
+    if (!screen_ || screen_->isTakenOffStage()) return;
+    if (!watch_ || watch_.get()->parent() != screen_) {
+        Ref<PagedListWatch> watch = ztMake<PagedListWatch>(ZT_INIT(initWithList, this));
+        if (!watch) return;
+        screen_->addChild(watch.get());
+        watch_ = watch.get();
+    }
+    if (!ticket_) ticket_ = ztMake<ZTObject>();
+    ZTNode* root = KWUC::sharedKWUC()->rootLayer();
+    ZTNode* layer = root ? root : screen_;
+    overlayLayer_ = layer;
+    ++inFlight_;
+    // The call-backs run only while the ticket lives, and so this list.
+    const bool sent = GameCall::sendFor(
+        ticket_.get(), layer, endpoint_, params,
+        [this](const nlohmann::json& payload) {
+            Ref<ZTNode> keep(screen_);  // the view may let its screen go
+            --inFlight_;
+            takeReply(payload);  // a refusal (null) changes nothing
+        },
+        {.action = kAction, .replyWhenDealtWith = true}, [this] { --inFlight_; });
+    if (!sent) --inFlight_;
+}
+
+void PagedList::endRequests() {
+    ticket_ = nullptr;
+    if (inFlight_ > 0) {
+        if (Ref<ZTNode> layer = overlayLayer_.lock()) FoundationUI::shared().closeLoading(layer.get());
+    }
+    inFlight_ = 0;
+}
 
 nlohmann::json PagedList::requestParams() const {
     nlohmann::json params = options_.extraParams.is_object() ? options_.extraParams : nlohmann::json::object();

@@ -9,7 +9,8 @@
 //    last reply's "pages" and "total"; "0" before the first reply) and "type"
 //    (the FilterCode last chosen, "0" at first), each as decimal text, or the
 //    subset the endpoint takes, plus the screen's own keys; it goes through
-//    GameCall tagged "getList", with the wait overlay on the screen;
+//    GameCall tagged "getList", with the wait overlay and the alerts on KWUC
+//    rootLayer (the screen when there is none), which outlives the screen;
 //  - a reply without "list" changes nothing; otherwise, in this order: the
 //    view clears its rows, the fields take "pages" (and "total" where the
 //    screen reads it), the view gets the PageInfo and the arrows (shown only
@@ -24,9 +25,14 @@
 //    the code is the same.
 // A failed request shows GameCall's network alert and changes nothing.
 //
+// The requests of a screen that leaves the stage (switched away by the root
+// scene, or gone) end with it: their wait overlay comes off at once and their
+// late replies are dropped unread, with no alert. A screen that was taken off
+// the stage for good sends nothing. The list watches its screen through a
+// child node that draws nothing (PagedListWatch), added with the first request.
+//
 // Who outlives whom: the screen owns the list and the view (usually the
-// screen itself) outlives it. The screen is held weakly by the call, so a
-// reply that comes after the screen went is dropped unread.
+// screen itself) outlives it.
 //
 // Main thread only.
 
@@ -35,7 +41,12 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/base/Ref.h"
+#include "engine/core/base/ZTWeak.h"
+
+class PagedListWatch;
 class ZTNode;
+class ZTObject;
 
 // What a paged list tells its screen, in the order of a reply.
 class PagedListView {
@@ -67,17 +78,19 @@ public:
         nlohmann::json extraParams = nlohmann::json::object();
     };
 
-    // Sends one request's parameters; the default goes through GameCall on
-    // the screen and hands the reply to takeReply.
+    // Sends one request's parameters; the default goes through GameCall (see
+    // the top of this file) and hands the reply to takeReply.
     using Sender = std::function<void(const nlohmann::json& params)>;
 
-    // screen: the layer the calls are bound to (it owns this list); view:
-    // told what each reply brings.
+    // screen: the screen that owns this list (its requests end when it
+    // leaves the stage); view: told what each reply brings.
     PagedList(ZTNode* screen, PagedListView* view, std::string endpoint, Options options);
     PagedList(ZTNode* screen, PagedListView* view, std::string endpoint);
     // The sender refers to this list: it stays where it was made.
     PagedList(const PagedList&) = delete;
     PagedList& operator=(const PagedList&) = delete;
+    // Ends the requests in flight as a screen that leaves does.
+    ~PagedList();
 
     // Sends the request for the page shown.
     void loadPage();
@@ -104,11 +117,19 @@ public:
 
     // Replaces how requests are sent (tests record them instead).
     void setSender(Sender sender) { sender_ = std::move(sender); }
+    // Requests of the default sender in flight.
+    int requestsInFlight() const { return inFlight_; }
 
     // The action tag of the list requests.
     static constexpr const char* kAction = "getList";
 
 private:
+    friend class PagedListWatch;
+    // The default sender.
+    void send(const nlohmann::json& params);
+    // The screen left: the requests in flight end unheard and their overlay comes off.
+    void endRequests();
+
     ZTNode* screen_;        // not retained: owns this list
     PagedListView* view_;   // not retained: outlives this list
     std::string endpoint_;
@@ -118,4 +139,10 @@ private:
     int totalPage_ = 0;
     int totalRows_ = 0;
     int filterType_ = 0;
+    // The default sender's requests: each is heard only while this ticket
+    // lives, and the screen's leaving drops it.
+    Ref<ZTObject> ticket_;
+    int inFlight_ = 0;
+    ZTWeak<ZTNode> overlayLayer_;   // where their overlay stands
+    ZTWeak<PagedListWatch> watch_;  // a child of the screen once a request went
 };

@@ -236,7 +236,8 @@ void EvolveLayer::needFinished(const nlohmann::json& payload) {
 
 void EvolveLayer::evolveFinished(const nlohmann::json& payload) {
     if (!payload.is_object()) {
-        canEvolve_ = false;
+        // Refused (its alert is up): the materials shown still hold, so the
+        // evolve button answers again, as it did before the tap.
         requestFailed();
         return;
     }

@@ -16,8 +16,10 @@
 // is cleared.
 //
 // Busy: while the evolution request or its sequence runs, buttons and taps do
-// nothing; a failed request or a refused reply clears it (a refused reply also
-// makes the evolution unavailable until the materials are asked for again).
+// nothing; a failed request or a refused reply clears it and leaves the screen
+// as it was before the tap (the evolve button answers again), and gives the
+// tutorial's step back. A refused "card/need" reply makes the evolution
+// unavailable until the materials are asked for again.
 //
 // Requests put their overlay, alerts and toasts on KWUC rootLayer (the screen
 // when there is none); a reply that comes after the screen went is dropped.

@@ -227,15 +227,9 @@ void ShopLayer::lottery2Click(ZTObject*) {
         return;
     }
     // The tutorial waits for this draw's reveal: a draw that fails, or whose
-    // reply is refused, gives its step back.
-    ZTWeak<ShopLayer> weak(this);
-    GameCall::send(
-        requestLayer(), kMoneyPath, {},
-        [weak](const nlohmann::json& payload) {
-            if (!payload.is_object() || !payload.contains("list")) ScreenServices::shared().tutorialStepFailed();
-            if (Ref<ShopLayer> alive = weak.lock()) alive->lottery2Finished(payload);
-        },
-        {.action = "lottery2", .replyWhenDealtWith = true}, [] { ScreenServices::shared().tutorialStepFailed(); });
+    // reply is refused, gives its step back (also when the page went meanwhile).
+    trial::call(this, kMoneyPath, {}, &ShopLayer::lottery2Finished, {.action = "lottery2"},
+                [] { ScreenServices::shared().tutorialStepFailed(); });
     shopLayerEvent(isFree_ ? "MoneyFree" : "MoneyOnce");
     ScreenServices::shared().checkTutorial();
 }
@@ -259,7 +253,10 @@ void ShopLayer::lottery1Finished(const nlohmann::json& payload) {
 }
 
 void ShopLayer::lottery2Finished(const nlohmann::json& payload) {
-    if (!payload.is_object() || !payload.contains("list")) return;
+    if (!payload.is_object() || !payload.contains("list")) {
+        ScreenServices::shared().tutorialStepFailed();  // no reveal: the tutorial's step comes again
+        return;
+    }
     f_open_time_ = shopLayerFigure(payload, "f_open_time");
     f_money_ = shopLayerFigure(payload, "f_money");
     freeTimer();

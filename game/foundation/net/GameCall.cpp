@@ -24,16 +24,17 @@ class GameCallRequest : public ZTObject, public platform::HttpRequestDelegate {
     ZT_CLASS(GameCallRequest)
 
 public:
-    // `layer` is the target itself or null (the call without a layer).
+    // `layer` is the target itself, another layer, or null (the call without a layer).
     bool initWithTarget(ZTObject* target, ZTNode* layer, std::string path, GameCallOptions options,
                         GameCall::OnReply onReply, GameCall::OnFailure onFailure) {
         target_ = target;
+        layer_ = layer;
         onLayer_ = layer != nullptr;
         path_ = std::move(path);
         options_ = std::move(options);
         onReply_ = std::move(onReply);
         onFailure_ = std::move(onFailure);
-        return target != nullptr && (!layer || static_cast<ZTObject*>(layer) == target);
+        return target != nullptr;
     }
 
     void requestFinished(platform::HttpRequest& request) override;
@@ -42,10 +43,16 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    // The layer of the overlay and the alerts: the target, or none.
-    ZTNode* layerOf(ZTObject* target) const { return onLayer_ ? static_cast<ZTNode*>(target) : nullptr; }
+    // The target, and the layer of the overlay and the alerts, while both
+    // live; false when the call ends unheard.
+    bool lockBoth(Ref<ZTObject>& target, Ref<ZTNode>& layer) const {
+        target = target_.lock();
+        if (onLayer_) layer = layer_.lock();
+        return target && (!onLayer_ || layer);
+    }
 
     ZTWeak<ZTObject> target_;
+    ZTWeak<ZTNode> layer_;
     bool onLayer_ = true;
     std::string path_;
     GameCallOptions options_;
@@ -72,31 +79,34 @@ Ref<GameCallRequest> takeOut(GameCallRequest* call) {
 
 void GameCallRequest::requestFinished(platform::HttpRequest& request) {
     Ref<GameCallRequest> self = takeOut(this);
-    Ref<ZTObject> target = target_.lock();
-    gameLog.debug("call {}: status {}{}", path_, request.responseStatusCode(), target ? "" : ", screen gone");
-    if (!target) return;
+    Ref<ZTObject> target;
+    Ref<ZTNode> layer;
+    const bool heard = lockBoth(target, layer);
+    gameLog.debug("call {}: status {}{}", path_, request.responseStatusCode(), heard ? "" : ", screen gone");
+    if (!heard) return;
     if (!options_.opened) {
         if (onReply_) onReply_(nullptr);
         return;
     }
-    ZTNode* layer = layerOf(target.get());
     CryptMan* crypt = CryptMan::sharedCryptMan();
-    const nlohmann::json payload = options_.verified ? crypt->decryptWithDict(request.responseString(), layer)
-                                                     : crypt->decryptWithDictNotCheck(request.responseString(), layer);
+    const nlohmann::json payload = options_.verified
+                                       ? crypt->decryptWithDict(request.responseString(), layer.get())
+                                       : crypt->decryptWithDictNotCheck(request.responseString(), layer.get());
     if (payload.is_null() && !options_.replyWhenDealtWith) return;
     if (onReply_) onReply_(payload);
 }
 
 void GameCallRequest::requestFailed(platform::HttpRequest& request) {
     Ref<GameCallRequest> self = takeOut(this);
-    Ref<ZTObject> target = target_.lock();
-    gameLog.debug("call {}: failed ({}){}", path_, request.error(), target ? "" : ", screen gone");
-    if (!target) return;
+    Ref<ZTObject> target;
+    Ref<ZTNode> layer;
+    const bool heard = lockBoth(target, layer);
+    gameLog.debug("call {}: failed ({}){}", path_, request.error(), heard ? "" : ", screen gone");
+    if (!heard) return;
     FoundationUI& ui = FoundationUI::shared();
     if (onLayer_) {
-        ZTNode* layer = layerOf(target.get());
-        ui.closeLoading(layer);
-        if (options_.failureAlert) ui.showAlert(*options_.failureAlert, layer, nullptr);
+        ui.closeLoading(layer.get());
+        if (options_.failureAlert) ui.showAlert(*options_.failureAlert, layer.get(), nullptr);
     } else if (options_.failureAlert) {
         ui.showAlert(*options_.failureAlert, CryptMan::runningSceneFirstChild(), nullptr);
     }
@@ -118,6 +128,12 @@ nlohmann::json GameCall::requestParams(const nlohmann::json& params) {
 bool GameCall::send(ZTNode* layer, std::string_view path, const nlohmann::json& params, OnReply onReply,
                     const GameCallOptions& options, OnFailure onFailure) {
     return sendTo(layer, layer, path, params, std::move(onReply), options, std::move(onFailure));
+}
+
+bool GameCall::sendFor(ZTObject* target, ZTNode* layer, std::string_view path, const nlohmann::json& params,
+                       OnReply onReply, const GameCallOptions& options, OnFailure onFailure) {
+    if (!layer) return false;
+    return sendTo(target, layer, path, params, std::move(onReply), options, std::move(onFailure));
 }
 
 bool GameCall::sendTo(ZTObject* target, ZTNode* layer, std::string_view path, const nlohmann::json& params,

@@ -87,6 +87,15 @@ public:
     static bool send(ZTNode* layer, std::string_view path, const nlohmann::json& params, OnReply onReply,
                      const GameCallOptions& options = {}, OnFailure onFailure = {});
 
+    // The call of a part of a screen (its paged list) that owns no layer of
+    // its own: the overlay and the alerts on `layer` (the root layer, which
+    // outlives the screen), the call-backs only while `target` lives. The
+    // target is whatever the caller releases when the call must end unheard
+    // (a screen that left): its reply is then dropped unread, no alert and no
+    // overlay, as is the reply of a layer that went. Otherwise as send.
+    static bool sendFor(ZTObject* target, ZTNode* layer, std::string_view path, const nlohmann::json& params,
+                        OnReply onReply, const GameCallOptions& options = {}, OnFailure onFailure = {});
+
     // The member form: the reply goes to (layer->*onReply)(payload), a
     // transport failure (after its alert) to (layer->*onFailure)(), each only
     // while the layer lives. Otherwise as send.
@@ -129,8 +138,8 @@ public:
 
 private:
     // The call of every form: `target` is held weakly and must live for the
-    // call-backs to run; `layer` (the target itself, or none) gets the
-    // overlay and the alerts.
+    // call-backs to run; `layer` (the target itself, another layer, also held
+    // weakly, or none) gets the overlay and the alerts.
     static bool sendTo(ZTObject* target, ZTNode* layer, std::string_view path, const nlohmann::json& params,
                        OnReply onReply, const GameCallOptions& options, OnFailure onFailure);
     // The call-backs hold the target as a plain pointer: they only run while

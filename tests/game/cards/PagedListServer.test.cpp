@@ -1,7 +1,9 @@
 // A card list paged by the stand-in server ("list/list", twelve cards of the
 // fixture player, five a page): the keys each request sends, the arrows,
 // wrapping both ways, a sort reloading page 1, the re-ask of page 1 after an
-// empty later page, and the failures the server can be switched to.
+// empty later page, the failures the server can be switched to, and the wait
+// overlay on the root layer, which a screen switched away leaves behind neither
+// there nor on itself, its late reply unheard.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include "engine/core/nodes/ZTLayer.h"
 #include "game/cards/FilterCode.h"
 #include "game/cards/PagedList.h"
+#include "game/foundation/ui/Overlays.h"
 #include "tests/support/ScreenFixture.h"
 
 namespace {
@@ -214,4 +217,64 @@ TEST_F(PagedListServerTest, AScreenThatIsGoneGetsNoReply) {
     other = nullptr;
     ASSERT_TRUE(settle());
     EXPECT_EQ(requestsOf("list/list").size(), 1u);
+}
+
+// The same screen under a stand-in root layer, with the overlays drawn.
+class PagedListOnRootTest : public ScreenTest {
+protected:
+    PagedListOnRootTest() { options_.rootLayer = true; }
+    Ref<CardListScreen> openScreen() {
+        Ref<CardListScreen> screen = CardListScreen::layer();
+        root_->addChild(screen.get());
+        return screen;
+    }
+};
+
+TEST_F(PagedListOnRootTest, TheOverlayStandsOnTheRootLayerAndAScreenSwitchedAwayLeavesNoneAndHearsNoReply) {
+    Loading* loading = Loading::sharedLoading();
+    Ref<CardListScreen> screen = openScreen();
+    screen->paged.loadPage();
+    EXPECT_TRUE(loading->running());
+    EXPECT_EQ(loading->parent(), root_.get());
+    ASSERT_TRUE(settle());
+    advance(0.7);
+    EXPECT_FALSE(loading->running()) << "off once the reply came";
+    EXPECT_EQ(screen->rows.size(), 5u);
+    screen->removeFromParentAndCleanup(true);
+
+    struct PagedListLateCase {
+        const char* what;
+        nlohmann::json rule;
+    };
+    const PagedListLateCase cases[] = {
+        {"a page", {{"mode", "ok"}}},
+        {"a refusal", {{"mode", "error"}, {"m", "列表暂不可用"}}},
+        {"a dropped connection", {{"mode", "drop"}}},
+    };
+    for (const PagedListLateCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        screen = openScreen();
+        nlohmann::json rule = c.rule;
+        rule["path"] = "list/list";
+        rule["ms"] = 300;
+        ASSERT_TRUE(server().control(rule));
+        const std::size_t sent = requestsOf("list/list").size();
+        screen->paged.loadPage();
+        ASSERT_TRUE(loading->running());
+        // Switched away as the root scene does it, while something still holds the screen.
+        screen->takeOffStage();
+        advance(0.7);
+        EXPECT_FALSE(loading->running()) << "the overlay came off with the screen";
+        EXPECT_EQ(loading->parent(), nullptr);
+        ASSERT_TRUE(settle());
+        stepFrames(2);
+        EXPECT_TRUE(screen->rows.empty()) << "the late reply is dropped";
+        EXPECT_FALSE(ZTAlert::sharedZTAlert()->running()) << "and says nothing";
+        EXPECT_FALSE(loading->running());
+        EXPECT_EQ(screen->paged.requestsInFlight(), 0);
+        // A screen off the stage for good asks nothing more.
+        screen->paged.loadPage();
+        EXPECT_EQ(requestsOf("list/list").size(), sent + 1);
+        EXPECT_FALSE(loading->running());
+    }
 }

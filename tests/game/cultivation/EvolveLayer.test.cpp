@@ -2,8 +2,8 @@
 // after, suit materials (held 10 or more shows "N"), missing suit items and
 // card copies (the lack marks), a card without an evolution, the silver
 // refused before sending, an evolution with card copies and one with a suit
-// played on the virtual clock, a failed or refused request freeing the
-// screen, and screenshots.
+// played on the virtual clock, a failed or refused evolution leaving the
+// screen as before the tap, and screenshots.
 
 #include <gtest/gtest.h>
 
@@ -177,25 +177,42 @@ TEST_F(EvolveLayerTest, AnEvolutionWithASuitRollsTheCountsDown) {
     EXPECT_FALSE(screen->isDoing());
 }
 
-TEST_F(EvolveLayerTest, AFailedOrRefusedRequestFreesTheScreen) {
+TEST_F(EvolveLayerTest, AFailedOrRefusedEvolveLeavesTheScreenAsBeforeTheTap) {
+    struct EvolveFailureCase {
+        const char* what;
+        nlohmann::json rule;
+        const char* alert;
+    };
+    // Each try is sent by a tap after the last failure: the screen answers again.
+    // The ended login comes last: it empties the hand-over caches.
+    const EvolveFailureCase cases[] = {
+        {"dropped", {{"mode", "drop"}}, "网络错误，请稍后重试"},
+        {"refused", {{"mode", "error"}, {"m", "进化失败"}}, "进化失败"},
+        {"an error page", {{"mode", "raw"}, {"status", 500}, {"body", "oops"}}, "系统繁忙, 请稍候重试"},
+        {"an ended login", {{"mode", "sys0001"}}, "操作已过期,请重新登录"},
+    };
     EvolveLayer* screen = openEvolve("10000509", 309, 1);
-    ASSERT_TRUE(server().control({{"path", EvolveLayer::kEvolvePath}, {"mode", "drop"}}));
-    tapEvolve(screen);
-    ASSERT_TRUE(settle());
-    EXPECT_FALSE(screen->isDoing());
-    EXPECT_EQ(alerts(), std::vector<std::string>{"网络错误，请稍后重试"});
-    EXPECT_TRUE(screen->canEvolve()) << "a failed request may be tried again";
-
-    ASSERT_TRUE(server().control({{"path", EvolveLayer::kEvolvePath}, {"mode", "error"}, {"m", "进化失败"}}));
-    tapEvolve(screen);
-    ASSERT_TRUE(settle());
-    EXPECT_EQ(requestsOf(EvolveLayer::kEvolvePath).size(), 2u);
-    EXPECT_FALSE(screen->isDoing());
-    EXPECT_FALSE(screen->canEvolve()) << "refused: the materials must be asked for again";
-    EXPECT_EQ(KWUC::sharedKWUC()->cacheEvolveDict().value("f_system_card_id", ""), "309");
-    tapEvolve(screen);
-    ASSERT_TRUE(settle());
-    EXPECT_EQ(requestsOf(EvolveLayer::kEvolvePath).size(), 2u);
+    std::size_t sends = 0;
+    for (const EvolveFailureCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder_.clear();
+        screenServices_.clear();
+        nlohmann::json rule = c.rule;
+        rule["path"] = EvolveLayer::kEvolvePath;
+        ASSERT_TRUE(server().control(rule));
+        tapEvolve(screen);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(requestsOf(EvolveLayer::kEvolvePath).size(), ++sends);
+        EXPECT_EQ(alerts(), std::vector<std::string>{c.alert});
+        EXPECT_FALSE(screen->isDoing());
+        EXPECT_TRUE(screen->canEvolve()) << "the evolve button answers again";
+        EXPECT_EQ(screen->itemList().size(), 1u) << "the materials stay";
+        EXPECT_TRUE(screen->btnEvolve()->isVisible());
+        EXPECT_EQ(screenServices_.callsOf("tutorialStepFailed").size(), 1u) << "the tutorial's step comes again";
+        if (sends < std::size(cases)) {
+            EXPECT_EQ(KWUC::sharedKWUC()->cacheEvolveDict().value("f_system_card_id", ""), "309") << "not evolved";
+        }
+    }
 }
 
 TEST_F(EvolveLayerTest, TheCardAreaOpensThePicker) {

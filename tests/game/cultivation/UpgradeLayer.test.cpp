@@ -211,6 +211,7 @@ TEST_F(UpgradeLayerTest, AFailedOrRefusedRequestFreesTheScreen) {
     for (const char* mode : {"error", "drop", "badsig"}) {
         SCOPED_TRACE(mode);
         recorder_.clear();
+        screenServices_.clear();
         ASSERT_TRUE(server().control({{"path", UpgradeLayer::kPath}, {"mode", mode}, {"m", "升级失败"}}));
         tapButton(screen->btnUpgrade());
         ASSERT_TRUE(settle());
@@ -219,6 +220,7 @@ TEST_F(UpgradeLayerTest, AFailedOrRefusedRequestFreesTheScreen) {
         EXPECT_EQ(alerts().size(), 1u) << "the reason is shown once";
         EXPECT_EQ(KWUC::sharedKWUC()->cacheUpgradeDict().value("f_card_level", ""), "5") << "nothing changed";
         EXPECT_EQ(screen->ourSlaveCard().size(), 1u);
+        EXPECT_EQ(screenServices_.callsOf("tutorialStepFailed").size(), 1u) << "the tutorial's step comes again";
     }
     recorder_.clear();
     tapButton(screen->btnUpgrade());

@@ -158,12 +158,10 @@ TEST_F(RootLayerTest, EveryScreenNameSwitchesAsItsRowSays) {
         {"TrialSubLayer", kSame, kSame, true, false, false},
         {"HelpBindingLayer", kSame, kSame, true, false, false},
         {"LineUpLayer", kSame, kSame, true, false, false},
-        {"UpgradeLayer", kSame, kSame, false, false, false},
-        {"ShopBuyLayer", kSame, kSame, false, false, false},
-        // Last: the barracks leaves the wait overlay of its list on itself
-        // while the loop (no frame, no drained pool) still holds it.
         {"SoulLayer", kSame, kSame, false, true, false},
         {"HeroLayer", kSame, kSame, false, true, false},
+        {"UpgradeLayer", kSame, kSame, false, false, false},
+        {"ShopBuyLayer", kSame, kSame, false, false, false},
     };
     showRoot();
     ASSERT_NE(root_, nullptr);

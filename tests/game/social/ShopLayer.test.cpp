@@ -2,9 +2,9 @@
 // draw against its countdown (free, taken, counting down, free again at
 // zero), each draw's request, analytics label and currency roll, the book
 // reveal of the reply (ten cards through the page), the balance checks, the
-// failures (a refusal, an error, a dropped connection: the page as it was and
-// its draws ready again), a reply without cards, a reply to a page that is
-// gone, and screenshots on both phones.
+// failures (a refusal, an error, a dropped connection: the page as it was,
+// its draws ready again and the tutorial's step given back), a reply without
+// cards, a reply to a page that is gone, and screenshots on both phones.
 
 #include <gtest/gtest.h>
 
@@ -349,6 +349,7 @@ TEST_F(ShopLayerTest, FailuresLeaveThePageAsItWasAndItsDrawsReady) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         recorder_.clear();
+        screenServices_.clear();
         json rule = c.rule;
         rule["path"] = ShopLayer::kMoneyPath;
         ASSERT_TRUE(server().control(rule));
@@ -362,11 +363,14 @@ TEST_F(ShopLayerTest, FailuresLeaveThePageAsItWasAndItsDrawsReady) {
             if (record.kind == Kind::ShowLoading || record.kind == Kind::CloseLoading) last = record.kind;
         }
         EXPECT_EQ(last, Kind::CloseLoading) << "the wait overlay closed again";
+        EXPECT_EQ(screenServices_.callsOf("tutorialStepFailed").size(), 1u) << "the tutorial's step comes again";
     }
     // The draw answers the next tap.
     recorder_.clear();
+    screenServices_.clear();
     drawWith(ShopLayer::kMoneyOnce);
     EXPECT_EQ(LotteryBook::sharedLotteryBook()->parent(), page);
+    EXPECT_TRUE(screenServices_.callsOf("tutorialStepFailed").empty());
     closeReveal();
 
     // A reply without cards changes nothing, not even the figures.
@@ -401,6 +405,16 @@ TEST_F(ShopLayerTest, AReplyAfterThePageWentIsDropped) {
     EXPECT_EQ(LotteryBook::sharedLotteryBook()->parent(), nullptr) << "no reveal on anything";
     EXPECT_TRUE(alerts().empty());
     EXPECT_EQ(KWUC::sharedKWUC()->userMoney(), 50);
+
+    // A refused draw whose page went still gives the tutorial's step back.
+    open();
+    screenServices_.clear();
+    ASSERT_TRUE(server().control({{"path", ShopLayer::kMoneyPath}, {"mode", "error"}, {"m", "灵石不足"}, {"ms", 300}}));
+    tap(centreOf(page_->lotteryButton(ShopLayer::kMoneyOnce)));
+    page_->removeFromParentAndCleanup(true);
+    page_ = nullptr;
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(screenServices_.callsOf("tutorialStepFailed").size(), 1u);
 }
 
 class ShopLayerShotTest : public ShopLayerTest, public ::testing::WithParamInterface<std::string> {
