@@ -131,8 +131,9 @@ std::variant<nlohmann::json, ListRefusal> CardPages::answer(const std::string& z
     if (path == "list/eatlist" && textNumber(params, "select_id") < 0) return badPage();
 
     std::vector<nlohmann::json> picked = pickByType(zoneCardsLocked(zone, picker ? cards : payload), type);
-    // The cards to feed lead with the experience cards, in their order.
-    if (path == "list/eatlist") {
+    // A feed list whose fixture says "experience_first" leads with the
+    // experience cards, in their order (the tutorial's feeding takes the first).
+    if (path == "list/eatlist" && entryFigure(payload, "experience_first") > 0) {
         std::stable_partition(picked.begin(), picked.end(), [](const nlohmann::json& entry) {
             const long long id = entryFigure(entry, "f_system_card_id");
             return id >= kFirstExperienceCard && id <= kLastExperienceCard;

@@ -20,7 +20,8 @@
 // "list/pvplist"), the card to level up ("list/uplist"), the cards it may eat
 // ("list/eatlist", which needs the card being levelled as a whole-number
 // "select_id", else "LIST_BAD_PAGE"; the experience cards, static ids 992
-// to 997, lead it), the card to evolve ("list/evlovelist")
+// to 997, lead it when its fixture has "experience_first" 1), the card to
+// evolve ("list/evlovelist")
 // and the card to carry a treasure or a formation ("list/equiplist",
 // "list/equipzhenfalist"). The client marks what may not be picked.
 //
