@@ -280,7 +280,7 @@ TEST_F(TipTest, FailedRequestsLeaveTheDialogUsable) {
     // An expired login ends the login; the dialog calls no one.
     ASSERT_TRUE(server().control({{"path", "activity/eatfish"}, {"mode", "sys0001"}}));
     tapAndSettle("吃");
-    EXPECT_EQ(requestsOf("user/offline").size(), 1u);
+    EXPECT_TRUE(waitFor([&] { return requestsOf("user/offline").size() == 1; })) << "the login ended";
     EXPECT_EQ(page_->resets, 0);
 }
 

@@ -332,7 +332,7 @@ TEST_F(TipMaidTest, FailedRequestsLeaveTheDialogUsable) {
         EXPECT_EQ(lastLoading->kind, Kind::CloseLoading) << "the overlay is closed again";
         EXPECT_TRUE(commander_->calls.empty());
         if (c.loggedOut) {
-            EXPECT_EQ(requestsOf("user/offline").size(), 1u);
+            EXPECT_TRUE(waitFor([&] { return requestsOf("user/offline").size() == 1; })) << "the login ended";
             continue;
         }
         EXPECT_TRUE(maid()->running());
