@@ -259,6 +259,20 @@ bool DevServer::control(const nlohmann::json& rule) const {
     return request("POST", "", "/__control", rule.dump(), {"Content-Type: application/json"}).status == 200;
 }
 
+std::vector<nlohmann::json> DevServer::held() const {
+    const nlohmann::json value = nlohmann::json::parse(request("GET", "", "/__held").body, nullptr, false);
+    std::vector<nlohmann::json> found;
+    if (value.is_object() && value.contains("held") && value["held"].is_array()) {
+        for (const nlohmann::json& entry : value["held"]) found.push_back(entry);
+    }
+    return found;
+}
+
+bool DevServer::release(std::optional<long long> id) const {
+    const nlohmann::json body = id ? nlohmann::json{{"id", *id}} : nlohmann::json::object();
+    return request("POST", "", "/__release", body.dump(), {"Content-Type: application/json"}).status == 200;
+}
+
 void DevServer::reset() const { request("POST", "", "/__reset", "{}", {"Content-Type: application/json"}); }
 
 nlohmann::json DevServer::settings() const {

@@ -17,6 +17,7 @@
 #include <sys/types.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,10 @@ public:
     std::vector<nlohmann::json> requestsOf(const std::string& path) const;
     bool control(const nlohmann::json& rule) const;
     void reset() const;
+    // The requests held for a release by a rule with "hold" ({"id", "host",
+    // "path"}), in the order they came; release lets one (or all) go on.
+    std::vector<nlohmann::json> held() const;
+    bool release(std::optional<long long> id = std::nullopt) const;
     // Turns fixture variants on (none: the plain fixtures); false when refused.
     bool useVariants(const std::vector<std::string>& names) const;
 

@@ -183,6 +183,7 @@ std::string ruleProblem(const nlohmann::json& spec) {
     for (const char* name : {"path", "host", "mode", "c", "body", "bodyBase64", "contentType", "location"}) {
         if (spec.contains(name) && !spec[name].is_string()) return std::string("\"") + name + "\" must be text";
     }
+    if (spec.contains("hold") && !spec["hold"].is_boolean()) return "\"hold\" must be true or false";
     for (const char* name : {"merge", "headers"}) {
         if (spec.contains(name) && !spec[name].is_object()) return std::string("\"") + name + "\" must be an object";
     }
@@ -277,6 +278,8 @@ Server::Server(Settings settings, std::string root, std::vector<std::string> con
         std::lock_guard<std::mutex> lock(mutex_);
         log_ = nlohmann::json::array();
         rules_.clear();
+        for (const auto& entry : held_) released_.insert(entry.first);
+        wake_.notify_all();
         variants_.clear();
         tokens_.clear();
         goods_.reset();
@@ -348,6 +351,36 @@ Server::Server(Settings settings, std::string root, std::vector<std::string> con
         rules_.push_back(std::move(rule));
         response.set_content("{\"ok\":true}", "application/json");
     });
+    http.Get("/__held", [this](const httplib::Request&, httplib::Response& response) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        nlohmann::json held = nlohmann::json::array();
+        for (const auto& [id, call] : held_) {
+            if (!released_.count(id)) held.push_back({{"id", id}, {"host", call.host}, {"path", call.path}});
+        }
+        response.set_content(nlohmann::json{{"held", held}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                             "application/json; charset=utf-8");
+    });
+    http.Post("/__release", [this](const httplib::Request& request, httplib::Response& response) {
+        const nlohmann::json spec = parseJson(request.body.empty() ? "{}" : request.body).value_or(nullptr);
+        if (!spec.is_object() || (spec.contains("id") && !spec["id"].is_number_integer())) {
+            response.status = 400;
+            response.set_content(nlohmann::json{{"ok", false}, {"error", "the body must be {} or {\"id\": N}"}}.dump(),
+                                 "application/json");
+            return;
+        }
+        int count = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (const auto& entry : held_) {
+                if (released_.count(entry.first)) continue;
+                if (spec.contains("id") && spec["id"].get<long long>() != entry.first) continue;
+                released_.insert(entry.first);
+                ++count;
+            }
+        }
+        wake_.notify_all();
+        response.set_content(nlohmann::json{{"ok", true}, {"released", count}}.dump(), "application/json");
+    });
     auto any = [this](const httplib::Request& request, httplib::Response& response) { handle(request, response); };
     http.Get(".*", any);
     http.Post(".*", any);
@@ -370,6 +403,22 @@ void Server::stop() {
     }
     wake_.notify_all();
     http_->stop();
+}
+
+bool Server::waitAsRuled(const Call& call, const nlohmann::json& spec) {
+    if (spec.value("hold", false)) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        const long long id = ++heldSeq_;
+        held_[id] = {call.host, call.path};
+        // A test that never releases it still gets its server back: the hold
+        // ends with the server, or after ten minutes at the most.
+        wake_.wait_for(lock, std::chrono::minutes(10), [&] { return stopping_ || released_.count(id) > 0; });
+        held_.erase(id);
+        released_.erase(id);
+        return !stopping_;
+    }
+    if (spec.contains("ms") && spec["ms"].is_number()) return wait(spec["ms"].get<int>());
+    return true;
 }
 
 bool Server::wait(int milliseconds) {
@@ -598,15 +647,25 @@ void Server::handleGame(Call& call, httplib::Response& response) {
     const std::optional<Rule> rule = takeRule(call.host, call.path);
     const nlohmann::json spec = rule ? rule->spec : nlohmann::json::object();
     const std::string mode = rule ? rule->mode : "ok";
-    if (spec.contains("ms") && spec["ms"].is_number() && !wait(spec["ms"].get<int>())) {
+    if (!waitAsRuled(call, spec)) {
         response.status = 503;
         record(call, 503);
         return;
     }
 
+    // Every answer of the path, a book's refusal too, is cut off when the rule drops it.
     auto answer = [&](int status, const std::string& body, const std::string& type) {
         response.status = status;
-        response.set_content(body, type);
+        if (mode == "drop") {
+            const std::size_t keep = std::min<std::size_t>(spec.value("bytes", 0), body.size());
+            response.set_content_provider(body.size(), type,
+                                          [body, keep](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                              if (offset < keep) sink.write(body.data() + offset, keep - offset);
+                                              return false;
+                                          });
+        } else {
+            response.set_content(body, type);
+        }
         record(call, status);
     };
     const std::string jsonType = "application/json; charset=utf-8";
@@ -964,17 +1023,6 @@ void Server::handleGame(Call& call, httplib::Response& response) {
     if (mode == "badpayload") sealed = base64Encode("not a cipher text");
     const std::string body = nlohmann::json{{"r", 1}, {"m", ""}, {"c", ""}, {"d", sealed}}.dump();
 
-    if (mode == "drop") {
-        const std::size_t keep = std::min<std::size_t>(spec.value("bytes", 0), body.size());
-        response.status = 200;
-        response.set_content_provider(body.size(), jsonType,
-                                      [body, keep](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                          if (offset < keep) sink.write(body.data() + offset, keep - offset);
-                                          return false;
-                                      });
-        record(call, 200);
-        return;
-    }
     answer(200, body, jsonType);
 }
 
@@ -983,7 +1031,7 @@ void Server::handleContent(Call& call, httplib::Response& response) {
     const std::optional<Rule> rule = takeRule(call.host, call.path);
     const nlohmann::json spec = rule ? rule->spec : nlohmann::json::object();
     const std::string mode = rule ? rule->mode : "ok";
-    if (spec.contains("ms") && spec["ms"].is_number() && !wait(spec["ms"].get<int>())) {
+    if (!waitAsRuled(call, spec)) {
         response.status = 503;
         record(call, 503);
         return;

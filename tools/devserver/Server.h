@@ -101,7 +101,8 @@
 //    "ok", "bad"),"headers" (user-agent, content-type, accept-encoding,
 //    range, cookie),"status"}]; bytes that are not UTF-8 (a path may hold
 //    any) are printed as U+FFFD;
-//  - POST /__reset: forgets the log, every rule, the variants and the issued tokens;
+//  - POST /__reset: forgets the log, every rule, the variants and the issued tokens,
+//    and releases the held requests;
 //  - POST /__variants {"names": [...]}: the fixture variants on (see above);
 //  - POST /__control with a rule as JSON: the next "count" (1) requests to
 //    "path" ("*" for any; "host" narrows it) are answered as "mode" says:
@@ -117,7 +118,13 @@
 //      "redirect"   302 to "location"
 //      "drop"       the connection closes after the headers and "bytes" (0)
 //                   bytes of the body
-//    and any mode waits "ms" milliseconds first ("delay" is "ok" with a wait).
+//    and any mode waits "ms" milliseconds first ("delay" is "ok" with a wait);
+//    with "hold": true it waits instead until the request is released
+//    (POST /__release), which lets a test decide when a reply goes out;
+//  - GET /__held: the requests that wait for a release, {"held": [{"id",
+//    "host", "path"}]}, in the order they came;
+//  - POST /__release {"id": N} releases that request, {} every request
+//    waiting now; {"ok": true, "released": count}.
 //    A rule whose values have the wrong type or lie out of range ("count"
 //    1..1000000, "ms" 0..600000, "bytes" 0..1000000000, "status" 100..599,
 //    whole numbers) is refused with 400 {"ok":false,"error":<why>}.
@@ -172,6 +179,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -234,6 +242,8 @@ private:
     std::optional<Rule> takeRule(const std::string& host, const std::string& path);
     void record(const Call& call, int status);
     bool wait(int milliseconds);  // false when stopping
+    // Waits as the rule says ("hold" until released, else "ms"); false when stopping.
+    bool waitAsRuled(const Call& call, const nlohmann::json& spec);
 
     std::optional<nlohmann::json> fixture(const std::string& zone, const std::string& path);
     nlohmann::json substitute(const nlohmann::json& value) const;
@@ -254,6 +264,14 @@ private:
     std::condition_variable wake_;
     bool stopping_ = false;
     std::deque<Rule> rules_;
+    // Requests held until released, by id; the ids released but not yet woken.
+    struct Held {
+        std::string host;
+        std::string path;
+    };
+    std::map<long long, Held> held_;
+    std::set<long long> released_;
+    long long heldSeq_ = 0;
     std::vector<std::string> variants_;  // the first is looked up first
     std::map<std::string, std::string> tokens_;  // uid -> the token issued last
     GoodsBook goods_;

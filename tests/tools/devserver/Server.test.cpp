@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/DevServer.h"
 #include "tests/support/TempFolder.h"
@@ -216,6 +220,50 @@ TEST_F(DevServerTest, ARuleLastsForItsCountAndUnknownModesAreRefused) {
     EXPECT_FALSE(server.control({{"path", "x"}, {"mode", "explode"}}));
     EXPECT_FALSE(server.control({{"path", "x"}, {"count", 0}}));
     EXPECT_EQ(server.request("POST", "", "/__control", "not json").status, 400);
+}
+
+// A held request waits for its release, whatever its mode; the list names
+// what waits, a release lets one go (or all), a reset lets every one go.
+TEST_F(DevServerTest, AHeldRequestWaitsForItsReleaseAndAResetReleasesEveryOne) {
+    ASSERT_TRUE(server.control({{"path", "base/playerbase"}, {"mode", "error"}, {"m", "迟到"}, {"hold", true}, {"count", 2}}));
+    auto first = std::async(std::launch::async, [&] { return server.call(kZoneHost, "base/playerbase", sessionParams()); });
+    auto waitHeld = [&](std::size_t count) {
+        for (int i = 0; i < 1000 && server.held().size() < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return server.held();
+    };
+    std::vector<nlohmann::json> held = waitHeld(1);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0]["path"], "base/playerbase");
+    EXPECT_EQ(held[0]["host"], kZoneHost);
+    // Another path goes by; the held one has not answered.
+    EXPECT_EQ(replyOf(server.call(kZoneHost, "user/logout", sessionParams()))["r"], 1);
+    EXPECT_EQ(first.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    EXPECT_TRUE(server.requestsOf("base/playerbase").empty()) << "logged when answered";
+
+    EXPECT_TRUE(server.release(held[0]["id"].get<long long>() + 1)) << "no such request: nothing released";
+    EXPECT_EQ(server.held().size(), 1u);
+    ASSERT_TRUE(server.release(held[0]["id"].get<long long>()));
+    EXPECT_EQ(replyOf(first.get()), (nlohmann::json{{"r", 0}, {"m", "迟到"}, {"c", ""}}));
+    EXPECT_TRUE(server.held().empty());
+
+    auto second = std::async(std::launch::async, [&] { return server.call(kZoneHost, "base/playerbase", sessionParams()); });
+    ASSERT_EQ(waitHeld(1).size(), 1u);
+    server.reset();
+    EXPECT_EQ(replyOf(second.get())["m"], "迟到");
+    EXPECT_EQ(server.request("POST", "", "/__release", R"({"id": "x"})").status, 400);
+    EXPECT_FALSE(server.control({{"path", "x"}, {"hold", 1}}));
+}
+
+// A dropped connection is dropped whatever the path would have answered, a book's refusal too.
+TEST_F(DevServerTest, ADroppedPathIsDroppedAlsoWhereItsBookRefuses) {
+    nlohmann::json params = sessionParams();
+    params["type"] = "4";
+    const nlohmann::json refused = replyOf(server.call(kZoneHost, "pk/do", params));
+    ASSERT_EQ(refused["r"], 0) << "no opponent named: refused";
+    ASSERT_TRUE(server.control({{"path", "pk/do"}, {"mode", "drop"}}));
+    const DevServer::Reply dropped = server.call(kZoneHost, "pk/do", params);
+    EXPECT_EQ(dropped.status, 0);
+    EXPECT_FALSE(dropped.error.empty());
 }
 
 TEST_F(DevServerTest, UnknownCallsAnswerNotFound) {
