@@ -35,7 +35,7 @@ protected:
     // taken off before the reply comes, and the replies let come.
     template <class Step>
     void stepThenLeave(const char* path, Step step) {
-        ASSERT_TRUE(server().control({{"path", path}, {"mode", "delay"}, {"ms", 300}}));
+        holdReplies({{"path", path}});
         step();
         page_->removeFromParentAndCleanup(true);
         page_ = nullptr;

@@ -125,7 +125,7 @@ protected:
         ASSERT_FALSE(held->itemList().empty());
         ZTSprite* button = this->nodeShowing(frame, held->itemList()[0].get());
         ASSERT_NE(button, nullptr) << frame;
-        ASSERT_TRUE(this->server().control({{"path", path}, {"mode", "delay"}, {"ms", 400}, {"count", 1}}));
+        this->holdReplies({{"path", path}, {"count", 1}});
         this->tap(this->centreOf(button));
         held->removeFromParentAndCleanup(true);
         screen_ = nullptr;

@@ -9,8 +9,12 @@
 // screens of the login's hand-overs (recorded unless a case installs its own),
 // and the screen services, recorded (screenServices_).
 // A fixture of a test file sets `options_` in its constructor. Replies are
-// delivered by running the main task queue (waitFor, settle), never by
-// stepping frames, so the virtual clock moves only where a test steps it.
+// delivered as the headless client delivers them: before each stepped frame,
+// every request in flight is answered and its result run, so a request sent
+// in one frame is answered before the next, whatever the machine's speed.
+// waitFor and settle deliver them too, without stepping frames, so the virtual
+// clock moves only where a test steps it. A reply that must come later is
+// held by the server for a time on the virtual clock (holdReplies).
 //
 // A screen test finds nodes by class (find<T>), by the frame a sprite shows
 // (nodeShowing) or by a label's text (nodeWithText), taps them by that frame
@@ -29,6 +33,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -106,6 +111,12 @@ protected:
         // The login's hand-overs; null: recorded (hock_).
         HockScreens* screens = nullptr;
     };
+
+    ScreenTest() {
+        beforeEachFrame_ = [this] {
+            if (session_) session_->deliverReplies(clock_.now());
+        };
+    }
 
     void SetUp() override {
         OverlayTest::SetUp();
@@ -200,14 +211,22 @@ protected:
     std::vector<nlohmann::json> requestsOf(const std::string& path) const { return session_->requestsOf(path); }
     // The fixture variants of the stand-in server on (none: the plain fixtures).
     void useVariants(const std::vector<std::string>& names) { ASSERT_TRUE(server().useVariants(names)); }
-    // Runs the main thread's tasks (the replies; no frame) until done() or 10 s.
+    // Runs the main thread's tasks and the replies that came (no frame) until
+    // done(); false when it did not hold within 30 s (a hang).
     template <class Done>
     bool waitFor(Done done) {
         return runMainTasksUntil(done);
     }
-    // Every call in flight answered.
+    // Every call in flight answered, the held ones let go first (no frame).
     bool settle() {
-        return waitFor([] { return GameCall::inFlightCount() == 0; });
+        const auto answered = [] { return GameCall::inFlightCount() == 0; };
+        return session_ ? session_->settle(answered) : waitFor(answered);
+    }
+    // The next rule["count"] (1) replies matching the server rule ("path",
+    // "mode", ...) come `seconds` of stepped frames after their request
+    // (infinity: at the next settle); settle() lets them go at once.
+    void holdReplies(const nlohmann::json& rule, double seconds = std::numeric_limits<double>::infinity()) {
+        session_->holdReplies(rule, seconds);
     }
 
     // ---- The data root

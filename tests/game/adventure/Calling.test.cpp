@@ -199,7 +199,7 @@ TEST_P(CallingPageTest, AFailedOrRefusedCallKeepsTheCardAndTheButtonForAnotherTr
         const char* alert;
     } cases[] = {{"drop", "网络错误，请稍后重试"}, {"error", "召魂失败"}};
     for (const auto& c : cases) {
-        ASSERT_TRUE(server().control({{"path", CallingLayer::kCallPath}, {"mode", c.mode}, {"m", "召魂失败"}, {"ms", 100}}));
+        holdReplies({{"path", CallingLayer::kCallPath}, {"mode", c.mode}, {"m", "召魂失败"}});
         page->callButtonClick(nullptr);
         EXPECT_TRUE(page->calling()) << c.mode;
         page->callButtonClick(nullptr);

@@ -135,7 +135,7 @@ TEST_F(FisherPageTest, TheInfoReplySetsTheButtonTheCountdownAndAWaitingCatch) {
 TEST_F(FisherPageTest, ARaisedHookRevealsTheFishHandsItToTheDialogAndTheWaitStartsAfterTheEat) {
     FisherLayer* page = open();
     ASSERT_TRUE(buttonOn());
-    ASSERT_TRUE(server().control({{"path", FisherLayer::kFishPath}, {"mode", "delay"}, {"ms", 100}}));
+    holdReplies({{"path", FisherLayer::kFishPath}});
     page->fishingButtonClick(nullptr);
     EXPECT_FALSE(buttonOn());
     page->fishingButtonClick(nullptr);
@@ -190,8 +190,7 @@ TEST_F(FisherPageTest, AHookThatFailedOrWasRefusedGivesTheButtonBack) {
         const char* alert;
     } cases[] = {{"drop", "网络错误，请稍后重试"}, {"error", "还没到起钩的时候"}};
     for (const auto& c : cases) {
-        ASSERT_TRUE(
-            server().control({{"path", FisherLayer::kFishPath}, {"mode", c.mode}, {"m", c.alert}, {"ms", 100}}));
+        holdReplies({{"path", FisherLayer::kFishPath}, {"mode", c.mode}, {"m", c.alert}});
         page->fishingButtonClick(nullptr);
         EXPECT_FALSE(buttonOn()) << c.mode;
         EXPECT_TRUE(page->fishing()) << c.mode;
@@ -227,7 +226,7 @@ TEST_F(FisherPageTest, RepliesAfterThePageWentAreDroppedAndItsDialogGoesWithIt) 
 
     // The catch of a page that went.
     open();
-    ASSERT_TRUE(server().control({{"path", FisherLayer::kFishPath}, {"mode", "delay"}, {"ms", 300}}));
+    holdReplies({{"path", FisherLayer::kFishPath}});
     page_->fishingButtonClick(nullptr);
     ZTWeak<FisherLayer> gone(page_.get());
     page_->removeFromParentAndCleanup(true);

@@ -183,7 +183,7 @@ TEST_F(NvwaPageTest, AVisitThatFailedOrWasRefusedLeavesTheButtonForAnotherTry) {
         const char* alert;
     } cases[] = {{"drop", "网络错误，请稍后重试"}, {"error", "参拜失败"}};
     for (const auto& c : cases) {
-        ASSERT_TRUE(server().control({{"path", NvwaLayer::kVisitPath}, {"mode", c.mode}, {"m", c.alert}, {"ms", 100}}));
+        holdReplies({{"path", NvwaLayer::kVisitPath}, {"mode", c.mode}, {"m", c.alert}});
         page->baiButtonClick(nullptr);
         EXPECT_TRUE(page->visiting()) << c.mode;
         page->baiButtonClick(nullptr);
@@ -207,7 +207,7 @@ TEST_F(NvwaPageTest, AVisitThatFailedOrWasRefusedLeavesTheButtonForAnotherTry) {
 }
 
 TEST_F(NvwaPageTest, RepliesAfterThePageWentAreDropped) {
-    ASSERT_TRUE(server().control({{"path", NvwaLayer::kInfoPath}, {"mode", "delay"}, {"ms", 300}}));
+    holdReplies({{"path", NvwaLayer::kInfoPath}});
     ASSERT_NO_FATAL_FAILURE(leaveAtOnce());
 
     open();

@@ -206,7 +206,7 @@ TEST_P(PvpTeamTest, AFailedOrRefusedLogLeavesTheTeamAndAReplyWithoutAListAnEmpty
 }
 
 TEST_P(PvpTeamTest, ALogReplyForAPageThatWentIsDropped) {
-    answerWith({{"mode", "delay"}, {"ms", 200}});
+    holdReplies({{"path", PvpTeamLayer::kLogPath}});
     Ref<PvpTeamLayer> page = PvpTeamLayer::layer();
     root_->addChild(page.get());
     stepFrames(1);

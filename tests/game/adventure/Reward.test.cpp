@@ -159,7 +159,7 @@ TEST_F(RewardPageTest, AFailedOrRefusedRequestLeavesTheListAndTheNextClaimGoes) 
                  {RewardLayer::kPrizePath, "drop", "网络错误，请稍后重试"},
                  {RewardLayer::kPrizePath, "error", "领取失败"}};
     for (const auto& c : cases) {
-        ASSERT_TRUE(server().control({{"path", c.path}, {"mode", c.mode}, {"m", c.alert}, {"ms", 100}}));
+        holdReplies({{"path", c.path}, {"mode", c.mode}, {"m", c.alert}});
         if (std::string(c.path) == RewardLayer::kListPath) {
             page->loadPage();
         } else {
@@ -189,7 +189,7 @@ TEST_F(RewardPageTest, AFailedOrRefusedRequestLeavesTheListAndTheNextClaimGoes) 
 
 TEST_F(RewardPageTest, RepliesAfterThePageWentAreDropped) {
     // The list, then a claim, of a page that went (the hub drops its pages with cleanup).
-    ASSERT_TRUE(server().control({{"path", RewardLayer::kListPath}, {"mode", "delay"}, {"ms", 300}}));
+    holdReplies({{"path", RewardLayer::kListPath}});
     ASSERT_NO_FATAL_FAILURE(leaveAtOnce());
 
     open();

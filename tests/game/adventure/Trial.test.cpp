@@ -292,7 +292,7 @@ TEST_F(TrialTest, AScreenReplacedWhileItsCheckIsInFlightIsNotCalledAndTheOverlay
     recorder_.clear();
     probe_->names.clear();
     // The server holds its answer a while, so that the tap's frames cannot take it in.
-    ASSERT_TRUE(server().control({{"path", TrialSubLayer::kCheckPath}, {"mode", "delay"}, {"ms", 500}}));
+    holdReplies({{"path", TrialSubLayer::kCheckPath}});
     tap(centreOf(rows()[0]->background()));
     ASSERT_EQ(GameCall::inFlightCount(), 1u) << "the check is on its way";
     ASSERT_EQ(recorder_.recordsOf(Kind::ShowLoading).size(), 1u);

@@ -251,7 +251,7 @@ TEST_F(OtherCardTest, AReplyToAClosedPopUpIsDropped) {
         recorder_.clear();
         // The reply is held back: on a busy machine it could otherwise come
         // within the tap's own frame, while the pop-up is still open.
-        ASSERT_TRUE(server().control({{"path", "weapon/sale"}, {"mode", "delay"}, {"ms", 400}}));
+        holdReplies({{"path", "weapon/sale"}});
         popup()->show(treasure(), root_.get());
         ASSERT_TRUE(tapOn("MViewButtonSaleOff"));
         popup()->close();

@@ -256,8 +256,8 @@ TEST_F(PagedListOnRootTest, TheOverlayStandsOnTheRootLayerAndAScreenSwitchedAway
         screen = openScreen();
         nlohmann::json rule = c.rule;
         rule["path"] = "list/list";
-        rule["ms"] = 300;
-        ASSERT_TRUE(server().control(rule));
+        // The reply comes after the screen went (at the settle below).
+        holdReplies(rule);
         const std::size_t sent = requestsOf("list/list").size();
         screen->paged.loadPage();
         ASSERT_TRUE(loading->running());

@@ -416,7 +416,7 @@ TEST_P(BagPhone, RepliesToAPageThatIsGoneAreDropped) {
     const std::size_t lists = requestsOf("item/usedList").size();
     recorder_.clear();
     // The reply is held back, so that it cannot come while the tap's frames run.
-    ASSERT_TRUE(server().control({{"path", "item/used"}, {"mode", "delay"}, {"ms", 400}, {"count", 1}}));
+    holdReplies({{"path", "item/used"}, {"count", 1}});
     use(1);
     page_->removeFromParentAndCleanup(true);
     page_ = nullptr;

@@ -215,7 +215,7 @@ TEST_P(RebornPageTest, NothingIsSentTwiceAndAFailedOrRefusedOfferLeavesThePageRe
     offer({{"10000501", "1"}});
 
     // While the offer runs, the buttons do nothing.
-    ASSERT_TRUE(server().control({{"path", RebornLayer::kPsychicPath}, {"mode", "drop"}, {"ms", 200}}));
+    holdReplies({{"path", RebornLayer::kPsychicPath}, {"mode", "drop"}});
     page->rebornPsychicClick(nullptr);
     EXPECT_TRUE(page->busy());
     page->rebornPsychicClick(nullptr);

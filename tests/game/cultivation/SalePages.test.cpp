@@ -338,7 +338,7 @@ TEST_P(SalePagesPhone, AFailedOrRefusedSaleLeavesThePageUsableAndNothingGoesTwic
     }
 
     // While a sale runs, a second press and the row taps do nothing.
-    ASSERT_TRUE(server().control({{"path", SaleLayer::kSalePath}, {"mode", "delay"}, {"ms", 300}}));
+    holdReplies({{"path", SaleLayer::kSalePath}});
     const std::size_t sent = requestsOf(SaleLayer::kSalePath).size();
     sale->bottomToolsClick(BottomToolsBar::sharedBottomToolsBar());
     sale->bottomToolsClick(BottomToolsBar::sharedBottomToolsBar());

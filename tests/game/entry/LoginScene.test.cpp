@@ -60,12 +60,16 @@ std::string readText(const std::string& path) {
 
 // The channel kit of the shared HockMan, which is made once per process with
 // the kit installed then: one kit on a client of its own for the whole
-// program, pointed at each case's server.
-platform::StandInChannelKit& processKit(const std::string& address) {
+// program, pointed at each case's server. Its results wait with the network's
+// other deliveries for the test's steps.
+platform::HttpClient& processKitClient() {
     static platform::HttpClient client(
-        [](platform::HttpClient::Task task) { ZTTaskQueue::main().post(std::move(task)); });
-    static platform::StandInChannelKit kit(client, "http://" + Settings::shared().accountHost);
-    client.setHostMap({{"*", address}});
+        [](platform::HttpClient::Task task) { NetworkDeliveries::shared().post(std::move(task)); });
+    return client;
+}
+platform::StandInChannelKit& processKit(const std::string& address) {
+    static platform::StandInChannelKit kit(processKitClient(), "http://" + Settings::shared().accountHost);
+    processKitClient().setHostMap({{"*", address}});
     return kit;
 }
 
@@ -94,6 +98,11 @@ protected:
         if (HasFatalFailure()) return;
         FoundationUI::setShared(&drawn_);
         kit_ = &processKit(server().address());
+        // Before each frame the kit's requests are answered too, as the game's.
+        beforeEachFrame_ = [this] {
+            runMainTasksUntil([] { return processKitClient().runningCount() == 0; });
+            session_->deliverReplies(clock_.now());
+        };
         HockMan::setDefaultKit(kit_);
         kit_->logout();
 
@@ -118,31 +127,18 @@ protected:
         ScreenTest::TearDown();
     }
 
-    // Runs the main thread's tasks until every request in flight is delivered.
+    // Every request in flight answered and its result run (held ones let go), no frame.
     void settle() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (session_ && client().runningCount() > 0 && std::chrono::steady_clock::now() < deadline) {
-            if (ZTTaskQueue::main().runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (session_) {
+            session_->settle([&] { return client().runningCount() == 0 && processKitClient().runningCount() == 0; });
         }
     }
-    // Frames with the network settled before each: replies take no frame time.
-    void stepSettled(double seconds) {
-        for (int i = 0; i < int(seconds * 60 + 0.5); ++i) {
-            settle();
-            stepFrames(1);
-        }
-    }
-    // Frames (the network running in real time) until done() or 60 s (a
-    // loaded machine draws slowly).
+    // Frames of the given seconds (the network settles before each, as in every screen test).
+    void stepSettled(double seconds) { stepFrames(int(seconds * 60 + 0.5)); }
+    // Frames until done(), within 120 s of the virtual clock.
     template <class Done>
     bool stepUntil(Done done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            stepFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return secondsUntil(done, 120) >= 0;
     }
 
     // The login layer of the running scene (also the one coming in through a transition).
@@ -180,7 +176,7 @@ protected:
 TEST_P(LoginSceneTest, TheFirstStartFadesIntoTheLoginSceneDownloadsAndPreselectsTheRememberedZone) {
     serveNewerDatabases();
     // The game database comes slowly, so that its dialog can be seen.
-    ASSERT_TRUE(server().control({{"path", "zip/2.kwomb.db"}, {"mode", "delay"}, {"ms", 600}}));
+    holdReplies({{"path", "zip/2.kwomb.db"}}, 0.6);
     KWUC::sharedKWUC()->setLastServerID("s2");
 
     director_->replaceScene(IntroLayer::scene());

@@ -135,7 +135,7 @@ TEST_F(CampTest, MarkingConfirmingAndTheFadeToRoleChoice) {
 }
 
 TEST_F(CampTest, ACampTappedBeforeTheReplyStaysMarkedAndItsPanelWaitsOffScreen) {
-    ASSERT_TRUE(server().control({{"path", "player/camp"}, {"mode", "delay"}, {"ms", 300}}));
+    holdReplies({{"path", "player/camp"}});
     RegSelCampLayer* camp = start();
     ASSERT_TRUE(camp);
     tap(centreOf(camp->regSelCampZ()));

@@ -273,7 +273,7 @@ TEST_P(NoticeTest, APageThatLoadsPopsUpThenShowsItsTextAndLinks) {
 TEST_P(NoticeTest, APageThatNeverArrivesShowsAnErrorAndAWorkingConfirmButton) {
     // The server holds the reply, and the client's own transport time-out
     // (wall-clock) stays out of the way of the frame clock's.
-    ASSERT_TRUE(server_.control({{"path", "notice.html"}, {"mode", "delay"}, {"ms", 600000}}));
+    session_.holdReplies({{"path", "notice.html"}});
     client_->setTimeout(std::chrono::minutes(10));
     notice()->show(screen_.scene());
     // On the frame clock: just before the time-out nothing shows, and nothing reaches the screen behind.

@@ -103,10 +103,14 @@ protected:
         for (const auto& record : recorder_.recordsOf(Kind::Toast)) out.push_back(record.text);
         return out;
     }
-    void rule(const char* path, const char* mode, int ms = 0) {
+    // A server rule for the next request of the path; held: its reply waits for the next settle.
+    void rule(const char* path, const char* mode, bool held = false) {
         json control = {{"path", path}, {"mode", mode}};
-        if (ms > 0) control["ms"] = ms;
         if (std::string(mode) == "error") control.update({{"c", "MAIL_X"}, {"m", "不行"}});
+        if (held) {
+            holdReplies(control);
+            return;
+        }
         ASSERT_TRUE(server().control(control)) << control.dump();
     }
 
@@ -315,7 +319,7 @@ TEST_P(MailboxTest, OpeningClearsTheMailNewsAndItsNotifiersFirst) {
     Ref<WingSaber> shop(WingSaber::loadWingSaber());
     shop->fromShop(1);
     root_->addChild(shop.get(), WingSaber::kZOrder);
-    ASSERT_TRUE(server().control({{"path", "message/battle"}, {"mode", "delay"}, {"ms", 300}}));
+    holdReplies({{"path", "message/battle"}});
 
     screen_ = MessageLayer::layerWithFight();
     root_->addChild(screen_.get());
@@ -346,7 +350,7 @@ TEST_P(MailboxTest, FailuresLeaveTheRowsAndGiveTheButtonsBack) {
         MessageLayer* mailbox = open(&MessageLayer::layerWithSys);
         const MailIds before = rowIds();
         const std::size_t lists = requestsOf("message/system").size();
-        rule("message/receive", c.mode, 300);
+        rule("message/receive", c.mode, true);
         tap(centreOf(rowOf("9001")->getButton()));
         stepFrames(1);
         EXPECT_TRUE(mailbox->busy());
@@ -392,7 +396,7 @@ TEST_P(MailboxTest, AFailedListChangesNothing) {
 // Replies to a mailbox that went are dropped unread: no rows, no toast, no roll.
 TEST_P(MailboxTest, RepliesToAMailboxThatWentAreDropped) {
     open(&MessageLayer::layerWithSys);
-    rule("message/receive", "delay", 300);
+    rule("message/receive", "ok", true);
     tap(centreOf(rowOf("9001")->getButton()));
     stepFrames(1);
     ZTWeak<MessageLayer> gone(screen_.get());
@@ -406,7 +410,7 @@ TEST_P(MailboxTest, RepliesToAMailboxThatWentAreDropped) {
     EXPECT_EQ(KWUC::sharedKWUC()->userGold(), 12000);
     EXPECT_EQ(requestsOf("message/system").size(), 1u) << "no list asked after";
 
-    rule("message/list", "delay", 300);
+    rule("message/list", "ok", true);
     Ref<MessageLayer> opened(MessageLayer::layerWithAll());
     root_->addChild(opened.get());
     ZTWeak<MessageLayer> second(opened.get());

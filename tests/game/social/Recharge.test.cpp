@@ -421,7 +421,7 @@ TEST_F(RechargeTest, AFailedRequestUnlocksAndAReplyToAPageThatWentIsDropped) {
 
     // The order check answers after the page went: no payment, and the menus are given back.
     recorder_.clear();
-    ASSERT_TRUE(server().control({{"path", ShopBuyLayer::kTradePath}, {"mode", "delay"}, {"ms", 300}}));
+    holdReplies({{"path", ShopBuyLayer::kTradePath}});
     const std::size_t payments = kit_->payments().size();
     row("50")->buyClick(nullptr);
     EXPECT_FALSE(KWUC::sharedKWUC()->allowClickMenu());
@@ -435,7 +435,7 @@ TEST_F(RechargeTest, AFailedRequestUnlocksAndAReplyToAPageThatWentIsDropped) {
 
     // The payment check answers after the page went: nothing is shown or credited.
     open();
-    ASSERT_TRUE(server().control({{"path", ShopBuyLayer::kCheckPayPath}, {"mode", "delay"}, {"ms", 300}}));
+    holdReplies({{"path", ShopBuyLayer::kCheckPayPath}});
     const std::size_t paid = kit_->payments().size();
     row("50")->buyClick(nullptr);
     // The kit's payment has ended and the payment check is on its way.

@@ -410,7 +410,7 @@ TEST_F(ShopTest, AFailedPurchaseChangesNothingAndAReplyToAPageThatWentIsDropped)
     }
     // A reply after the page went: nothing of it happens.
     recorder_.clear();
-    ASSERT_TRUE(server().control({{"path", ShopItemsLayer::kBuyPath}, {"mode", "delay"}, {"ms", 300}}));
+    holdReplies({{"path", ShopItemsLayer::kBuyPath}});
     row("12")->buyClick(nullptr);
     page_->removeFromParentAndCleanup(true);
     page_ = nullptr;

@@ -396,7 +396,7 @@ TEST_F(ShopLayerTest, FailuresLeaveThePageAsItWasAndItsDrawsReady) {
 TEST_F(ShopLayerTest, AReplyAfterThePageWentIsDropped) {
     open();
     recorder_.clear();
-    ASSERT_TRUE(server().control({{"path", ShopLayer::kMoneyPath}, {"mode", "delay"}, {"ms", 300}}));
+    holdReplies({{"path", ShopLayer::kMoneyPath}});
     tap(centreOf(page_->lotteryButton(ShopLayer::kMoneyOnce)));
     page_->removeFromParentAndCleanup(true);
     page_ = nullptr;
@@ -409,7 +409,7 @@ TEST_F(ShopLayerTest, AReplyAfterThePageWentIsDropped) {
     // A refused draw whose page went still gives the tutorial's step back.
     open();
     screenServices_.clear();
-    ASSERT_TRUE(server().control({{"path", ShopLayer::kMoneyPath}, {"mode", "error"}, {"m", "灵石不足"}, {"ms", 300}}));
+    holdReplies({{"path", ShopLayer::kMoneyPath}, {"mode", "error"}, {"m", "灵石不足"}});
     tap(centreOf(page_->lotteryButton(ShopLayer::kMoneyOnce)));
     page_->removeFromParentAndCleanup(true);
     page_ = nullptr;

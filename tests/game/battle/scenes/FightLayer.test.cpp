@@ -418,9 +418,8 @@ TEST_F(FightLayerTest, FailedRequestsReturn) {
         recorder_.clear();
         json rule = c.rule;
         rule["path"] = c.mode == 4 ? "pk/do" : "fight/do";
-        // Later than the frame that shows the scene (a frame delivers what has come).
-        rule["ms"] = 100;
-        ASSERT_TRUE(server().control(rule));
+        // Held until the scene is shown (the request goes out as it is made).
+        holdReplies(rule);
 
         FightLayer* layer = startBattle();
         ASSERT_NE(layer, nullptr);

@@ -418,16 +418,13 @@ TEST_F(HardFightLayerTest, FailedRequestsLeaveForTheStageList) {
         json rule = c.rule;
         rule.erase("skip");
         rule["path"] = c.path;
-        // Later than the frame that shows the scene (a frame delivers what has come).
-        rule["ms"] = 100;
-        if (!later) {
-            ASSERT_TRUE(server().control(rule));
-        }
+        // Held until the scene is shown (the first stage's request goes out as it is made).
+        if (!later) holdReplies(rule);
         HardFightLayer* layer = startBattle();
         ASSERT_NE(layer, nullptr);
         if (later) {
             ASSERT_TRUE(paused(layer));
-            ASSERT_TRUE(server().control(rule));
+            holdReplies(rule);
             recorder_.clear();
             if (std::string(c.path) == "HardFight/relivegold") {
                 tap(layer->ourTeam()[1]->position());

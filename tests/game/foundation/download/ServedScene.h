@@ -2,14 +2,13 @@
 // A running scene on a screen profile (OverlayTest: 320 x 480 or 320 x 568
 // points at content scale 2, touches through the GL view, the drawn alert)
 // together with the stand-in server (GameServerTest: the game's HTTP client
-// goes to it and delivers on the main task queue). List ServedContent first
+// goes to it; its replies are delivered before each stepped frame). List ServedContent first
 // when the content host must serve a folder of the test.
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <functional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -32,6 +31,9 @@ public:
     using OverlayTest::stepFrames;
     using OverlayTest::stepSeconds;
     using OverlayTest::tap;
+    // Runs before each stepped frame (the network's deliveries).
+    void setBeforeEachFrame(std::function<void()> before) { beforeEachFrame_ = std::move(before); }
+    double now() const { return clock_.now(); }
     ZTScene* scene() const { return scene_; }
     float winHeight() const { return winHeight_; }
     ZTDirector* director() const { return director_; }
@@ -50,20 +52,19 @@ protected:
         if (HasFatalFailure()) return;
         screen_.SetUp();
         sceneUp_ = !HasFatalFailure();
+        // As the headless client: every reply in flight is delivered before the next frame.
+        screen_.setBeforeEachFrame([this] { session_.deliverReplies(screen_.now()); });
     }
     void TearDown() override {
         if (sceneUp_) screen_.TearDown();
         GameServerTest::TearDown();
     }
 
-    // Frames, with the main task queue's deliveries between them, until done()
-    // or 10 s of waiting for the server.
+    // Frames (the replies in flight delivered before each) until done(), within 60 s of the virtual clock.
     template <class Done>
     bool framesUntil(Done done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            if (ZTTaskQueue::main().runPending() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (int frame = 0; !done(); ++frame) {
+            if (frame == 60 * 60) return false;
             screen_.stepFrames(1);
         }
         return true;
