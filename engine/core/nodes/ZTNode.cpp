@@ -417,11 +417,12 @@ void ZTNode::visit() {
 
 void ZTNode::setGrid(ZTNodeGrid* grid) { grid_ = grid; }
 
-ZTNodeGridPass::ZTNodeGridPass(ZTNode* node) : node_(node) {
+ZTNodeGridPass::ZTNodeGridPass(ZTNode* node, ZTGridPlacement placement) : node_(node) {
     ZTNodeGrid* grid = node->grid();
     if (grid && grid->active()) {
         grid_ = grid;
         grid_->beforeDraw();
+        if (placement == ZTGridPlacement::OnScreen) node->transformAncestors();
     }
 }
 

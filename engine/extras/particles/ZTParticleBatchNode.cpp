@@ -182,7 +182,7 @@ void ZTParticleBatchNode::disableParticle(std::uint32_t index) {
 void ZTParticleBatchNode::visit() {
     if (!isVisible()) return;
     matrixStackPush();
-    ZTNodeGridPass gridPass(this);
+    ZTNodeGridPass gridPass(this, ZTGridPlacement::OnScreen);
     transform();
     draw();
     gridPass.end();

@@ -58,6 +58,8 @@ public:
     // Each child's atlasIndex from the capacities of the children before it.
     void updateAllAtlasIndexes();
 
+    // Transforms and draws the atlas. Through an active grid it draws where it
+    // stands on screen (ZTGridPlacement::OnScreen).
     void visit() override;
     void draw() override;
 

@@ -270,7 +270,7 @@ void ZTRenderTexture::clearStencil(int stencilValue) {
 void ZTRenderTexture::visit() {
     if (!isVisible()) return;
     matrixStackPush();
-    ZTNodeGridPass gridPass(this);
+    ZTNodeGridPass gridPass(this, ZTGridPlacement::OnScreen);
     transform();
     if (sprite_) sprite_->visit();
     draw();

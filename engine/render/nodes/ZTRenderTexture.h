@@ -94,7 +94,8 @@ public:
 
     // ---- Node ----------------------------------------------------------------------------------
     // Visits the sprite only (children other than it are drawn into the
-    // texture by draw while autoDraw is on, never on screen).
+    // texture by draw while autoDraw is on, never on screen). Through an active
+    // grid it draws where it stands on screen (ZTGridPlacement::OnScreen).
     void visit() override;
     void draw() override;
     // The texture's size in points; (0, 0) without a texture. The setter does nothing.

@@ -234,8 +234,8 @@ void ZTSpriteBatchNode::swap(std::uint32_t oldIndex, std::uint32_t newIndex) {
 void ZTSpriteBatchNode::visit() {
     if (!isVisible()) return;
     matrixStackPush();
+    ZTNodeGridPass gridPass(this, ZTGridPlacement::OnScreen);
     sortAllChildren();
-    ZTNodeGridPass gridPass(this);
     transform();
     draw();
     gridPass.end();

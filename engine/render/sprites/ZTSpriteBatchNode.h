@@ -84,7 +84,8 @@ public:
     void reorderBatch(bool reorder);
 
     // ---- Drawing -----------------------------------------------------------------------
-    // Sorts, transforms and draws; the children are never visited.
+    // Sorts, transforms and draws; the children are never visited. Through an
+    // active grid it draws where it stands on screen (ZTGridPlacement::OnScreen).
     void visit() override;
     // Nothing without quads; else brings the dirty sprites' quads up to date
     // and draws the atlas (one draw call). The sprites are walked only when

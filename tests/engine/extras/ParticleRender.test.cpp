@@ -5,10 +5,9 @@
 #include "engine/core/base/ZTException.h"
 #include "engine/extras/particles/ZTParticleBatchNode.h"
 #include "engine/extras/particles/ZTParticleSystemQuad.h"
-#include "engine/render/effects/ZTGrid.h"
 #include "engine/render/textures/ZTTexture2D.h"
 #include "engine/render/sprites/ZTTextureAtlas.h"
-#include "tests/engine/render/DirectorDrawTest.h"
+#include "tests/engine/render/GridDrawTest.h"
 #include "tests/engine/render/SpriteTestSupport.h"
 
 namespace {
@@ -37,7 +36,7 @@ Ref<ZTParticleSystemQuad> stillSystem(std::uint32_t capacity, ztColor4F colour, 
 
 class ParticleRenderTest : public SpriteDrawTest {};
 // With the director's window, which grids are laid over.
-class ParticleGridTest : public drawtest::DirectorDrawTest {};
+class ParticleGridTest : public drawtest::GridDrawTest {};
 
 TEST_F(ParticleRenderTest, ColourBytesAreCutTowardZeroAfterTheOptionalAlphaProduct) {
     for (const bool modify : {true, false}) {
@@ -201,28 +200,21 @@ TEST_F(ParticleRenderTest, TheCapacityShrinksInPlaceGrowsByRebuildingAndNeverWhi
     EXPECT_EQ(system->totalParticles(), 10u);
 }
 
-TEST_F(ParticleGridTest, ABatchNodeDrawsThroughItsGrid) {
+TEST_F(ParticleGridTest, ABatchNodeDrawsThroughItsGridWhereItStands) {
     Ref<ZTTexture2D> texture = whiteTexture();
-    Ref<ZTParticleBatchNode> batch = ZTParticleBatchNode::batchNodeWithTexture(texture.get(), 1);
-    Ref<ZTParticleSystemQuad> system = stillSystem(1, ztColor4F{1, 0, 0, 1}, 16);
-    system->setTexture(texture.get());
-    batch->addChild(system.get());
-    system->setPosition(CGPoint{200, 128});
-    system->addParticle();
-    system->update(0);
-    batch->visit();
-    ASSERT_EQ(pixel(200, 128), (Pixel{255, 0, 0, 255}));
-
-    // A one-cell mesh whose right edge is pulled to the middle halves every x.
-    ZTGrid3D* mesh = ZTGrid3D::gridWithSize(CGSizeMake(1, 1));
-    mesh->setActive(true);
-    mesh->setVertex(CGPointMake(1, 0), ztVertex3F{128, 0, 0});
-    mesh->setVertex(CGPointMake(1, 1), ztVertex3F{128, 256, 0});
-    batch->setGrid(mesh);
-    clear();
-    batch->visit();
-    EXPECT_EQ(pixel(100, 128), (Pixel{255, 0, 0, 255}));
-    EXPECT_EQ(pixel(200, 128), (Pixel{0, 0, 0, 0}));
+    expectLandsWhereItStands(
+        [&] {
+            // One particle, a square of 48 points centred on (56, 48).
+            ZTParticleBatchNode* batch = ZTParticleBatchNode::batchNodeWithTexture(texture.get(), 1);
+            Ref<ZTParticleSystemQuad> system = stillSystem(1, ztColor4F{1, 0, 0, 1}, 48);
+            system->setTexture(texture.get());
+            batch->addChild(system.get());
+            system->setPosition(CGPoint{56, 48});
+            system->addParticle();
+            system->update(0);
+            return static_cast<ZTNode*>(batch);
+        },
+        CGRectMake(32, 24, 48, 48));
 }
 
 }  // namespace

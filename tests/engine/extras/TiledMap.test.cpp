@@ -13,6 +13,7 @@
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTTextureAtlas.h"
 #include "tests/engine/extras/ExtrasTestSupport.h"
+#include "tests/engine/render/GridDrawTest.h"
 #include "tests/engine/render/ResourceFolder.h"
 #include "tests/engine/render/SpriteTestSupport.h"
 
@@ -38,10 +39,12 @@ std::string mapXML(const std::string& orientation, int w, int h, int tw, int th,
                        orientation, w, h, tw, th, layers);
 }
 
-class TiledMapTest : public spritetest::SpriteDrawTest {
+// The package folder holds "tiles.png" for the maps of mapXML.
+template <class DrawTest>
+class WithTiles : public DrawTest {
 protected:
     void SetUp() override {
-        SpriteDrawTest::SetUp();
+        DrawTest::SetUp();
         folder_.bytes("tiles.png", std::string(reinterpret_cast<const char*>(tilesPNG().data()), tilesPNG().size()));
     }
     static const Bytes& tilesPNG() {
@@ -52,6 +55,10 @@ protected:
 
     ResourceFolder folder_;
 };
+
+class TiledMapTest : public WithTiles<spritetest::SpriteDrawTest> {};
+// With the director's window, which grids are laid over.
+class TiledMapGridTest : public WithTiles<drawtest::GridDrawTest> {};
 
 TEST_F(TiledMapTest, TheLayersTilesAreDrawnWhereTheOrthogonalMapPutsThem) {
     ZTTMXTiledMap* map = make(mapXML("orthogonal", 4, 2, 8, 8, layerXML("ground", 4, 2, {1, 0, 2, 0, 0, 2, 0, 1})));
@@ -214,6 +221,18 @@ TEST_F(TiledMapTest, LayersByNameVertexZAndEmptyOrMissingData) {
     EXPECT_EQ(nodata->tileGIDAt(CGPoint{1, 1}), 0u);
     EXPECT_EQ(nodata->textureAtlas()->totalQuads(), 0u);
     EXPECT_EQ(map->layerNamed("fixed")->tag(), 1);
+}
+
+TEST_F(TiledMapGridTest, ALayerDrawsThroughItsGridWhereItStands) {
+    expectLandsWhereItStands(
+        [&] {
+            // Two tiles of 8 x 8 points in a map at (32, 16).
+            ZTTMXTiledMap* map = make(mapXML("orthogonal", 2, 1, 8, 8, layerXML("ground", 2, 1, {1, 2})));
+            if (!map) return static_cast<ZTNode*>(nullptr);
+            map->setPosition(CGPointMake(32, 16));
+            return static_cast<ZTNode*>(map->layerNamed("ground"));
+        },
+        CGRectMake(32, 16, 16, 8));
 }
 
 }  // namespace

@@ -10,17 +10,18 @@
 
 #include "engine/core/nodes/ZTLayer.h"
 #include "engine/render/effects/ZTGrid.h"
+#include "engine/render/labels/ZTLabelBMFont.h"
 #include "engine/render/nodes/ZTRenderTexture.h"
 #include "engine/render/sprites/ZTSpriteBatchNode.h"
 #include "engine/render/textures/ZTTexture2D.h"
-#include "tests/engine/render/DirectorDrawTest.h"
+#include "tests/engine/render/GridDrawTest.h"
 
 namespace {
 
-using drawtest::DirectorDrawTest;
+using drawtest::GridDrawTest;
 using spritetest::Pixel;
 
-class GridTest : public DirectorDrawTest {
+class GridTest : public GridDrawTest {
 protected:
     // A window-wide layer: the left half red, the right half blue.
     ZTLayer* twoColourLayer() {
@@ -31,15 +32,6 @@ protected:
         layer->addChild(left);
         layer->addChild(right);
         return layer;
-    }
-    // A one-cell mesh whose right edge is pulled to the middle: the node's
-    // right half shows in the window's left half.
-    static ZTGrid3D* squeezedMesh() {
-        ZTGrid3D* mesh = ZTGrid3D::gridWithSize(CGSizeMake(1, 1));
-        mesh->setActive(true);
-        mesh->setVertex(CGPointMake(1, 0), ztVertex3F{128, 0, 0});
-        mesh->setVertex(CGPointMake(1, 1), ztVertex3F{128, 256, 0});
-        return mesh;
     }
 };
 
@@ -171,11 +163,7 @@ TEST_F(GridTest, AnUntouchedGridDrawsTheNodeAsItIs) {
 TEST_F(GridTest, MovedVerticesAndTilesMoveThePicture) {
     // The mesh's right edge pulled to the middle: the blue half leaves the screen's right half.
     ZTLayer* layer = twoColourLayer();
-    ZTGrid3D* mesh = ZTGrid3D::gridWithSize(CGSizeMake(1, 1));
-    layer->setGrid(mesh);
-    mesh->setActive(true);
-    mesh->setVertex(CGPointMake(1, 0), ztVertex3F{128, 0, 0});
-    mesh->setVertex(CGPointMake(1, 1), ztVertex3F{128, 256, 0});
+    layer->setGrid(squeezedMesh());
     layer->visit();
     EXPECT_EQ(pixel(100, 128), (Pixel{0, 0, 255, 255}));
     EXPECT_EQ(pixel(200, 128), (Pixel{0, 0, 0, 0}));
@@ -192,45 +180,51 @@ TEST_F(GridTest, MovedVerticesAndTilesMoveThePicture) {
     EXPECT_EQ(pixel(230, 20), (Pixel{0, 0, 255, 255}));
 }
 
-TEST_F(GridTest, NodesWithVisitsOfTheirOwnDrawThroughTheirGrid) {
-    // Each node draws red over the window's right half and nothing else.
+TEST_F(GridTest, NodesWithVisitsOfTheirOwnDrawThroughTheirGridWhereTheyStand) {
+    // Each node covers the same rectangle of its parent's space.
+    const CGRect local = CGRectMake(32, 16, 48, 64);
     const Pixel red{255, 0, 0, 255};
     const struct {
         const char* what;
         std::function<ZTNode*()> make;
+        CGRect local;
     } cases[] = {
         {"sprite batch node",
          [&] {
-             ZTSprite* sprite = solidSprite(128, 256, red, 128, 0);
+             ZTSprite* sprite = solidSprite(48, 64, red, 32, 16);
              ZTSpriteBatchNode* batch = ZTSpriteBatchNode::batchNodeWithTexture(sprite->texture());
              batch->addChild(sprite);
              return static_cast<ZTNode*>(batch);
-         }},
+         },
+         local},
         {"render texture",
          [&] {
-             ZTRenderTexture* rt = ZTRenderTexture::renderTextureWithWidth(kSize, kSize);
-             rt->beginWithClear(0, 0, 0, 0);
-             solidSprite(128, 256, red, 128, 0)->visit();
+             // Shown centred on its position.
+             ZTRenderTexture* rt = ZTRenderTexture::renderTextureWithWidth(48, 64);
+             rt->beginWithClear(1, 0, 0, 1);
              rt->end();
-             rt->setPosition(CGPointMake(128, 128));
+             rt->setPosition(CGPointMake(56, 48));
              return static_cast<ZTNode*>(rt);
-         }},
+         },
+         local},
+        {"bitmap-font label",
+         [&] {
+             // The test font's "A" is a 12 x 16 box, 1 point in from the left
+             // and 2 up from the bottom of its 20-point line.
+             ZTLabelBMFont* label = ZTLabelBMFont::labelWithString("A", "test/Test_Font.fnt");
+             if (label) {
+                 label->setAnchorPoint(CGPointZero);
+                 label->setPosition(CGPointMake(31, 14));
+             }
+             return static_cast<ZTNode*>(label);
+         },
+         CGRectMake(32, 16, 12, 16)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ZTNode* node = c.make();
-        clear();
-        node->visit();
-        ASSERT_EQ(pixel(200, 128), red) << "drawn as it is without a grid";
-        ASSERT_EQ(pixel(100, 128), (Pixel{0, 0, 0, 0}));
-
-        node->setGrid(squeezedMesh());
-        clear();
-        node->visit();
-        EXPECT_EQ(pixel(100, 128), red);
-        EXPECT_EQ(pixel(200, 128), (Pixel{0, 0, 0, 0}));
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        expectLandsWhereItStands(c.make, c.local);
     }
+    ZTLabelBMFont::purgeCachedData();
 }
 
 }  // namespace
