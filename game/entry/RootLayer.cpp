@@ -382,9 +382,11 @@ bool RootLayer::loadArtOf(const std::string& name) {
     return row && loadArt(row->art);
 }
 
+void RootLayer::showScreenAlert(ZTNode* layer) { ZTAlert::sharedZTAlert()->show(false, std::nullopt, layer, false); }
+
 void RootLayer::showAlert() {
     ZTNode* on = KWUC::sharedKWUC()->rootLayer();
-    ZTAlert::sharedZTAlert()->show(false, std::nullopt, on ? on : this, false);
+    showScreenAlert(on ? on : this);
 }
 
 bool RootLayer::checkLayer(const std::string& name) {

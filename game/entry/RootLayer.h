@@ -105,6 +105,10 @@ public:
     static bool loadArt(const ScreenArt& art);
     // The art of the named row (false for a name the table does not know).
     static bool loadArtOf(const std::string& name);
+    // The alert of a screen that cannot be shown (its art cannot be read, or
+    // it could not be made): the alert's own text, one button, no call-back,
+    // on the layer. The player stays where he is and may try again.
+    static void showScreenAlert(ZTNode* layer);
 
     // A new scene holding one new root layer (autoreleased).
     static ZTScene* scene();
@@ -149,6 +153,7 @@ private:
     void applyPendingLayer();
     // The shell's bars, between the background and the first screen.
     void addBars();
+    // showScreenAlert on the root layer.
     void showAlert();
 
     float winSizeH_ = 0;
