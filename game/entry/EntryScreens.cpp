@@ -10,6 +10,7 @@
 #include "game/entry/RegSelCampLayer.h"
 #include "game/entry/RootLayer.h"
 #include "game/entry/SpriteManager.h"
+#include "game/foundation/net/CryptMan.h"
 #include "game/shell/Detail.h"
 #include "game/shell/ScreenServices.h"
 #include "game/shell/TopBar.h"
@@ -52,7 +53,13 @@ ZTScene* handOverScene(HandOver to) {
 void EntryScreens::show(HandOver to, float fadeSeconds) {
     platform::log::gameLog.debug("hand-over: {}", handOverName(to));
     ZTScene* scene = handOverScene(to);
-    if (!scene) return;
+    if (!scene) {
+        // The player stays on the scene he is on (the login scene), told so,
+        // and may try again.
+        platform::log::gameLog.error("hand-over: {} cannot be shown", handOverName(to));
+        if (ZTNode* on = CryptMan::runningSceneFirstChild()) RootLayer::showScreenAlert(on);
+        return;
+    }
     if (fadeSeconds > 0) {
         if (ZTScene* fade = ZTTransitionFade::transitionWithDuration(fadeSeconds, scene, ztColor3B{255, 255, 255})) {
             scene = fade;

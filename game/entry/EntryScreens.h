@@ -1,8 +1,9 @@
 #pragma once
 // The screens that the login hands the player over to (HockScreens), as the
 // client installs them. Each hand-over replaces the running scene by the scene
-// of handOverScene(), without a transition unless it asks for one; screens that are not built yet
-// show the engine's "not built yet" scene with the screen's name.
+// of handOverScene(), without a transition unless it asks for one. When the
+// art of the next screen cannot be read, the running scene stays and the root
+// scene's screen alert (RootLayer::showScreenAlert) goes on its first child.
 //
 // Main thread only.
 

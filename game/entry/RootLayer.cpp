@@ -5,30 +5,56 @@
 #include "engine/core/base/ZTNotificationCenter.h"
 #include "engine/core/director/ZTDirector.h"
 #include "engine/core/nodes/ZTScene.h"
-#include "game/foundation/ui/NotBuiltLayer.h"
 #include "engine/render/sprites/ZTAnimationCache.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
-#include "game/cards/HeroLayer.h"
-#include "game/adventure/TrialLayer.h"
-#include "game/adventure/TrialSubLayer.h"
-#include "game/adventure/TrialActivityLayer.h"
-#include "game/adventure/TrialActivitySubLayer.h"
+#include "game/adventure/AdventureLayer.h"
 #include "game/adventure/AssistingFriendLayer.h"
 #include "game/adventure/PvpListLayer.h"
+#include "game/adventure/PvpTeamLayer.h"
 #include "game/adventure/SalaryLayer.h"
+#include "game/adventure/TrialActivityLayer.h"
+#include "game/adventure/TrialActivitySubLayer.h"
+#include "game/adventure/TrialLayer.h"
+#include "game/adventure/TrialSubLayer.h"
+#include "game/cards/HeroLayer.h"
 #include "game/cards/LineUpLayer.h"
 #include "game/cards/SelectItemCard.h"
 #include "game/cards/SelectRoleCard.h"
-#include "game/entry/LaterScreens.h"
+#include "game/cultivation/BagItemPage.h"
+#include "game/cultivation/EvolveLayer.h"
+#include "game/cultivation/ItemLayer.h"
+#include "game/cultivation/PackageLayer.h"
+#include "game/cultivation/SaleLayer.h"
+#include "game/cultivation/SoulLayer.h"
+#include "game/cultivation/StrengthenLayer.h"
+#include "game/cultivation/UpgradeLayer.h"
+#include "game/cultivation/ZeroLayer.h"
 #include "game/entry/MainLayer.h"
 #include "game/entry/SpriteManager.h"
 #include "game/foundation/hock/HockMan.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
-#include "game/foundation/ui/ScreenKit.h"
+#include "game/foundation/ui/NotBuiltLayer.h"
 #include "game/foundation/ui/Overlays.h"
+#include "game/foundation/ui/ScreenKit.h"
 #include "game/shell/ScreenServices.h"
+#include "game/social/EnemyLayer.h"
+#include "game/social/FriendAddLayer.h"
+#include "game/social/FriendLayer.h"
+#include "game/social/HelpBindingLayer.h"
+#include "game/social/HelpCardsLayer.h"
+#include "game/social/HelpCardsSubLayer.h"
+#include "game/social/HelpItemsLayer.h"
+#include "game/social/HelpMainLayer.h"
+#include "game/social/HelpSettingLayer.h"
+#include "game/social/HelpWeaponsLayer.h"
+#include "game/social/HelpZhenFasLayer.h"
+#include "game/social/MessageLayer.h"
+#include "game/social/ShopBuyLayer.h"
+#include "game/social/ShopDealLayer.h"
+#include "game/social/ShopItemsLayer.h"
+#include "game/social/ShopLayer.h"
 #include "platform/log/Log.h"
 
 namespace {
@@ -39,8 +65,6 @@ constexpr auto kHide = RootLayer::InfoLine::Hidden;
 constexpr int kSame = RootLayer::kUnchanged;
 constexpr bool kClear = true;
 constexpr bool kKeep = false;
-// A screen that is not built yet: NotBuiltLayer shows its name.
-constexpr RootLayer::ScreenFactory kNotBuilt = nullptr;
 
 constexpr auto kNoRelease = RootLayer::Release::None;
 // A bottom-bar tab: other screens' art goes, this row's stays.
@@ -56,6 +80,8 @@ Names with(Names names, const Names& more) {
     names.insert(names.end(), more.begin(), more.end());
     return names;
 }
+
+// ---- Home, trials, PvP, adventure
 
 // Home: its own sheet, the strip's small card frames, the notice it opens, the falling petals.
 const Art kHomeArt = {
@@ -74,11 +100,18 @@ const Art kTrialSubArt = {
 };
 ZTLayer* trialLayer() { return TrialLayer::layer(); }
 ZTLayer* trialSubLayer() { return TrialSubLayer::layer(); }
-// The friend list draws with what the PvP list draws with.
+// The friend list draws with what the PvP list draws with (the friends' tab
+// bar and panel load the friend sheet themselves).
 const Art kPvpArt = {
     .sheets = with({"PvpListSprite_Sheet.plist", "PveLineUpSprite_PveLineUpSheet.plist", "List_Sheet.plist",
                     "BSICardFrameSprite_Sheet.plist", "HeroList_Sheet.plist"},
                    kCampSheets),
+    .animations = {},
+};
+// The PvP team page: the PvP header, the team frame of home, the small cards of the team.
+const Art kPvpTeamArt = {
+    .sheets = {"PvpListSprite_Sheet.plist", "List_Sheet.plist", "MainLayer_Sheet.plist",
+               "BSICardFrameSprite_Sheet.plist"},
     .animations = {},
 };
 // The salary exchange: the PvP header, its rows' background and frames, the reward icons.
@@ -103,50 +136,128 @@ const Art kAssistingFriendArt = {
                "MCardFrameSprite_Sheet.plist"},
     .animations = {},
 };
+
+// ---- Shop, lotteries, recharge
+
+// The shop's bottom-bar tab keeps the lottery's art (both reveals) with the tab bar's; the card lottery
+// draws its prices and cards from the tip and middle-card sheets too.
 const Art kShopArt = {
     .sheets = with({"LotteryBGLight_Sheet1.plist", "LotteryBGLight_Sheet2.plist", "LotteryBadBook_Sheet.plist",
                     "LotteryBook_Sheet.plist", "LotteryLight_Sheet1.plist", "LotteryLight_Sheet2.plist",
                     "LotteryRedBox_Sheet.plist", "LotteryYellowBox_Sheet.plist", "Shop_Sheet.plist"},
-                   kCampSheets),
+                   with(kCampSheets, {"List_Sheet.plist", "Bag_Sheet.plist", "Tip_Sheet.plist",
+                                      "MCardFrameSprite_Sheet.plist"})),
     .animations = {"LotteryBGLight.plist", "LotteryBGLight2.plist", "LotteryBadBook.plist", "LotteryBook.plist",
-                   "LotteryLight.plist", "LotteryLight2.plist", "LotteryRedBox.plist", "LotteryYellowBox.plist"},
+                   "LotteryLight.plist", "LotteryLight2.plist", "LotteryRedBox.plist", "LotteryYellowBox.plist",
+                   "ShopVipBtnWait.plist"},
 };
+// What every other shop page draws with: the tab bar's and the rows' sheets.
+const Names kShopPageSheets = {"Shop_Sheet.plist", "List_Sheet.plist", "Bag_Sheet.plist", "ItemsSprite_Sheet.plist"};
+// The item shop: its goods rows and the box reveal.
+const Art kShopItemsArt = {
+    .sheets = with(kShopPageSheets,
+                   {"LotteryRedBox_Sheet.plist", "LotteryYellowBox_Sheet.plist", "BSICardFrameSprite_Sheet.plist"}),
+    .animations = {"ShopVipBtnWait.plist", "LotteryRedBox.plist", "LotteryYellowBox.plist"},
+};
+const Art kShopDealArt = {
+    .sheets = with(kShopPageSheets, {"Tip_Sheet.plist"}),
+    .animations = {"ShopVipBtnWait.plist"},
+};
+// The recharge page: its VIP privilege list draws with the tip panel's close button and dimmer.
+const Art kShopBuyArt = {
+    .sheets = with(kShopPageSheets, {"Tip_Sheet.plist", "TipTitle_Sheet.plist"}),
+    .animations = {"ShopVipBtnWait.plist"},
+};
+
+// ---- Friends, enemies, mail
+
+// The requests, search results and enemies draw with what the friend list
+// draws with: the rows, the small cards and camp marks on them, the tab bar.
+const Art kFriendPagesArt = {
+    .sheets = with({"Friend_Sheet.plist", "List_Sheet.plist", "HeroList_Sheet.plist", "BSICardFrameSprite_Sheet.plist",
+                    "PvpListSprite_Sheet.plist", "PveLineUpSprite_PveLineUpSheet.plist"},
+                   kCampSheets),
+    .animations = {},
+};
+// The mailbox by tab: its rows and tab bar with its figures strip (the
+// composer loads its own sheets).
+const Art kMessageArt = {
+    .sheets = {"List_Sheet.plist", "Message_Sheet.plist", "HeroList_Sheet.plist"},
+    .animations = {},
+};
+
+// ---- Cards, cultivation, bag
 
 // The barracks: its tab bar and rows, the small cards on them, the sort pop-up.
 const Art kBarracksArt = {
     .sheets = {"List_Sheet.plist", "HeroList_Sheet.plist", "BSICardFrameSprite_Sheet.plist", "Filter_Sheet.plist"},
     .animations = {},
 };
-
+// Sale, dissolve and souls: the rows, the card icons on them, the tab bar and its sort pop-up.
+const Art kSaleArt = {
+    .sheets = {"List_Sheet.plist", "HeroList_Sheet.plist", "BSICardFrameSprite_Sheet.plist",
+               "MCardFrameSprite_Sheet.plist", "Filter_Sheet.plist"},
+    .animations = {},
+};
 // The item picker: its rows and title bar, the icons on the rows.
 const Art kItemPickerArt = {
     .sheets = {"List_Sheet.plist", "TitleSprite_Sheet.plist", "BSICardFrameSprite_Sheet.plist",
                "ItemsSprite_Sheet.plist"},
     .animations = {},
 };
-
 // The card picker: its rows and title bar, the small and mini cards on them, the sort pop-up.
 const Art kPickerArt = {
     .sheets = {"List_Sheet.plist", "TitleSprite_Sheet.plist", "BSICardFrameSprite_Sheet.plist",
                "MCardFrameSprite_Sheet.plist", "Filter_Sheet.plist"},
     .animations = {},
 };
+// Level-up, evolution and strengthening: the cultivation sheet, the line-up's
+// frames, the effects and the cards.
+const Names kCultivationSheets = {"HeroUpgradeSprite_Sheet.plist", "PveLineUpSprite_PveLineUpSheet.plist",
+                                  "LevelUpEffect_Sheet.plist", "BSICardFrameSprite_Sheet.plist",
+                                  "MCardFrameSprite_Sheet.plist"};
+const Names kLevelUpEffects = {"LevelUpEffectA.plist", "LevelUpEffectB.plist", "LevelUpLights.plist"};
+const Art kUpgradeArt = {.sheets = kCultivationSheets, .animations = kLevelUpEffects};
+// Evolution: the materials' item icons and the tip panel of its result too.
+const Art kEvolveArt = {
+    .sheets = with(kCultivationSheets, {"ItemsSprite_Sheet.plist", "Tip_Sheet.plist", "TipTitle_Sheet.plist"}),
+    .animations = {"LevelUpEffectA.plist", "LevelUpLights.plist"},
+};
+// Skills show as item icons.
+const Art kSkillStrengthenArt = {
+    .sheets = with(kCultivationSheets, {"ItemsSprite_Sheet.plist"}),
+    .animations = kLevelUpEffects,
+};
+// The bag pages: the tab bar (its page strip and sort button are the
+// barracks'), the rows with their icons, the sort pop-up and the item detail
+// pop-up.
+const Art kBagArt = {
+    .sheets = {"List_Sheet.plist", "Bag_Sheet.plist", "HeroList_Sheet.plist", "BSICardFrameSprite_Sheet.plist",
+               "ItemsSprite_Sheet.plist", "Filter_Sheet.plist", "MCardFrameSprite_Sheet.plist",
+               "CommonBar_Sheet.plist", "ItemIntro_Sheet.plist", "BigCard_Sheet.plist"},
+    .animations = {},
+};
 
-// The screen names, the first matching row from the top applies. A screen
-// that is built replaces kNotBuilt in its row with its factory and names the
-// art it draws from (its init loads none), or, for the screens of the later
-// layers, keeps kNotBuilt here and gets both from LaterScreens.cpp, e.g.
-//   {"HeroLayer", [] () -> ZTLayer* { return HeroLayer::layer(); }, kShown, kNoRelease, kSame, kSame, kClear,
-//    {.sheets = {"HeroList_Sheet.plist"}, .animations = {}}},
+// ---- Help
+
+const Art kHelpArt = {.sheets = {"Help_Sheet.plist"}, .animations = {}};
+// The albums' small cards.
+const Art kHelpGridArt = {.sheets = {"Help_Sheet.plist", "BSICardFrameSprite_Sheet.plist"}, .animations = {}};
+
+// The screen names, the first matching row from the top applies. Each row
+// names the factory of its screen and the art the screen draws from (its init
+// loads none); a row whose factory is null has no screen, and the switch
+// shows NotBuiltLayer with its name.
 // The six bottom-bar tabs come first; only they release other screens' art.
 const std::vector<Row> kRows = {
     // name, factory, info line, art released, gameMode, gameSubMode, caches, art
     {"MainLayer", [] () -> ZTLayer* { return MainLayer::layer(); }, kShown, kTab, kSame, kSame, kClear, kHomeArt},
     {"TrialLayer", trialLayer, kShown, kTab, 0, 0, kClear, kTrialArt},
     {"PvpListLayer", [] () -> ZTLayer* { return PvpListLayer::layer(); }, kShown, kTab, 4, 0, kClear, kPvpArt},
-    {"AdventureLayer", kNotBuilt, kHide, kTab, kSame, kSame, kClear, kAdventureArt},
-    {"FriendLayer", kNotBuilt, kShown, kTab, kSame, kSame, kClear, kPvpArt},
-    {"ShopLayer", kNotBuilt, kShown, kTab, kSame, kSame, kClear, kShopArt},
+    {"AdventureLayer", [] () -> ZTLayer* { return AdventureLayer::layer(); }, kHide, kTab, kSame, kSame, kClear,
+     kAdventureArt},
+    {"FriendLayer", [] () -> ZTLayer* { return FriendLayer::layer(); }, kShown, kTab, kSame, kSame, kClear, kPvpArt},
+    {"ShopLayer", [] () -> ZTLayer* { return ShopLayer::layer(); }, kShown, kTab, kSame, kSame, kClear, kShopArt},
     // The trial lists by mode (TrialLayer layer reads the mode).
     {"returnTrialLayer", trialLayer, kShown, kNoRelease, kSame, kSame, kKeep, kTrialArt},
     {"normalTrialLayer", trialLayer, kShown, kNoRelease, 0, kSame, kKeep, kTrialArt},
@@ -154,15 +265,22 @@ const std::vector<Row> kRows = {
     {"TrialActivityLayer", [] () -> ZTLayer* { return TrialActivityLayer::layer(); }, kShown, kNoRelease, 2, kSame,
      kKeep, kTrialArt},
     {"towerTrialLayer", trialLayer, kShown, kNoRelease, 3, kSame, kKeep, kTrialArt},
-    // MessageLayer layerWithAll, layerWithSys, layerWithFight, layerWithFriend.
-    {"MessageLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
-    {"MessageLayerWithSys", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
-    {"MessageLayerWithFight", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
-    {"MessageLayerWithFriend", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
-    // StrengthenLayer layerWithWeapon, layerWithZhenfa, layerWithSkill.
-    {"StrengthenLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
-    {"StrengthenLayerWithZhenfa", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
-    {"StrengthenLayerWithSkill", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
+    // The mailbox by tab.
+    {"MessageLayer", [] () -> ZTLayer* { return MessageLayer::layerWithAll(); }, kShown, kNoRelease, kSame, kSame,
+     kKeep, kMessageArt},
+    {"MessageLayerWithSys", [] () -> ZTLayer* { return MessageLayer::layerWithSys(); }, kShown, kNoRelease, kSame,
+     kSame, kKeep, kMessageArt},
+    {"MessageLayerWithFight", [] () -> ZTLayer* { return MessageLayer::layerWithFight(); }, kShown, kNoRelease,
+     kSame, kSame, kKeep, kMessageArt},
+    {"MessageLayerWithFriend", [] () -> ZTLayer* { return MessageLayer::layerWithFriend(); }, kShown, kNoRelease,
+     kSame, kSame, kKeep, kMessageArt},
+    // Strengthening of treasures, formations and skills.
+    {"StrengthenLayer", [] () -> ZTLayer* { return StrengthenLayer::layerWithWeapon(); }, kShown, kNoRelease, kSame,
+     kSame, kKeep, kUpgradeArt},
+    {"StrengthenLayerWithZhenfa", [] () -> ZTLayer* { return StrengthenLayer::layerWithZhenfa(); }, kShown,
+     kNoRelease, kSame, kSame, kKeep, kUpgradeArt},
+    {"StrengthenLayerWithSkill", [] () -> ZTLayer* { return StrengthenLayer::layerWithSkill(); }, kShown, kNoRelease,
+     kSame, kSame, kKeep, kSkillStrengthenArt},
     // SelectRoleCard layerWith<Mode>.
     {"selectPveMaster", [] () -> ZTLayer* { return SelectRoleCard::layerWithPveMaster(); }, kHide, kNoRelease, kSame,
      kSame, kKeep, kPickerArt},
@@ -199,65 +317,75 @@ const std::vector<Row> kRows = {
     {"TrialSubLayer", trialSubLayer, kHide, kNoRelease, kSame, kSame, kKeep, kTrialSubArt},
     {"TrialActivitySubLayer", [] () -> ZTLayer* { return TrialActivitySubLayer::layer(); }, kHide, kNoRelease, kSame,
      kSame, kKeep, kTrialSubArt},
-    {"HelpMainLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"HelpCardsLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"HelpCardsSubLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"HelpWeaponsLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"HelpZhenFasLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"HelpItemsLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"HelpSettingLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
-    {"HelpBindingLayer", kNotBuilt, kHide, kNoRelease, kSame, kSame, kKeep},
+    {"HelpMainLayer", [] () -> ZTLayer* { return HelpMainLayer::layer(); }, kHide, kNoRelease, kSame, kSame, kKeep,
+     kHelpArt},
+    {"HelpCardsLayer", [] () -> ZTLayer* { return HelpCardsLayer::layer(); }, kHide, kNoRelease, kSame, kSame, kKeep,
+     kHelpArt},
+    // The card album's small cards open the big card.
+    {"HelpCardsSubLayer", [] () -> ZTLayer* { return HelpCardsSubLayer::layer(); }, kHide, kNoRelease, kSame, kSame,
+     kKeep, {.sheets = with(kHelpGridArt.sheets, {"BigCard_Sheet.plist"}), .animations = {}}},
+    {"HelpWeaponsLayer", [] () -> ZTLayer* { return HelpWeaponsLayer::layer(); }, kHide, kNoRelease, kSame, kSame,
+     kKeep, kHelpGridArt},
+    {"HelpZhenFasLayer", [] () -> ZTLayer* { return HelpZhenFasLayer::layer(); }, kHide, kNoRelease, kSame, kSame,
+     kKeep, kHelpGridArt},
+    // The item-set rows and their icons.
+    {"HelpItemsLayer", [] () -> ZTLayer* { return HelpItemsLayer::layer(); }, kHide, kNoRelease, kSame, kSame, kKeep,
+     {.sheets = {"Help_Sheet.plist", "List_Sheet.plist", "ItemsSprite_Sheet.plist"}, .animations = {}}},
+    {"HelpSettingLayer", [] () -> ZTLayer* { return HelpSettingLayer::layer(); }, kHide, kNoRelease, kSame, kSame,
+     kKeep, kHelpArt},
+    {"HelpBindingLayer", [] () -> ZTLayer* { return HelpBindingLayer::layer(); }, kHide, kNoRelease, kSame, kSame,
+     kKeep, {.sheets = {"Help_Sheet.plist", "PassPort_Sheet.plist"}, .animations = {}}},
     {"AssistingFriendLayer", [] () -> ZTLayer* { return AssistingFriendLayer::layer(); }, kHide, kNoRelease, kSame,
      kSame, kKeep, kAssistingFriendArt},
     // The line-up releases the art of the other screens itself, once the team is sent off.
-    {"LineUpLayer", [] () -> ZTLayer* { return LineUpLayer::layer(); }, kHide, kNoRelease, kSame, kSame, kKeep, {.sheets = {"PveLineUpSprite_PveLineUpSheet.plist"}, .animations = {}}},
+    {"LineUpLayer", [] () -> ZTLayer* { return LineUpLayer::layer(); }, kHide, kNoRelease, kSame, kSame, kKeep,
+     {.sheets = {"PveLineUpSprite_PveLineUpSheet.plist"}, .animations = {}}},
     // Screens of their class's name that clear the hand-over caches.
     {"HeroLayer", [] () -> ZTLayer* { return HeroLayer::layer(); }, kShown, kNoRelease, kSame, kSame, kClear,
      kBarracksArt},
-    {"SaleLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kClear},
-    {"ZeroLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kClear},
-    {"SoulLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kClear},
+    {"SaleLayer", [] () -> ZTLayer* { return SaleLayer::layer(); }, kShown, kNoRelease, kSame, kSame, kClear,
+     kSaleArt},
+    {"ZeroLayer", [] () -> ZTLayer* { return ZeroLayer::layer(); }, kShown, kNoRelease, kSame, kSame, kClear,
+     kSaleArt},
+    {"SoulLayer", [] () -> ZTLayer* { return SoulLayer::layer(); }, kShown, kNoRelease, kSame, kSame, kClear,
+     kSaleArt},
     // Every other screen the game posts by its class's name.
-    {"UpgradeLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
-    {"EvolveLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
-    {"PvpTeamLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
-    {"WeaponLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
-    {"ZhenfaLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
-    {"PackageLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
-    {"SkillLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
-    {"ItemLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
-    {"EnemyLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
-    {"FriendAddLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
+    {"UpgradeLayer", [] () -> ZTLayer* { return UpgradeLayer::layer(); }, kShown, kNoRelease, kSame, kSame, kKeep,
+     kUpgradeArt},
+    {"EvolveLayer", [] () -> ZTLayer* { return EvolveLayer::layer(); }, kShown, kNoRelease, kSame, kSame, kKeep,
+     kEvolveArt},
+    {"PvpTeamLayer", [] () -> ZTLayer* { return PvpTeamLayer::layer(); }, kShown, kNoRelease, kSame, kSame, kKeep,
+     kPvpTeamArt},
+    {"WeaponLayer", [] () -> ZTLayer* { return WeaponLayer::layer(); }, kShown, kNoRelease, kSame, kSame, kKeep,
+     kBagArt},
+    {"ZhenfaLayer", [] () -> ZTLayer* { return ZhenfaLayer::layer(); }, kShown, kNoRelease, kSame, kSame, kKeep,
+     kBagArt},
+    {"PackageLayer", [] () -> ZTLayer* { return PackageLayer::layer(); }, kShown, kNoRelease, kSame, kSame, kKeep,
+     kBagArt},
+    {"SkillLayer", [] () -> ZTLayer* { return SkillLayer::layer(); }, kShown, kNoRelease, kSame, kSame, kKeep,
+     kBagArt},
+    {"ItemLayer", [] () -> ZTLayer* { return ItemLayer::layer(); }, kShown, kNoRelease, kSame, kSame, kKeep,
+     kBagArt},
+    {"EnemyLayer", [] () -> ZTLayer* { return EnemyLayer::layer(); }, kShown, kNoRelease, kSame, kSame, kKeep,
+     kFriendPagesArt},
+    {"FriendAddLayer", [] () -> ZTLayer* { return FriendAddLayer::layer(); }, kShown, kNoRelease, kSame, kSame, kKeep,
+     kFriendPagesArt},
     {"SalaryLayer", [] () -> ZTLayer* { return SalaryLayer::layer(); }, kShown, kNoRelease, kSame, kSame, kKeep,
      kSalaryArt},
-    {"ShopItemsLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
-    {"ShopDealLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
-    {"ShopBuyLayer", kNotBuilt, kShown, kNoRelease, kSame, kSame, kKeep},
+    {"ShopItemsLayer", [] () -> ZTLayer* { return ShopItemsLayer::layer(); }, kShown, kNoRelease, kSame, kSame, kKeep,
+     kShopItemsArt},
+    {"ShopDealLayer", [] () -> ZTLayer* { return ShopDealLayer::layer(); }, kShown, kNoRelease, kSame, kSame, kKeep,
+     kShopDealArt},
+    {"ShopBuyLayer", [] () -> ZTLayer* { return ShopBuyLayer::layer(); }, kShown, kNoRelease, kSame, kSame, kKeep,
+     kShopBuyArt},
 };
-
-// The table: the rows above, each row still without a factory given the one
-// LaterScreens.cpp names for it (with the art it names, when it names any).
-const std::vector<Row>& screens() {
-    static const std::vector<Row> rows = [] {
-        std::vector<Row> all = kRows;
-        for (Row& row : all) {
-            if (row.build) continue;
-            if (const LaterScreen* later = laterScreen(row.name)) {
-                row.build = later->build;
-                if (!later->art.sheets.empty() || !later->art.animations.empty()) row.art = later->art;
-            }
-        }
-        return all;
-    }();
-    return rows;
-}
 
 }  // namespace
 
-const std::vector<RootLayer::ScreenRow>& RootLayer::screenTable() { return screens(); }
+const std::vector<RootLayer::ScreenRow>& RootLayer::screenTable() { return kRows; }
 
 const RootLayer::ScreenRow* RootLayer::findScreen(const std::string& name) {
-    for (const Row& row : screens()) {
+    for (const Row& row : kRows) {
         if (name == row.name) return &row;
     }
     return nullptr;
@@ -265,7 +393,7 @@ const RootLayer::ScreenRow* RootLayer::findScreen(const std::string& name) {
 
 std::vector<std::string> RootLayer::notBuiltScreens() {
     std::vector<std::string> names;
-    for (const Row& row : screens()) {
+    for (const Row& row : kRows) {
         if (!row.build) names.emplace_back(row.name);
     }
     return names;
@@ -382,9 +510,11 @@ bool RootLayer::loadArtOf(const std::string& name) {
     return row && loadArt(row->art);
 }
 
+void RootLayer::showScreenAlert(ZTNode* layer) { ZTAlert::sharedZTAlert()->show(false, std::nullopt, layer, false); }
+
 void RootLayer::showAlert() {
     ZTNode* on = KWUC::sharedKWUC()->rootLayer();
-    ZTAlert::sharedZTAlert()->show(false, std::nullopt, on ? on : this, false);
+    showScreenAlert(on ? on : this);
 }
 
 bool RootLayer::checkLayer(const std::string& name) {

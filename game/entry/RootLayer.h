@@ -16,8 +16,9 @@
 // gameMode and gameSubMode for the trial and PvP lists, the top bar's info
 // line, the hand-over caches (KWUC removeCache) and the release of other
 // screens' art (SpriteManager). Which of these a name does is its row of the
-// screen table (RootLayer.cpp); a screen that is not built yet shows
-// NotBuiltLayer with its name until its row names its factory.
+// screen table (RootLayer.cpp), which also names the screen's factory; a row
+// without a factory (a name that has no screen) shows NotBuiltLayer with its
+// name.
 //
 // A screen's sheets and animation lists are named once, in its row: the root
 // scene loads them (and the sheets every screen shares) and checks that they
@@ -84,7 +85,7 @@ public:
     // hand-over caches, build.
     struct ScreenRow {
         const char* name;
-        // Null: not built yet (the screen shows NotBuiltLayer with the name).
+        // Null: the name has no screen (NotBuiltLayer shows the name).
         ScreenFactory build;
         InfoLine info;
         Release release;
@@ -97,7 +98,7 @@ public:
     static const std::vector<ScreenRow>& screenTable();
     // The row of the name; null when the table has none.
     static const ScreenRow* findScreen(const std::string& name);
-    // The names whose screen is not built yet, in table order.
+    // The names that have no screen, in table order.
     static std::vector<std::string> notBuiltScreens();
     // Loads the sheets every screen shares and the art, each only when it is
     // not in the caches yet; false (and a log line) when one cannot be read.
@@ -105,6 +106,10 @@ public:
     static bool loadArt(const ScreenArt& art);
     // The art of the named row (false for a name the table does not know).
     static bool loadArtOf(const std::string& name);
+    // The alert of a screen that cannot be shown (its art cannot be read, or
+    // it could not be made): the alert's own text, one button, no call-back,
+    // on the layer. The player stays where he is and may try again.
+    static void showScreenAlert(ZTNode* layer);
 
     // A new scene holding one new root layer (autoreleased).
     static ZTScene* scene();
@@ -149,6 +154,7 @@ private:
     void applyPendingLayer();
     // The shell's bars, between the background and the first screen.
     void addBars();
+    // showScreenAlert on the root layer.
     void showAlert();
 
     float winSizeH_ = 0;

@@ -113,11 +113,18 @@ void FightEndLayer::checkFinished(const json& payload) {
 }
 
 void FightEndLayer::getAutoFightFriend() {
+    GameCallOptions options = chainCall("getFriendList");
+    options.replyWhenDealtWith = true;
     GameCall::call(this, "pve/friendlist", json::object(), &FightEndLayer::friendListFinished,
-                   &FightEndLayer::chainStopped, chainCall("getFriendList"));
+                   &FightEndLayer::chainStopped, options);
 }
 
 void FightEndLayer::friendListFinished(const json& payload) {
+    if (payload.is_null()) {
+        // The reply's own alert is up: the chain ends here, the player goes on.
+        chainStopped();
+        return;
+    }
     const json& list = ztJsonMember(payload, "list");
     setAutoFightFriend(list.is_array() ? list : json::array());
 }

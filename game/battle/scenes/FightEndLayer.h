@@ -21,8 +21,10 @@
 // the chain: "BCCE06" (no attempt left today) with the maid's attempts-reset
 // offer, any other code with a toast of the reply's "msg"; auto fight goes
 // off. The replies of the two friend calls are not opened. A failed request
-// shows the network alert and ends the chain; the again and close buttons can
-// then be pressed, so the player may retry or leave. One chain at a time.
+// shows the network alert and ends the chain, as does a reply of the check or
+// of the friend list that the envelope refused (its own alert is up); the
+// again and close buttons can then be pressed, so the player may retry or
+// leave. One chain at a time.
 // The auto toggle needs VIP 3 or level 40, else the maid offers the recharge.
 //
 // Every node below is a child (or grandchild) of the layer and lives as long

@@ -1,8 +1,9 @@
 // The daily login draw against the stand-in server's "lottery/loginlot"
 // fixture (two turns: money 60, then card 1; seven revealed prizes among
-// which gold, money again, broken ones and an item): the two taps, the timed
-// reveal on the virtual clock, the local money and gold, the confirm into the
-// root scene, the ways out of every failure, and pictures on both screens.
+// which gold, money again, broken ones and an item): the two taps, a draw of
+// three, the timed reveal on the virtual clock, the local money and gold, the
+// confirm into the root scene, the ways out of every failure, and pictures on
+// both screens.
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,53 @@ TEST_F(DailyTest, GoldTurnedByThePlayerIsBookedAndUnknownKindsOrMissingPrizesSho
         EXPECT_TRUE(dimmed(all[k])) << k;
     }
     EXPECT_TRUE(confirmShown());
+}
+
+TEST_F(DailyTest, ThreeTurnsLightEveryDayMarkerAndTakeThreeTapsBeforeTheReveal) {
+    const json item = {{"f_type", "6"}, {"f_id", "1"}, {"f_count", "1"}};
+    answerWith({{"path", DailyLayer::kPath},
+                {"mode", "ok"},
+                {"merge",
+                 {{"f_count", "3"},
+                  {"f_get_data", json::array({{{"f_type", "7"}, {"f_id", "0"}, {"f_count", "60"}},
+                                              {{"f_type", "8"}, {"f_id", "0"}, {"f_count", "500"}},
+                                              {{"f_type", "6"}, {"f_id", "2"}, {"f_count", "3"}}})},
+                  {"f_all_data", json(6, item)}}}});
+    DailyLayer* draw = open();
+    ASSERT_NE(draw, nullptr);
+    EXPECT_EQ(draw->lotteryCount(), 3);
+    EXPECT_TRUE(shows(draw->dayMarker(0), "DailyLotteryOneDay"));
+    EXPECT_TRUE(shows(draw->dayMarker(1), "DailyLotteryTwoDayOn"));
+    EXPECT_TRUE(shows(draw->dayMarker(2), "DailyLotteryThreeDayOn"));
+    std::vector<ZTSprite*> all = backs();
+    ASSERT_EQ(all.size(), 9u);
+
+    // Two taps: the others stay face down, however long the player waits.
+    tap(all[8]->position());
+    tap(all[3]->position());
+    advance(DailyLayer::kRevealDelay + DailyLayer::kConfirmDelay + 2 * DailyLayer::kHalfTurn);
+    EXPECT_EQ(draw->getCardCount(), 2);
+    EXPECT_EQ(prizeOn(all[0]), nullptr);
+    EXPECT_FALSE(confirmShown());
+
+    // The third tap, the third prize; then the six others turn, dimmed.
+    began(1, all[0]->position());
+    const double toReveal = secondsUntil([&] { return dimmed(all[1]); }, 3);
+    ended(1, all[0]->position());
+    EXPECT_NEAR(toReveal, DailyLayer::kRevealDelay + DailyLayer::kHalfTurn, 0.05);
+    EXPECT_EQ(draw->getCardCount(), 3);
+    EXPECT_EQ(labelTexts(all[8]), std::vector<std::string>{"x60"});
+    EXPECT_EQ(labelTexts(all[3]), std::vector<std::string>{"x500"});
+    EXPECT_EQ(labelTexts(all[0]), std::vector<std::string>{"x3"});
+    for (std::size_t k : {1u, 2u, 4u, 5u, 6u, 7u}) {
+        EXPECT_TRUE(dimmed(all[k])) << k;
+        EXPECT_NE(prizeOn(all[k]), nullptr) << k;
+    }
+    for (std::size_t k : {0u, 3u, 8u}) EXPECT_FALSE(dimmed(all[k])) << k;
+    advance(DailyLayer::kConfirmDelay);
+    EXPECT_TRUE(confirmShown());
+    EXPECT_EQ(playerFigure("f_money"), 110);
+    EXPECT_EQ(playerFigure("f_gold"), 12500);
 }
 
 TEST_F(DailyTest, EveryFailureLeavesAWayIntoTheRootScene) {

@@ -1,8 +1,8 @@
 // The box reveal: its timings (the contents at 0.68 s, the close button at
 // 2.68 s, 3.68 s for an item box, no close before), the item box's rows of
-// five, the one content of the formation and treasure boxes, an empty list,
-// touches swallowed below it, the dialog leaving with its layer, and
-// screenshots of the reveal on both phones.
+// five, the one content of the formation and treasure boxes, each of its
+// kind, an empty list, touches swallowed below it, the dialog leaving with
+// its layer, and screenshots of the reveal on both phones.
 
 #include <gtest/gtest.h>
 
@@ -99,6 +99,9 @@ TEST_F(LotteryBoxTest, AnItemBoxRevealsEveryItemInRowsOfFiveAndClosesOnlyAfterIt
         EXPECT_EQ(icon->position(), LotteryBox::itemPlace(k, startY));
         EXPECT_FLOAT_EQ(icon->scale(), 1.2f);
     }
+    // Items, in list order: the first is item 1.
+    EXPECT_NE(nodeShowing("Item_001", box->aniItemList()[0].get()), nullptr);
+    EXPECT_NE(nodeShowing("Item_002", box->aniItemList()[1].get()), nullptr);
     EXPECT_EQ(LotteryBox::itemPlace(0, 0), CGPointMake(42, 114));
     EXPECT_EQ(LotteryBox::itemPlace(6, 0), CGPointMake(101, 43));
     EXPECT_EQ(LotteryBox::itemPlace(10, 0), CGPointMake(42, -28)) << "a third row 71 points lower";
@@ -116,19 +119,28 @@ TEST_F(LotteryBoxTest, AFormationOrTreasureBoxShowsOnlyItsFirstEntryOnARedBox) {
     struct Case {
         int type;
         const char* what;
+        // Entry 1 of the formations or of the treasures, and its icon's frame.
+        const char* name;
+        const char* frame;
     };
-    for (const Case& c : {Case{LotteryBox::kFormation, "formation"}, Case{LotteryBox::kTreasure, "treasure"},
-                          Case{9, "any other type: a treasure"}}) {
+    const Case cases[] = {{LotteryBox::kFormation, "formation", "九曲黄河阵", "ZhenfaFrameS"},
+                          {LotteryBox::kTreasure, "treasure", "打神鞭", "WeaponFrameS"},
+                          {9, "any other type: a treasure", "打神鞭", "WeaponFrameS"}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LotteryBox* box = LotteryBox::sharedLotteryBox();
         box->show(page_.get(), entries(3), c.type);
         ASSERT_EQ(box->aniItemList().size(), 1u);
-        EXPECT_EQ(box->lotteryCardIcon(), box->aniItemList()[0].get());
+        MiniCard* icon = box->aniItemList()[0].get();
+        EXPECT_EQ(box->lotteryCardIcon(), icon);
+        ASSERT_NE(icon->thisCardDict(), nullptr);
+        EXPECT_EQ(icon->thisCardDict()->value("f_name", ""), c.name);
         const CGPoint start = box->lotteryCardIcon()->position();
         advance(LotteryBox::kContentsTime + 0.3);
         EXPECT_TRUE(shows(box->box(), "LotteryRedBox01") || shows(box->box(), "LotteryRedBox02"));
         EXPECT_EQ(box->lotteryCardIcon()->position(), CGPointMake(start.x, start.y + 62));
         EXPECT_FLOAT_EQ(box->lotteryCardIcon()->scale(), 1.2f);
+        EXPECT_NE(nodeShowing(c.frame, icon), nullptr) << "the icon of its kind";
         const double more = secondsUntil([&] { return box->canStopAct(); }, 5.0);
         EXPECT_NEAR(LotteryBox::kContentsTime + 0.3 + more, LotteryBox::kCloseTime, 0.25);
         if (c.type == LotteryBox::kTreasure) {

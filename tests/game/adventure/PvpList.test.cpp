@@ -2,8 +2,9 @@
 // players round the player 10001, ranked 118 to 122, the player 120): the
 // rows in place with the own row's salary button and the challenge buttons
 // by rank, the header's info line, a challenge through the pre-fight check
-// to the line-up and a refused check, the tabs, an empty ladder, and a
-// screenshot on both phone screens.
+// to the line-up and a refused check, the tabs, an empty ladder, failed,
+// refused and list-less replies that change nothing, and a screenshot on both
+// phone screens.
 
 #include <gtest/gtest.h>
 
@@ -237,6 +238,49 @@ TEST_P(PvpListTest, AnEmptyLadderHasNoRowsAndTheLeastContentHeight) {
     showPage();
     EXPECT_TRUE(page_->itemList().empty());
     EXPECT_EQ(ScrollMan::sharedScrollMan()->scrollView()->contentSize().height, 297);
+}
+
+TEST_P(PvpListTest, AFailedRefusedOrListlessReplyLeavesTheLadderAsItWas) {
+    struct Case {
+        const char* what;
+        json rule;          // for the second "pvp/players"
+        const char* alert;  // null: none
+    };
+    const Case cases[] = {
+        {"a transport failure", {{"mode", "drop"}}, "网络错误，请稍后重试"},
+        {"an error reply", {{"mode", "error"}, {"m", "天梯正在整理"}, {"c", "PVP01"}}, "天梯正在整理"},
+        {"a reply without a list",
+         {{"mode", "ok"},
+          {"merge", {{"list", nullptr}, {"user", {{"f_ranking", "1"}, {"f_title", "天仙"}, {"f_pvp_counts", "9"}}}}}},
+         nullptr},
+        {"a list that is no list", {{"mode", "ok"}, {"merge", {{"list", {{"f_uid", "20417"}}}}}}, nullptr},
+    };
+    KWUC* state = KWUC::sharedKWUC();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        showPage();
+        const std::vector<Ref<PvpListItem>> before = page_->itemList();
+        ASSERT_EQ(before.size(), kLadderUids.size());
+        recorder_.clear();
+
+        json rule = c.rule;
+        rule["path"] = PvpListLayer::kListPath;
+        rule["count"] = 1;
+        ASSERT_TRUE(server().control(rule));
+        page_->loadPage();
+        ASSERT_TRUE(settle());
+        stepFrames(1);
+
+        expectAlert(c.alert);
+        EXPECT_EQ(page_->itemList(), before) << "the same rows";
+        for (const Ref<PvpListItem>& row : before) EXPECT_NE(row->parent(), nullptr);
+        EXPECT_EQ(rowUids(), kLadderUids);
+        EXPECT_EQ(state->userPvpRanking(), 120);
+        EXPECT_EQ(state->userPvpTitle(), "真仙");
+        EXPECT_EQ(state->userPvpCounts(), 3);
+        EXPECT_EQ(page_->pvpNavBar()->rankLabel()->string(), "第120名");
+        EXPECT_EQ(ScrollMan::sharedScrollMan()->scrollView()->contentSize().height, 5 * 86);
+    }
 }
 
 TEST_P(PvpListProfiles, Screenshot) {

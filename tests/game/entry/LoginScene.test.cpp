@@ -2,8 +2,9 @@
 // stand-in server: the white fade into the login scene, the progress dialog
 // of the database downloads, the zone list with the remembered zone chosen,
 // picking another zone, an expired login (SYS0001) that ends on a fresh
-// login scene, and a stored fight that resumes at the login. Screenshots of each screen go to the tests' shots folder, on
-// both screen profiles.
+// login scene, the next screen's art that cannot be read, and a stored fight
+// that resumes at the login. Screenshots of each screen go to the tests'
+// shots folder, on both screen profiles.
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,13 @@
 
 #include "engine/audio/RVSimpleAudio.h"
 #include "engine/core/base/ZTTaskQueue.h"
+#include "engine/core/support/ZTFileUtils.h"
 #include "engine/core/transitions/ZTTransition.h"
 #include "engine/render/labels/ZTLabelTTF.h"
 #include "engine/render/menus/ZTMenuItemSprite.h"
 #include "game/foundation/ui/NotBuiltLayer.h"
 #include "engine/render/nodes/ZTProgressTimer.h"
+#include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/battle/scenes/FightLayer.h"
 #include "game/entry/EntryScreens.h"
 #include "game/entry/FirstStart.h"
@@ -37,6 +40,7 @@
 #include "game/foundation/net/GameCall.h"
 #include "game/foundation/net/GameHttp.h"
 #include "game/foundation/state/Settings.h"
+#include "game/foundation/ui/Overlays.h"
 #include "game/foundation/ui/VKScrollView.h"
 #include "platform/fs/Folders.h"
 #include "platform/http/HttpClient.h"
@@ -104,6 +108,9 @@ protected:
             session_->deliverReplies(clock_.now());
         };
         HockMan::setDefaultKit(kit_);
+        // The shared adapter may have been made before, by a case without a kit.
+        savedKit_ = HockMan::sharedHockMan()->kit();
+        HockMan::sharedHockMan()->setKit(kit_);
         kit_->logout();
 
         KWUC* state = KWUC::sharedKWUC();
@@ -118,6 +125,7 @@ protected:
     void TearDown() override {
         settle();
         if (kit_) kit_->logout();
+        HockMan::sharedHockMan()->setKit(savedKit_);
         KWUC* state = KWUC::sharedKWUC();
         state->setInitGame(0);
         state->setLastServerID("");
@@ -171,6 +179,7 @@ protected:
     DrawnFoundationUI drawn_{showFreshLoginScene};
     EntryScreens screens_;
     platform::StandInChannelKit* kit_ = nullptr;
+    platform::ChannelKit* savedKit_ = nullptr;
 };
 
 TEST_P(LoginSceneTest, TheFirstStartFadesIntoTheLoginSceneDownloadsAndPreselectsTheRememberedZone) {
@@ -312,6 +321,41 @@ TEST_P(LoginSceneOnce, AnExpiredLoginEndsOnAFreshLoginScene) {
     bool offline = false;
     for (const nlohmann::json& entry : server().log()) offline = offline || entry.value("path", "") == "user/offline";
     EXPECT_TRUE(offline);
+}
+
+TEST_P(LoginSceneOnce, ArtThatCannotBeReadForTheNextScreenLeavesTheAlertOnTheLoginScene) {
+    laterEntry();
+    director_->replaceScene(LoginOrRegLayer::scene());
+    stepSettled(0.2);
+    LoginOrRegLayer* layer = loginLayer();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(layer->enterGameMenuItem()->isEnabled());
+
+    // The bars' sheet, which every in-game screen draws with, leads to no file.
+    ZTSpriteFrameCache::sharedSpriteFrameCache()->removeSpriteFramesFromFile(RootLayer::kBarSheet);
+    ZTFileUtils* files = ZTFileUtils::sharedFileUtils();
+    const ZTFileUtils::Dictionary lookup = files->filenameLookup();
+    files->setFilenameLookup({{RootLayer::kBarSheet, "Missing_Sheet.plist"}});
+    files->purgeCachedEntries();
+    tap(centreOf(layer->enterGameMenuItem()));
+    // Past the wait overlay's closing.
+    stepSettled(1.0);
+    files->setFilenameLookup(lookup);
+    files->purgeCachedEntries();
+
+    EXPECT_EQ(loginLayer(), layer) << "the login scene stays";
+    ZTAlert* alert = ZTAlert::sharedZTAlert();
+    EXPECT_TRUE(alert->running());
+    EXPECT_EQ(alert->parent(), layer);
+    EXPECT_EQ(alert->message(), ZTAlert::kDefaultText);
+
+    // With the sheet readable again the player enters the game.
+    alert->close(nullptr);
+    ASSERT_TRUE(layer->enterGameMenuItem()->isEnabled());
+    tap(centreOf(layer->enterGameMenuItem()));
+    stepSettled(0.2);
+    ZTObject* shown = director_->runningScene()->children()->objectAtIndex(0);
+    EXPECT_NE(dynamic_cast<RootLayer*>(shown), nullptr) << "the root scene, not " << typeid(*shown).name();
 }
 
 // A fight stored unfinished by an earlier run resumes at the login: the

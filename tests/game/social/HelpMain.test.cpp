@@ -1,7 +1,8 @@
 // The help menu: the rows of each channel's menu (count, content height,
-// order), taps opening screens by name, presses outside the list's window or
-// on a hidden list doing nothing, the exit logging out with nobody signed in
-// to the channel, and screenshots on both phones.
+// order), taps opening screens by name or the channel kit's account centre,
+// presses outside the list's window or on a hidden list doing nothing, the
+// exit logging out with nobody signed in to the channel, and screenshots on
+// both phones.
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,46 @@
 #include <vector>
 
 #include "engine/render/sprites/ZTSprite.h"
+#include "game/foundation/hock/HockMan.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/ScrollMan.h"
 #include "game/foundation/ui/VKScrollView.h"
 #include "game/social/HelpMainLayer.h"
 #include "game/social/HelpMainMenuItem.h"
+#include "platform/kit/ChannelKit.h"
 #include "tests/support/ScreenFixture.h"
 
 namespace {
+
+// A channel kit that keeps what the game asked of it.
+class KitProbe final : public platform::ChannelKit {
+public:
+    void configure(const platform::ChannelKitSettings&) override { calls.emplace_back("configure"); }
+    bool isConfigured() const override { return true; }
+    bool isLogined() const override { return true; }
+    void showLogin() override { calls.emplace_back("login"); }
+    void logout() override { calls.emplace_back("logout"); }
+    void showAccountCentre() override { calls.emplace_back("accountCentre"); }
+    void requestMemberRecord() override { calls.emplace_back("memberRecord"); }
+    void pay(double, const std::string&, const std::string&) override { calls.emplace_back("pay"); }
+    void handleOpenURL(const std::string&) override { calls.emplace_back("openURL"); }
+
+    std::vector<std::string> calls;
+};
+
+// The shared channel adapter on a kit of the case's while it lives.
+class ScopedKit {
+public:
+    explicit ScopedKit(platform::ChannelKit* kit) : saved_(HockMan::sharedHockMan()->kit()) {
+        HockMan::sharedHockMan()->setKit(kit);
+    }
+    ~ScopedKit() { HockMan::sharedHockMan()->setKit(saved_); }
+    ScopedKit(const ScopedKit&) = delete;
+    ScopedKit& operator=(const ScopedKit&) = delete;
+
+private:
+    platform::ChannelKit* saved_;
+};
 
 class HelpMainTest : public ScreenTest {
 protected:
@@ -126,15 +159,29 @@ TEST_F(HelpMainTest, ATapOpensTheEntrysScreenAndTheOtherEntriesCallTheChannelAda
     ASSERT_EQ(probe_->names.size(), 3u);
     EXPECT_EQ(probe_->names.back(), "HelpSettingLayer");
 
-    // gxkw's feedback, invitation, user centre and account switch post nothing.
+    // gxkw's user centre and account switch open the channel kit's account
+    // centre; feedback and the invitation do nothing. None of them posts.
+    KitProbe kit;
+    const ScopedKit onKit(&kit);
     open("gxkw");
-    for (const char* click : {"feedbackClick", "friendClick", "ucClick", "switchClick"}) {
-        SCOPED_TRACE(click);
-        HelpMainMenuItem* row = rowFor(click);
+    struct Case {
+        const char* click;
+        std::vector<std::string> kitCalls;
+    };
+    const Case cases[] = {{"ucClick", {"accountCentre"}},
+                          {"switchClick", {"accountCentre"}},
+                          {"feedbackClick", {}},
+                          {"friendClick", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.click);
+        kit.calls.clear();
+        HelpMainMenuItem* row = rowFor(c.click);
         ASSERT_NE(row, nullptr);
         screen_->helpMainItemClick(row);
+        EXPECT_EQ(kit.calls, c.kitCalls);
     }
     EXPECT_EQ(probe_->names.size(), 3u);
+    EXPECT_EQ(loginScenes_, 0) << "nobody was logged out";
 }
 
 TEST_F(HelpMainTest, APressEndedOnAHiddenListResetsTheRowAndDoesNothing) {

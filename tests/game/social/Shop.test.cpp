@@ -475,8 +475,18 @@ TEST_F(ShopTest, AnExchangeChargesItsCurrencyAndKeepsTheScrollPlace) {
     EXPECT_EQ(offer->countdown()->getCurTime() > 7190, true);
     EXPECT_EQ(row("41")->countdown()->getCurTime() > 604790, true) << "no change named: a week";
 
+    // The first list of the visit opens at the top; the player scrolls a little way down.
+    VKScrollView* list = ScrollMan::sharedScrollMan()->scrollView();
+    const float top = list->viewSize().height - list->contentSize().height;
+    ASSERT_LT(top, -10) << "the list is longer than its window";
+    EXPECT_EQ(list->contentOffset(), CGPointMake(0, top));
+    const CGPoint scrolled = CGPointMake(0, top + 9);
+    list->setContentOffset(scrolled);
+
     const std::size_t lists = requestsOf(ShopDealLayer::kListPath).size();
     buy("40");
+    EXPECT_EQ(page()->curListPoint(), scrolled);
+    EXPECT_EQ(list->contentOffset(), scrolled) << "the reloaded list stays where the player was";
     EXPECT_EQ(toasts(), std::vector<std::string>{"兑换成功"});
     EXPECT_EQ(requestsOf(ShopDealLayer::kBuyPath)[0]["params"].value("buy", ""), "40");
     KWUC* state = KWUC::sharedKWUC();

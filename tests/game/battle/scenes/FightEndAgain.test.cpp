@@ -16,6 +16,7 @@
 #include "engine/render/menus/ZTMenuItemSprite.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "game/battle/scenes/FightEndLayer.h"
+#include "game/foundation/net/CryptMan.h"
 #include "game/foundation/net/GameCall.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Overlays.h"
@@ -262,6 +263,46 @@ TEST_F(FightEndAgainTest, ARefusedCheckEndsTheChainWithAutoOffAndTheButtonsFree)
             ASSERT_NE(toast, nullptr);
             EXPECT_EQ(toast->text(), c.toast);
         }
+    }
+}
+
+TEST_F(FightEndAgainTest, AFriendListTheEnvelopeRefusesEndsTheChainWithItsAlertAndTheButtonsFree) {
+    struct Case {
+        const char* what;
+        json rule;  // for "pve/friendlist"
+        const char* alert;
+        bool retry;  // the login still holds: again runs the whole chain
+    };
+    const Case cases[] = {
+        {"an error reply", {{"mode", "error"}, {"m", "仙友列表暂不可用"}, {"c", "PF02"}}, "仙友列表暂不可用", true},
+        {"a reply without its signature", {{"mode", "badsig"}}, CryptMan::kExpiredLoginText, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server().reset();
+        recorder_.clear();
+        json rule = c.rule;
+        rule["path"] = "pve/friendlist";
+        ASSERT_TRUE(server().control(rule));
+        FightEndLayer* screen = startOnStage(1, true);
+        ASSERT_TRUE(screen);
+        screenServices_.clear();
+
+        runScheduledStep();
+        EXPECT_EQ(chainPaths(), (Paths{"friend/request", "BeforeFight/checkpve", "pve/friendlist"}));
+        const auto alerts = recorder_.recordsOf(Kind::Alert);
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].text, c.alert);
+        EXPECT_TRUE(screenServices_.callsOf("battleScene").empty());
+        EXPECT_FALSE(screen->chainRunning());
+        EXPECT_TRUE(screen->againMenuItem()->isEnabled());
+        EXPECT_TRUE(screen->closeMenuItem()->isEnabled());
+        if (!c.retry) continue;
+
+        // The player tries again, and this time the battle comes.
+        ASSERT_TRUE(tapOn("FightEndBtnAgainOff"));
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(screenServices_.callsOf("battleScene").size(), 1u);
     }
 }
 
