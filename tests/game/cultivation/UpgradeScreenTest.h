@@ -122,7 +122,9 @@ protected:
     }
     // Right after a reply: the silver `kept` is in KWUC and the player row at
     // once, while the top bar's counter shows `shown` until `rollAt` seconds
-    // after the reply and `kept` once it has rolled for `rollFor` seconds.
+    // after the reply and `kept` once it has rolled for `rollFor` seconds (a
+    // few frames of margin: an action counts its time from the frame after
+    // it was run).
     void expectSilverKept(int shown, int kept, double rollAt, double rollFor) {
         EXPECT_EQ(KWUC::sharedKWUC()->userGold(), kept);
         EXPECT_EQ(SqlMan::sharedSqlMan()->getPlayerData().value("f_gold", std::string("?")), std::to_string(kept));
@@ -130,7 +132,7 @@ protected:
         ASSERT_NE(counter, nullptr);
         advance(rollAt - 0.3);
         EXPECT_EQ(counter->getCurNum(), shown) << "the counter rolls when the sequence would show it";
-        advance(0.3 + rollFor + 0.2);
+        advance(0.3 + rollFor + 0.5);
         EXPECT_EQ(counter->getCurNum(), kept);
         EXPECT_EQ(KWUC::sharedKWUC()->userGold(), kept);
     }
