@@ -2,10 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/cards/MiniCard.h"
 #include "game/cards/RowSlide.h"
+#include "game/foundation/json/JsonFigure.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/ui/Helper.h"
 #include "game/foundation/ui/RollNumber.h"
@@ -67,10 +70,14 @@ void RewardItem::removeRows(std::vector<Ref<RewardItem>>& rows) {
 void RewardItem::rollAward(const nlohmann::json& payload) {
     switch (ztJsonInt(ztJsonMember(payload, "f_type"))) {
         case 8:
-            TopBar::sharedTopBar()->addGoldTo(ztJsonInt(ztJsonMember(payload, "f_gold")), 2.0f);
+            if (const std::optional<int> silver = ztJsonFigureOf(payload, "f_gold")) {
+                TopBar::sharedTopBar()->addGoldTo(*silver, 2.0f);
+            }
             break;
         case 7:
-            TopBar::sharedTopBar()->addMoneyTo(ztJsonInt(ztJsonMember(payload, "f_money")), 2.0f);
+            if (const std::optional<int> money = ztJsonFigureOf(payload, "f_money")) {
+                TopBar::sharedTopBar()->addMoneyTo(*money, 2.0f);
+            }
             break;
         default:
             break;

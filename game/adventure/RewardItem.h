@@ -77,7 +77,8 @@ public:
     // Takes the list's rows down and empties it.
     static void removeRows(std::vector<Ref<RewardItem>>& rows);
     // Rolls a claim's award into the top bar over 2 s: silver (type 8,
-    // "f_gold") or premium currency (type 7, "f_money"); any other, nothing.
+    // "f_gold") or premium currency (type 7, "f_money"); any other, nothing,
+    // and nothing when the reply holds no readable figure (ztJsonFigure).
     static void rollAward(const nlohmann::json& payload);
 
     const nlohmann::json& itemDict() const { return itemDict_; }

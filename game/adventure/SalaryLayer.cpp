@@ -1,10 +1,12 @@
 #include "game/adventure/SalaryLayer.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "game/adventure/PvpNavBar.h"
 #include "game/adventure/TrialRow.h"
 #include "game/foundation/db/SqlMan.h"
+#include "game/foundation/json/JsonFigure.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
@@ -46,7 +48,7 @@ void SalaryLayer::loadPage() {
 void SalaryLayer::requestFinished(const nlohmann::json& payload) {
     if (!payload.is_object()) return;
     const nlohmann::json& reward = ztJsonMember(payload, "f_reward");
-    KWUC::sharedKWUC()->setUserPvpScore(ztJsonInt(reward));
+    if (const std::optional<int> score = ztJsonFigure(reward)) KWUC::sharedKWUC()->setUserPvpScore(*score);
     const int next = ztJsonInt(ztJsonMember(payload, "f_next_time"));
     pvpNavBar_->setNavInfo({{"f_reward", ztJsonString(reward)},
                             {"f_time", std::to_string(next < 1 ? kDefaultNextTime : next)}});

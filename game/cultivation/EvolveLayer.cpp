@@ -26,7 +26,6 @@
 #include "game/foundation/ui/TapCell.h"
 #include "game/shell/ScreenServices.h"
 #include "game/shell/Tip.h"
-#include "game/shell/TopBar.h"
 
 namespace {
 
@@ -241,8 +240,7 @@ void EvolveLayer::evolveFinished(const nlohmann::json& payload) {
         requestFailed();
         return;
     }
-    haveGold_ = evolveInt(payload, "f_gold");
-    evolveEffect();
+    evolveEffect(payload);
 }
 
 void EvolveLayer::needSuit(int suitID, const nlohmann::json& list) {
@@ -307,13 +305,18 @@ void EvolveLayer::needCard(const nlohmann::json& entry) {
     }
 }
 
-void EvolveLayer::evolveEffect() {
+void EvolveLayer::evolveEffect(const nlohmann::json& reply) {
     const Helper* h = Helper::sharedHelper();
     KWUC* kwuc = KWUC::sharedKWUC();
     nlohmann::json card = kwuc->cacheEvolveDict();
     card["f_system_card_id"] = ztJsonMember(afterCardDic_, "f_system_card_id");
     card["f_card_level"] = ztJsonMember(afterCardDic_, "f_card_level");
-    kwuc->setCacheEvolveDict(card);
+    // What the evolution changed is kept at once (the new static card id in
+    // both stored teams, the silver, the hand-over cleared); the sequence
+    // below only shows it, and goes with the screen when the player leaves
+    // before it ends.
+    SqlMan::sharedSqlMan()->setTeamForEvolve(card);
+    kwuc->removeCache();
     canEvolve_ = false;
     upgrade::loadLevelUpEffects({"LevelUpEffectA", "LevelUpLights"});
     for (const Ref<ZTNode>& view : itemList_) {
@@ -322,6 +325,7 @@ void EvolveLayer::evolveEffect() {
     }
     SoundController::sharedSoundController()->eatCardSound();
     expActionTime_ = 1.4f;
+    upgrade::chargeSilver(reply, expActionTime_ + 1.0f, expActionTime_);
     const CGPoint afterAt = afterCardIcon_ ? afterCardIcon_->position() : h->cp(95, 31, 0, -25);
     lights_ = ui::addSprite(this, "LevelUpLights01", afterAt, 2);
     lights_->setVisible(false);
@@ -332,10 +336,10 @@ void EvolveLayer::evolveEffect() {
             for (const Ref<ZTNode>& view : itemList_) upgrade::swallow(view.get());
         });
     }
-    upgrade::after(this, expActionTime_ - 0.5f, [this, h] {
+    upgrade::after(this, expActionTime_ - 0.5f, [this, h, card] {
         const CGPoint from = h->cp(-75, 45, 0, -25);
         for (int i = 0; i < 9; ++i) {
-            MiddleCard* copy = MiddleCard::loadCardWithDict(KWUC::sharedKWUC()->cacheEvolveDict());
+            MiddleCard* copy = MiddleCard::loadCardWithDict(card);
             if (!copy) continue;
             copy->setScale(0.1f);
             copy->setPosition(from);
@@ -369,15 +373,12 @@ void EvolveLayer::evolveEffect() {
         SoundController::sharedSoundController()->upgradeSound();
         for (const Ref<RollNumber>& roll : itemRollList_) roll->setSubNumber(roll->getCurNum() - 1, expActionTime_);
         if (evolveTipNum_) evolveTipNum_->setSubNumber(0, expActionTime_);
-        TopBar::sharedTopBar()->subGoldTo(haveGold_, expActionTime_);
-        SqlMan::sharedSqlMan()->setTeamForEvolve(KWUC::sharedKWUC()->cacheEvolveDict());
     });
     upgrade::after(this, 3.0f, [this] {
         lights_->setVisible(false);
         btnSelectCard_->setVisible(true);
         btnEvolve_->setVisible(false);
         evolveHeroID_ = 0;
-        KWUC::sharedKWUC()->removeCache();
     });
     upgrade::after(this, 4.0f, [this] {
         cleanActItemList();

@@ -11,9 +11,11 @@
 // "card/need" asks for its materials. A card without an evolution row has no
 // evolved form: no after side is shown, nothing is asked and it cannot evolve.
 //
-// After an evolution the hand-over record takes the new static card id, both
-// stored teams too, the silver comes from the reply, and every hand-over cache
-// is cleared.
+// After an evolution both stored teams take the new static card id, the
+// silver comes from the reply (left as it is when the reply has none), and
+// every hand-over cache is cleared. All of that is kept as the reply arrives;
+// the sequence only shows it, so leaving the screen before it ends loses
+// nothing.
 //
 // Busy: while the evolution request or its sequence runs, buttons and taps do
 // nothing; a failed request or a refused reply clears it and leaves the screen
@@ -73,7 +75,8 @@ public:
     void requestFailed();
     void needSuit(int suitID, const nlohmann::json& list);
     void needCard(const nlohmann::json& entry);
-    void evolveEffect();
+    // The evolve reply: what it changes is kept at once, then the sequence shows it.
+    void evolveEffect(const nlohmann::json& reply);
     void cleanItemList();
     void cleanItemRollList();
     void cleanActItemList();
@@ -116,7 +119,6 @@ private:
     int evolType_ = 0;
     int evolveHeroID_ = 0;
     int needGold_ = 0;
-    int haveGold_ = 0;
     float expActionTime_ = 0;
     nlohmann::json afterCardDic_ = nlohmann::json::object();
     std::vector<Ref<ZTNode>> itemList_;    // the material views

@@ -2,9 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
 #include "game/cultivation/BagNavBar.h"
 #include "game/cultivation/BagPage.h"
 #include "game/foundation/db/SqlMan.h"
+#include "game/foundation/json/JsonFigure.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/FoundationUI.h"
@@ -133,8 +136,10 @@ void PackageLayer::eatBuffFinished(const nlohmann::json& payload) {
 
 void PackageLayer::eatFishFinished(const nlohmann::json& payload) {
     TopBar* bar = TopBar::sharedTopBar();
-    bar->setPlayerEnergy(packageIntOf(payload, "f_energy"));
-    bar->showEnergyTimer(packageIntOf(payload, "f_energy_date"));
+    if (const std::optional<int> energy = ztJsonFigureOf(payload, "f_energy")) {
+        bar->setPlayerEnergy(*energy);
+        bar->showEnergyTimer(packageIntOf(payload, "f_energy_date"));
+    }
     toastAndReload(fmt::format(fmt::runtime(kFishToast), packageIntOf(payload, "f_get_energy")));
 }
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <optional>
 #include <system_error>
 
 #include "engine/core/actions/ZTAction.h"
@@ -21,6 +22,7 @@
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/cards/CardFade.h"
 #include "game/cards/MiniCard.h"
+#include "game/foundation/json/JsonFigure.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/net/GameCall.h"
 #include "game/foundation/sound/SoundController.h"
@@ -439,9 +441,10 @@ void RebornLayer::psychicFinished(const nlohmann::json& payload) {
     step_ = ztJsonInt(ztJsonMember(payload, "step"));
     showRound(ztJsonString(ztJsonMember(payload, "step")));
     playAni(false);
-    const int score = ztJsonInt(ztJsonMember(payload, "f_pve_score"));
-    KWUC::sharedKWUC()->setUserPveScore(score);
-    curXYLabel_->setSubNumber(score, 2.0f);
+    if (const std::optional<int> score = ztJsonFigureOf(payload, "f_pve_score")) {
+        KWUC::sharedKWUC()->setUserPveScore(*score);
+        curXYLabel_->setSubNumber(*score, 2.0f);
+    }
     needXYLabel_->setAddNumber(ztJsonInt(ztJsonMember(payload, "need_pve_score")), 1.0f);
     // The offered cards go once they have faded; until then the page stays busy.
     busy_ = n > 0;

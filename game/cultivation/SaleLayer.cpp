@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
 #include "game/foundation/db/SqlMan.h"
+#include "game/foundation/json/JsonFigure.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/sound/SoundController.h"
 #include "game/foundation/state/KWUC.h"
@@ -112,7 +115,9 @@ void SaleLayer::bottomToolsClick(BottomToolsBar* bar) {
 void SaleLayer::requestFinished(const nlohmann::json& payload) {
     showDoneAlert(fmt::format(kSoldText, ztJsonInt(ztJsonMember(payload, "f_get_gold"))));
     SoundController::sharedSoundController()->goldDrop();
-    TopBar::sharedTopBar()->addGoldTo(ztJsonInt(ztJsonMember(payload, "f_gold")), kGoldSeconds);
+    if (const std::optional<int> silver = ztJsonFigureOf(payload, "f_gold")) {
+        TopBar::sharedTopBar()->addGoldTo(*silver, kGoldSeconds);
+    }
     cleanSelectList();
 }
 

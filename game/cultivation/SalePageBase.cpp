@@ -1,10 +1,13 @@
 #include "game/cultivation/SalePageBase.h"
 
+#include <optional>
 #include <utility>
 
 #include "engine/core/base/ZTWeak.h"
 #include "game/cards/HeroLayer.h"
 #include "game/cards/HeroNavBar.h"
+#include "game/foundation/db/SqlMan.h"
+#include "game/foundation/json/JsonFigure.h"
 #include "game/foundation/net/GameCall.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
@@ -107,6 +110,19 @@ bool SalePageBase::sendAction(std::string_view path, const nlohmann::json& param
 
 void SalePageBase::showDoneAlert(const std::string& text) {
     FoundationUI::shared().showAlert(text, requestLayer(), this);
+}
+
+void SalePageBase::keepEssence(const nlohmann::json& reply, bool up) {
+    const std::optional<int> essence = ztJsonFigureOf(reply, "f_ucard_blocks");
+    if (!essence) return;
+    if (heroNavBar_) {
+        if (up) {
+            heroNavBar_->setAddNum(*essence);
+        } else {
+            heroNavBar_->setSubNum(*essence);
+        }
+    }
+    SqlMan::sharedSqlMan()->setUCardCount(*essence);
 }
 
 void SalePageBase::zTAClose(ZTAlert*) { loadPage(); }

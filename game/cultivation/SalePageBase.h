@@ -102,6 +102,10 @@ protected:
     ZTLayer* requestLayer();
     // The alert after an action, confirmed through zTAClose.
     void showDoneAlert(const std::string& text);
+    // The essence a dissolve or summon reply reports ("f_ucard_blocks"): the
+    // tab bar rolls to it, up or down (and KWUC keeps it), and t_player
+    // stores it. A reply without a readable figure leaves the essence as it is.
+    void keepEssence(const nlohmann::json& reply, bool up);
 
     void pagedListClear() override;
     void pagedListNavInfo(const nlohmann::json& pageInfo) override;

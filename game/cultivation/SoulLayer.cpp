@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "game/cards/HeroNavBar.h"
-#include "game/foundation/db/SqlMan.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/sound/SoundController.h"
 #include "game/foundation/state/KWUC.h"
@@ -43,7 +42,5 @@ void SoulLayer::rCLCallingClick(RoleCardList* row) {
 void SoulLayer::requestFinished(const nlohmann::json& payload) {
     showDoneAlert(kDoneText);
     SoundController::sharedSoundController()->upgradeSound();
-    const int essence = ztJsonInt(ztJsonMember(payload, "f_ucard_blocks"));
-    if (heroNavBar_) heroNavBar_->setSubNum(essence);
-    SqlMan::sharedSqlMan()->setUCardCount(essence);
+    keepEssence(payload, false);
 }

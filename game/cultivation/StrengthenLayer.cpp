@@ -28,7 +28,6 @@
 #include "game/foundation/ui/RollNumber.h"
 #include "game/foundation/ui/ScreenKit.h"
 #include "game/foundation/ui/TapCell.h"
-#include "game/shell/TopBar.h"
 
 namespace {
 
@@ -368,6 +367,10 @@ void StrengthenLayer::levelUpEffect() {
         setCacheOfKind(cache);
         curDataDict_ = cache;
     }
+    // The materials are gone and the silver spent, success or not: kept at
+    // once, so that leaving before the sequence has shown it loses nothing.
+    KWUC::sharedKWUC()->cacheList().clear();
+    upgrade::chargeSilver(retDataDict_, 2.5f, 0);
     lights_ = ui::addSprite(this, "LevelUpLights01", h->cp(-88, 28, 0, -25), 2);
     lights_->setVisible(false);
     for (const Ref<MiniCard>& card : ourSlaveCard_) {
@@ -378,10 +381,7 @@ void StrengthenLayer::levelUpEffect() {
         for (const Ref<MiniCard>& card : ourSlaveCard_) upgrade::swallow(card.get());
         SoundController::sharedSoundController()->eatCardSound();
     });
-    upgrade::after(this, 1.4f, [this] {
-        cleanOurSlaveCard();
-        KWUC::sharedKWUC()->cacheList().clear();
-    });
+    upgrade::after(this, 1.4f, [this] { cleanOurSlaveCard(); });
     upgrade::after(this, 2.5f, [this, h, success] {
         levelUpCardShowExp_->runAction(ZTProgressTo::actionWithDuration(0.1f, success ? 100.0f : 0.0f));
         lights_->setVisible(true);
@@ -407,7 +407,6 @@ void StrengthenLayer::levelUpEffect() {
         }
         setOutlinedText(upgradeOddsLabel_, oddsOutline_, "0％");
         needGlodLabel_->setSubNumber(0, 0);
-        TopBar::sharedTopBar()->subGoldTo(ztJsonIntOf(retDataDict_, "f_gold"), 0);
     });
     upgrade::after(this, 3.1f, [this] {
         lights_->setVisible(false);

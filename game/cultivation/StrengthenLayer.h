@@ -12,7 +12,10 @@
 // cacheGetExp, the odds in per cent, and cacheNeedGold) and posts the screen's
 // name again, and the screen is built anew from it each time. After a success
 // the improved record is written back into the hand-over, so the next attempt
-// starts from it.
+// starts from it; success or not, the materials leave the hand-over and the
+// silver comes from the reply (left as it is when the reply has none). All of
+// that is kept as the reply arrives; the sequence only shows it, so leaving
+// the screen before it ends loses nothing.
 //
 // Busy: while a request or the sequence that follows its reply runs, every
 // button, card tap and touch shortcut does nothing, so nothing is sent twice.

@@ -1,5 +1,7 @@
 #include "game/cultivation/UpgradeCall.h"
 
+#include <optional>
+
 #include "engine/core/actions/ZTActionInstant.h"
 #include "engine/core/actions/ZTActionInterval.h"
 #include "engine/core/actions/ZTActionLook.h"
@@ -7,8 +9,11 @@
 #include "engine/render/sprites/ZTAnimate.h"
 #include "engine/render/sprites/ZTAnimationCache.h"
 #include "engine/render/sprites/ZTSprite.h"
+#include "game/foundation/db/SqlMan.h"
+#include "game/foundation/json/JsonFigure.h"
 #include "game/foundation/ui/Helper.h"
 #include "game/foundation/ui/ScreenKit.h"
+#include "game/shell/TopBar.h"
 
 namespace upgrade {
 
@@ -20,6 +25,16 @@ AniButton* addMainButton(ZTLayer* screen, const char* off, const char* on, const
     button->setIsEnabled(true);
     screen->addChild(button);
     return button;
+}
+
+void chargeSilver(const nlohmann::json& reply, float delay, float seconds) {
+    const std::optional<int> silver = ztJsonFigureOf(reply, "f_gold");
+    if (!silver) return;
+    SqlMan::sharedSqlMan()->setPlayerGold(*silver);
+    KWUC::sharedKWUC()->setUserGold(*silver);
+    // The bar rolls to what is kept then: a later reply's figure, if one came meanwhile.
+    TopBar* bar = TopBar::sharedTopBar();
+    after(bar, delay, [bar, seconds] { bar->subGoldTo(KWUC::sharedKWUC()->userGold(), seconds); });
 }
 
 void after(ZTNode* node, float delay, std::function<void()> block) {

@@ -59,6 +59,14 @@ bool call(Screen* screen, std::string_view path, const nlohmann::json& params,
 // screen, hit by its world box, touch priority 0, added to the screen.
 AniButton* addMainButton(ZTLayer* screen, const char* off, const char* on, const AniButton::Selector& click);
 
+// The silver a level-up, evolution or strengthening reply reports
+// ("f_gold"), kept (KWUC and t_player) as the reply arrives, so that leaving
+// the screen before its sequence has shown it loses nothing. The top bar's
+// counter rolls down to the kept figure after the delay, over the seconds, by
+// an action of the bar, which outlives the screen. A reply without a readable
+// figure (ztJsonFigure) leaves the silver as it is.
+void chargeSilver(const nlohmann::json& reply, float delay, float seconds);
+
 // Takes each view off the screen with its children, and empties the list.
 template <class View>
 void removeViews(std::vector<Ref<View>>& views) {

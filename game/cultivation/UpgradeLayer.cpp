@@ -25,7 +25,6 @@
 #include "game/foundation/ui/ScreenKit.h"
 #include "game/foundation/ui/TapCell.h"
 #include "game/shell/ScreenServices.h"
-#include "game/shell/TopBar.h"
 
 namespace {
 
@@ -277,10 +276,21 @@ void UpgradeLayer::requestFinished(const nlohmann::json& payload) {
 void UpgradeLayer::levelUpEffect() {
     const Helper* h = Helper::sharedHelper();
     KWUC* kwuc = KWUC::sharedKWUC();
+    plan_ = UpgradeSequencePlan::of(preview_.curLevel, preview_.getLevel);
+    const float end = plan_.endExpActionTime;
+    // What the level-up changed is kept at once (the master's level and
+    // experience, the eaten cards gone, the silver, both stored teams); the
+    // sequence below only shows it, and goes with the screen when the player
+    // leaves before it ends.
     nlohmann::json master = kwuc->cacheUpgradeDict();
     master["f_card_level"] = std::to_string(preview_.getLevel);
     master["f_exp"] = std::to_string(preview_.getLevelExp);
     kwuc->setCacheUpgradeDict(master);
+    const float needExp = static_cast<float>(preview_.maxLevelNeedExp) - kwuc->cacheGetExp();
+    kwuc->cacheList().clear();
+    upgrade::chargeSilver(retDataDict_, 1.6f, end);
+    SqlMan::sharedSqlMan()->setTeamForLevelUp(master);
+
     upgrade::loadLevelUpEffects({"LevelUpEffectA", "LevelUpEffectB", "LevelUpLights"});
     afterTipLayer_->setVisible(false);
     lights_ = ui::addSprite(this, "LevelUpLights01", h->cp(-88, 18, 0, -25), 2);
@@ -290,18 +300,13 @@ void UpgradeLayer::levelUpEffect() {
         const CGPoint at = card->position();
         upgrade::playEffectOnce(this, "LevelUpEffectA1", "LevelUpEffectA", CGPointMake(at.x, at.y + 4), 1);
     }
-    plan_ = UpgradeSequencePlan::of(preview_.curLevel, preview_.getLevel);
-    const float end = plan_.endExpActionTime;
 
     upgrade::after(this, 0.8f, [this] {
         for (const Ref<SmallCard>& card : ourSlaveCard_) upgrade::swallow(card.get());
         SoundController::sharedSoundController()->eatCardSound();
     });
-    upgrade::after(this, 1.4f, [this] {
-        cleanOurSlaveCard();
-        KWUC::sharedKWUC()->cacheList().clear();
-    });
-    upgrade::after(this, 1.6f, [this, end] {
+    upgrade::after(this, 1.4f, [this] { cleanOurSlaveCard(); });
+    upgrade::after(this, 1.6f, [this, end, needExp] {
         if (preview_.getLevel - preview_.curLevel >= 1) {
             for (int k = 1; k <= plan_.fills; ++k) {
                 curExpTimer_->runAction(ZTSequence::actions({ZTDelayTime::actionWithDuration(0.5f * float(k)),
@@ -317,11 +322,8 @@ void UpgradeLayer::levelUpEffect() {
         curAPRN_->setAddNumber(preview_.afterAP, end);
         curExpRN_->setAddNumber(preview_.getLevelExp, end);
         curGetExpRN_->setSubNumber(0, end);
-        const float need = static_cast<float>(preview_.maxLevelNeedExp) - KWUC::sharedKWUC()->cacheGetExp();
-        curNeedExpRN_->setSubNumber(need < 0 ? 0 : static_cast<int>(need), end);
+        curNeedExpRN_->setSubNumber(needExp < 0 ? 0 : static_cast<int>(needExp), end);
         curNeedGlodRN_->setSubNumber(0, end);
-        TopBar::sharedTopBar()->subGoldTo(ztJsonInt(ztJsonMember(retDataDict_, "f_gold")), end);
-        SqlMan::sharedSqlMan()->setTeamForLevelUp(KWUC::sharedKWUC()->cacheUpgradeDict());
     });
     upgrade::after(this, 1.7f, [this, h] {
         bCardEffect_ = ui::addSprite(this, "LevelUpEffectB1", h->cp(-88, 40, 0, -25), 1);

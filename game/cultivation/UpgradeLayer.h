@@ -12,7 +12,10 @@
 //
 // After a level-up the master's new level and experience are written back
 // into the hand-over record (a following level-up starts from them) and the
-// level into both stored teams; the new silver comes from the reply.
+// level into both stored teams, the eaten cards leave the hand-over, and the
+// new silver comes from the reply (left as it is when the reply has none).
+// All of that is kept as the reply arrives; the sequence only shows it, so
+// leaving the screen before it ends loses nothing.
 //
 // Busy: while a request or the sequence that follows its reply runs, every
 // button and card tap does nothing, so nothing is sent twice. A failed request

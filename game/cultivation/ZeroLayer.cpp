@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "game/cards/HeroNavBar.h"
-#include "game/foundation/db/SqlMan.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/sound/SoundController.h"
 
@@ -23,9 +22,7 @@ void ZeroLayer::rCLZeroClick(RoleCardList* row) {
 void ZeroLayer::requestFinished(const nlohmann::json& payload) {
     showDoneAlert(fmt::format(kDoneText, ztJsonInt(ztJsonMember(payload, "f_get_ucard_blocks"))));
     SoundController::sharedSoundController()->upgradeSound();
-    const int essence = ztJsonInt(ztJsonMember(payload, "f_ucard_blocks"));
-    if (heroNavBar_) heroNavBar_->setAddNum(essence);
-    SqlMan::sharedSqlMan()->setUCardCount(essence);
+    keepEssence(payload, true);
 }
 
 void ZeroLayer::lockCard(const nlohmann::json&) { paged_.filterLoad("0"); }

@@ -2,9 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
 #include "engine/render/labels/ZTLabelTTF.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "game/cards/MiniCard.h"
+#include "game/foundation/json/JsonFigure.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/net/GameCall.h"
 #include "game/foundation/state/KWUC.h"
@@ -169,7 +172,9 @@ void FriendTool::requestFinished(const std::string& action, const nlohmann::json
             recBtnLabel_->setColor(kFriendToolPlain);
             recBtnLabel_->setFontSize(12);
         }
-        TopBar::sharedTopBar()->setPlayerEnergy(ztJsonInt(ztJsonMember(payload, "f_energy")));
+        if (const std::optional<int> energy = ztJsonFigureOf(payload, "f_energy")) {
+            TopBar::sharedTopBar()->setPlayerEnergy(*energy);
+        }
         if (listener && thisCardDict_) listener->setRecTag(*thisCardDict_);
     } else if (action == "del") {
         Ref<FriendTool> keep(this);

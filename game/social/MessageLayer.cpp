@@ -1,6 +1,7 @@
 #include "game/social/MessageLayer.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
@@ -9,6 +10,7 @@
 #include "engine/core/actions/ZTActionInterval.h"
 #include "engine/core/actions/ZTActionMove.h"
 #include "engine/core/base/ZTWeak.h"
+#include "game/foundation/json/JsonFigure.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/net/GameCall.h"
 #include "game/foundation/sound/SoundController.h"
@@ -173,10 +175,10 @@ void MessageLayer::collected(const nlohmann::json& payload) {
     std::string text;
     if (ztJsonIntOf(payload, "f_item_type") == 1) {
         text = fmt::format("领取成功！获得{}银两", ztJsonStringOf(payload, "f_get_gold"));
-        bar->addGoldTo(ztJsonIntOf(payload, "f_gold"), kRollSeconds);
+        if (const std::optional<int> silver = ztJsonFigureOf(payload, "f_gold")) bar->addGoldTo(*silver, kRollSeconds);
     } else {
         text = fmt::format("领取成功！获得{}灵石", ztJsonStringOf(payload, "f_get_money"));
-        bar->addMoneyTo(ztJsonIntOf(payload, "f_money"), kRollSeconds);
+        if (const std::optional<int> money = ztJsonFigureOf(payload, "f_money")) bar->addMoneyTo(*money, kRollSeconds);
     }
     FoundationUI::shared().showToast(text, messageRequestLayer(this));
 }

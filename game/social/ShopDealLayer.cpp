@@ -1,6 +1,9 @@
 #include "game/social/ShopDealLayer.h"
 
+#include <optional>
+
 #include "game/adventure/TrialRow.h"
+#include "game/foundation/json/JsonFigure.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/ScreenKit.h"
@@ -68,10 +71,13 @@ void ShopDealLayer::buyClick(GoodsItem* row) {
 
 void ShopDealLayer::buyFinished(const nlohmann::json& payload) {
     if (!payload.is_object()) return;
+    // Only the figures the reply reports change.
     TopBar* bar = TopBar::sharedTopBar();
-    if (payload.contains("f_money")) bar->subMoneyTo(ztJsonInt(payload["f_money"]), 2.0f);
-    if (payload.contains("f_gold")) bar->subGoldTo(ztJsonInt(payload["f_gold"]), 2.0f);
-    if (payload.contains("f_pve_score")) KWUC::sharedKWUC()->setUserPveScore(ztJsonInt(payload["f_pve_score"]));
+    if (const std::optional<int> money = ztJsonFigureOf(payload, "f_money")) bar->subMoneyTo(*money, 2.0f);
+    if (const std::optional<int> silver = ztJsonFigureOf(payload, "f_gold")) bar->subGoldTo(*silver, 2.0f);
+    if (const std::optional<int> score = ztJsonFigureOf(payload, "f_pve_score")) {
+        KWUC::sharedKWUC()->setUserPveScore(*score);
+    }
     toast(ztJsonString(ztJsonMember(payload, "msg")));
     loadPage();
 }

@@ -1,8 +1,11 @@
 #include "game/social/ShopItemsLayer.h"
 
+#include <optional>
+
 #include "game/adventure/LotteryBox.h"
 #include "game/adventure/TrialRow.h"
 #include "game/foundation/db/SqlMan.h"
+#include "game/foundation/json/JsonFigure.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/ScreenKit.h"
@@ -43,9 +46,9 @@ void ShopItemsLayer::buyClick(GoodsItem* row) {
 
 void ShopItemsLayer::buyFinished(const nlohmann::json& payload) {
     if (!payload.is_object()) return;
+    // Only the figures the reply reports change.
     TopBar* bar = TopBar::sharedTopBar();
-    if (payload.contains("f_money")) bar->subMoneyTo(ztJsonInt(payload["f_money"]), 2.0f);
-    const auto figure = [&payload](const char* key) { return ztJsonInt(ztJsonMember(payload, key)); };
+    if (const std::optional<int> money = ztJsonFigureOf(payload, "f_money")) bar->subMoneyTo(*money, 2.0f);
     switch (buyItemID_) {
         case kItemBox:
         case kTreasureBox:
@@ -57,20 +60,28 @@ void ShopItemsLayer::buyFinished(const nlohmann::json& payload) {
             return;
         }
         case kEnergy:
-            bar->setPlayerEnergy(figure("f_energy"));
-            bar->showEnergyTimer(0);
+            if (const std::optional<int> energy = ztJsonFigureOf(payload, "f_energy")) {
+                bar->setPlayerEnergy(*energy);
+                bar->showEnergyTimer(0);
+            }
             break;
         case kPower:
-            bar->setPlayerPower(figure("f_power"));
-            bar->showPowerTimer(0);
+            if (const std::optional<int> power = ztJsonFigureOf(payload, "f_power")) {
+                bar->setPlayerPower(*power);
+                bar->showPowerTimer(0);
+            }
             break;
         case kMaxCard:
-            KWUC::sharedKWUC()->setUserMaxCard(figure("f_maxcard"));
-            SqlMan::sharedSqlMan()->setPlayerMaxCard(figure("f_maxcard"));
+            if (const std::optional<int> cap = ztJsonFigureOf(payload, "f_maxcard")) {
+                KWUC::sharedKWUC()->setUserMaxCard(*cap);
+                SqlMan::sharedSqlMan()->setPlayerMaxCard(*cap);
+            }
             break;
         case kMaxFriend:
-            KWUC::sharedKWUC()->setUserMaxFriend(figure("f_maxfriend"));
-            SqlMan::sharedSqlMan()->setPlayerMaxFriend(figure("f_maxfriend"));
+            if (const std::optional<int> cap = ztJsonFigureOf(payload, "f_maxfriend")) {
+                KWUC::sharedKWUC()->setUserMaxFriend(*cap);
+                SqlMan::sharedSqlMan()->setPlayerMaxFriend(*cap);
+            }
             break;
         default: break;
     }

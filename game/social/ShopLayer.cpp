@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
 #include "engine/core/actions/ZTActionInstant.h"
 #include "engine/core/actions/ZTActionInterval.h"
 #include "engine/render/labels/ZTLabelTTF.h"
@@ -12,6 +14,7 @@
 #include "game/adventure/LotteryBook.h"
 #include "game/adventure/TrialRow.h"
 #include "game/foundation/db/SqlMan.h"
+#include "game/foundation/json/JsonFigure.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
@@ -129,8 +132,11 @@ void ShopLayer::getListFinished(const nlohmann::json& payload) {
     f_lottery_a_need_ = shopLayerFigure(payload, "f_lottery_a_need");
     f_lottery_b_need_ = shopLayerFigure(payload, "f_lottery_b_need");
     f_lottery_c_need_ = shopLayerFigure(payload, "f_lottery_c_need");
-    f_money_ = shopLayerFigure(payload, "f_money");
-    KWUC::sharedKWUC()->setUserPveScore(shopLayerFigure(payload, "f_pve_score"));
+    // The player's figures: a reply without one leaves it as it is.
+    if (const std::optional<int> money = ztJsonFigureOf(payload, "f_money")) f_money_ = *money;
+    if (const std::optional<int> score = ztJsonFigureOf(payload, "f_pve_score")) {
+        KWUC::sharedKWUC()->setUserPveScore(*score);
+    }
     showPage(ztJsonMember(payload, "lingshi"));
 }
 
@@ -247,9 +253,10 @@ void ShopLayer::lottery3Click(ZTObject*) {
 
 void ShopLayer::lottery1Finished(const nlohmann::json& payload) {
     if (!payload.is_object() || !payload.contains("list")) return;
-    KWUC::sharedKWUC()->setUserPveScore(shopLayerFigure(payload, "f_pve_score"));
+    const std::optional<int> score = ztJsonFigureOf(payload, "f_pve_score");
+    if (score) KWUC::sharedKWUC()->setUserPveScore(*score);
     showReveal(payload["list"]);
-    updatePlayer();
+    updatePlayer(score.has_value());
 }
 
 void ShopLayer::lottery2Finished(const nlohmann::json& payload) {
@@ -258,24 +265,27 @@ void ShopLayer::lottery2Finished(const nlohmann::json& payload) {
         return;
     }
     f_open_time_ = shopLayerFigure(payload, "f_open_time");
-    f_money_ = shopLayerFigure(payload, "f_money");
+    const std::optional<int> money = ztJsonFigureOf(payload, "f_money");
+    if (money) f_money_ = *money;
     freeTimer();
     showReveal(payload["list"]);
-    updatePlayer();
+    updatePlayer(money.has_value());
 }
 
 void ShopLayer::lottery3Finished(const nlohmann::json& payload) {
     if (!payload.is_object() || !payload.contains("list")) return;
-    f_money_ = shopLayerFigure(payload, "f_money");
+    const std::optional<int> money = ztJsonFigureOf(payload, "f_money");
+    if (money) f_money_ = *money;
     showReveal(payload["list"]);
-    updatePlayer();
+    updatePlayer(money.has_value());
 }
 
 void ShopLayer::showReveal(const nlohmann::json& list) {
     LotteryBook::sharedLotteryBook()->show(this, list, lotteryType_);
 }
 
-void ShopLayer::updatePlayer() {
+void ShopLayer::updatePlayer(bool reported) {
+    if (!reported) return;
     if (lotteryType_ == kMoneyOnce || lotteryType_ == kMoneyTen) {
         TopBar::sharedTopBar()->subMoneyTo(f_money_, 2.0f);
         return;

@@ -24,7 +24,8 @@
 // A draw reply with "list" shows the book reveal (LotteryBook) of it on this
 // page and rolls the spent currency down over 2 s (the top bar's spirit
 // stones, or the page's trial points, also written to the player's row); a
-// reply without "list" changes nothing. The page warms the reveal up 0.1 s
+// reply without "list" changes nothing, and one without a readable figure
+// (ztJsonFigure) leaves that figure as it is. The page warms the reveal up 0.1 s
 // after it is built.
 //
 // Requests put the wait overlay and alerts on KWUC rootLayer (the page itself
@@ -74,8 +75,9 @@ public:
     // The single premium draw to its countdown state.
     void freeTimer();
     void doTimeUp(const std::string& tag) override;
-    // Rolls the spent currency down to its new figure.
-    void updatePlayer();
+    // Rolls the spent currency down to the figure the draw's reply reported;
+    // nothing when it reported none (the figure stays as it is).
+    void updatePlayer(bool reported);
 
     // The replies, by action.
     void getListFinished(const nlohmann::json& payload);

@@ -15,10 +15,10 @@
 #include "engine/core/nodes/ZTScene.h"
 #include "engine/render/labels/ZTLabelTTF.h"
 #include "engine/render/nodes/ZTProgressTimer.h"
+#include "engine/render/nodes/ZTRenderTexture.h"
 #include "engine/render/sprites/ZTAnimationCache.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
-#include "engine/render/nodes/ZTRenderTexture.h"
 #include "game/cards/CardView.h"
 #include "game/cards/MiniCard.h"
 #include "game/cards/SmallCard.h"
@@ -31,6 +31,7 @@
 #include "game/foundation/sound/SoundController.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/AniButton.h"
+#include "game/foundation/ui/FoundationUI.h"
 #include "game/foundation/ui/Helper.h"
 #include "game/foundation/ui/RollNumber.h"
 #include "game/foundation/ui/ScreenKit.h"
@@ -38,6 +39,7 @@
 #include "game/shell/ScreenServices.h"
 #include "game/shell/TopBar.h"
 #include "platform/http/HttpClient.h"
+#include "platform/log/Log.h"
 
 namespace {
 
@@ -451,6 +453,14 @@ void FightEndLayer::getPlayerBase() {
 
 void FightEndLayer::updatePlayerData(const nlohmann::json& playerBase) {
     if (!playerBase.is_object()) return;
+    // A reply without the whole player changes nothing, as a refused one:
+    // the network alert, the buttons free, the fight still unfinished.
+    if (!SqlMan::isFightEndRecord(playerBase)) {
+        platform::log::gameLog.warn("base/playerbase: the reply holds no whole player; nothing stored");
+        FoundationUI::shared().showAlert(std::string(GameCallOptions::kNetworkErrorText), this, nullptr);
+        requestFailed();
+        return;
+    }
     const auto figure = [&playerBase](const char* key) { return ztJsonInt(ztJsonMember(playerBase, key)); };
     SqlMan::sharedSqlMan()->fightEndSetPlayerData(playerBase);
 

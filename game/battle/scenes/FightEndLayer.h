@@ -108,7 +108,9 @@ public:
     // Sends "base/playerbase"; the reply goes to updatePlayerData.
     void getPlayerBase();
     // The player's figures after the fight: player row, top bar, bars, the
-    // stored fight finished.
+    // stored fight finished. A reply without the whole player
+    // (SqlMan::isFightEndRecord) changes none of them: the network alert
+    // shows and the buttons are free, as after a refused reply.
     void updatePlayerData(const nlohmann::json& playerBase);
     // A request failed or its reply was dealt with elsewhere: the buttons
     // can be pressed again.

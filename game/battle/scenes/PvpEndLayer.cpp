@@ -18,6 +18,7 @@
 #include "game/cards/SmallCard.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/db/UserMan.h"
+#include "game/foundation/json/JsonFigure.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/sound/SoundController.h"
 #include "game/foundation/state/KWUC.h"
@@ -200,9 +201,8 @@ void PvpEndLayer::storeFigures() {
         bar->subGoldTo(after, kSilverSeconds);
     }
     // Without the figures the power stays as it is rather than drop to 0.
-    const json& power = ztJsonMember(fight, "f_pvp_power");
-    if (ztJsonText(power)) {
-        bar->setPlayerPower(std::max(ztJsonInt(power), 0));
+    if (const std::optional<int> power = ztJsonFigureOf(fight, "f_pvp_power")) {
+        bar->setPlayerPower(std::max(*power, 0));
         bar->showPowerTimer(std::max(ztJsonInt(ztJsonMember(fight, "f_power_date")), 0));
     }
     UserMan::sharedUserMan()->fightFinished(1);

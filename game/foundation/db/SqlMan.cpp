@@ -113,6 +113,30 @@ int SqlMan::getDBVersion() {
 
 // --- The player row ---
 
+namespace {
+
+// A whole number of the 32-bit range, as a number or its decimal text.
+std::optional<long long> wholeNumber(const json& value) {
+    long long number = 0;
+    if (value.is_number_integer()) {
+        number = value.get<long long>();
+    } else if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        const std::size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+        if (text.size() <= digits || text.size() > 11 ||
+            text.find_first_not_of("0123456789", digits) != std::string::npos) {
+            return std::nullopt;
+        }
+        number = std::stoll(text);
+    } else {
+        return std::nullopt;
+    }
+    if (number < INT_MIN || number > INT_MAX) return std::nullopt;
+    return number;
+}
+
+}  // namespace
+
 void SqlMan::resetPlayer(const json& player) {
     Query query(*this);
     if (!query) return;
@@ -141,30 +165,6 @@ void SqlMan::resetPlayer(const json& player) {
         return insert.execute();
     });
 }
-
-namespace {
-
-// A whole number of the 32-bit range, as a number or its decimal text.
-std::optional<long long> wholeNumber(const json& value) {
-    long long number = 0;
-    if (value.is_number_integer()) {
-        number = value.get<long long>();
-    } else if (value.is_string()) {
-        const std::string& text = value.get_ref<const std::string&>();
-        const std::size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
-        if (text.size() <= digits || text.size() > 11 ||
-            text.find_first_not_of("0123456789", digits) != std::string::npos) {
-            return std::nullopt;
-        }
-        number = std::stoll(text);
-    } else {
-        return std::nullopt;
-    }
-    if (number < INT_MIN || number > INT_MAX) return std::nullopt;
-    return number;
-}
-
-}  // namespace
 
 bool SqlMan::isPlayerRecord(const json& player) {
     if (!player.is_object()) return false;
@@ -195,7 +195,20 @@ json SqlMan::getPlayerMaxExpValue(int level) {
     return rowBySQL("SELECT * FROM t_player_levelup WHERE f_level=?", {level});
 }
 
-void SqlMan::fightEndSetPlayerData(const json& figures) {
+bool SqlMan::isFightEndRecord(const json& figures) {
+    const auto whole = [&figures](const char* column) {
+        return figures.contains(column) ? wholeNumber(figures[column]) : std::nullopt;
+    };
+    if (!figures.is_object() || !whole("f_exp") || whole("f_level").value_or(0) < 1) return false;
+    for (const char* column : kFightEndColumns) {
+        if (!whole(column)) return false;
+    }
+    return true;
+}
+
+bool SqlMan::fightEndSetPlayerData(const json& figures) {
+    // A reply without the whole player would zero the row's figures: it is not stored.
+    if (!isFightEndRecord(figures)) return false;
     const int level = entryInt(figures, "f_level");
     // No level table reaches past the int range: the level after the last one has no row.
     int nextExp = 0;
@@ -205,14 +218,14 @@ void SqlMan::fightEndSetPlayerData(const json& figures) {
     }
 
     Query query(*this);
-    if (!query) return;
+    if (!query) return false;
     CipherStatement st = query.prepare(
         "UPDATE t_player SET f_level=?,f_exp=?,f_next_exp=?,f_money=?,f_gold=?,f_energy=?,f_energy_date=?,"
         "f_max_energy=?,f_power=?,f_power_date=?,f_max_power=?,f_maxcard=?,f_maxfriend=?,f_max_lp=?");
     st.bind(1, level).bind(2, entryInt(figures, "f_exp")).bind(3, nextExp);
     int index = 4;
     for (const char* column : kFightEndColumns) st.bind(index++, entryInt(figures, column));
-    st.execute();
+    return st.execute();
 }
 
 void SqlMan::setPlayerInt(const char* column, int value) {

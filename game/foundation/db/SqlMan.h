@@ -92,9 +92,17 @@ public:
     static bool isPlayerRecord(const nlohmann::json& player);
     // The row as 33 strings; every column "" when there is no row.
     nlohmann::json getPlayerData();
+    // Whether a reply's figures of a finished fight can be stored: an object
+    // with f_level, f_exp, f_money, f_gold, f_energy, f_energy_date,
+    // f_max_energy, f_power, f_power_date, f_max_power, f_maxcard,
+    // f_maxfriend and f_max_lp, each a whole number (a number, or its decimal
+    // text), f_level at least 1.
+    static bool isFightEndRecord(const nlohmann::json& figures);
     // Stores the figures of a finished fight (level, experience, the next
-    // level's experience, money, gold, energy, power and caps).
-    void fightEndSetPlayerData(const nlohmann::json& figures);
+    // level's experience, money, gold, energy, power and caps). Figures that
+    // isFightEndRecord refuses store nothing: the row stays as it was. False
+    // when nothing was stored.
+    bool fightEndSetPlayerData(const nlohmann::json& figures);
     void setPlayerGold(int value);
     void setPlayerMoney(int value);
     void setPlayerPveScore(int value);

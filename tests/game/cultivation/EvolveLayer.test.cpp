@@ -2,8 +2,9 @@
 // after, suit materials (held 10 or more shows "N"), missing suit items and
 // card copies (the lack marks), a card without an evolution, the silver
 // refused before sending, an evolution with card copies and one with a suit
-// played on the virtual clock, a failed or refused evolution leaving the
-// screen as before the tap, and screenshots.
+// played on the virtual clock, what an evolution changes kept when the
+// player leaves at once, a failed or refused evolution leaving the screen as
+// before the tap, and screenshots.
 
 #include <gtest/gtest.h>
 
@@ -143,16 +144,16 @@ TEST_F(EvolveLayerTest, AnEvolutionWithCardCopiesPlaysTheSequence) {
     const std::vector<nlohmann::json> sent = requestsOf(EvolveLayer::kEvolvePath);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]["params"].value("evolve", ""), "10000509");
-    EXPECT_EQ(KWUC::sharedKWUC()->cacheEvolveDict().value("f_system_card_id", ""), "310");
+    EXPECT_EQ(teamEntries("10000509", "f_system_card_id"), (std::vector<std::string>{"310", "310"}));
+    EXPECT_TRUE(KWUC::sharedKWUC()->cacheEvolveDict().empty()) << "the hand-over is cleared with the reply";
 
     advance(1.0);
     ASSERT_EQ(screen->actItemList().size(), 9u) << "the copies fly out at 0.9 s";
+    ASSERT_TRUE(screen->actItemList()[0]->thisCardDict());
+    EXPECT_EQ(screen->actItemList()[0]->thisCardDict()->value("f_system_card_id", ""), "310") << "the evolved card";
     advance(0.5);
     EXPECT_TRUE(screen->itemList().empty()) << "the used copy goes at 1.4 s";
-    advance(1.0);
-    EXPECT_EQ(teamEntries("10000509", "f_system_card_id"), (std::vector<std::string>{"310", "310"}));
-    advance(0.7);
-    EXPECT_TRUE(KWUC::sharedKWUC()->cacheEvolveDict().empty()) << "the hand-over is cleared at 3.0 s";
+    advance(1.7);
     EXPECT_TRUE(screen->btnSelectCard()->isVisible());
     EXPECT_FALSE(screen->btnEvolve()->isVisible());
     EXPECT_EQ(KWUC::sharedKWUC()->userGold(), 7000);
@@ -160,6 +161,18 @@ TEST_F(EvolveLayerTest, AnEvolutionWithCardCopiesPlaysTheSequence) {
     advance(1.0);
     EXPECT_FALSE(screen->isDoing());
     EXPECT_TRUE(screen->actItemList().empty());
+}
+
+TEST_F(EvolveLayerTest, WhatTheReplyChangesIsKeptWhenThePlayerLeavesAtOnce) {
+    EvolveLayer* screen = openEvolve("10000509", 309, 1);
+    ASSERT_TRUE(screen->canEvolve());
+    tapEvolve(screen);
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(screen->isDoing()) << "the reply came and its sequence has begun";
+    leave();
+    EXPECT_EQ(teamEntries("10000509", "f_system_card_id"), (std::vector<std::string>{"310", "310"}));
+    EXPECT_TRUE(KWUC::sharedKWUC()->cacheEvolveDict().empty());
+    expectSilverKept(12000, 7000, 2.4, 1.4);
 }
 
 TEST_F(EvolveLayerTest, AnEvolutionWithASuitRollsTheCountsDown) {

@@ -1,8 +1,9 @@
 // The strengthening screen in its three kinds against the stand-in server:
 // the states from the hand-over, the pickers it opens, an attempt that
 // succeeds and one that fails for each kind (what is sent, the result, the
-// silver, the record written back), full records refused before anything is
-// sent, a failed or refused request freeing the screen, and screenshots.
+// silver, the record written back, kept also when the player leaves at once),
+// full records refused before anything is sent, a failed or refused request
+// freeing the screen, and screenshots.
 
 #include <gtest/gtest.h>
 
@@ -253,6 +254,29 @@ TEST_F(StrengthenLayerTest, AnAttemptOfEachKindSucceedsOrFails) {
         EXPECT_TRUE(screen->btnSelectSlave()->isVisible());
         EXPECT_FALSE(screen->btnDo()->isVisible());
         EXPECT_EQ(screen->upgradeID(), std::stoi(sent[0]["params"].value("master", "0"))) << "the same record";
+    }
+}
+
+TEST_F(StrengthenLayerTest, WhatTheReplyChangesIsKeptWhenThePlayerLeavesAtOnce) {
+    const SilverCase cases[] = {{"the server's silver", std::nullopt, 170000},
+                                {"no silver", nlohmann::json(nullptr), 200000}};
+    for (const SilverCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        server().reset();
+        useVariants({"rich_player"});
+        KWUC::sharedKWUC()->removeCache();
+        setSilver(200000);
+        handOver(Strengthen::kWeapon, weapon("20008", "1"),
+                 {weapon("20005", "7"), weapon("20006", "7"), weapon("20007", "8")}, 70, 30000);
+        Strengthen* screen = openKind(Strengthen::kWeapon);
+        answerWithSilver("weapon/upgrade", c);
+        tapButton(screen->btnDo());
+        ASSERT_TRUE(settle());
+        ASSERT_TRUE(screen->isDoing()) << "the reply came and its sequence has begun";
+        leave();
+        EXPECT_TRUE(KWUC::sharedKWUC()->cacheList().empty()) << "the materials are gone";
+        EXPECT_EQ(cacheOf(Strengthen::kWeapon).value("f_level", ""), "2") << "the improved treasure";
+        expectSilverKept(200000, c.kept, 2.5, 0);
     }
 }
 

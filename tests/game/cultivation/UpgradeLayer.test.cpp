@@ -1,7 +1,8 @@
 // The level-up screen against the stand-in server: its three states from the
 // hand-over, the picker opened from its card areas, a level-up of the fixture
 // player's card (what is sent, the sequence on the virtual clock, the figures
-// and teams written back), what it refuses before sending, a failed or
+// and teams written back, kept also when the player leaves at once, a reply
+// without a readable silver), what it refuses before sending, a failed or
 // refused request freeing the screen, the tab bar, and screenshots.
 
 #include <gtest/gtest.h>
@@ -162,6 +163,29 @@ TEST_F(UpgradeLayerTest, ALevelUpSendsMasterAndEatAndPlaysTheSequence) {
     EXPECT_FALSE(screen->isDoing()) << "free again at the end + 3.1 s";
     EXPECT_TRUE(screen->btnSelectSlave()->isVisible());
     EXPECT_FALSE(screen->btnUpgrade()->isVisible());
+}
+
+TEST_F(UpgradeLayerTest, WhatTheReplyChangesIsKeptWhenThePlayerLeavesAtOnce) {
+    const SilverCase cases[] = {{"the server's silver", std::nullopt, 10500},
+                                {"a null silver", nlohmann::json(nullptr), 12000},
+                                {"a silver that is no number", nlohmann::json("银两"), 12000}};
+    for (const SilverCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        server().reset();
+        setSilver(12000);
+        SqlMan::sharedSqlMan()->setTeamForLevelUp(cardRecord("10000501", 1, 5, 380));
+        handOver({{"10000506", 301}, {"10000507", 302}, {"10000508", 303}}, 172);
+        UpgradeLayer* screen = openUpgrade();
+        answerWithSilver(UpgradeLayer::kPath, c);
+        tapButton(screen->btnUpgrade());
+        ASSERT_TRUE(settle());
+        ASSERT_TRUE(screen->isDoing()) << "the reply came and its sequence has begun";
+        leave();
+        EXPECT_EQ(teamEntries("10000501", "f_level"), (std::vector<std::string>{"6", "6"})) << "both stored teams";
+        EXPECT_TRUE(KWUC::sharedKWUC()->cacheList().empty()) << "the eaten cards are gone";
+        EXPECT_EQ(KWUC::sharedKWUC()->cacheUpgradeDict().value("f_card_level", ""), "6");
+        expectSilverKept(12000, c.kept, 1.6, 0.5);
+    }
 }
 
 TEST_F(UpgradeLayerTest, FiveLevelsFillTheBarFiveTimes) {

@@ -2,8 +2,10 @@
 // The fixture of the level-up and evolution screen tests: a stand-in root
 // layer, the fixture player's game database with both stored teams led by
 // card 10000501 (and 10000509 as a member), the top bar, the screens' sheets,
-// and helpers for the hand-over records, the toasts and the alerts.
+// and helpers for the hand-over records, the toasts, the alerts, leaving the
+// screen and the silver a reply leaves.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Overlays.h"
+#include "game/foundation/ui/RollNumber.h"
 #include "game/shell/TopBar.h"
 #include "tests/game/shell/FixturePlayer.h"
 #include "tests/support/ScreenFixture.h"
@@ -91,6 +94,47 @@ protected:
             }
         }
         return out;
+    }
+
+    // Takes the screen off the stage as leaving it does: its pending sequence goes with it.
+    void leave() {
+        ASSERT_TRUE(screen_);
+        screen_->removeFromParentAndCleanup(true);
+        screen_ = nullptr;
+    }
+    // A reply's silver: "f_gold" in place of the server's (none: the
+    // server's own), and the silver the player keeps afterwards.
+    struct SilverCase {
+        const char* what;
+        std::optional<nlohmann::json> gold;
+        int kept;
+    };
+    // The next reply of the path with the case's silver.
+    void answerWithSilver(const char* path, const SilverCase& c) {
+        if (!c.gold) return;
+        ASSERT_TRUE(server().control({{"path", path}, {"mode", "ok"}, {"merge", {{"f_gold", *c.gold}}}}));
+    }
+    // The player's silver in KWUC, the player row and the top bar's counter.
+    void setSilver(int silver) {
+        KWUC::sharedKWUC()->setUserGold(silver);
+        SqlMan::sharedSqlMan()->setPlayerGold(silver);
+        TopBar::sharedTopBar()->subGoldTo(silver, 0);
+    }
+    // Right after a reply: the silver `kept` is in KWUC and the player row at
+    // once, while the top bar's counter shows `shown` until `rollAt` seconds
+    // after the reply and `kept` once it has rolled for `rollFor` seconds (a
+    // few frames of margin: an action counts its time from the frame after
+    // it was run).
+    void expectSilverKept(int shown, int kept, double rollAt, double rollFor) {
+        EXPECT_EQ(KWUC::sharedKWUC()->userGold(), kept);
+        EXPECT_EQ(SqlMan::sharedSqlMan()->getPlayerData().value("f_gold", std::string("?")), std::to_string(kept));
+        RollNumber* counter = TopBar::sharedTopBar()->goldLabel();
+        ASSERT_NE(counter, nullptr);
+        advance(rollAt - 0.3);
+        EXPECT_EQ(counter->getCurNum(), shown) << "the counter rolls when the sequence would show it";
+        advance(0.3 + rollFor + 0.5);
+        EXPECT_EQ(counter->getCurNum(), kept);
+        EXPECT_EQ(KWUC::sharedKWUC()->userGold(), kept);
     }
 
     Ref<ZTLayer> screen_;

@@ -1,7 +1,8 @@
 // The mailbox against the stand-in server's fixture letters (seven letters,
 // five a page): each tab's path and letters, the rows' buttons, the letter
 // texts with the attack reports, collecting an attachment (its toast, the
-// top bar's counter rolling in 2 s, the list again without the button),
+// top bar's counter rolling in 2 s, the list again without the button; a
+// reply without a readable total leaving the figure),
 // deleting, replying through the composer, paging, the new-mail news cleared
 // as the mailbox opens, the failures and replies to a mailbox that is gone,
 // and screenshots of both phone screens.
@@ -15,6 +16,7 @@
 
 #include "engine/render/labels/ZTLabelTTF.h"
 #include "engine/render/menus/ZTMenuItemSprite.h"
+#include "game/foundation/db/SqlMan.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Overlays.h"
 #include "game/foundation/ui/RollNumber.h"
@@ -263,6 +265,33 @@ TEST_P(MailboxTest, ACollectedAttachmentIsToastedRolledAndReloaded) {
     EXPECT_EQ(KWUC::sharedKWUC()->userMoney(), 100);
     EXPECT_EQ(bar->rmbLabel()->getCurNum(), 100);
     EXPECT_EQ(rowOf("9004")->getButton(), nullptr);
+    expectAlert(nullptr);
+}
+
+// A collect reply without a readable total (null, or no number) leaves the
+// figure as it was, in KWUC, the player row and the top bar; the toast still
+// says what was collected.
+TEST_P(MailboxTest, ACollectReplyWithoutItsTotalLeavesTheFigure) {
+    open(&MessageLayer::layerWithSys);
+    TopBar* bar = TopBar::sharedTopBar();
+    KWUC* state = KWUC::sharedKWUC();
+    const int silver = state->userGold();
+    const int stones = state->userMoney();
+    ASSERT_EQ(silver, 12000);
+    ASSERT_TRUE(server().control({{"path", "message/receive"}, {"mode", "ok"}, {"merge", {{"f_gold", nullptr}}}}));
+    tapAndSettle(rowOf("9001")->getButton());
+    EXPECT_EQ(toasts(), std::vector<std::string>{"领取成功！获得500银两"});
+    ASSERT_TRUE(server().control({{"path", "message/receive"}, {"mode", "ok"}, {"merge", {{"f_money", "灵石"}}}}));
+    tapAndSettle(rowOf("9004")->getButton());
+    EXPECT_EQ(toasts().back(), "领取成功！获得50灵石");
+    advance(2.1);
+    const json row = SqlMan::sharedSqlMan()->getPlayerData();
+    EXPECT_EQ(state->userGold(), silver);
+    EXPECT_EQ(row.value("f_gold", std::string("?")), std::to_string(silver));
+    EXPECT_EQ(bar->goldLabel()->getCurNum(), silver);
+    EXPECT_EQ(state->userMoney(), stones);
+    EXPECT_EQ(row.value("f_money", std::string("?")), std::to_string(stones));
+    EXPECT_EQ(bar->rmbLabel()->getCurNum(), stones);
     expectAlert(nullptr);
 }
 

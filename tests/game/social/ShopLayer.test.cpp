@@ -4,7 +4,8 @@
 // reveal of the reply (ten cards through the page), the balance checks, the
 // failures (a refusal, an error, a dropped connection: the page as it was,
 // its draws ready again and the tutorial's step given back), a reply without
-// cards, a reply to a page that is gone, and screenshots on both phones.
+// cards, a reply without a readable figure (the figure stays), a reply to a
+// page that is gone, and screenshots on both phones.
 
 #include <gtest/gtest.h>
 
@@ -228,6 +229,43 @@ TEST_F(ShopLayerTest, AFreeDrawRevealsItsCardAndCountsDownThenPaidDrawsTakeTheir
     closeReveal();
     EXPECT_EQ(page->xianyuanNumLabel()->getCurNum(), 900);
     EXPECT_EQ(lotteryLabels(), (std::vector<std::string>{"MoneyFree", "MoneyOnce", "PveScore"}));
+}
+
+TEST_F(ShopLayerTest, ADrawReplyWithoutItsFigureLeavesTheFigure) {
+    // The player's 50 stones and 1200 trial points, everywhere they are kept.
+    KWUC* state = KWUC::sharedKWUC();
+    SqlMan::sharedSqlMan()->setPlayerMoney(50);
+    SqlMan::sharedSqlMan()->setPlayerPveScore(1200);
+    TopBar::sharedTopBar()->subMoneyTo(50, 0);
+    ShopLayer* page = open();
+    ASSERT_EQ(state->userPveScore(), 1200);
+    struct Case {
+        const char* what;
+        int type;
+        const char* path;
+        json merge;
+    };
+    const Case cases[] = {
+        {"the free draw, stones null", ShopLayer::kMoneyOnce, ShopLayer::kMoneyPath, {{"f_money", nullptr}}},
+        {"a paid draw, stones no number", ShopLayer::kMoneyOnce, ShopLayer::kMoneyPath, {{"f_money", "灵石"}}},
+        {"a trial-point draw, points null", ShopLayer::kPveScore, ShopLayer::kPveScorePath, {{"f_pve_score", nullptr}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t sent = requestsOf(c.path).size();
+        ASSERT_TRUE(server().control({{"path", c.path}, {"mode", "ok"}, {"merge", c.merge}}));
+        drawWith(c.type);
+        ASSERT_EQ(requestsOf(c.path).size(), sent + 1);
+        closeReveal();
+        EXPECT_EQ(page->fMoney(), 50);
+        EXPECT_EQ(state->userMoney(), 50);
+        EXPECT_EQ(TopBar::sharedTopBar()->rmbLabel()->getCurNum(), 50);
+        EXPECT_EQ(state->userPveScore(), 1200);
+        EXPECT_EQ(page->xianyuanNumLabel()->getCurNum(), 1200);
+        const json row = SqlMan::sharedSqlMan()->getPlayerData();
+        EXPECT_EQ(row.value("f_money", std::string("?")), "50") << "not 0";
+        EXPECT_EQ(row.value("f_pve_score", std::string("?")), "1200");
+    }
 }
 
 TEST_F(ShopLayerTest, TheCountdownFreesTheDrawAtZeroAndAReplyOfNoTimeFreesItASecondLater) {

@@ -1,8 +1,9 @@
 // The result screen of a stage battle against the stand-in server: the won
 // and lost forms, the level-up panel before the prizes, the prize strip, the
 // assisting friend's box and request, the player's figures from
-// "base/playerbase" (and their failures), the way back by game mode, and
-// screenshots on both screen profiles.
+// "base/playerbase" (and their failures, a reply without the whole player
+// among them), the way back by game mode, and screenshots on both screen
+// profiles.
 
 #include <gtest/gtest.h>
 
@@ -224,14 +225,24 @@ TEST_F(FightEndTest, TheAddFriendBoxAndTheRequestOnClose) {
     }
 }
 
-TEST_F(FightEndTest, AFailedPlayerBaseLeavesTheFiguresAndTheStoredFight) {
+TEST_F(FightEndTest, AFailedOrIncompletePlayerBaseLeavesTheFiguresAndTheStoredFight) {
     struct Case {
         const char* what;
         json rule;
         bool alert;  // the network alert (a refusal shows the server's text instead)
     };
-    const Case cases[] = {{"no reply", {{"mode", "drop"}}, true},
-                          {"a refusal", {{"mode", "error"}, {"m", "服务器维护中"}, {"c", "BASE01"}}, false}};
+    // A reply whose player figures are all null stands for one without them.
+    json noFigures = json::object();
+    for (const char* key : {"f_level", "f_exp", "f_money", "f_gold", "f_energy", "f_energy_date", "f_max_energy",
+                            "f_power", "f_power_date", "f_max_power", "f_maxcard", "f_maxfriend", "f_max_lp"}) {
+        noFigures[key] = nullptr;
+    }
+    const Case cases[] = {
+        {"no reply", {{"mode", "drop"}}, true},
+        {"a refusal", {{"mode", "error"}, {"m", "服务器维护中"}, {"c", "BASE01"}}, false},
+        {"a reply without the player's figures", {{"mode", "ok"}, {"merge", noFigures}}, true},
+        {"a partial player", {{"mode", "ok"}, {"merge", {{"f_gold", nullptr}, {"f_energy", "full"}}}}, true}};
+    const json rowBefore = SqlMan::sharedSqlMan()->getPlayerData();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         server().reset();
@@ -244,7 +255,12 @@ TEST_F(FightEndTest, AFailedPlayerBaseLeavesTheFiguresAndTheStoredFight) {
         const auto alerts = recorder_.recordsOf(Kind::Alert);
         ASSERT_EQ(alerts.size(), 1u);
         EXPECT_EQ(alerts[0].text, c.alert ? "网络错误，请稍后重试" : "服务器维护中");
-        EXPECT_EQ(SqlMan::sharedSqlMan()->getPlayerData()["f_exp"], "1600");
+        EXPECT_EQ(SqlMan::sharedSqlMan()->getPlayerData(), rowBefore) << "the player row as it was";
+        advance(FightEndLayer::kCounterSeconds + 0.1);
+        EXPECT_EQ(TopBar::sharedTopBar()->goldLabel()->getCurNum(), 12000);
+        EXPECT_EQ(KWUC::sharedKWUC()->userGold(), 12000);
+        EXPECT_EQ(KWUC::sharedKWUC()->userLevel(), 5);
+        EXPECT_EQ(KWUC::sharedKWUC()->userEnergy(), 30);
         EXPECT_EQ(screen->expLabel()->string(), "1600/2050");
         EXPECT_EQ(UserMan::sharedUserMan()->getFightFinished(), 0);
         EXPECT_TRUE(screenServices_.callsOf("checkTutorial").empty());

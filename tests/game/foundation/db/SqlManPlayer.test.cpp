@@ -184,7 +184,7 @@ TEST_F(SqlManPlayer, FightFiguresTakeTheNextLevelsExperience) {
     json figures = {{"f_level", "10"},    {"f_exp", 4000},     {"f_money", 1},  {"f_gold", 2},       {"f_energy", 3},
                     {"f_energy_date", 4}, {"f_max_energy", 5}, {"f_power", 6},  {"f_power_date", 7}, {"f_max_power", 8},
                     {"f_maxcard", 9},     {"f_maxfriend", 10}, {"f_max_lp", 11}};
-    sql_->fightEndSetPlayerData(figures);
+    EXPECT_TRUE(sql_->fightEndSetPlayerData(figures));
     json row = sql_->getPlayerData();
     EXPECT_EQ(row["f_level"], "10");
     EXPECT_EQ(row["f_exp"], "4000");
@@ -198,9 +198,67 @@ TEST_F(SqlManPlayer, FightFiguresTakeTheNextLevelsExperience) {
 
     // Beyond the level table (also at the very end of the int range) the next level reads 0.
     for (const json& level : {json(60), json(INT_MAX)}) {
-        sql_->fightEndSetPlayerData(json{{"f_level", level}});
+        figures["f_level"] = level;
+        EXPECT_TRUE(sql_->fightEndSetPlayerData(figures));
         EXPECT_EQ(sql_->getPlayerData()["f_next_exp"], "0") << level;
     }
+}
+
+TEST_F(SqlManPlayer, FightFiguresWithoutTheWholePlayerStoreNothing) {
+    sql_->resetPlayer(json{{"f_uid", 1},
+                           {"f_nick", "n"},
+                           {"f_level", 12},
+                           {"f_exp", 3000},
+                           {"f_next_exp", 3400},
+                           {"f_money", 50},
+                           {"f_gold", 12000},
+                           {"f_energy", 30},
+                           {"f_max_energy", 40},
+                           {"f_power", 9},
+                           {"f_max_power", 10},
+                           {"f_maxcard", 60},
+                           {"f_maxfriend", 20},
+                           {"f_max_lp", 45}});
+    const json before = sql_->getPlayerData();
+    const json whole = {{"f_level", "13"},     {"f_exp", "3500"},    {"f_money", "40"},    {"f_gold", "12500"},
+                        {"f_energy", "28"},    {"f_energy_date", 0}, {"f_max_energy", 40}, {"f_power", 8},
+                        {"f_power_date", 120}, {"f_max_power", 10},  {"f_maxcard", 60},    {"f_maxfriend", 20},
+                        {"f_max_lp", 45}};
+    ASSERT_TRUE(SqlMan::isFightEndRecord(whole));
+    auto with = [&whole](const char* key, const json& value) {
+        json figures = whole;
+        if (value.is_discarded()) {
+            figures.erase(key);
+        } else {
+            figures[key] = value;
+        }
+        return figures;
+    };
+    const json gone = json(json::value_t::discarded);
+    const json refused[] = {
+        json::object(),
+        nullptr,
+        json::array(),
+        {{"f_level", "13"}},
+        with("f_gold", gone),
+        with("f_max_lp", gone),
+        with("f_gold", nullptr),
+        with("f_money", "lots"),
+        with("f_energy", "12abc"),
+        with("f_exp", 1.5),
+        with("f_level", "0"),
+        with("f_level", json::object()),
+        with("f_power", true),
+        with("f_maxcard", "99999999999"),
+    };
+    for (const json& figures : refused) {
+        EXPECT_FALSE(SqlMan::isFightEndRecord(figures)) << figures.dump();
+        EXPECT_FALSE(sql_->fightEndSetPlayerData(figures)) << figures.dump();
+        EXPECT_EQ(sql_->getPlayerData(), before) << "the row stays as it was after " << figures.dump();
+    }
+    EXPECT_TRUE(sql_->fightEndSetPlayerData(whole));
+    EXPECT_EQ(sql_->getPlayerData()["f_gold"], "12500");
+    EXPECT_EQ(sql_->getPlayerData()["f_level"], "13");
 }
 
 TEST_F(SqlManPlayer, TeamFromTheReplyWithLeaderAndMembers) {
