@@ -1,8 +1,7 @@
 #include "app/FightRun.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/nodes/ZTScene.h"
@@ -28,13 +27,10 @@ std::optional<FightScript> readFightFile(const std::string& path, std::string* e
         if (error) *error = "--fight " + path + ": cannot be read (or larger than 16 MiB)";
         return std::nullopt;
     }
-    const nlohmann::json reply = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (reply.is_discarded()) {
-        if (error) *error = "--fight " + path + ": not JSON";
-        return std::nullopt;
-    }
-    std::optional<FightScript> script = FightScript::read(reply);
-    if (!script && error) *error = "--fight " + path + ": not a fight script";
+    std::string why;
+    std::optional<FightScript> script =
+        FightScript::readText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &why);
+    if (!script && error) *error = "--fight " + path + ": " + why;
     return script;
 }
 

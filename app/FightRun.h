@@ -24,8 +24,10 @@ inline constexpr std::uint64_t kMaxFightFileBytes = 16 << 20;
 // as the script has entries for.
 inline constexpr std::array<int, 5> kReplayTeam = {201, 202, 203, 204, 205};
 
-// The script of the file; nothing, with *error (one line), when the file
-// cannot be read, is too large, is not JSON or is not a fight script.
+// The script of the file, read as FightScript::readText reads outside text
+// (bounded in depth); nothing, with *error (one line), when the file cannot
+// be read, is too large, is not JSON (or nests too deep) or is not a fight
+// script.
 std::optional<FightScript> readFightFile(const std::string& path, std::string* error);
 
 // The replay's scene at `speed` (KWUC gameSpeed from now on); the layer is

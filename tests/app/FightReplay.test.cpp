@@ -1,5 +1,6 @@
 // kwomb --fight: a fight script replayed by the client without a server, as
-// a person runs it, with the script's marks; and the command lines it refuses.
+// a person runs it, with the script's marks; and the command lines and files
+// it refuses, a file nested past the bounded reader's depth among them.
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,10 @@ TEST_F(FightOptionTest, RefusesWhatItCannotReplay) {
     const std::vector<Case> cases = {
         {"not JSON", "{\"fight\": [", {}, "not JSON"},
         {"not a script", "[1, 2, 3]", {}, "not a fight script"},
+        {"100,000 nested lists",
+         "{\"fight\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+         {},
+         "nested more than 64 levels deep"},
         {"a speed the game has not", smallFight().dump(), {"--speed", "0.5"}, "--speed"},
     };
     for (const Case& c : cases) {
