@@ -7,6 +7,7 @@
 #include "engine/core/nodes/ZTScene.h"
 #include "game/battle/FightReplayLayer.h"
 #include "game/entry/FirstStart.h"
+#include "game/foundation/download/ArtCache.h"
 #include "game/foundation/state/KWUC.h"
 #include "platform/fs/FileBytes.h"
 
@@ -33,6 +34,8 @@ std::optional<FightScript> readFightFile(const std::string& path, std::string* e
     if (!script && error) *error = "--fight " + path + ": " + why;
     return script;
 }
+
+void replayWithoutServer() { ArtCache::sharedArtCache()->setDownloadsAllowed(false); }
 
 ZTScene* fightReplayScene(const FightScript& script, float speed, FightReplayLayer** layer) {
     prepareFirstStart();  // the packaged game database on a new data folder

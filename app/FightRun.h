@@ -30,6 +30,12 @@ inline constexpr std::array<int, 5> kReplayTeam = {201, 202, 203, 204, 205};
 // script.
 std::optional<FightScript> readFightFile(const std::string& path, std::string* error);
 
+// A replay without --server has no content server to ask: the card art
+// cache downloads nothing and the cards show their art's placeholders (the
+// build settings' hosts are not asked, nor their names looked up). Before
+// the first scene.
+void replayWithoutServer();
+
 // The replay's scene at `speed` (KWUC gameSpeed from now on); the layer is
 // answered through *layer. The game database must be in place.
 ZTScene* fightReplayScene(const FightScript& script, float speed, FightReplayLayer** layer);
