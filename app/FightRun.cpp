@@ -1,13 +1,13 @@
 #include "app/FightRun.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/nodes/ZTScene.h"
 #include "game/battle/FightReplayLayer.h"
 #include "game/entry/FirstStart.h"
+#include "game/foundation/download/ArtCache.h"
 #include "game/foundation/state/KWUC.h"
 #include "platform/fs/FileBytes.h"
 
@@ -28,15 +28,14 @@ std::optional<FightScript> readFightFile(const std::string& path, std::string* e
         if (error) *error = "--fight " + path + ": cannot be read (or larger than 16 MiB)";
         return std::nullopt;
     }
-    const nlohmann::json reply = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (reply.is_discarded()) {
-        if (error) *error = "--fight " + path + ": not JSON";
-        return std::nullopt;
-    }
-    std::optional<FightScript> script = FightScript::read(reply);
-    if (!script && error) *error = "--fight " + path + ": not a fight script";
+    std::string why;
+    std::optional<FightScript> script =
+        FightScript::readText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &why);
+    if (!script && error) *error = "--fight " + path + ": " + why;
     return script;
 }
+
+void replayWithoutServer() { ArtCache::sharedArtCache()->setDownloadsAllowed(false); }
 
 ZTScene* fightReplayScene(const FightScript& script, float speed, FightReplayLayer** layer) {
     prepareFirstStart();  // the packaged game database on a new data folder

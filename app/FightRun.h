@@ -24,9 +24,17 @@ inline constexpr std::uint64_t kMaxFightFileBytes = 16 << 20;
 // as the script has entries for.
 inline constexpr std::array<int, 5> kReplayTeam = {201, 202, 203, 204, 205};
 
-// The script of the file; nothing, with *error (one line), when the file
-// cannot be read, is too large, is not JSON or is not a fight script.
+// The script of the file, read as FightScript::readText reads outside text
+// (bounded in depth); nothing, with *error (one line), when the file cannot
+// be read, is too large, is not JSON (or nests too deep) or is not a fight
+// script.
 std::optional<FightScript> readFightFile(const std::string& path, std::string* error);
+
+// A replay without --server has no content server to ask: the card art
+// cache downloads nothing and the cards show their art's placeholders (the
+// build settings' hosts are not asked, nor their names looked up). Before
+// the first scene.
+void replayWithoutServer();
 
 // The replay's scene at `speed` (KWUC gameSpeed from now on); the layer is
 // answered through *layer. The game database must be in place.

@@ -84,7 +84,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
     std::uint64_t frames = 0;
 
     cli.add_option("--server", options.server,
-                   "server of every game, content and account host (http://127.0.0.1:8080)");
+                   "the one server of every game, content and account host, http://HOST[:PORT]; without it "
+                   "the hosts of the build settings, and a --fight replay downloads nothing")
+        ->type_name("URL");
     cli.add_option("--data-dir", options.dataDir, "data root: caches, documents, reminders")
         ->type_name("DIR");
     cli.add_option("--device", options.device, "device profile (screen size and scale)")

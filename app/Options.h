@@ -1,9 +1,10 @@
 #pragma once
 // The client's command line (kwomb --help):
 //
-//   --server URL         the server of every game, content and account host:
-//                        "http://127.0.0.1:8080" (run.sh passes the stand-in
-//                        server); default: the hosts of the build settings
+//   --server URL         the server of every game, content and account host,
+//                        as http://HOST[:PORT] (run.sh passes the stand-in
+//                        server); without it the hosts of the build settings,
+//                        and a --fight replay downloads nothing
 //   --data-dir DIR       the data root (caches, documents, reminders); default
 //                        $XDG_DATA_HOME/kwomb or ~/.local/share/kwomb
 //   --device NAME        the device profile; default iphone4
@@ -24,7 +25,8 @@
 //                        the JSON file (a battle call's reply) on the
 //                        placeholder cards, from its opening to its end;
 //                        headless, the run ends with the fight unless
-//                        --frames says otherwise
+//                        --frames says otherwise; the cards' art is asked
+//                        of --server only, without it they show placeholders
 //   --speed S            the replay's speed: 1.0 (default), 0.8, 0.6 or 0.4
 //   --seed N             the game's random draws (nicks, button lights)
 //                        follow N: one script shows the same pictures each run

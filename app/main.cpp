@@ -129,6 +129,7 @@ int run(const app::Options& options) {
         std::fprintf(stderr, "kwomb: %s\n", problem.c_str());
         return 2;
     }
+    if (fight && options.server.empty()) app::replayWithoutServer();
     // Without a screen a window would stay invisible for ever.
     bool headless = options.headless;
     if (!headless && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/core/base/ZTText.h"
+#include "game/foundation/json/JsonPack.h"
 #include "game/foundation/json/JsonValue.h"
 
 namespace {
@@ -159,6 +160,17 @@ std::optional<FightScript> FightScript::read(const nlohmann::json& reply) {
     script.our_z_effect = textOrEmpty(reply, "our_z_effect");
     script.monster_z_effect = textOrEmpty(reply, "monster_z_effect");
     script.dict = reply;
+    return script;
+}
+
+std::optional<FightScript> FightScript::readText(std::string_view text, std::string* why) {
+    const nlohmann::json reply = ztParseJSON(text);
+    if (reply.is_null()) {
+        if (why) *why = "not JSON (or nested more than " + std::to_string(kZtJsonMaxDepth) + " levels deep)";
+        return std::nullopt;
+    }
+    std::optional<FightScript> script = read(reply);
+    if (!script && why) *why = "not a fight script";
     return script;
 }
 

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -101,6 +102,13 @@ struct FightScript {
     // A treasure act reads with no HP change of its own and no death or drop
     // of its targets.
     static std::optional<FightScript> read(const nlohmann::json& reply);
+    // The script of a reply's JSON text (a reply kept as a file, the replay
+    // of kwomb --fight): parsed by the bounded reader every outside text goes
+    // through (ztParseJSON: nothing nested deeper than kZtJsonMaxDepth, so
+    // that reading and copying the value cannot exhaust the stack), then read.
+    // Nothing when the text is no such JSON or no script, with *why (one
+    // phrase) when asked.
+    static std::optional<FightScript> readText(std::string_view text, std::string* why = nullptr);
 
     // Fits the script to the teams it is played on: `our` keeps at most
     // ourTeamSize entries (the line-up's cards); acts whose actor is off its

@@ -39,6 +39,23 @@ std::string evolveText(const nlohmann::json& record, const char* key) {
 }
 int evolveInt(const nlohmann::json& record, const char* key) { return ztJsonInt(ztJsonMember(record, key)); }
 
+// The sources list's rows of the suit's item views: per item its record and
+// a new item view of it with the plate behind it, as the list shows them.
+std::vector<Tip::EvolveRow> evolveSourceRows(const std::vector<Ref<ZTNode>>& items) {
+    std::vector<Tip::EvolveRow> rows;
+    for (const Ref<ZTNode>& view : items) {
+        auto* item = dynamic_cast<MiniCard*>(view.get());
+        if (!item || !item->thisCardDict()) continue;
+        const nlohmann::json& record = *item->thisCardDict();
+        MiniCard* row = MiniCard::loadItemWithDict(record);
+        if (!row) continue;
+        row->setThisCardDict(record);
+        row->showBGMask(true);
+        rows.push_back({record, row});
+    }
+    return rows;
+}
+
 ZTLayerRGBA* evolveSideLayer(ZTNode* parent) {
     ZTLayerRGBA* side = ztCreate<ZTLayerRGBA>(ZT_INIT(init));
     side->setAnchorPoint(CGPointZero);
@@ -405,12 +422,7 @@ bool EvolveLayer::ztTouchBegan(ZTTouch* touch, ZTEvent*) {
         return true;
     }
     if (evolType_ == kSuit && ui::touchInBox(suitBG_, touch, true)) {
-        nlohmann::json rows = nlohmann::json::array();
-        for (const Ref<ZTNode>& view : itemList_) {
-            auto* item = dynamic_cast<MiniCard*>(view.get());
-            if (item && item->thisCardDict()) rows.push_back(*item->thisCardDict());
-        }
-        Tip::sharedTip()->evolveList(upgrade::requestLayer(this), rows);
+        Tip::sharedTip()->evolveList(upgrade::requestLayer(this), evolveSourceRows(itemList_));
         return true;
     }
     return false;

@@ -128,12 +128,17 @@ AniButton* Tip::addButton(const std::string& label, ztColor3B outline, const cha
 
 // ---- The evolve-material sources ----------------------------------------------------------
 
-void Tip::evolveList(ZTNode* layer, const nlohmann::json& rows) {
+bool Tip::namesStage(const nlohmann::json& record) {
+    return ztJsonInt(ztJsonMember(record, "f_stage_id")) >= 1 &&
+           ztJsonInt(ztJsonMember(record, "f_stage_list_id")) >= 1;
+}
+
+void Tip::evolveList(ZTNode* layer, std::vector<EvolveRow> rows) {
     if (!layer) return;
     parentLayer_ = layer;
     thisSelTag_ = "evolveList";
     load();
-    itemList_ = nlohmann::json::array();
+    itemList_.clear();
 
     ui::addSprite(infoLayer_.get(), "TipTitleEvolveItems", CGPointMake(0, 99));
     AniButton* closeButton =
@@ -145,14 +150,15 @@ void Tip::evolveList(ZTNode* layer, const nlohmann::json& rows) {
     infoLayer_->addChild(closeButton);
 
     float y = 60;
-    for (const nlohmann::json& row : rows.is_array() ? rows : nlohmann::json::array()) {
-        if (!row.is_object()) continue;
-        // The material's item icon.
-        ZTSprite* icon = ui::addSprite(infoLayer_.get(), text(row, "f_img"), CGPointMake(-100, y));
-        icon->setScale(0.65f);
+    for (EvolveRow& row : rows) {
+        if (!row.view || !row.record.is_object()) continue;
+        row.view->setPosition(CGPointMake(-100, y));
+        row.view->setScale(kRowViewScale);
+        infoLayer_->addChild(row.view.get());
 
-        ZTLabelTTF* name = ui::makeLabel(
-            text(row, "f_name"), {.size = 12, .colour = {255, 215, 50}, .box = {150, 30}, .align = kZTTextAlignmentLeft});
+        ZTLabelTTF* name =
+            ui::makeLabel(text(row.record, "f_name"),
+                          {.size = 12, .colour = {255, 215, 50}, .box = {150, 30}, .align = kZTTextAlignmentLeft});
         name->setPosition(CGPointMake(0, y + 9));
         if (ZTRenderTexture* outline = Helper::sharedHelper()->createStrokeNoAlpha(name, 1.2f, {85, 0, 0})) {
             infoLayer_->addChild(outline);
@@ -161,12 +167,15 @@ void Tip::evolveList(ZTNode* layer, const nlohmann::json& rows) {
         ui::addLabel(infoLayer_.get(), "【掉落】",
                      {.size = 10, .colour = kBlack, .box = {150, 30}, .align = kZTTextAlignmentLeft},
                      CGPointMake(-5, y - 8));
-        ui::addLabel(infoLayer_.get(), text(row, "f_source"),
+        ui::addLabel(infoLayer_.get(), text(row.record, "f_source"),
                      {.size = 11, .colour = kBlack, .box = {150, 30}, .align = kZTTextAlignmentLeft},
                      CGPointMake(35, y - 8));
-        addButton("获取", kOrangeOutline, "TipBtnOrange", "TipBtnOrangeOn", ZT_SELECTOR(Tip, evolveClick),
-                  text(row, "f_id"), CGPointMake(89, y - 6), 0.65f);
-        itemList_.push_back(row);
+        // Without a stage "获取" would lead to a stage that does not exist.
+        if (namesStage(row.record)) {
+            addButton("获取", kOrangeOutline, "TipBtnOrange", "TipBtnOrangeOn", ZT_SELECTOR(Tip, evolveClick),
+                      text(row.record, "f_id"), CGPointMake(89, y - 6), 0.65f);
+        }
+        itemList_.push_back(std::move(row));
         y -= 37;
     }
     show();
@@ -175,15 +184,17 @@ void Tip::evolveList(ZTNode* layer, const nlohmann::json& rows) {
 void Tip::evolveClick(ZTObject* sender) {
     auto* button = dynamic_cast<AniButton*>(sender);
     if (!button) return;
-    for (const nlohmann::json& row : itemList_) {
-        if (text(row, "f_id") != button->selectTag()) continue;
+    for (const EvolveRow& row : itemList_) {
+        const nlohmann::json& record = row.record;
+        if (text(record, "f_id") != button->selectTag()) continue;
+        if (!namesStage(record)) return;
         KWUC* state = KWUC::sharedKWUC();
-        state->setGameMode(ztJsonInt(ztJsonMember(row, "f_stage_type")));
-        state->setGameStage(ztJsonInt(ztJsonMember(row, "f_stage_id")));
-        state->setGameSubStage(ztJsonInt(ztJsonMember(row, "f_stage_list_id")));
-        state->setFightBG(text(row, "f_stage_bg"));
-        state->setGameStageTitle(text(row, "f_stage_title_img"));
-        state->setGameStageTitleMD5(text(row, "f_stage_title_md5"));
+        state->setGameMode(ztJsonInt(ztJsonMember(record, "f_stage_type")));
+        state->setGameStage(ztJsonInt(ztJsonMember(record, "f_stage_id")));
+        state->setGameSubStage(ztJsonInt(ztJsonMember(record, "f_stage_list_id")));
+        state->setFightBG(text(record, "f_stage_bg"));
+        state->setGameStageTitle(text(record, "f_stage_title_img"));
+        state->setGameStageTitleMD5(text(record, "f_stage_title_md5"));
         close();
         ZTNotificationCenter::defaultCenter().postNotificationName(
             "LOADLAYER", ZTString::stringWithString("AssistingFriendLayer"));

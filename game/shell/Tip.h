@@ -1,9 +1,14 @@
 #pragma once
 // Tip: the one pop-up panel of two dialogs.
 //  - The evolve-material sources (evolveList): one row per material with
-//    its icon, name, where it drops and a "获取" button that makes the
+//    its item view, name, where it drops and a "获取" button that makes the
 //    material's stage the next fight's (KWUC) and switches to the
 //    assisting-friend picker. A close button or a touch outside closes it.
+//    The records are the materials' whole item rows (t_items): the stage
+//    keys come from the game database with the item's other columns. A
+//    record that names no stage (its "f_stage_id" or "f_stage_list_id"
+//    below 1: an item given elsewhere, or a database without those columns)
+//    shows where it comes from but has no "获取": there is no stage to go to.
 //  - The fishing dialog (getFish): asks for the goods list
 //    ("item/allgoods"), then offers the caught fish to eat at once
 //    ("activity/eatfish") or to pack in one of two boxes, goods 14 and 16
@@ -28,6 +33,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/base/Ref.h"
 #include "engine/core/base/ZTWeak.h"
@@ -65,11 +71,23 @@ public:
     static Tip* sharedTip();
     bool init() override;
 
-    // The sources list on the layer (not kept), one row per material record
-    // (the record of its item card view: "f_id", "f_name", "f_img",
+    // A row of the sources list: the material's record ("f_id", "f_name",
     // "f_source", "f_stage_type", "f_stage_id", "f_stage_list_id",
-    // "f_stage_bg", "f_stage_title_img", "f_stage_title_md5").
-    void evolveList(ZTNode* layer, const nlohmann::json& rows);
+    // "f_stage_bg", "f_stage_title_img", "f_stage_title_md5") and the item
+    // view the row shows, made by the caller from that record (an item card
+    // view with its plate behind it; this layer knows no card views). The
+    // dialog places and scales the view, and keeps the rows (itemList) until
+    // the next list.
+    struct EvolveRow {
+        nlohmann::json record;
+        Ref<ZTNode> view;
+    };
+    static constexpr float kRowViewScale = 0.65f;
+
+    // The sources list on the layer (not kept), one row per material.
+    void evolveList(ZTNode* layer, std::vector<EvolveRow> rows);
+    // Whether the record names a stage to go to (see the top of this file).
+    static bool namesStage(const nlohmann::json& record);
     // The fishing dialog for the event's data ("f_rest_time", "f_fish",
     // "f_get_energy"), once the goods list has come.
     void getFish(ZTNode* layer, ZTObject* commander, const nlohmann::json& data);
@@ -96,8 +114,8 @@ public:
     bool initChildren() const { return initChildren_; }
     void setInitChildren(bool built) { initChildren_ = built; }
     using SharedPopUp::setRunning;
-    const nlohmann::json& itemList() const { return itemList_; }
-    void setItemList(nlohmann::json list) { itemList_ = std::move(list); }
+    const std::vector<EvolveRow>& itemList() const { return itemList_; }
+    void setItemList(std::vector<EvolveRow> list) { itemList_ = std::move(list); }
     const nlohmann::json& itemDict() const { return itemDict_; }
     void setItemDict(nlohmann::json dict) { itemDict_ = std::move(dict); }
     const nlohmann::json& fishCheaperDict() const { return cheaper_.goods; }
@@ -147,6 +165,6 @@ private:
     Wrapping advanced_;
     std::string thisSelTag_;
     bool initChildren_ = false;
-    nlohmann::json itemList_ = nlohmann::json::array();
+    std::vector<EvolveRow> itemList_;
     nlohmann::json itemDict_ = nlohmann::json::object();
 };

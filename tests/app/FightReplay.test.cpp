@@ -1,5 +1,7 @@
 // kwomb --fight: a fight script replayed by the client without a server, as
-// a person runs it, with the script's marks; and the command lines it refuses.
+// a person runs it, with the script's marks; the card art asked of --server
+// only (nothing downloaded without one); and the command lines and files it
+// refuses, a file nested past the bounded reader's depth among them.
 
 #include <gtest/gtest.h>
 
@@ -93,6 +95,10 @@ TEST_F(FightOptionTest, RefusesWhatItCannotReplay) {
     const std::vector<Case> cases = {
         {"not JSON", "{\"fight\": [", {}, "not JSON"},
         {"not a script", "[1, 2, 3]", {}, "not a fight script"},
+        {"100,000 nested lists",
+         "{\"fight\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+         {},
+         "nested more than 64 levels deep"},
         {"a speed the game has not", smallFight().dump(), {"--speed", "0.5"}, "--speed"},
     };
     for (const Case& c : cases) {
@@ -106,6 +112,57 @@ TEST_F(FightOptionTest, RefusesWhatItCannotReplay) {
     const ClientRun run = kwomb({"--headless", "--speed", "0.4"});
     EXPECT_EQ(run.status, 2) << run.output;
     EXPECT_NE(run.output.find("--speed needs --fight"), std::string::npos) << run.output;
+}
+
+// The help names the form of --server, and no address that looks like its default.
+TEST_F(FightOptionTest, TheHelpShowsNoDefaultServer) {
+    const ClientRun run = kwomb({"--help"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::size_t line = run.output.find("--server");
+    ASSERT_NE(line, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("127.0.0.1"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("http://HOST[:PORT]"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("downloads nothing"), std::string::npos) << run.output;
+}
+
+// Where the cards' art comes from: without --server nothing is asked of any
+// host (the build settings' hosts are never looked up) and the cards show
+// their placeholders; with it the art comes from that server.
+class FightArtTest : public ClientRunTest {
+protected:
+    std::string fightFile() {
+        const std::string file = data_.at("fight.json");
+        std::ofstream(file) << smallFight().dump();
+        return file;
+    }
+    std::size_t artRequests() const {
+        std::size_t n = 0;
+        for (const json& entry : server_.log()) {
+            const std::string path = entry.value("path", "");
+            if (path.size() > 7 && path.ends_with("-hd.png")) ++n;
+        }
+        return n;
+    }
+};
+
+TEST_F(FightArtTest, TheArtIsAskedOfTheServerOnly) {
+    prepare({});
+    const std::string fight = fightFile();
+    ClientRun run =
+        runClient({"--headless", "--verbose", "--fight", fight, "--speed", "0.4", "--data-dir", data_.path()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find(": win"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("download started"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("download failed"), std::string::npos) << run.output;
+    EXPECT_EQ(artRequests(), 0u);
+
+    fs::remove_all(data_.at("caches"));
+    run = runClient({"--headless", "--verbose", "--fight", fight, "--speed", "0.4", "--data-dir", data_.path(),
+                     "--server", "http://" + server_.address()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("download started"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("download failed"), std::string::npos) << run.output;
+    EXPECT_GT(artRequests(), 0u) << "the cards' art from the stand-in";
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
-// The fight script reader: whatever text a battle reply carries, parsing and
-// reading it answers a script or none, never crashes or throws, and a script
-// fitted to a team holds only what the replay can play: every actor that is
-// not skipped and every target on its team list, no more of our entries than
-// the team has, a duel outcome of 0 to 2, and treasure acts without an HP
-// change, a death or a drop.
-
-#include <nlohmann/json.hpp>
+// The fight script reader: whatever text a battle reply or a replay's file
+// carries, reading it as the client does (FightScript::readText, the way
+// kwomb --fight reads its file) answers a script or none, never crashes or
+// throws, however deep it nests, and a script fitted to a team holds only
+// what the replay can play: every actor that is not skipped and every target
+// on its team list, no more of our entries than the team has, a duel outcome
+// of 0 to 2, and treasure acts without an HP change, a death or a drop.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +16,6 @@
 #include <vector>
 
 #include "game/battle/FightScript.h"
-#include "game/foundation/json/JsonPack.h"
 #include "tests/fuzz/FuzzSeeds.h"
 
 namespace {
@@ -63,7 +61,7 @@ std::vector<FuzzSeed> fuzzSeeds() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const std::optional<FightScript> script = FightScript::read(ztParseJSON(text));
+    const std::optional<FightScript> script = FightScript::readText(text);
     if (!script) return 0;
     for (const std::size_t team : {std::size_t{0}, std::size_t{1}, std::size_t{5}, FightScript::kMaxCards})
         check(*script, team);

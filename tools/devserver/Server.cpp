@@ -42,6 +42,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <variant>
@@ -289,6 +290,7 @@ Server::Server(Settings settings, std::string root, std::vector<std::string> con
         teams_.reset();
         pvpFights_.reset();
         cultivation_.reset();
+        equipment_.reset();
         shop_.reset();
         pay_.reset();
         lottery_.reset();
@@ -497,6 +499,13 @@ bool Server::validVariant(const std::string& name) {
 std::vector<std::string> Server::variants() {
     std::lock_guard<std::mutex> lock(mutex_);
     return variants_;
+}
+
+std::vector<nlohmann::json> Server::zoneCardsNow(const std::string& zone) {
+    const nlohmann::json page = cultivation_.withChanges(
+        zone, {{"list", cards_.zoneCards(zone, fixture(zone, "list/list").value_or(nlohmann::json()))}},
+        fixture(zone, "card/upgrade").value_or(nlohmann::json()));
+    return page.at("list").get<std::vector<nlohmann::json>>();
 }
 
 std::optional<nlohmann::json> Server::fixture(const std::string& zone, const std::string& path) {
@@ -750,8 +759,18 @@ void Server::handleGame(Call& call, httplib::Response& response) {
         payload = std::move(std::get<nlohmann::json>(page));
     }
     if (ItemPages::handles(call.path)) {
-        auto page = ItemPages::answer(call.params, payload,
-                                      [this, &call](const std::string& path) { return fixture(call.zone, path); });
+        // The treasure and formation lists with the cards the zone's changes put them on.
+        const auto listed = [this, &call](const std::string& path, nlohmann::json list) {
+            return Equipment::isItemList(path)
+                       ? equipment_.withCarriers(call.zone, path, std::move(list), zoneCardsNow(call.zone))
+                       : list;
+        };
+        auto page = ItemPages::answer(call.params, listed(call.path, std::move(payload)),
+                                      [this, &call, &listed](const std::string& path) {
+                                          std::optional<nlohmann::json> list = fixture(call.zone, path);
+                                          if (list) list = listed(path, std::move(*list));
+                                          return list;
+                                      });
         if (const ListRefusal* refusal = std::get_if<ListRefusal>(&page)) {
             answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
             return;
@@ -768,6 +787,7 @@ void Server::handleGame(Call& call, httplib::Response& response) {
             return;
         }
         payload = std::move(std::get<nlohmann::json>(team));
+        if (call.path.ends_with("/getteam")) payload = equipment_.withEquipment(call.zone, std::move(payload));
     }
     if (FightScripts::handles(call.path)) {
         auto fitted = FightScripts::answer(call.params, payload);
@@ -833,6 +853,7 @@ void Server::handleGame(Call& call, httplib::Response& response) {
     if (CardPages::handles(call.path)) {
         payload = cultivation_.withChanges(call.zone, std::move(payload),
                                            fixture(call.zone, "card/upgrade").value_or(nlohmann::json()));
+        payload = equipment_.withEquipment(call.zone, std::move(payload));
     }
 
     // Sale, dissolve, souls.
@@ -926,6 +947,20 @@ void Server::handleGame(Call& call, httplib::Response& response) {
     }
 
     // Bag.
+    if (Equipment::handles(call.path)) {
+        std::set<std::string> cardIds;
+        for (const nlohmann::json& card : zoneCardsNow(call.zone)) {
+            cardIds.insert(CardPages::cardId(card.value("f_player_card_id", nlohmann::json())));
+        }
+        const std::string items = call.path == "zhenfa/change" ? "zhenfa/list" : "weapon/list";
+        auto kept = equipment_.answer(call.zone, call.path, call.params, std::move(payload),
+                                      fixture(call.zone, items).value_or(nlohmann::json()), cardIds);
+        if (const ListRefusal* refusal = std::get_if<ListRefusal>(&kept)) {
+            answer(200, nlohmann::json{{"r", 0}, {"m", refusal->message}, {"c", refusal->code}}.dump(), jsonType);
+            return;
+        }
+        payload = std::move(std::get<nlohmann::json>(kept));
+    }
 
     // Friends, enemies, mail.
     if (FriendsBook::handles(call.path)) {

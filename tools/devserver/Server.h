@@ -43,8 +43,10 @@
 // the zone's next stage of three (HardFights.h); "pk/do" a fight against the
 // ladder player "pk_uid" names, swapping places on a win (PvpFights.h);
 // "card/upgrade", "card/need" and "card/evolve" over the zone's cards with
-// the client's formulas (Cultivation.h), with the strengthening calls; the
-// bag's goods calls on the goods counts above; the item shop and the limited
+// the client's formulas (Cultivation.h), with the strengthening calls;
+// "weapon/change" and "zhenfa/change" keep what the zone's cards carry, which
+// later card lists, team replies and treasure and formation lists show
+// (Equipment.h); the bag's goods calls on the goods counts above; the item shop and the limited
 // exchange (ShopBook.h); recharges, with the channel kit's "kit/pay" on the
 // account host (PayBook.h); the card lottery's draws (Lottery.h); rebirth
 // (Rebirth.h) and soul calls (Calling.h); sale, dissolve and summons
@@ -161,6 +163,7 @@
 #include "tools/devserver/ShopBook.h"
 
 // Bag.
+#include "tools/devserver/Equipment.h"
 
 // Friends, enemies, mail.
 #include "tools/devserver/Friends.h"
@@ -253,6 +256,9 @@ private:
     nlohmann::json contentVariant();
     nlohmann::json loginPayload(const Call& call, nlohmann::json payload);
     std::vector<std::string> variants();
+    // The zone's card entries as its lists show them now (sales, summons,
+    // level-ups and evolutions laid over the card list fixture).
+    std::vector<nlohmann::json> zoneCardsNow(const std::string& zone);
 
     Settings settings_;
     std::string root_;
@@ -301,6 +307,7 @@ private:
     Lottery lottery_;
 
     // Bag.
+    Equipment equipment_;
 
     // Friends, enemies, mail.
     FriendsBook friends_;

@@ -188,6 +188,8 @@ std::string ArtCache::load(ZTObject* node, const std::string& relative, const st
         if (file != placeholder) return file;
         // The cached file failed its checks and is gone: fetch it again.
     }
+    // No download will come: the node keeps its placeholder and waits for nothing.
+    if (!downloadsAllowed_) return placeholder;
 
     KWUC* state = KWUC::sharedKWUC();
     if (node) state->downloadCenterList().push_back(DownloadEntry::entry(node, relative, md5));

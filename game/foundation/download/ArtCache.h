@@ -112,6 +112,12 @@ public:
     // Downloads started and not ended yet.
     std::size_t downloadsRunning() const { return running_; }
 
+    // Whether art the cache does not hold is downloaded (it is unless set
+    // off). Off, load() answers the type's placeholder and starts nothing: a
+    // run with no content server to ask (kwomb --fight without --server).
+    void setDownloadsAllowed(bool allowed) { downloadsAllowed_ = allowed; }
+    bool downloadsAllowed() const { return downloadsAllowed_; }
+
     void requestFinished(platform::HttpRequest& request) override;
     void requestFailed(platform::HttpRequest& request) override;
 
@@ -127,5 +133,6 @@ private:
     platform::HttpClient* client_ = nullptr;  // null: the game's client
     platform::HttpClient* usedClient_ = nullptr;
     std::size_t running_ = 0;
+    bool downloadsAllowed_ = true;
     HalfImageWriter halfImageWriter_;
 };

@@ -113,6 +113,15 @@ CREATE TABLE t_zhenfa (
 
 -- Items (suit pieces and materials). f_img, f_img_frame and f_img_bg are
 -- sprite-frame names of the packaged item sheets, not downloaded files.
+-- Positions 0 to 8 are read by position; the columns after them by name (the
+-- evolution materials' whole rows): where the item drops, f_source (the text
+-- the sources list shows) and the stage a "获取" leads to: the game mode
+-- (f_stage_type: 0 normal, 1 hard, 2 activity), the stage group (f_stage_id,
+-- the f_id of t_stage, t_hard_stage or t_activity_stage), the stage
+-- (f_stage_list_id, the f_id of its sub-stage list), its battle background
+-- (f_stage_bg, the sub-stage's f_bg) and the group's title image and its MD5
+-- (f_stage_title_img, f_stage_title_md5, as the group's row has them). An item
+-- that drops on no stage has f_stage_id 0.
 CREATE TABLE t_items (
     f_id INTEGER PRIMARY KEY,
     f_name TEXT NOT NULL DEFAULT '',
@@ -122,7 +131,14 @@ CREATE TABLE t_items (
     f_get_odds REAL NOT NULL DEFAULT 0,
     f_img TEXT NOT NULL DEFAULT '',
     f_img_frame TEXT NOT NULL DEFAULT '',
-    f_img_bg TEXT NOT NULL DEFAULT ''
+    f_img_bg TEXT NOT NULL DEFAULT '',
+    f_source TEXT NOT NULL DEFAULT '',
+    f_stage_type INTEGER NOT NULL DEFAULT 0,
+    f_stage_id INTEGER NOT NULL DEFAULT 0,
+    f_stage_list_id INTEGER NOT NULL DEFAULT 0,
+    f_stage_bg TEXT NOT NULL DEFAULT '',
+    f_stage_title_img TEXT NOT NULL DEFAULT '',
+    f_stage_title_md5 TEXT NOT NULL DEFAULT ''
 );
 
 -- 0 f_id, 1 f_order, 2 f_name, 3 f_source, 4 f_use.

@@ -22,27 +22,27 @@ INSERT INTO t_zhenfa (f_id, f_name, f_intro, f_star, f_level, f_get_id, f_upgrad
 
 INSERT INTO t_suit (f_id, f_order, f_name, f_source, f_use) VALUES
     (1, 1, '封神榜残页', '主线关卡掉落', '集齐四页可换取五星将魂'),
-    (2, 2, '昆仑灵草', '金鸡岭、青龙关掉落', '集齐可用于卡牌进化'),
+    (2, 2, '昆仑灵草', '金鸡岭掉落、每日签到赠送', '集齐可用于卡牌进化'),
     (3, 3, '炼器玄铁', '险关掉落', '集齐可用于法宝升级'),
     (4, 4, '天书三卷', '活动关卡掉落', '集齐可用于阵法领悟');
 
-INSERT INTO t_items (f_id, f_name, f_suit_id, f_sale_type, f_price, f_get_odds, f_img, f_img_frame, f_img_bg) VALUES
-    (1, '封神榜·天', 1, 1, 500, 10.0, 'Item_001', 'ItemFrame1', 'ItemBG1'),
-    (2, '封神榜·地', 1, 1, 500, 10.0, 'Item_002', 'ItemFrame1', 'ItemBG1'),
-    (3, '封神榜·人', 1, 1, 500, 10.0, 'Item_003', 'ItemFrame1', 'ItemBG1'),
-    (4, '封神榜·神', 1, 1, 500, 10.0, 'Item_004', 'ItemFrame1', 'ItemBG1'),
-    (5, '九叶灵芝', 2, 1, 1000, 20.0, 'Item_005', 'ItemFrame2', 'ItemBG2'),
-    (6, '紫菱草', 2, 1, 1000, 20.0, 'Item_006', 'ItemFrame2', 'ItemBG2'),
-    (7, '玉髓花', 2, 1, 1000, 20.0, 'Item_007', 'ItemFrame2', 'ItemBG2'),
-    (8, '玄铁', 3, 1, 1500, 30.0, 'Item_008', 'ItemFrame3', 'ItemBG3'),
-    (9, '赤铜', 3, 1, 1500, 30.0, 'Item_009', 'ItemFrame3', 'ItemBG3'),
-    (10, '星辰砂', 3, 1, 1500, 30.0, 'Item_010', 'ItemFrame3', 'ItemBG3'),
-    (11, '天书·上卷', 4, 1, 2000, 40.0, 'Item_011', 'ItemFrame4', 'ItemBG4'),
-    (12, '天书·中卷', 4, 1, 2000, 40.0, 'Item_012', 'ItemFrame4', 'ItemBG4'),
-    (13, '天书·下卷', 4, 1, 2000, 40.0, 'Item_013', 'ItemFrame4', 'ItemBG4'),
-    (14, '奥义残卷', 0, 1, 1000, 150.0, 'Item_014', 'ItemFrame5', 'ItemBG5'),
-    (15, '奥义书', 0, 1, 1000, 300.0, 'Item_015', 'ItemFrame5', 'ItemBG5'),
-    (16, '奥义真解', 0, 1, 1000, 600.0, 'Item_016', 'ItemFrame5', 'ItemBG5');
+INSERT INTO t_items (f_id, f_name, f_suit_id, f_sale_type, f_price, f_get_odds, f_img, f_img_frame, f_img_bg, f_source, f_stage_type, f_stage_id, f_stage_list_id, f_stage_bg, f_stage_title_img) VALUES
+    (1, '封神榜·天', 1, 1, 500, 10.0, 'Item_001', 'ItemFrame1', 'ItemBG1', '西岐城外·一', 0, 1, 1, 'stage_bg/n001', 'stage/t_1.png'),
+    (2, '封神榜·地', 1, 1, 500, 10.0, 'Item_002', 'ItemFrame1', 'ItemBG1', '西岐城外·二', 0, 1, 2, 'stage_bg/n002', 'stage/t_1.png'),
+    (3, '封神榜·人', 1, 1, 500, 10.0, 'Item_003', 'ItemFrame1', 'ItemBG1', '西岐城外·三', 0, 1, 3, 'stage_bg/n003', 'stage/t_1.png'),
+    (4, '封神榜·神', 1, 1, 500, 10.0, 'Item_004', 'ItemFrame1', 'ItemBG1', '西岐城外·四', 0, 1, 4, 'stage_bg/n004', 'stage/t_1.png'),
+    (5, '九叶灵芝', 2, 1, 1000, 20.0, 'Item_005', 'ItemFrame2', 'ItemBG2', '金鸡岭·一', 0, 2, 5, 'stage_bg/n005', 'stage/t_2.png'),
+    (6, '紫菱草', 2, 1, 1000, 20.0, 'Item_006', 'ItemFrame2', 'ItemBG2', '金鸡岭·一', 0, 2, 5, 'stage_bg/n005', 'stage/t_2.png'),
+    (7, '玉髓花', 2, 1, 1000, 20.0, 'Item_007', 'ItemFrame2', 'ItemBG2', '每日签到赠送', 0, 0, 0, '', ''),
+    (8, '玄铁', 3, 1, 1500, 30.0, 'Item_008', 'ItemFrame3', 'ItemBG3', '西岐城外·险一', 1, 1, 1, 'stage_bg/h001', 'stage/h_1.png'),
+    (9, '赤铜', 3, 1, 1500, 30.0, 'Item_009', 'ItemFrame3', 'ItemBG3', '西岐城外·险二', 1, 1, 2, 'stage_bg/h002', 'stage/h_1.png'),
+    (10, '星辰砂', 3, 1, 1500, 30.0, 'Item_010', 'ItemFrame3', 'ItemBG3', '西岐城外·险二', 1, 1, 2, 'stage_bg/h002', 'stage/h_1.png'),
+    (11, '天书·上卷', 4, 1, 2000, 40.0, 'Item_011', 'ItemFrame4', 'ItemBG4', '周营试炼·一', 2, 1, 1, 'stage_bg/a001', 'stage/a_1.png'),
+    (12, '天书·中卷', 4, 1, 2000, 40.0, 'Item_012', 'ItemFrame4', 'ItemBG4', '周营试炼·二', 2, 1, 2, 'stage_bg/a002', 'stage/a_1.png'),
+    (13, '天书·下卷', 4, 1, 2000, 40.0, 'Item_013', 'ItemFrame4', 'ItemBG4', '封神台·一', 2, 2, 4, 'stage_bg/a004', 'stage/a_2.png'),
+    (14, '奥义残卷', 0, 1, 1000, 150.0, 'Item_014', 'ItemFrame5', 'ItemBG5', '', 0, 0, 0, '', ''),
+    (15, '奥义书', 0, 1, 1000, 300.0, 'Item_015', 'ItemFrame5', 'ItemBG5', '', 0, 0, 0, '', ''),
+    (16, '奥义真解', 0, 1, 1000, 600.0, 'Item_016', 'ItemFrame5', 'ItemBG5', '', 0, 0, 0, '', '');
 
 INSERT INTO t_goods (f_id, f_name, f_type, f_pay_order, f_img, f_intro, f_vip, f_price, f_count, f_currency, f_limit_currency, f_get_parameter, f_use_type) VALUES
     (1, '体力丹', 1, 1, 'Goods_01', '立即恢复30点体力', 0, 20, 0, 1, 1, 30, 1),

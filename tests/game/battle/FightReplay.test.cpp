@@ -23,6 +23,7 @@
 #include "game/battle/FightMan.h"
 #include "game/battle/FightReplayLayer.h"
 #include "game/battle/FightScript.h"
+#include "game/foundation/json/JsonPack.h"
 #include "game/foundation/state/KWUC.h"
 #include "tests/support/ScreenFixture.h"
 
@@ -40,7 +41,7 @@ json fightFile(const std::string& name) {
     std::ifstream in(fightsFolder() / name);
     std::stringstream text;
     text << in.rdbuf();
-    return json::parse(text.str(), nullptr, false);
+    return ztParseJSON(text.str());
 }
 
 // An act of `who` on the side `where` ("0" ours) at the targets of the side `zone`.

@@ -547,6 +547,44 @@ TEST(FightScriptFaults, ATruncatedReplyEndsCleanly) {
     }
 }
 
+// The text of a reply (a replay's file) goes through the bounded reader:
+// nesting past its depth is no script, and never reaches the copy of the
+// reply that would recurse once per level.
+TEST(FightScriptFaults, TextNestedPastTheBoundIsNoScript) {
+    const auto nested = [](std::size_t levels) {
+        return "{\"our\": [{\"hp\": \"10\"}], \"fight\": " + std::string(levels, '[') + std::string(levels, ']') + "}";
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        bool read;
+        const char* why;
+    };
+    const Case cases[] = {
+        // The reply is the outermost level: 63 more reach the bound.
+        {"at the bound", nested(kZtJsonMaxDepth - 1), true, ""},
+        {"one level past it", nested(kZtJsonMaxDepth), false, "nested more than 64 levels deep"},
+        {"100,000 levels", nested(100000), false, "nested more than 64 levels deep"},
+        {"100,000 levels, unclosed", "{\"fight\": " + std::string(100000, '['), false, "not JSON"},
+        {"the fixture", fixtureText("hostile/nested_deep.json"), false, "nested more than 64 levels deep"},
+        {"not JSON", "{\"fight\": [", false, "not JSON"},
+        {"null", "null", false, "not JSON"},
+        {"no dictionary", "[1, 2, 3]", false, "not a fight script"},
+        {"a reply", fixtureText("close.json"), true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        const std::optional<FightScript> script = FightScript::readText(c.text, &why);
+        ASSERT_EQ(script.has_value(), c.read) << why;
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        if (script) {
+            EXPECT_EQ(script->dict, ztParseJSON(c.text));
+            EXPECT_EQ(script->our.size(), FightScript::read(ztParseJSON(c.text))->our.size());
+        }
+    }
+}
+
 TEST(FightScriptFaults, ListsPastTheBoundsAreNoScript) {
     const json act = {{"show", "0"}};
     const json target = {{"obj", "0"}, {"hp", "-1"}};

@@ -1,7 +1,8 @@
-// The tip panel: the evolve-material sources with their "获取" buttons, and
-// the fishing dialog with its goods list, eating, packing and buying of a
-// box; the requests and what the stand-in server answers, the failures, a
-// commander that is gone, and screenshots of both dialogs on both screens.
+// The tip panel's fishing dialog with its goods list, eating, packing and
+// buying of a box; the requests and what the stand-in server answers, the
+// failures, a commander that is gone, and screenshots on both screens. The
+// evolve-material sources list is tested with the rows its caller, the
+// evolution screen, makes (tests/game/cultivation/EvolveSources.test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -31,26 +32,6 @@ public:
 protected:
     ~FishingPage() override = default;
 };
-
-// Four materials, each dropping on a stage of its own.
-nlohmann::json materials() {
-    nlohmann::json rows = nlohmann::json::array();
-    const char* names[] = {"奥义残卷", "奥义书", "奥义真解", "天书·上卷"};
-    const char* images[] = {"Item_014", "Item_015", "Item_016", "Item_014"};
-    for (int i = 0; i < 4; ++i) {
-        rows.push_back({{"f_id", std::to_string(14 + i)},
-                        {"f_name", names[i]},
-                        {"f_img", images[i]},
-                        {"f_source", "第" + std::to_string(i + 1) + "章 仙山"},
-                        {"f_stage_type", i == 1 ? "2" : "1"},
-                        {"f_stage_id", std::to_string(3 + i)},
-                        {"f_stage_list_id", std::to_string(30 + i)},
-                        {"f_stage_bg", "stage_bg_" + std::to_string(i)},
-                        {"f_stage_title_img", "title/" + std::to_string(i) + ".png"},
-                        {"f_stage_title_md5", "md5" + std::to_string(i)}});
-    }
-    return rows;
-}
 
 class TipTest : public ShellTest {
 protected:
@@ -111,50 +92,6 @@ protected:
 
     Ref<FishingPage> page_;
 };
-
-TEST_F(TipTest, TheSourcesListLeadsToTheMaterialsStage) {
-    tip()->evolveList(root_.get(), materials());
-    advance(0.5);
-    ASSERT_TRUE(tip()->running());
-    EXPECT_EQ(tip()->position().x, Helper::sharedHelper()->cp(0, 0).x);
-    EXPECT_EQ(tip()->position().y, Helper::sharedHelper()->cp(0, 0).y);
-    EXPECT_NE(nodeShowing("TipTitleEvolveItems"), nullptr);
-    EXPECT_NE(nodeWithText("奥义真解"), nullptr);
-    EXPECT_NE(nodeWithText("第3章 仙山"), nullptr);
-    std::vector<float> rows;
-    for (AniButton* b : findAll<AniButton>(tip())) {
-        if (!b->selectTag().empty()) rows.push_back(b->position().y);
-    }
-    EXPECT_EQ(rows, (std::vector<float>{54, 17, -20, -57})) << "rows at 60, 23, -14, -51, each button 6 lower";
-
-    // The second material's "获取".
-    AniButton* get = nullptr;
-    for (AniButton* b : findAll<AniButton>(tip())) {
-        if (b->selectTag() == "15") get = b;
-    }
-    tapButton(get);
-    KWUC* state = KWUC::sharedKWUC();
-    EXPECT_EQ(int(state->gameMode()), 2);
-    EXPECT_EQ(state->gameStage(), 4);
-    EXPECT_EQ(state->gameSubStage(), 31);
-    EXPECT_EQ(state->fightBG(), "stage_bg_1");
-    EXPECT_EQ(state->gameStageTitle(), "title/1.png");
-    EXPECT_EQ(state->gameStageTitleMD5(), "md51");
-    EXPECT_EQ(probe_->names, (std::vector<std::string>{"AssistingFriendLayer"}));
-    EXPECT_FALSE(tip()->running());
-
-    // The close button, and a touch outside, close it without switching.
-    tip()->evolveList(root_.get(), materials());
-    advance(0.5);
-    tapAndSettle("TipClose");
-    EXPECT_FALSE(tip()->running());
-    tip()->evolveList(root_.get(), materials());
-    advance(0.5);
-    tap(CGPointMake(4, 4));
-    stepFrames(1);
-    EXPECT_FALSE(tip()->running());
-    EXPECT_EQ(probe_->names.size(), 1u);
-}
 
 TEST_F(TipTest, TheFishingDialogShowsTheCatchAndTheBoxes) {
     openFishing(0);
@@ -301,13 +238,7 @@ protected:
     std::string profileKey() const override { return GetParam(); }
 };
 
-TEST_P(TipScreensTest, BothDialogs) {
-    tip()->evolveList(root_.get(), materials());
-    advance(0.5);
-    saveShot("tip-evolvelist");
-    expectFrameDrawn(tip()->tipBG(), {236, 214, 170}, 0.03f, 0.05f);
-    tip()->close();
-
+TEST_P(TipScreensTest, TheFishingDialog) {
     openFishing();
     saveShot("tip-getfish");
     expectFrameDrawn(tip()->tipBG(), {236, 214, 170}, 0.03f, 0.05f);

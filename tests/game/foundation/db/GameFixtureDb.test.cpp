@@ -76,7 +76,8 @@ const struct {
      "f_c_md5 t"},
     {"t_items",
      "f_id i, f_name t, f_suit_id i, f_sale_type i, f_price i, f_get_odds r, f_img t, "
-     "f_img_frame t, f_img_bg t"},
+     "f_img_frame t, f_img_bg t, f_source t, f_stage_type i, f_stage_id i, f_stage_list_id i, "
+     "f_stage_bg t, f_stage_title_img t, f_stage_title_md5 t"},
     {"t_suit", "f_id i, f_order i, f_name t, f_source t, f_use t"},
     {"t_goods",
      "f_id i, f_name t, f_type i, f_pay_order i, f_img t, f_intro t, f_vip i, f_price i, "
@@ -310,7 +311,10 @@ TEST_F(GameFixtureDb, EveryImagePathHasTheMd5OfTheFileTheContentServerServes) {
             if (column.size() <= 4 || column.compare(column.size() - 4, 4, "_img") != 0) continue;
             const std::string md5Column = column.substr(0, column.size() - 4) + "_md5";
             if (!columns.count(md5Column)) continue;
-            for (const json& image : rows("SELECT " + column + " AS img, " + md5Column + " AS md5 FROM " + name)) {
+            // An item that drops on no stage has no stage title to name.
+            const std::string staged = name == "t_items" ? " WHERE f_stage_id > 0" : "";
+            for (const json& image :
+                 rows("SELECT " + column + " AS img, " + md5Column + " AS md5 FROM " + name + staged)) {
                 const std::string path = image["img"];
                 const std::string md5 = image["md5"];
                 const std::string where = name + "." + column + " " + path;
