@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <optional>
 #include <string>
 
 #include "engine/core/base/ZTNotificationCenter.h"
@@ -9,6 +10,7 @@
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/cards/MiddleCard.h"
+#include "game/foundation/json/JsonFigure.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/net/GameCall.h"
 #include "game/foundation/sound/SoundController.h"
@@ -246,7 +248,8 @@ void OtherCard::saleFinished(const nlohmann::json& payload) {
     FoundationUI::shared().showAlert(fmt::format("出售成功!获得{}银两!", ztJsonIntOf(payload, "f_get_gold")),
                                      overlayLayer(parent()), this, {.callTag = kSaleDoneTag});
     SoundController::sharedSoundController()->goldDrop();
-    TopBar::sharedTopBar()->addGoldTo(ztJsonIntOf(payload, "f_gold"), 2.5f);
+    // A reply without the silver leaves it as it is.
+    if (const std::optional<int> gold = ztJsonFigureOf(payload, "f_gold")) TopBar::sharedTopBar()->addGoldTo(*gold, 2.5f);
 }
 
 void OtherCard::zTAClose(ZTAlert*) {

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <optional>
 #include <string>
 
 #include "engine/core/actions/ZTActionInterval.h"
@@ -11,6 +12,7 @@
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/nodes/ZTRenderTexture.h"
 #include "game/foundation/db/SqlMan.h"
+#include "game/foundation/json/JsonFigure.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/net/GameCall.h"
 #include "game/foundation/state/KWUC.h"
@@ -370,7 +372,8 @@ void Tip::buyFish(ZTObject* sender) {
 }
 
 void Tip::buyFishFinished(const nlohmann::json& payload, bool advanced) {
-    TopBar::sharedTopBar()->subMoneyTo(ztJsonInt(ztJsonMember(payload, "f_money")), 1.0f);
+    // A reply without the balance leaves it as it is.
+    if (const std::optional<int> money = ztJsonFigureOf(payload, "f_money")) TopBar::sharedTopBar()->subMoneyTo(*money, 1.0f);
     Wrapping& column = advanced ? advanced_ : cheaper_;
     column.goods["f_count"] = "1";
     wrappingBought(column);

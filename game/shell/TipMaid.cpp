@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -19,6 +20,7 @@
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/hock/HockScreens.h"
+#include "game/foundation/json/JsonFigure.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/net/GameCall.h"
 #include "game/foundation/state/KWUC.h"
@@ -447,7 +449,8 @@ void TipMaid::reNameFinished(const std::string& nick) {
 void TipMaid::buyFinished(const nlohmann::json& payload) {
     const int id = ztJsonInt(ztJsonMember(useItemDict_, "f_id"));
     if (id != 18 && id != 26 && id != 29) return;
-    TopBar::sharedTopBar()->subMoneyTo(ztJsonInt(ztJsonMember(payload, "f_money")), 1.0f);
+    // A reply without the balance leaves it as it is.
+    if (const std::optional<int> money = ztJsonFigureOf(payload, "f_money")) TopBar::sharedTopBar()->subMoneyTo(*money, 1.0f);
     useItemDict_["f_count"] = "1";
     if (id == 18) {
         tellCommander<TMBuyFinishedCommander>([this](TMBuyFinishedCommander* c) { c->TMBuyFinished(this); });

@@ -200,6 +200,18 @@ TEST_F(OtherCardTest, SaleOnNoCardSellsAtOnceAndStoresTheSilver) {
     EXPECT_EQ(probe_->names, std::vector<std::string>{"WeaponLayer"});
 }
 
+// A sale whose reply lacks the silver (or holds no number) leaves the silver as it is.
+TEST_F(OtherCardTest, ASaleReplyWithoutItsSilverLeavesTheSilver) {
+    const int gold = KWUC::sharedKWUC()->userGold();
+    ASSERT_TRUE(server().control({{"path", "weapon/sale"}, {"mode", "ok"}, {"merge", {{"f_gold", nullptr}}}}));
+    popup()->show(treasure(), root_.get());
+    ASSERT_TRUE(tapOn("MViewButtonSaleOff"));
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(requestsOf("weapon/sale").size(), 1u);
+    advance(2.6);
+    EXPECT_EQ(KWUC::sharedKWUC()->userGold(), gold);
+}
+
 // A formation on a card asks first: cancelling sends nothing, confirming sells.
 TEST_F(OtherCardTest, SaleOnACardAsksFirst) {
     popup()->show(formation(), root_.get());

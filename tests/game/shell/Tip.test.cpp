@@ -176,6 +176,18 @@ TEST_F(TipTest, BuyingABoxThenPackingTheFish) {
     EXPECT_EQ(page_->resets, 1);
 }
 
+// A box bought with a reply that lacks the balance leaves the balance as it is.
+TEST_F(TipTest, ABoxReplyWithoutTheBalanceLeavesIt) {
+    openFishing();
+    const int money = KWUC::sharedKWUC()->userMoney();
+    ASSERT_TRUE(server().control({{"path", "shop/buyitem"}, {"mode", "ok"}, {"merge", {{"f_money", nullptr}}}}));
+    tapButton(button("cheaper", false));
+    ASSERT_EQ(requestsOf("shop/buyitem").size(), 1u);
+    advance(1.1);
+    EXPECT_EQ(KWUC::sharedKWUC()->userMoney(), money);
+    EXPECT_NE(button("cheaper", true), nullptr) << "the box is bought all the same";
+}
+
 TEST_F(TipTest, TooFewStonesOpenTheMaidsPayPrompt) {
     openFishing();
     KWUC::sharedKWUC()->setUserMoney(5);

@@ -231,6 +231,15 @@ TEST_F(TipMaidTest, ABoughtCakeReachesTheScreen) {
     EXPECT_EQ(commander_->calls, (std::vector<std::string>{"TMBuyFinished"}));
     EXPECT_FALSE(maid()->running());
     EXPECT_EQ(KWUC::sharedKWUC()->userMoney(), 30);
+
+    // A reply without the balance (or with one that is no number) leaves it as it is.
+    for (const nlohmann::json& money : {nlohmann::json(nullptr), nlohmann::json("many")}) {
+        ASSERT_TRUE(server().control({{"path", "shop/buyitem"}, {"mode", "ok"}, {"merge", {{"f_money", money}}}}));
+        openGoods(&TipMaid::buyCake);
+        tapAndSettle("RMB");
+        advance(1.1);
+        EXPECT_EQ(KWUC::sharedKWUC()->userMoney(), 30) << money.dump();
+    }
 }
 
 // The rename: an empty field shows its toast and sends nothing; a nick typed

@@ -49,6 +49,8 @@ TEST(JsonFigure, ANumberOrATextThatStartsWithOneIsAFigureAndAnythingElseIsNone) 
     for (const FigureCase& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ztJsonFigureOf(c.reply, "f_gold"), c.figure) << c.reply.dump();
-        if (c.reply.is_object() && c.reply.contains("f_gold")) EXPECT_EQ(ztJsonFigure(c.reply["f_gold"]), c.figure);
+        if (c.reply.is_object() && c.reply.contains("f_gold")) {
+            EXPECT_EQ(ztJsonFigure(c.reply["f_gold"]), c.figure);
+        }
     }
 }
