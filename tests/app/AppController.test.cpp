@@ -19,6 +19,7 @@
 #include "engine/core/base/ZTAutoreleasePool.h"
 #include "engine/core/director/ZTDirector.h"
 #include "engine/core/director/ZTFrameLoop.h"
+#include "engine/core/gl/ZTGLView.h"
 #include "engine/core/nodes/ZTNode.h"
 #include "engine/core/nodes/ZTScene.h"
 #include "platform/clock/VirtualClock.h"
@@ -54,6 +55,7 @@ protected:
         director_ = ZTDirector::sharedDirector();
         loop_ = std::make_unique<ZTFrameLoop>(*director_, clock_);
         controller_ = std::make_unique<app::AppController>(*director_, [this]() -> ZTScene* {
+            ++firstScenes_;
             ZTScene* scene = ZTScene::scene();
             recorder_ = StepRecorder::make();
             scene->addChild(recorder_);
@@ -107,7 +109,19 @@ protected:
     std::unique_ptr<ZTFrameLoop> loop_;
     std::unique_ptr<app::AppController> controller_;
     StepRecorder* recorder_ = nullptr;  // held by the running scene
+    int firstScenes_ = 0;
 };
+
+// Only the first layout runs the first scene; later ones (a status bar's
+// change) find it running.
+TEST_F(AppControllerTest, OnlyTheFirstLayoutRunsTheFirstScene) {
+    ZTScene* first = director_->runningScene();
+    director_->view()->layoutSubviews();
+    director_->view()->layoutSubviews();
+    loop_->stepFrame();
+    EXPECT_EQ(firstScenes_, 1);
+    EXPECT_EQ(director_->runningScene(), first);
+}
 
 // The window's events as a player meets them, each followed by four turns of
 // the loop: focus lost draws 4 frames a second and the game stands still;
