@@ -60,6 +60,26 @@ bool parseServerURL(const std::string& url, std::string& scheme, std::string& ad
     return true;
 }
 
+bool checkOpenURL(const std::string& url, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "--open-url must be a URL: " + why;
+        return false;
+    };
+    if (url.size() > kMaxOpenURL) return fail("longer than " + std::to_string(kMaxOpenURL) + " bytes");
+    const std::size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) return fail("no scheme");
+    for (std::size_t i = 0; i < colon; ++i) {
+        const char c = url[i];
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool other = (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+        if (!letter && (i == 0 || !other)) return fail("the scheme is not a scheme name");
+    }
+    for (const char c : url) {
+        if (c <= ' ' || c > '~') return fail("a space, a control or a non-ASCII character (percent-encode it)");
+    }
+    return true;
+}
+
 std::string outputFileProblem(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -108,6 +128,10 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
     std::string speed = "1.0";
     auto* speedOption = cli.add_option("--speed", speed, "the replay's speed: 1.0, 0.8, 0.6 or 0.4")
                             ->check(CLI::IsMember({"1.0", "0.8", "0.6", "0.4"}));
+    auto* openURLOption =
+        cli.add_option("--open-url", options.openURL,
+                       "a URL another program opens the client with (the payment application returning)")
+            ->type_name("URL");
     std::uint64_t seed = 0;
     auto* seedOption =
         cli.add_option("--seed", seed, "the game's random draws follow N (the same pictures on every run)");
@@ -143,6 +167,7 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
             return wrong("--screenshot cannot be written: " + problem);
         }
     }
+    if (openURLOption->count() && !checkOpenURL(options.openURL, &error)) return wrong(error);
     if (!options.shots.empty() && options.script.empty()) return wrong("--shots needs a --script with marks");
     return std::nullopt;
 }

@@ -28,6 +28,9 @@
 //                        --frames says otherwise; the cards' art is asked
 //                        of --server only, without it they show placeholders
 //   --speed S            the replay's speed: 1.0 (default), 0.8, 0.6 or 0.4
+//   --open-url URL       the URL another program opens the client with (the
+//                        payment application returning): handed to the
+//                        channel kit once the client has started
 //   --seed N             the game's random draws (nicks, button lights)
 //                        follow N: one script shows the same pictures each run
 //   --verbose            requests by path and status, download steps (never a secret)
@@ -35,6 +38,7 @@
 // A wrong command line gets one line on standard error and the exit status 2;
 // so do output paths that cannot be written, found before the first frame.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -55,6 +59,7 @@ struct Options {
     std::string shots;
     std::string fight;     // "" no replay
     float speed = 1.0f;
+    std::string openURL;   // "" none
     std::optional<std::uint64_t> seed;
     bool verbose = false;
 };
@@ -67,6 +72,15 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options);
 // Splits "http://host:port/" into the scheme and "host:port" (the port by
 // default 80 or 443). False with *error for anything else.
 bool parseServerURL(const std::string& url, std::string& scheme, std::string& address, std::string* error);
+
+// The longest URL --open-url takes, in bytes.
+inline constexpr std::size_t kMaxOpenURL = 2048;
+
+// Whether `url` is a URL as --open-url takes it: a scheme (a letter, then
+// letters, digits, "+", "-" or "."), a colon, and at most kMaxOpenURL bytes in
+// all of printable ASCII without spaces (other characters come
+// percent-encoded). False with *error (one line) otherwise.
+bool checkOpenURL(const std::string& url, std::string* error);
 
 // Why a file cannot be written at `path` ("" when it can): its folder is
 // missing or not writable, or the file is there and not writable. Nothing is

@@ -10,7 +10,12 @@
 #include <thread>
 #include <system_error>
 
+#include "app/AppController.h"
 #include "app/KitPanel.h"
+#include "engine/audio/RVSimpleAudio.h"
+#include "engine/core/base/ZTAutoreleasePool.h"
+#include "engine/core/base/ZTTaskQueue.h"
+#include "engine/core/director/ZTFrameLoop.h"
 #include "game/entry/AppStart.h"
 #include "game/entry/EntryScreens.h"
 #include "game/entry/GameScreens.h"
@@ -157,6 +162,18 @@ GameServices::GameServices() {
     // The process state reads the account row (the packaged databases are
     // copied first when the caches folder has none).
     KWUC::sharedKWUC();
+}
+
+platform::ChannelKit* GameServices::kit() const { return kit_.get(); }
+
+void endClient(AppController& controller, std::unique_ptr<ZTFrameLoop>& loop,
+               std::unique_ptr<GameServices>& services) {
+    controller.applicationWillTerminate();
+    RVSimpleAudio::end();
+    ZTTaskQueue::main().runPending();
+    loop.reset();
+    ZTPoolManager::current().drainAll();
+    services.reset();
 }
 
 GameServices::~GameServices() {

@@ -18,8 +18,10 @@
 
 class EntryScreens;
 class GameScreenServices;
+class ZTFrameLoop;
 
 namespace platform {
+class ChannelKit;
 class StandInChannelKit;
 class LocalNotifications;
 class TouchScript;
@@ -61,11 +63,24 @@ public:
     GameServices(const GameServices&) = delete;
     GameServices& operator=(const GameServices&) = delete;
 
+    // The channel kit, while the services live.
+    platform::ChannelKit* kit() const;
+
 private:
     std::unique_ptr<platform::StandInChannelKit> kit_;
     std::unique_ptr<EntryScreens> screens_;
     std::unique_ptr<GameScreenServices> screenServices_;
     std::unique_ptr<platform::LocalNotifications> notifications_;
 };
+
+class AppController;
+
+// The end of a run, in the order it needs, while the GL context is current:
+// the application's end (the director ends and lets its GL objects go), the
+// audio device closed after background loads reported (OpenAL asserts on a
+// device left open at exit), the frame loop gone, the autorelease pools
+// drained, then the services.
+void endClient(AppController& controller, std::unique_ptr<ZTFrameLoop>& loop,
+               std::unique_ptr<GameServices>& services);
 
 }  // namespace app

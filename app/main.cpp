@@ -1,16 +1,15 @@
 // The client's entry point. It reads the command line (Options.h), prepares
 // the data folder, the settings and the game's services (Startup.h), and
-// starts the engine as the game does: the first layout runs the first scene
-// (IntroLayer), which fades into the login scene.
+// starts the engine as the game does (AppController.h): the first layout runs
+// the first scene (IntroLayer), which fades into the login scene.
 //
 // Headless it runs on a virtual clock for a fixed number of frames, draws only
 // the screenshots (the frames step the scene without drawing it), and the
 // network takes no time on that clock (see settleRequests); in a window it
 // runs on the wall clock, drawing every frame, until the window is closed (or
-// --frames).
+// --frames); a window that loses the focus draws 4 frames a second with the
+// game standing still, a hidden or minimised one draws nothing.
 
-#include <GLES2/gl2.h>
-#include <GLES2/gl2ext.h>
 #include <SDL.h>
 #include <nlohmann/json.hpp>
 
@@ -22,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/RVSimpleAudio.h"
 #include "engine/core/base/Ref.h"
 #include "engine/core/base/ZTWeak.h"
 #include "engine/core/base/ZTAutoreleasePool.h"
@@ -31,16 +29,12 @@
 #include "engine/core/director/ZTFrameLoop.h"
 #include "engine/core/gl/ZTGLView.h"
 #include "engine/core/nodes/ZTScene.h"
-#include "engine/core/support/ZTFileUtils.h"
-#include "engine/render/labels/ZTStatsLabels.h"
-#include "engine/render/textures/ZTTexture2D.h"
-#include "engine/render/textures/ZTTextureCache.h"
+#include "app/AppController.h"
 #include "app/FightRun.h"
 #include "app/Options.h"
 #include "app/SceneTree.h"
 #include "app/ScriptRun.h"
 #include "game/battle/FightReplayLayer.h"
-#include "game/entry/IntroLayer.h"
 #include "app/Startup.h"
 #include "platform/clock/VirtualClock.h"
 #include "platform/clock/WallClock.h"
@@ -52,35 +46,8 @@
 #include "platform/input/TouchScript.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
-#include "platform/text/TextSystem.h"
 
 namespace {
-
-// What the game's navigation controller does for the director: the first
-// layout starts the first scene (the replay of --fight in its place).
-class AppDelegate : public ZTDirectorDelegate, public ZTDirectorReshapeObserver {
-public:
-    AppDelegate(const std::optional<FightScript>& fight, float speed) : fight_(fight), speed_(speed) {}
-
-    void directorDidReshapeProjection(ZTDirector* director) override {
-        if (director->runningScene()) return;
-        if (!fight_) {
-            director->runWithScene(IntroLayer::scene());
-            return;
-        }
-        FightReplayLayer* layer = nullptr;
-        director->runWithScene(app::fightReplayScene(*fight_, speed_, &layer));
-        replay_ = layer;
-    }
-
-    // The replay of --fight, while it is on the stage.
-    FightReplayLayer* replay() const { return replay_.get(); }
-
-private:
-    const std::optional<FightScript>& fight_;
-    float speed_;
-    ZTWeak<FightReplayLayer> replay_;
-};
 
 // Draws the running scene once more, without presenting, and writes the
 // framebuffer to a PNG or JPEG file: after a window's swap the back buffer's
@@ -141,12 +108,7 @@ int run(const app::Options& options) {
     const platform::DeviceProfile& device = platform::currentDeviceProfile();
 
     // The drawable starts at the screen's pixel size; the view is in points.
-    platform::SurfaceConfig config;
-    config.pixelWidth = device.pixelWidth;
-    config.pixelHeight = device.pixelHeight;
-    config.pointWidth = device.pointWidth;
-    config.pointHeight = device.pointHeight;
-    config.depthStencil = true;
+    const platform::SurfaceConfig config = app::surfaceConfig(device);
     std::string error;
     std::unique_ptr<platform::GLSurface> surface =
         headless ? platform::createHeadlessSurface(config, &error) : platform::createWindowSurface(config, &error);
@@ -159,36 +121,27 @@ int run(const app::Options& options) {
 
     int status = 0;
     {
-        Ref<ZTGLView> view = ZTGLView::viewWithFrame(CGRectMake(0, 0, device.pointWidth, device.pointHeight),
-                                                     surface.get(), kEAGLColorFormatRGBA8, GL_DEPTH24_STENCIL8_OES,
-                                                     false, nullptr, false, 0);
-        if (!view) {
+        ZTDirector* director = ZTDirector::sharedDirector();
+        // The first layout starts the first scene: the replay of --fight in
+        // place of IntroLayer's.
+        ZTWeak<FightReplayLayer> replay;
+        app::AppController::FirstScene firstScene;
+        if (fight) {
+            firstScene = [&]() -> ZTScene* {
+                FightReplayLayer* layer = nullptr;
+                ZTScene* scene = app::fightReplayScene(*fight, options.speed, &layer);
+                replay = layer;
+                return scene;
+            };
+        }
+        app::AppController controller(*director, firstScene);
+        // Headless, nobody looks at a frame but the screenshots, which draw
+        // their own: the frames step the scene without drawing it.
+        if (!controller.launch(surface.get(), device, !headless || options.drawEveryFrame)) {
             std::fprintf(stderr, "kwomb: the GL view could not be made\n");
             return 1;
         }
-
-        ZTDirector* director = ZTDirector::sharedDirector();
-        AppDelegate delegate(fight, options.speed);
-        director->setStatsLabelFactory(&ZTStatsLabels::shared());
-        director->setDisplayStats(false);
-        director->setAnimationInterval(1.0 / 60);
-        director->setView(view);
-        director->setProjection(kZTDirectorProjection2D);
-        director->enableRetinaDisplay(true);
-        director->setDelegate(&delegate);
-        // Headless, nobody looks at a frame but the screenshots, which draw
-        // their own: the frames step the scene without drawing it.
-        director->setDrawsFrames(!headless || options.drawEveryFrame);
-
-        // Pictures with alpha keep 32 bits; PVR art is premultiplied; no
-        // fallback suffixes in the file lookup; the
-        // texture cache drops unused textures on a memory warning; the
-        // package's fonts answer to their names.
-        ZTTexture2D::setDefaultAlphaPixelFormat(kZTPixelFormatRGBA8888);
-        ZTTexture2D::PVRImagesHavePremultipliedAlpha(true);
-        ZTFileUtils::sharedFileUtils()->setEnableFallbackSuffixes(false);
-        ZTTextureCache::installDirectorHooks();
-        platform::registerResourceFonts();
+        ZTGLView* view = controller.view();
 
         platform::VirtualClock virtualClock;
         platform::WallClock wallClock;
@@ -196,13 +149,15 @@ int run(const app::Options& options) {
                                                      : std::make_unique<ZTFrameLoop>(*director, wallClock, true);
         const platform::FrameClock& clock = headless ? static_cast<const platform::FrameClock&>(virtualClock)
                                                      : static_cast<const platform::FrameClock&>(wallClock);
+        // The window's focus and visibility pause and stop the director.
+        loop->setApplicationEvents(&controller);
         if (headless) app::holdNetworkDeliveries();
         auto services = std::make_unique<app::GameServices>();
+        controller.setChannelKit(services->kit());
 
-        // Shown: the loop starts, then the first layout starts the first scene.
-        director->viewWillAppear(false);
-        view->layoutSubviews();
-        ZTPoolManager::current().drainAll();
+        controller.windowDidShow();
+        // Opened with a URL: it comes after the launch, as from another program.
+        if (!options.openURL.empty()) controller.applicationOpenURL(options.openURL);
 
         // The script's steps and marks count from here.
         platform::TouchScript touches;
@@ -220,10 +175,10 @@ int run(const app::Options& options) {
         std::optional<double> fightEnded;
         std::uint64_t stepped = 0;
         for (; frames == 0 || stepped < frames; ++stepped) {
-            if (fight && !fightEnded && delegate.replay() && delegate.replay()->isEnded()) {
+            if (fight && !fightEnded && replay && replay.get()->isEnded()) {
                 fightEnded = clock.now();
                 std::printf("kwomb: the fight ended after %.2f s: %s\n", *fightEnded - scriptStart,
-                            delegate.replay()->won() ? "win" : "lose");
+                            replay.get()->won() ? "win" : "lose");
             }
             if (untilFightEnds && fightEnded && clock.now() >= *fightEnded + app::fightEndSeconds(options.speed) &&
                 scriptRun.marksLeft() == 0 && (!script || clock.now() - scriptStart >= script->endTime)) {
@@ -255,15 +210,7 @@ int run(const app::Options& options) {
         if (!screenshot.empty() && !writeScreenshot(director, view, screenshot)) status = 1;
 
         // Everything that holds GL objects goes while the context is current.
-        director->end();
-        // The audio device closes before the process ends (OpenAL asserts on
-        // a device left open at exit); background loads report first.
-        RVSimpleAudio::end();
-        ZTTaskQueue::main().runPending();
-        loop.reset();
-        view = nullptr;
-        ZTPoolManager::current().drainAll();
-        services.reset();
+        app::endClient(controller, loop, services);
     }
     surface.reset();
     return status;

@@ -1,12 +1,18 @@
 // Window back-end: an SDL2 window with an OpenGL ES 2.0 context. SDL is told to
 // go through EGL on X11 as well, so the context is an EGL one: plain GLES calls
 // (libGLESv2) and eglGetProcAddress reach it exactly as on the headless surface.
+//
+// Besides the mouse and the keyboard, the window reports on the application:
+// its focus lost and gained, its being hidden or minimised and shown again,
+// SDL's low-memory report (which only mobile systems send), and a jump of the
+// wall clock seen between two polls (the machine slept, or its time was set).
 
 #include <EGL/egl.h>
 #include <SDL.h>
 
 #include <string>
 
+#include "platform/clock/ClockJumpWatch.h"
 #include "platform/gl/GLSurface.h"
 
 namespace platform {
@@ -88,6 +94,7 @@ private:
     // Window coordinates to view points.
     void toPoints(int wx, int wy, float& x, float& y) const;
     void pushTouch(std::vector<InputEvent>& out, TouchPhase phase, int wx, int wy, Uint32 timestamp);
+    void windowEvent(std::vector<InputEvent>& out, const SDL_WindowEvent& e);
 
     SDL_Window* window_;
     SDL_GLContext context_;
@@ -98,6 +105,12 @@ private:
     int pressedTouch_ = 0;  // id of the finger the left button holds down, 0 when up
     int lastTouchId_ = 0;
     int lastX_ = 0, lastY_ = 0;  // window position of the last finger event
+    // Whether the window is on the screen: a window is made shown. Hidden and
+    // Shown are reported when this changes, however many of SDL's events say
+    // so (X11 reports a minimised window as hidden and minimised, and one
+    // restored as shown and restored).
+    bool visible_ = true;
+    ClockJumpWatch clockWatch_;
 };
 
 void WindowSurface::toPoints(int wx, int wy, float& x, float& y) const {
@@ -160,17 +173,51 @@ std::vector<InputEvent> WindowSurface::pollEvents() {
             }
             break;
         case SDL_WINDOWEVENT:
-            // Losing the focus with the button held: the platform cancels the touch.
-            if (e.window.windowID == ours && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && pressedTouch_) {
-                pushTouch(out, TouchPhase::Cancelled, lastX_, lastY_, e.window.timestamp);
-                pressedTouch_ = 0;
-            }
+            if (e.window.windowID == ours) windowEvent(out, e.window);
+            break;
+        case SDL_APP_LOWMEMORY:
+            out.push_back(InputEvent::appEvent(AppEvent::LowMemory, double(e.common.timestamp) / 1000.0));
             break;
         default:
             break;
         }
     }
+    if (clockWatch_.check()) {
+        out.push_back(InputEvent::appEvent(AppEvent::ClockJumped, double(SDL_GetTicks()) / 1000.0));
+    }
     return out;
+}
+
+void WindowSurface::windowEvent(std::vector<InputEvent>& out, const SDL_WindowEvent& e) {
+    const double time = double(e.timestamp) / 1000.0;
+    switch (e.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        // Losing the focus with the button held: the platform cancels the touch.
+        if (pressedTouch_) {
+            pushTouch(out, TouchPhase::Cancelled, lastX_, lastY_, e.timestamp);
+            pressedTouch_ = 0;
+        }
+        out.push_back(InputEvent::appEvent(AppEvent::FocusLost, time));
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        out.push_back(InputEvent::appEvent(AppEvent::FocusGained, time));
+        break;
+    case SDL_WINDOWEVENT_HIDDEN:
+    case SDL_WINDOWEVENT_MINIMIZED:
+        if (!visible_) break;
+        visible_ = false;
+        out.push_back(InputEvent::appEvent(AppEvent::Hidden, time));
+        break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        if (visible_) break;
+        visible_ = true;
+        out.push_back(InputEvent::appEvent(AppEvent::Shown, time));
+        break;
+    default:
+        break;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/gl/GLSurface.h"
 #include "platform/image/PngCodec.h"
@@ -177,6 +178,59 @@ TEST(WindowSurface, MouseIsOneFingerInViewPoints) {
     EXPECT_EQ(events[1].touchId, events[0].touchId);
     EXPECT_EQ(events[2].touchId, events[0].touchId);
     EXPECT_NE(events[3].touchId, events[0].touchId);
+    EXPECT_TRUE(surface->pollEvents().empty());
+}
+
+// The window's focus and visibility become the application's events: the
+// focus as it comes, the visibility only when it changes (X11 reports a
+// minimised window as hidden and minimised, a restored one as shown and
+// restored); the focus lost with the button held cancels the touch first.
+TEST(WindowSurface, FocusVisibilityAndLowMemoryBecomeApplicationEvents) {
+    auto surface = openWindow();
+    ASSERT_TRUE(surface);
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(window, nullptr);
+    const Uint32 id = SDL_GetWindowID(window);
+    surface->pollEvents();  // whatever the window system sent on opening
+
+    auto pushWindow = [](Uint32 windowID, Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = windowID;
+        e.window.event = event;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    };
+    pushWindow(id, SDL_WINDOWEVENT_SHOWN);  // made shown: no change
+    pushMouse(SDL_MOUSEBUTTONDOWN, 100, 200, SDL_BUTTON_LEFT, id);
+    pushWindow(id, SDL_WINDOWEVENT_FOCUS_LOST);
+    pushWindow(id, SDL_WINDOWEVENT_FOCUS_GAINED);
+    pushWindow(id, SDL_WINDOWEVENT_MINIMIZED);
+    pushWindow(id, SDL_WINDOWEVENT_HIDDEN);
+    pushWindow(id + 1000, SDL_WINDOWEVENT_SHOWN);  // another window
+    pushWindow(id, SDL_WINDOWEVENT_EXPOSED);
+    pushWindow(id, SDL_WINDOWEVENT_SHOWN);
+    pushWindow(id, SDL_WINDOWEVENT_RESTORED);
+    pushWindow(id, SDL_WINDOWEVENT_HIDDEN);
+    pushWindow(id, SDL_WINDOWEVENT_MAXIMIZED);
+    pushWindow(id, SDL_WINDOWEVENT_MOVED);
+    SDL_Event lowMemory{};
+    lowMemory.type = SDL_APP_LOWMEMORY;
+    ASSERT_EQ(SDL_PushEvent(&lowMemory), 1);
+
+    std::vector<std::string> seen;
+    for (const InputEvent& e : surface->pollEvents()) {
+        if (e.type == InputEvent::Type::Touch) {
+            seen.push_back(e.phase == TouchPhase::Began       ? "touch began"
+                           : e.phase == TouchPhase::Cancelled ? "touch cancelled"
+                                                              : "touch");
+            continue;
+        }
+        ASSERT_EQ(e.type, InputEvent::Type::App);
+        const char* names[] = {"focus lost", "focus gained", "hidden", "shown", "low memory", "clock jumped"};
+        seen.push_back(names[int(e.app)]);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"touch began", "touch cancelled", "focus lost", "focus gained",
+                                              "hidden", "shown", "hidden", "shown", "low memory"}));
     EXPECT_TRUE(surface->pollEvents().empty());
 }
 

@@ -16,7 +16,8 @@
 namespace {
 
 // How long a paced loop sleeps at most before it looks at the platform's
-// events again, so input stays responsive while frames are slow or stopped.
+// events again, so input stays responsive while frames are slow or stopped
+// (with no display link, it sleeps this long every turn).
 constexpr double kMaxIdleSleep = ZTDisplayLink::kRefreshPeriod;
 
 ZTTouchPhase touchPhase(platform::TouchPhase phase) {
@@ -84,7 +85,8 @@ std::uint64_t ZTFrameLoop::run(std::uint64_t maxFrames) {
             continue;
         }
         if (paced_) {
-            const double wait = std::min(secondsUntilDue(), kMaxIdleSleep);
+            // Without a link no frame is ever due: wait for events, not for a frame.
+            const double wait = director_->displayLink() ? std::min(secondsUntilDue(), kMaxIdleSleep) : kMaxIdleSleep;
             if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
         }
         if (runOnce()) ++drawn;
@@ -107,6 +109,10 @@ void ZTFrameLoop::pollPlatformEvents() {
 void ZTFrameLoop::deliverEvent(const platform::InputEvent& event) {
     if (event.type == platform::InputEvent::Type::Quit) {
         quitRequested_ = true;
+        return;
+    }
+    if (event.type == platform::InputEvent::Type::App) {
+        if (applicationEvents_) applicationEvents_->applicationEvent(event.app);
         return;
     }
     if (event.type == platform::InputEvent::Type::Text) {

@@ -10,12 +10,15 @@
 //    0.25 s while the director is paused) and draws exactly one frame, so a
 //    test sees exact, repeatable delta times;
 //  - in a window, on the wall clock: run() sleeps until the next frame is due
-//    and the surface's swap waits for the display's vertical blank.
+//    and the surface's swap waits for the display's vertical blank; while the
+//    director does not animate (the window is hidden) it wakes only to look
+//    at the events and the task queue.
 //
 // One turn of the loop, in this order:
 //  1. platform events: the window's events (or the touch script's events due
 //     by now) go to the director's view as touches or as keyboard text (for
-//     its first responder), a quit request ends run();
+//     its first responder), the application's own events (focus, visibility,
+//     the system's reports) to the application's handler, a quit request ends run();
 //     then the end of the event (the director's endOfEvent) and the
 //     autorelease pool is drained;
 //  2. the main task queue runs what other threads posted; the end of the event;
@@ -27,7 +30,8 @@
 // cancelled. Events of a finger that is not down are dropped.
 //
 // The loop gives the director its clock while it lives and takes it back when
-// destroyed; the director, the clock and the touch script must outlive it.
+// destroyed; the director, the clock, the touch script and the application's
+// handler must outlive it.
 // Main thread only.
 
 #include <cstddef>
@@ -73,6 +77,17 @@ private:
     bool hasFired_ = false;
 };
 
+// Told of the application's own events (platform::AppEvent: the window's
+// focus and visibility, the system's reports) between frames; what the
+// director does about them is the application's to say.
+class ZTApplicationEvents {
+public:
+    virtual void applicationEvent(platform::AppEvent event) = 0;
+
+protected:
+    ~ZTApplicationEvents() = default;
+};
+
 class ZTFrameLoop {
 public:
     // Headless: frames come only from stepFrame() / runOnce().
@@ -85,6 +100,9 @@ public:
 
     // Scripted touches for headless runs; not owned. Null: none.
     void setTouchScript(platform::TouchScript* script) { script_ = script; }
+    // Where the application's events go; not owned. Null (the default): they
+    // are dropped.
+    void setApplicationEvents(ZTApplicationEvents* handler) { applicationEvents_ = handler; }
 
     // One turn (see above). Headless, a frame is drawn whenever the director
     // animates; paced, only when the link is due. Answers whether a frame was drawn.
@@ -98,7 +116,8 @@ public:
     std::uint64_t run(std::uint64_t maxFrames = 0);
 
     // Hands one platform event on: a touch or a text event to the director's
-    // view (dropped without a view), a quit to the loop.
+    // view (dropped without a view), an application event to the application's
+    // handler, a quit to the loop.
     void deliverEvent(const platform::InputEvent& event);
 
     void requestQuit() { quitRequested_ = true; }
@@ -118,6 +137,7 @@ private:
     platform::VirtualClock* virtualClock_ = nullptr;  // set when headless
     bool paced_ = false;
     platform::TouchScript* script_ = nullptr;
+    ZTApplicationEvents* applicationEvents_ = nullptr;
     bool quitRequested_ = false;
     std::uint64_t framesDrawn_ = 0;
     // The ZTTouch of every finger down, by the platform's touch id.

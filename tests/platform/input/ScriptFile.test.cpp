@@ -35,6 +35,9 @@ std::vector<std::string> describe(const platform::Script& script) {
             case InputEvent::Type::Quit:
                 out.push_back(fmt::format("{:.3f} quit", time));
                 break;
+            case InputEvent::Type::App:
+                out.push_back(fmt::format("{:.3f} app {}", time, int(e.app)));
+                break;
         }
     }
     return out;
