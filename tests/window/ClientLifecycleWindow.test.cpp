@@ -1,7 +1,8 @@
 // The whole client in a window, launched as the client launches (its
 // settings, its services, its first scene) and driven on the virtual clock:
 // the window's real hiding and showing (SDL_HideWindow, SDL_ShowWindow) and
-// its focus events (pushed as the window system sends them) reach the game
+// its focus events (pushed as the window system sends them; the system's own
+// are kept out, whose arrival no test step decides) reach the game
 // through the frame loop. A window that lost the focus draws 4 frames a
 // second with the game standing still; a hidden one steps and draws nothing,
 // however long it stays hidden; shown again, the game goes on where it
@@ -51,11 +52,25 @@ protected:
     ~GameTime() override = default;
 };
 
+// The focus events of this test carry this mark; the window system's own
+// (which come when the X server gets round to them, on a machine of any speed)
+// are kept out, so that only the test's steps decide when the focus changes.
+constexpr Sint32 kPushedByTheTest = 0x7e57;
+
+int onlyTheTestsFocusEvents(void*, SDL_Event* event) {
+    if (event->type != SDL_WINDOWEVENT) return 1;
+    const Uint8 kind = event->window.event;
+    const bool focus = kind == SDL_WINDOWEVENT_FOCUS_GAINED || kind == SDL_WINDOWEVENT_FOCUS_LOST ||
+                       kind == SDL_WINDOWEVENT_TAKE_FOCUS;
+    return !focus || event->window.data1 == kPushedByTheTest;
+}
+
 void pushWindowEvent(SDL_Window* window, Uint8 event) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.windowID = SDL_GetWindowID(window);
     e.window.event = event;
+    e.window.data1 = kPushedByTheTest;
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
 }
 
@@ -81,6 +96,8 @@ TEST(ClientLifecycleWindow, AHiddenWindowStepsAndDrawsNothingAndGoesOnWhereItSto
     ASSERT_TRUE(surface) << error;
     SDL_Window* window = SDL_GL_GetCurrentWindow();
     ASSERT_NE(window, nullptr);
+    SDL_SetEventFilter(onlyTheTestsFocusEvents, nullptr);
+    SDL_FilterEvents(onlyTheTestsFocusEvents, nullptr);
 
     ZTDirector* director = ZTDirector::sharedDirector();
     {
@@ -103,8 +120,7 @@ TEST(ClientLifecycleWindow, AHiddenWindowStepsAndDrawsNothingAndGoesOnWhereItSto
         auto turn = [&] { return loop->stepFrame(); };
         auto presents = [&] { return surface->presentCount(); };
 
-        // Half a second of the first scene (less the frames that the window's
-        // own focus events made count no time).
+        // Half a second of the first scene.
         for (int i = 0; i < 30; ++i) ASSERT_TRUE(turn());
         const float half = game->total;
         EXPECT_GT(half, 0.4f);
@@ -160,13 +176,16 @@ TEST(ClientLifecycleWindow, AHiddenWindowStepsAndDrawsNothingAndGoesOnWhereItSto
         // once, as the clock's ten seconds and more would have it.
         ASSERT_NE(director->runningScene(), intro) << "no fade after " << drawn << " frames";
         EXPECT_TRUE(ZTDirector::isTransitionScene(director->runningScene()));
+        // (Within two frames: a timer's first step only starts it, and sixty
+        // steps of a sixtieth add up to a hair under a second.)
         EXPECT_GE(game->total, 1.0f - 1e-4f);
-        EXPECT_LT(game->total, 1.0f + float(kRefresh));
+        EXPECT_LT(game->total, 1.0f + 2.5f * float(kRefresh));
         EXPECT_GE(drawn, int((1.0f - half) * 60) - 1);
 
         director->scheduler()->unscheduleUpdateForTarget(game);
         app::endClient(controller, loop, services);
     }
+    SDL_SetEventFilter(nullptr, nullptr);
     ZTPoolManager::current().drainAll();
     surface.reset();
 }
