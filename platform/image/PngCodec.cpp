@@ -77,6 +77,7 @@ struct DecodeState : CodecState {
     std::size_t position = 0;
     RGBAImage image;
     std::vector<png_bytep> rows;
+    std::vector<std::uint8_t> row;
     bool hasAlpha = false;
 };
 
@@ -107,21 +108,37 @@ bool runDecode(png_structp png, png_infop info, DecodeState& state) {
     if (depth == 16) png_set_strip_16(png);
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
     if (!(colorType & PNG_COLOR_MASK_ALPHA) && !transparency) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    const bool interlaced = png_set_interlace_handling(png) > 1;
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != std::size_t(width) * 4) png_error(png, "unexpected PNG row layout");
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    if (png_get_rowbytes(png, info) != rowBytes) png_error(png, "unexpected PNG row layout");
 
     bool full = false;
     try {
-        state.image = RGBAImage(int(width), int(height));
-        state.rows.resize(height);
+        if (interlaced) {
+            // Each pass writes into every row: the whole picture first.
+            state.image = RGBAImage(int(width), int(height));
+            state.rows.resize(height);
+        } else {
+            // Row by row onto the end of the picture: no pass that clears it first.
+            state.image.width = int(width);
+            state.image.height = int(height);
+            state.image.pixels.reserve(rowBytes * height);
+            state.row.resize(rowBytes);
+        }
     } catch (const std::bad_alloc&) {
         full = true;
     }
     if (full) png_error(png, "out of memory");
-    for (png_uint_32 y = 0; y < height; ++y) state.rows[y] = state.image.at(0, int(y));
-
-    png_read_image(png, state.rows.data());
+    if (interlaced) {
+        for (png_uint_32 y = 0; y < height; ++y) state.rows[y] = state.image.at(0, int(y));
+        png_read_image(png, state.rows.data());
+    } else {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, state.row.data(), nullptr);
+            state.image.pixels.insert(state.image.pixels.end(), state.row.begin(), state.row.end());
+        }
+    }
     png_read_end(png, nullptr);  // the file must reach its end chunk intact
     return true;
 }

@@ -1,5 +1,6 @@
 // Loading a 1024x1024 PNG with alpha into a texture, the way sprites get
-// theirs (read and decode the file, premultiply, upload RGBA8888), against the
+// theirs (read and decode the file, premultiply in its own pixels, upload
+// RGBA8888), or from a picture the caller keeps, against the
 // floor of that work: the bare libpng decode of the same file and one
 // glTexImage2D of its pixels. Both end with glFinish so the upload counts.
 // The ratio of the two times is the cost of the engine's own steps.
@@ -13,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "engine/core/base/Ref.h"
 #include "engine/core/gl/ZTGLStateCache.h"
@@ -68,13 +70,29 @@ void BM_TextureFromPNGFile(benchmark::State& state) {
             state.SkipWithError("decode failed");
             break;
         }
-        Ref<ZTTexture2D> texture =
-            ztMake<ZTTexture2D>(ZT_INIT(initWithCGImage, &image, 0));
+        Ref<ZTTexture2D> texture = ztMake<ZTTexture2D>(ZT_INIT(initWithOwnedImage, std::move(image), 0));
         glFinish();
         benchmark::DoNotOptimize(texture->name());
     }
 }
 BENCHMARK(BM_TextureFromPNGFile)->Unit(benchmark::kMillisecond);
+
+// The same from a picture the caller keeps: drawn into a bitmap of its own.
+void BM_TextureFromKeptImage(benchmark::State& state) {
+    Setup& s = setup();
+    ZTTexture2D::setDefaultAlphaPixelFormat(kZTPixelFormatRGBA8888);
+    platform::Image image;
+    if (!platform::readImage(s.file, image)) {
+        state.SkipWithError("decode failed");
+        return;
+    }
+    for (auto _ : state) {
+        Ref<ZTTexture2D> texture = ztMake<ZTTexture2D>(ZT_INIT(initWithCGImage, &image, 0));
+        glFinish();
+        benchmark::DoNotOptimize(texture->name());
+    }
+}
+BENCHMARK(BM_TextureFromKeptImage)->Unit(benchmark::kMillisecond);
 
 void BM_BareLibpngDecodeAndUpload(benchmark::State& state) {
     Setup& s = setup();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "engine/core/base/ZTEngineGlobals.h"
 #include "engine/core/base/ZTException.h"
@@ -71,6 +72,36 @@ inline std::uint8_t premultiply(std::uint8_t colour, std::uint8_t alpha) {
     return std::uint8_t((t + (t >> 8)) >> 8);
 }
 
+// One row of straight-alpha R, G, B, A pixels premultiplied into `out` (which
+// may be `in`). A pixel is read and written as one 32-bit word: opaque and
+// fully clear pixels, most of any picture, need no arithmetic.
+void premultiplyRow(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) {
+    for (std::size_t x = 0; x < pixels; ++x) {
+        std::uint8_t p[4];
+        std::memcpy(p, in + x * 4, 4);
+        const std::uint8_t alpha = p[3];
+        if (alpha == 0) {
+            std::memset(p, 0, 4);
+        } else if (alpha != 0xFF) {
+            p[0] = premultiply(p[0], alpha);
+            p[1] = premultiply(p[1], alpha);
+            p[2] = premultiply(p[2], alpha);
+        }
+        std::memcpy(out + x * 4, p, 4);
+    }
+}
+
+// One row of R, G, B, x pixels drawn opaque into `out` (which may be `in`):
+// the fourth byte set, as a picture without alpha reads.
+void opaqueRow(const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) {
+    for (std::size_t x = 0; x < pixels; ++x) {
+        std::uint8_t p[4];
+        std::memcpy(p, in + x * 4, 4);
+        p[3] = 0xFF;
+        std::memcpy(out + x * 4, p, 4);
+    }
+}
+
 // Draws the picture into the top-left corner of a bitmap of `width` columns,
 // zeroed unless a colour picture fills it. An alpha-only bitmap (A8) receives the coverage of a mask or the
 // alpha of a colour picture; an RGBA bitmap receives premultiplied colours
@@ -107,23 +138,12 @@ void drawImage(const platform::Image& image, bool alphaOnly, bool premultiplied,
         }
         unsigned char* out = bitmap + std::size_t(y) * width * 4;
         if (premultiplied && straight) {
-            for (std::size_t x = 0; x < imageWidth * 4; x += 4) {
-                const std::uint8_t alpha = in[x + 3];
-                out[x + 0] = premultiply(in[x + 0], alpha);
-                out[x + 1] = premultiply(in[x + 1], alpha);
-                out[x + 2] = premultiply(in[x + 2], alpha);
-                out[x + 3] = alpha;
-            }
+            premultiplyRow(in, out, imageWidth);
         } else if (premultiplied && hasAlphaByte) {
-            std::memcpy(out, in, imageWidth * 4);  // already premultiplied
+            if (out != in) std::memmove(out, in, imageWidth * 4);  // already premultiplied
         } else {
             // Drawn opaque, the fourth byte is skipped: it reads as fully opaque.
-            for (std::size_t x = 0; x < imageWidth * 4; x += 4) {
-                out[x + 0] = in[x + 0];
-                out[x + 1] = in[x + 1];
-                out[x + 2] = in[x + 2];
-                out[x + 3] = 0xFF;
-            }
+            opaqueRow(in, out, imageWidth);
         }
     }
 }
@@ -202,6 +222,16 @@ bool ZTTexture2D::initWithData(const void* data, ztPixelFormat pixelFormat, unsi
 }
 
 bool ZTTexture2D::initWithCGImage(const platform::Image* image, ztResolutionType resolutionType) {
+    return initWithImage(image, nullptr, resolutionType);
+}
+
+bool ZTTexture2D::initWithOwnedImage(platform::Image&& image, ztResolutionType resolutionType) {
+    platform::Image owned = std::move(image);
+    return initWithImage(&owned, &owned, resolutionType);
+}
+
+bool ZTTexture2D::initWithImage(const platform::Image* image, platform::Image* workSpace,
+                                ztResolutionType resolutionType) {
     if (!image || !image->isValid()) return false;
     const ZTTextureDeviceFacts facts = deviceFacts();
 
@@ -252,27 +282,35 @@ bool ZTTexture2D::initWithCGImage(const platform::Image* image, ztResolutionType
     // A colour picture as large as the bitmap writes every byte of it: only a
     // margin (or a mask, which paints only the alpha) needs the cleared bitmap.
     const bool coversBitmap = image->hasColorSpace() && width == imageWidth && height == imageHeight;
-    auto* bitmap = static_cast<unsigned char*>(coversBitmap ? std::malloc(pixels * bytesPerPixel)
-                                                            : std::calloc(pixels, bytesPerPixel));
-    if (!bitmap) return false;
-    drawImage(*image, format == kZTPixelFormatA8, premultiplied, bitmap, width);
+    // A picture of our own that fills an RGBA8888 bitmap is drawn in its own
+    // pixels: no second bitmap of the same size.
+    if (workSpace && coversBitmap && format == kZTPixelFormatRGBA8888) {
+        unsigned char* own = workSpace->pixels().data();
+        drawImage(*workSpace, false, premultiplied, own, width);
+        initWithData(own, format, width, height, pictureSize);
+    } else {
+        auto* bitmap = static_cast<unsigned char*>(coversBitmap ? std::malloc(pixels * bytesPerPixel)
+                                                                : std::calloc(pixels, bytesPerPixel));
+        if (!bitmap) return false;
+        drawImage(*image, format == kZTPixelFormatA8, premultiplied, bitmap, width);
 
-    // 9. Conversion into the 16- and 24-bit formats.
-    unsigned char* data = bitmap;
-    if (format != kZTPixelFormatRGBA8888 && format != kZTPixelFormatA8) {
-        data = convertPixels(bitmap, pixels, format);
-        std::free(bitmap);
-        if (!data) return false;
-    }
+        // 9. Conversion into the 16- and 24-bit formats.
+        unsigned char* data = bitmap;
+        if (format != kZTPixelFormatRGBA8888 && format != kZTPixelFormatA8) {
+            data = convertPixels(bitmap, pixels, format);
+            std::free(bitmap);
+            if (!data) return false;
+        }
 
-    // 10-12.
-    try {
-        initWithData(data, format, width, height, pictureSize);
-    } catch (...) {
+        // 10-12.
+        try {
+            initWithData(data, format, width, height, pictureSize);
+        } catch (...) {
+            releaseData(data);
+            throw;
+        }
         releaseData(data);
-        throw;
     }
-    releaseData(data);
     hasPremultipliedAlpha_ = premultiplied;
     resolutionType_ = resolutionType;
     return true;

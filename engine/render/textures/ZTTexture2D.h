@@ -78,6 +78,11 @@ public:
     // maximum texture size. A default alpha format of I8, AI88 or PVRTC raises
     // ZTInternalInconsistencyException "Invalid pixel format".
     virtual bool initWithCGImage(const platform::Image* image, ztResolutionType resolutionType);
+    // The same with a decoded image the texture takes over: a picture that
+    // fills its RGBA8888 bitmap is premultiplied in its own pixels and uploaded
+    // from them, without a second bitmap (what a cache that decodes its own
+    // files wants).
+    bool initWithOwnedImage(platform::Image&& image, ztResolutionType resolutionType);
 
     // --- Text (ZTTexture2DText.cpp) ---
     // A null `string` is no text. Sizes and boxes are in pixels.
@@ -199,4 +204,6 @@ private:
 
     // Takes over the GL texture of an uploaded PVR object.
     void adoptPVR(ZTTexturePVR* pvr, ztResolutionType resolutionType);
+    // initWithCGImage's work; workSpace (the image itself, or null) may be drawn into.
+    bool initWithImage(const platform::Image* image, platform::Image* workSpace, ztResolutionType resolutionType);
 };

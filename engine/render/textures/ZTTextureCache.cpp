@@ -201,8 +201,7 @@ ZTTexture2D* ZTTextureCache::addImage(const std::string& path) {
 
     platform::Image image;
     if (!platform::readImage(fullPath, image)) return nullptr;
-    ZTTexture2D* texture =
-        ztCreate<ZTTexture2D>(ZT_INIT(initWithCGImage, static_cast<const platform::Image*>(&image), resolutionType));
+    ZTTexture2D* texture = ztCreate<ZTTexture2D>(ZT_INIT(initWithOwnedImage, std::move(image), resolutionType));
     if (texture) storeTexture(key, texture);
     return texture;
 }
@@ -262,7 +261,7 @@ void ZTTextureCache::finishAsync(AsyncLoad& load) {
     ZTTexture2D* texture = textureForKey(key);
     if (!texture && load.decoded) {
         texture = load.isPVR ? ztCreate<ZTTexture2D>(ZT_INIT(initWithPVRData, static_cast<const ZTPVRFile&>(load.pvr), load.resolutionType))
-                             : ztCreate<ZTTexture2D>(ZT_INIT(initWithCGImage, static_cast<const platform::Image*>(&load.image), load.resolutionType));
+                             : ztCreate<ZTTexture2D>(ZT_INIT(initWithOwnedImage, std::move(load.image), load.resolutionType));
         if (texture) storeTexture(key, texture);
     }
     // The decoded pixels are not needed any more.
