@@ -224,6 +224,12 @@ TEST_P(FriendListTest, ThePanelFollowsTheEnergyStateOfTheFriend) {
         ASSERT_NE(panel->sendBtnLabel(), nullptr);
         EXPECT_EQ(panel->sendBtnLabel()->string(), c.sendText);
         EXPECT_EQ(panel->recBtnLabel()->string(), c.recText);
+        // Every text of the panel hangs from the top of its box.
+        for (ZTObject* child : *panel->children()) {
+            if (auto* label = dynamic_cast<ZTLabelTTF*>(child)) {
+                EXPECT_EQ(label->verticalAlignment(), kZTVerticalTextAlignmentTop) << label->string();
+            }
+        }
         EXPECT_NE(nodeWithText("等级：8", panel), nullptr);
 
         recorder_.clear();
