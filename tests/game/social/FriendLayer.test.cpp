@@ -368,6 +368,35 @@ TEST_P(FriendListTest, TheComposerSendsOneMessageAndStaysOpenAfterAFailure) {
     EXPECT_EQ(requestsOf(MsgBox::kPath).size(), 3u);
 }
 
+TEST_P(FriendListTest, AMessageThatCannotBeSentLeavesTheComposerReadyToSendOrClose) {
+    MsgBox* box = MsgBox::sharedMsgBox();
+    box->show({{"f_uid", "10002"}, {"f_nick", "云中子"}}, root_.get());
+    stepFrames(1);
+    box->msgInput()->setText("道友安好");
+    // No zone that is a host name: nothing can be sent, and nothing will answer.
+    KWUC::sharedKWUC()->setUserServerID("not a host/");
+    box->sendClick(nullptr);
+    ASSERT_TRUE(settle());
+    stepFrames(1);
+    EXPECT_FALSE(box->sending());
+    EXPECT_TRUE(requestsOf(MsgBox::kPath).empty());
+    EXPECT_TRUE(box->running());
+    EXPECT_EQ(box->msgInput()->getText(), "道友安好");
+
+    // Sending works again once there is a zone, and so does closing.
+    KWUC::sharedKWUC()->setUserServerID("s1");
+    answered([&] { box->sendClick(nullptr); });
+    EXPECT_EQ(requestsOf(MsgBox::kPath).size(), 1u);
+    EXPECT_FALSE(box->running()) << "sent";
+    box->show({{"f_uid", "10003"}, {"f_nick", "碧霄"}}, root_.get());
+    box->msgInput()->setText("再会");
+    KWUC::sharedKWUC()->setUserServerID("not a host/");
+    box->sendClick(nullptr);
+    box->closeClick(nullptr);
+    EXPECT_FALSE(box->running()) << "closed";
+    KWUC::sharedKWUC()->setUserServerID("s1");
+}
+
 // The list went while its reply was on the way: the reply is dropped unread
 // (under the address sanitizer a call into the freed screen would stop the
 // test), and a panel reply after the panel was opened anew for another friend
