@@ -81,12 +81,14 @@ bool PvpListItem::initWithDict(const nlohmann::json& entry, ZTObject* commander)
         prizeButton_ = ui::addButton(this, {.normal = "ButtonPrizeOff", .pressed = "ButtonPrizeOn",
                                             .priority = kTouchPriority},
                                      CGPointMake(90, -17), this, ZT_SELECTOR(PvpListItem, prizeClick));
+        prizeButton_->setScale(kButtonScale);
         addFigure(this, kScoreText, ztJsonMember(entry, "f_pvp_score"), CGPointMake(20, 2), {0, 0, 0});
         addFigure(this, kSalaryText, ztJsonMember(entry, "f_salary"), CGPointMake(20, -18), kSalaryColour);
     } else {
         pkButton_ = ui::addButton(this, {.normal = "ButtonPVPOff", .pressed = "ButtonPVPOn",
                                          .priority = kTouchPriority},
                                   CGPointMake(90, -17), this, ZT_SELECTOR(PvpListItem, pkClick));
+        pkButton_->setScale(kButtonScale);
         pkButton_->setVisible(canChallenge(kwuc->userPvpRanking(), ztJsonInt(ztJsonMember(entry, "f_ranking"))));
         addFigure(this, kLevelText, ztJsonMember(entry, "f_player_level"), CGPointMake(20, 4), {0, 0, 0});
         addFigure(this, kStrengthText, ztJsonMember(entry, "f_pvp_strength"), CGPointMake(20, -10), {0, 0, 0});

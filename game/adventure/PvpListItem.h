@@ -39,6 +39,8 @@ class PvpListItem : public ZTNode {
 
 public:
     static constexpr int kTouchPriority = -128;
+    // The salary and challenge buttons are drawn at this scale and shrink from it while pressed.
+    static constexpr float kButtonScale = 0.9f;
 
     // A new row of the ladder entry (autoreleased); the commander is its
     // card's and buttons' commander.

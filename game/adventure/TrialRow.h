@@ -6,7 +6,7 @@
 // inside the window of the scroll view that holds the row (a row scrolled
 // half out of the list is pressed only on its shown half). A press shows the
 // pressed background until the finger lifts; a tap (TapCell: the finger did
-// not move away) tells the commander trialItemClick. Rows are cells at
+// not move at all) tells the commander trialItemClick. Rows are cells at
 // priority 0 that never swallow, so the list still drags under them.
 //
 // The scroll view (parent layer) and the commander are not retained: the row

@@ -125,6 +125,10 @@ public:
                       float to, int hp);
     // The drop of a dying opponent card: silver or a box into the scene's counters.
     void showDropEffect(FightCard* card, const FightTarget& entry);
+    // Where a number stands from its card, from two random draws: x from -18
+    // to 25 and y from -15 to 38, whole points, worked in double precision and
+    // cut toward zero.
+    static CGPoint hitNumberOffset(std::uint32_t r, std::uint32_t q);
 
     // ---- Battle art, sounds and timing ---------------------------------
     // Records the screen size and preloads the battle art: 0 from the normal

@@ -37,14 +37,20 @@ ZTFiniteTimeAction* easeOutScale(float duration, float scale) {
     return ZTEaseExponentialOut::actionWithAction(ZTScaleTo::actionWithDuration(duration, scale));
 }
 
-// A random offset of a number from the card: x from -18 to 25, y from -15 to 38.
+// A fresh random offset of a number from the card.
 CGPoint numberOffset() {
     const std::uint32_t r = platform::random32();
     const std::uint32_t q = platform::random32();
-    return CGPointMake(float(int(float(r % 25) * 1.82f - 18.0f)), float(int(float(q % 26) * 2.12f - 15.0f)));
+    return FightMan::hitNumberOffset(r, q);
 }
 
 }  // namespace
+
+// In single precision 25 × 2.12 falls just short of 53, which would cut the
+// highest offset to 37 instead of 38.
+CGPoint FightMan::hitNumberOffset(std::uint32_t r, std::uint32_t q) {
+    return CGPointMake(float(int(double(r % 25) * 1.82 - 18.0)), float(int(double(q % 26) * 2.12 - 15.0)));
+}
 
 // ---- FightLabel ----------------------------------------------------------------
 

@@ -3,9 +3,10 @@
 // (CardView.h for what the views share). Touch priority -129; a touch is
 // claimed strictly inside the background. The parent layer hears of every
 // claimed touch (down), of a tap, and of the end of every claimed touch (up),
-// when it implements MiniCardReceiver. A tap opens the card detail pop-up
-// (bigCardTrigger), then the item detail pop-up (otherCardTrigger) when the
-// record has the middle art.
+// when it implements MiniCardReceiver; a touch that moved at all is no tap,
+// and a cancelled touch tells the host nothing more. A tap opens the card
+// detail pop-up (bigCardTrigger), then the item detail pop-up
+// (otherCardTrigger) when the record has the middle art.
 
 #include "game/cards/CardView.h"
 
@@ -74,6 +75,7 @@ protected:
     void cellPressed() override;
     void cellTapped() override;
     void cellReleased() override;
+    void cellCancelled() override {}
 
 private:
     bool initView();

@@ -82,7 +82,8 @@ void MsgBox::sendClick(ZTObject*) {
     sending_ = true;
     const PopUpOpenings::Ticket ticket = opening();
     Ref<MsgBox> self(this);
-    GameCall::send(
+    // A call that could not be sent never answers: the composer stays open, ready to send or close.
+    sending_ = GameCall::send(
         msgBoxPromptLayer(this), kPath,
         {{"friend_id", ztJsonString(ztJsonMember(thisDataDict_, "f_uid"))}, {"content", text}},
         [self, ticket](const nlohmann::json& payload) {

@@ -4,7 +4,8 @@
 // text of 1 to 140 characters for one player and sends it ("friend/msg").
 // While a message is on its way, send and close do nothing; "发送成功" closes
 // the composer, a failure or a refusal leaves it open with its text, so the
-// player may send again or close it. An empty or too long text is refused with
+// player may send again or close it; so does a message that could not be
+// sent at all (no zone to send it to). An empty or too long text is refused with
 // its toast before any request.
 //
 // Touches: the composer claims every touch at kTouchPriority (swallowing)

@@ -138,7 +138,7 @@ void FriendTool::showPage(const nlohmann::json& payload) {
     const int received = ztJsonInt(ztJsonMember(payload, "f_rec_energy"));
     if (received == 1) {
         canRec_ = false;
-        recBtnLabel_ = ui::addLabel(
+        recBtnLabel_ = friendToolLabel(
             this,
             fmt::format("今日论道获得{}点精力值", ztJsonString(ztJsonMember(payload, "f_last_rec_energy_points"))),
             friendToolText(12, kFriendToolPlain, 150), CGPointMake(0, -20));

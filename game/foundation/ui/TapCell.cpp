@@ -21,15 +21,12 @@ namespace {
 
 ZTTouchDispatcher* dispatcher() { return ZTDirector::sharedDirector()->touchDispatcher(); }
 
-bool strayed(CGPoint from, CGPoint to) {
-    return std::hypot(to.x - from.x, to.y - from.y) >= TapCell::kMoveTolerance;
-}
-
 }  // namespace
 
 bool TapCell::init() {
     if (!ZTNode::init()) return false;
     touchPriority_ = 0;
+    moveTolerance_ = 0;
     touchEnabled_ = true;
     return true;
 }
@@ -78,6 +75,11 @@ bool TapCell::shown() const {
     return true;
 }
 
+bool TapCell::strayed(CGPoint to) const {
+    if (moveTolerance_ <= 0) return to.x != start_.x || to.y != start_.y;
+    return std::hypot(to.x - start_.x, to.y - start_.y) >= moveTolerance_;
+}
+
 bool TapCell::cellHits(ZTTouch* touch) { return ui::touchInBox(this, touch, true); }
 
 void TapCell::cellTapped() {
@@ -96,19 +98,21 @@ bool TapCell::ztTouchBegan(ZTTouch* touch, ZTEvent* /*event*/) {
 
 void TapCell::ztTouchMoved(ZTTouch* touch, ZTEvent* /*event*/) {
     if (!pressed_ || touch->touchId() != touchId_) return;
-    if (strayed(start_, touch->locationInView())) moved_ = true;
+    // Without a tolerance every report of a movement counts, however small.
+    if (moveTolerance_ <= 0 || strayed(touch->locationInView())) moved_ = true;
 }
 
 void TapCell::ztTouchEnded(ZTTouch* touch, ZTEvent* /*event*/) {
     if (!pressed_ || touch->touchId() != touchId_) return;
     // Where the finger lifts counts as its last movement.
-    if (strayed(start_, touch->locationInView())) moved_ = true;
+    if (strayed(touch->locationInView())) moved_ = true;
     endPress(!moved_ && isRunning() && shown());
 }
 
 void TapCell::ztTouchCancelled(ZTTouch* touch, ZTEvent* /*event*/) {
     if (!pressed_ || touch->touchId() != touchId_) return;
-    endPress(false);
+    pressed_ = moved_ = false;
+    cellCancelled();
 }
 
 void TapCell::endPress(bool tap) {

@@ -6,13 +6,17 @@
 // scroll view still drags under its rows.
 //
 // Tap or move: a touch that begins on the cell (cellHits) while the cell and
-// every ancestor are visible presses it (cellPressed). Once the finger strays
-// kMoveTolerance points or more from where it began, the touch is a move, for
-// good. A press that ends without having become a move, with the cell still
-// on the stage and shown, is a tap (cellTapped). Every press ends with
-// cellReleased, after the tap if there was one; a cancelled touch releases
-// without a tap. One finger at a time: while one presses the cell, another
-// is not claimed.
+// every ancestor are visible presses it (cellPressed). By default any
+// movement of the pressing finger, however small, makes the touch a move, for
+// good; a finger that lifts somewhere else than where it landed has moved too.
+// A cell that may let the finger stray a little says how far
+// (setMoveTolerance): then only a finger that strays that far or farther
+// moves. A press that ends without having become a move, with the cell still
+// on the stage and shown, is a tap (cellTapped). A press whose finger lifts
+// ends with cellReleased, after the tap if there was one. A cancelled touch
+// is no tap and ends with cellCancelled, which releases by default; a cell
+// that tells nobody of a cancelled touch overrides it. One finger at a time: while one
+// presses the cell, another is not claimed.
 //
 // Lifetime: the touch dispatcher keeps a registered cell alive, and keeps a
 // cell whose registration is removed during a dispatch alive until that
@@ -40,12 +44,9 @@ class TapCell : public ZTNode, public ZTTouchOneByOneDelegate {
     ZT_CLASS(TapCell)
 
 public:
-    // How far, in points, a finger may stray from where it landed and still tap.
-    static constexpr float kMoveTolerance = 4;
-
     using TapBlock = std::function<void(TapCell* cell)>;
 
-    // Priority 0, touches on, no tap block.
+    // Priority 0, touches on, no move tolerance, no tap block.
     bool init() override;
 
     // The touch priority (smaller first); a registered cell moves at once.
@@ -55,6 +56,10 @@ public:
     // entries, until it is turned on again.
     bool isTouchEnabled() const { return touchEnabled_; }
     void setTouchEnabled(bool enabled);
+    // How far, in points, the pressing finger may stray from where it landed
+    // and still tap; 0 (the default): not at all, any movement is a move.
+    float moveTolerance() const { return moveTolerance_; }
+    void setMoveTolerance(float points) { moveTolerance_ = points > 0 ? points : 0; }
     // What the default cellTapped calls.
     void setTapBlock(TapBlock block) { tapBlock_ = std::move(block); }
 
@@ -79,12 +84,17 @@ protected:
     // A touch was claimed; the press ended (tap or not).
     virtual void cellPressed() {}
     virtual void cellReleased() {}
+    // The pressing touch was cancelled (never a tap): by default cellReleased.
+    virtual void cellCancelled() { cellReleased(); }
 
 private:
     void endPress(bool tap);
     bool shown() const;
+    // Whether the finger, now at `to`, has left its place for good.
+    bool strayed(CGPoint to) const;
 
     int touchPriority_ = 0;
+    float moveTolerance_ = 0;
     bool touchEnabled_ = true;
     bool registered_ = false;
     bool pressed_ = false;

@@ -1,10 +1,10 @@
 // The PvP ladder against the stand-in server's fixture ("pvp/players": five
 // players round the player 10001, ranked 118 to 122, the player 120): the
 // rows in place with the own row's salary button and the challenge buttons
-// by rank, the header's info line, a challenge through the pre-fight check
-// to the line-up and a refused check, the tabs, an empty ladder, failed,
-// refused and list-less replies that change nothing, and a screenshot on both
-// phone screens.
+// by rank (both at 0.9, shrinking from there while pressed), the header's
+// info line, a challenge through the pre-fight check to the line-up and a
+// refused check, the tabs, an empty ladder, failed, refused and list-less
+// replies that change nothing, and a screenshot on both phone screens.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include "engine/render/labels/ZTLabelTTF.h"
 #include "engine/render/menus/ZTMenu.h"
 #include "engine/render/menus/ZTMenuItem.h"
+#include "engine/render/menus/ZTMenuItemSprite.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/adventure/PvpListItem.h"
@@ -177,6 +178,36 @@ TEST_P(PvpListTest, TheOwnRowHasTheSalaryButtonAndOnlyPlayersRankedAtOrAboveTheP
             EXPECT_EQ(rows[k]->pkShown(), c.pkShown[k]);
         }
     }
+}
+
+TEST_P(PvpListTest, TheRowButtonsStandAtNineTenthsAndShrinkFromThereWhilePressed) {
+    showPage();
+    const auto& rows = page_->itemList();
+    ASSERT_EQ(rows.size(), kLadderUids.size());
+    struct Case {
+        const char* what;
+        ZTMenuItemImage* button;
+    };
+    for (const Case& c : {Case{"salary", rows[2]->prizeButton()}, Case{"challenge", rows[1]->pkButton()}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.button, nullptr);
+        EXPECT_FLOAT_EQ(c.button->scale(), 0.9f);
+        EXPECT_TRUE(c.button->useScale());
+        // Held: it shrinks from its own scale; slid off: it bounces back to it.
+        const CGPoint at = centreOf(c.button);
+        began(1, at);
+        stepFrames(1);
+        advance(0.2);
+        EXPECT_NEAR(c.button->scale(), 0.9f * 0.8f, 0.001f);
+        moved(1, CGPointMake(at.x - 80, at.y));
+        stepFrames(1);
+        advance(0.3);
+        EXPECT_FLOAT_EQ(c.button->scale(), 0.9f);
+        ended(1, CGPointMake(at.x - 80, at.y));
+        stepFrames(1);
+    }
+    EXPECT_TRUE(requestsOf(PvpListLayer::kCheckPath).empty()) << "a press slid off sends nothing";
+    EXPECT_TRUE(probe_->names.empty());
 }
 
 TEST_P(PvpListTest, AChallengeKeepsTheOpponentPassesTheCheckAndOpensTheLineUp) {

@@ -113,6 +113,42 @@ TEST_F(FightManNumbersTest, NumbersShowTheirKindPeakAndSettle) {
     }
 }
 
+// The offset's arithmetic at its ends and where the cut toward zero shows;
+// the draws count only by their remainders.
+TEST_F(FightManNumbersTest, NumberOffsetsSpanTheirWholeRange) {
+    struct Case {
+        std::uint32_t r, q;
+        CGPoint offset;
+    };
+    const Case cases[] = {
+        {0, 0, {-18, -15}},
+        {24, 25, {25, 38}},  // 25 × 2.12 is 53 exactly: the top offset is reached
+        {25 + 24, 26 * 1000 + 25, {25, 38}},
+        {0xFFFFFFFFu, 0xFFFFFFFFu, {18, 29}},  // remainders 20 and 21: 18.4 and 29.52
+        {10, 7, {0, 0}},    // 0.2 and -0.16 both cut to 0
+        {9, 6, {-1, -2}},   // -1.62 and -2.28 cut toward zero
+        {12, 13, {3, 12}},  // 3.84 and 12.56
+    };
+    for (const Case& c : cases) {
+        const CGPoint at = FightMan::hitNumberOffset(c.r, c.q);
+        EXPECT_EQ(at.x, c.offset.x) << c.r << ", " << c.q;
+        EXPECT_EQ(at.y, c.offset.y) << c.r << ", " << c.q;
+    }
+
+    // A hit takes the next two draws.
+    platform::seedRandom(77);
+    const std::uint32_t r = platform::random32();
+    const std::uint32_t q = platform::random32();
+    platform::seedRandom(77);
+    FightCard* card = monster_[0];
+    show(card, entry(-10));
+    const std::vector<ZTNode*> numbers = childrenAtZ(layer_.get(), 200);
+    ASSERT_EQ(numbers.size(), 1u);
+    const CGPoint expected = FightMan::hitNumberOffset(r, q);
+    EXPECT_EQ(numbers[0]->position().x, card->position().x + expected.x);
+    EXPECT_EQ(numbers[0]->position().y, card->position().y + expected.y);
+}
+
 // Offsets come from the game's random draws: a seeded run places every
 // number again where it was, within its range around the card.
 TEST_F(FightManNumbersTest, NumberOffsetsRepeatInSeededRuns) {

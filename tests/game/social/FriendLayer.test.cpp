@@ -224,6 +224,12 @@ TEST_P(FriendListTest, ThePanelFollowsTheEnergyStateOfTheFriend) {
         ASSERT_NE(panel->sendBtnLabel(), nullptr);
         EXPECT_EQ(panel->sendBtnLabel()->string(), c.sendText);
         EXPECT_EQ(panel->recBtnLabel()->string(), c.recText);
+        // Every text of the panel hangs from the top of its box.
+        for (ZTObject* child : *panel->children()) {
+            if (auto* label = dynamic_cast<ZTLabelTTF*>(child)) {
+                EXPECT_EQ(label->verticalAlignment(), kZTVerticalTextAlignmentTop) << label->string();
+            }
+        }
         EXPECT_NE(nodeWithText("等级：8", panel), nullptr);
 
         recorder_.clear();
@@ -360,6 +366,35 @@ TEST_P(FriendListTest, TheComposerSendsOneMessageAndStaysOpenAfterAFailure) {
     recorder_.clear();
     answered([&] { box->sendClick(nullptr); });
     EXPECT_EQ(requestsOf(MsgBox::kPath).size(), 3u);
+}
+
+TEST_P(FriendListTest, AMessageThatCannotBeSentLeavesTheComposerReadyToSendOrClose) {
+    MsgBox* box = MsgBox::sharedMsgBox();
+    box->show({{"f_uid", "10002"}, {"f_nick", "云中子"}}, root_.get());
+    stepFrames(1);
+    box->msgInput()->setText("道友安好");
+    // No zone that is a host name: nothing can be sent, and nothing will answer.
+    KWUC::sharedKWUC()->setUserServerID("not a host/");
+    box->sendClick(nullptr);
+    ASSERT_TRUE(settle());
+    stepFrames(1);
+    EXPECT_FALSE(box->sending());
+    EXPECT_TRUE(requestsOf(MsgBox::kPath).empty());
+    EXPECT_TRUE(box->running());
+    EXPECT_EQ(box->msgInput()->getText(), "道友安好");
+
+    // Sending works again once there is a zone, and so does closing.
+    KWUC::sharedKWUC()->setUserServerID("s1");
+    answered([&] { box->sendClick(nullptr); });
+    EXPECT_EQ(requestsOf(MsgBox::kPath).size(), 1u);
+    EXPECT_FALSE(box->running()) << "sent";
+    box->show({{"f_uid", "10003"}, {"f_nick", "碧霄"}}, root_.get());
+    box->msgInput()->setText("再会");
+    KWUC::sharedKWUC()->setUserServerID("not a host/");
+    box->sendClick(nullptr);
+    box->closeClick(nullptr);
+    EXPECT_FALSE(box->running()) << "closed";
+    KWUC::sharedKWUC()->setUserServerID("s1");
 }
 
 // The list went while its reply was on the way: the reply is dropped unread

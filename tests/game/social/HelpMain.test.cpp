@@ -1,6 +1,7 @@
 // The help menu: the rows of each channel's menu (count, content height,
 // order), taps opening screens by name or the channel kit's account centre,
-// presses outside the list's window or on a hidden list doing nothing, the
+// presses outside the list's window or on a hidden list and touches that move
+// a single point doing nothing, the
 // exit logging out with nobody signed in to the channel, and screenshots on
 // both phones.
 
@@ -201,6 +202,27 @@ TEST_F(HelpMainTest, APressEndedOnAHiddenListResetsTheRowAndDoesNothing) {
     EXPECT_TRUE(cards->background()->isFrameDisplayed(
         ZTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName("HelpMainListBg")));
     EXPECT_TRUE(probe_->names.empty());
+}
+
+TEST_F(HelpMainTest, ATouchThatMovesEvenOnePointOpensNothing) {
+    open("qrkw");
+    HelpMainMenuItem* cards = rowFor("HelpCardsLayer");
+    ASSERT_NE(cards, nullptr);
+    const CGPoint at = centreOf(cards->background());
+    for (const CGPoint by : {CGPointMake(1, 0), CGPointMake(0, 1)}) {
+        const CGPoint to = CGPointMake(at.x + by.x, at.y + by.y);
+        began(1, at);
+        stepFrames(1);
+        moved(1, to);
+        stepFrames(1);
+        EXPECT_FALSE(cards->isDown());
+        ended(1, to);
+        stepFrames(1);
+        EXPECT_TRUE(probe_->names.empty()) << "moved by (" << by.x << ", " << by.y << ")";
+        advance(1.0);  // the list springs back
+    }
+    tap(at);
+    EXPECT_EQ(probe_->names, std::vector<std::string>{"HelpCardsLayer"}) << "a touch that stays put opens";
 }
 
 TEST_F(HelpMainTest, ExitLogsOutEvenWithNobodySignedInToTheChannel) {

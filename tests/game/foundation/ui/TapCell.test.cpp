@@ -69,27 +69,45 @@ protected:
     std::shared_ptr<Trace> trace_ = std::make_shared<Trace>();
 };
 
-TEST_F(TapCellTest, AFingerThatStraysFourPointsOrMoreMovesInsteadOfTapping) {
+TEST_F(TapCellTest, AnyMovementIsAMoveUnlessTheCellGrantsATolerance) {
     struct Case {
-        CGPoint moveTo;  // from (120, 220)
+        float tolerance;  // 0: the default
+        bool moves;       // a moved phase before the lift, or only the lift
+        CGPoint to;       // from (120, 220)
         bool tap;
     };
     const Case cases[] = {
-        {{120, 220}, true},   {{123, 220}, true},  {{120, 216.1f}, true}, {{122.8f, 222.8f}, true},
-        {{124, 220}, false},  {{122.9f, 222.9f}, false}, {{120, 250}, false},
+        // By default the finger may not move at all: a report of a movement
+        // makes a move even where it changed nothing.
+        {0, false, {120, 220}, true},     {0, true, {120, 220}, false},    {0, true, {121, 220}, false},
+        {0, true, {120, 219}, false},     {0, true, {120.5f, 220}, false}, {0, false, {121, 220}, false},
+        // A granted tolerance lets the finger stray less than that far.
+        {4, true, {120, 220}, true},      {4, true, {123, 220}, true},     {4, true, {120, 216.1f}, true},
+        {4, true, {122.8f, 222.8f}, true}, {4, true, {124, 220}, false},    {4, true, {122.9f, 222.9f}, false},
+        {4, false, {124, 220}, false},    {4, true, {120, 250}, false},
     };
-    addCell();
+    ProbeCell* cell = addCell();
+    EXPECT_EQ(cell->moveTolerance(), 0);
     for (const Case& c : cases) {
         trace_->clear();
-        drag(kOn, c.moveTo);
+        cell->setMoveTolerance(c.tolerance);
+        began(1, kOn);
+        stepFrames(1);
+        if (c.moves) {
+            moved(1, c.to);
+            stepFrames(1);
+        }
+        ended(1, c.to);
+        stepFrames(1);
         const Trace expected =
             c.tap ? Trace{"cell pressed", "cell tapped", "cell released"} : Trace{"cell pressed", "cell released"};
-        EXPECT_EQ(*trace_, expected) << c.moveTo.x << ", " << c.moveTo.y;
+        EXPECT_EQ(*trace_, expected) << "tolerance " << c.tolerance << (c.moves ? ", moved to " : ", lifted at ")
+                                     << c.to.x << ", " << c.to.y;
     }
 }
 
 TEST_F(TapCellTest, AMoveStaysAMoveWhenTheFingerComesBackAndALiftFarAwayIsAMove) {
-    addCell();
+    addCell()->setMoveTolerance(4);
     began(1, kOn);
     stepFrames(1);
     moved(1, CGPointMake(130, 220));
