@@ -231,14 +231,22 @@ TEST_F(TipMaidTest, ABoughtCakeReachesTheScreen) {
     EXPECT_EQ(commander_->calls, (std::vector<std::string>{"TMBuyFinished"}));
     EXPECT_FALSE(maid()->running());
     EXPECT_EQ(KWUC::sharedKWUC()->userMoney(), 30);
+}
 
-    // A reply without the balance (or with one that is no number) leaves it as it is.
+// A cake bought with a reply that lacks the balance (or holds no number) leaves the balance as it is.
+TEST_F(TipMaidTest, ACakeReplyWithoutTheBalanceLeavesIt) {
     for (const nlohmann::json& money : {nlohmann::json(nullptr), nlohmann::json("many")}) {
+        SCOPED_TRACE(money.dump());
+        server().reset();  // no cake in stock
+        const int before = KWUC::sharedKWUC()->userMoney();
         ASSERT_TRUE(server().control({{"path", "shop/buyitem"}, {"mode", "ok"}, {"merge", {{"f_money", money}}}}));
         openGoods(&TipMaid::buyCake);
         tapAndSettle("RMB");
+        ASSERT_EQ(requestsOf("shop/buyitem").size(), 1u);
         advance(1.1);
-        EXPECT_EQ(KWUC::sharedKWUC()->userMoney(), 30) << money.dump();
+        EXPECT_EQ(KWUC::sharedKWUC()->userMoney(), before);
+        EXPECT_EQ(commander_->calls, (std::vector<std::string>{"TMBuyFinished"})) << "the cake is bought all the same";
+        commander_->calls.clear();
     }
 }
 
