@@ -438,8 +438,9 @@ void ZTNode::transform() {
     m.mat[14] = vertexZ_;
     matrixStackMultiply(m);
 
-    // The camera turns the node about its anchor point.
-    if (camera_) {
+    // The camera turns the node about its anchor point. An active grid turns
+    // its mesh by the camera instead, once the node is in its texture.
+    if (camera_ && !(grid_ && grid_->active())) {
         const CGPoint anchor = anchorPointInPoints_;
         const bool translate = anchor.x != 0.0f || anchor.y != 0.0f;
         if (translate) matrixStackTranslate(anchor.x, anchor.y, 0.0f);

@@ -257,7 +257,8 @@ public:
     // Draws this node and its subtree (see the top of this file).
     virtual void visit();
     // Multiplies the current model-view matrix by this node's transform, and by
-    // its camera's look-at matrix about the anchor point when it has a camera.
+    // its camera's look-at matrix about the anchor point when it has a camera
+    // and no active grid (an active grid applies the camera to its mesh).
     void transform();
     // Applies every ancestor's transform, from the root down to the parent.
     void transformAncestors();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/core/nodes/ZTCamera.h"
 #include "engine/core/nodes/ZTLayer.h"
 #include "engine/render/effects/ZTGrid.h"
 #include "engine/render/labels/ZTLabelBMFont.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using drawtest::GridDrawTest;
+using drawtest::show;
 using spritetest::Pixel;
 
 class GridTest : public GridDrawTest {
@@ -178,6 +180,43 @@ TEST_F(GridTest, MovedVerticesAndTilesMoveThePicture) {
     EXPECT_EQ(pixel(20, 20), (Pixel{0, 0, 0, 0}));
     EXPECT_EQ(pixel(20, 200), (Pixel{255, 0, 0, 255}));
     EXPECT_EQ(pixel(230, 20), (Pixel{0, 0, 255, 255}));
+}
+
+TEST_F(GridTest, ACameraMovesTheMeshOfANodeWithAnActiveGridAndTheNodeItselfOtherwise) {
+    // A node at half scale holding a 64-point red square at its origin; its
+    // camera looks from 32 points to the left, so what it moves goes 32 points
+    // right. Without an active grid the camera works in the node's own, halved
+    // space; with one, the node is drawn into the texture as it stands and the
+    // camera moves the mesh on screen.
+    const struct {
+        const char* grid;
+        bool hasGrid, active;
+        CGRect expected;
+    } cases[] = {
+        {"no grid", false, false, CGRectMake(16, 0, 32, 32)},
+        {"an inactive grid", true, false, CGRectMake(16, 0, 32, 32)},
+        {"an active grid", true, true, CGRectMake(32, 0, 32, 32)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.grid);
+        ZTNode* node = ZTNode::node();
+        node->setScale(0.5f);
+        node->addChild(solidSprite(64, 64, Pixel{255, 0, 0, 255}, 0, 0));
+        if (c.hasGrid) {
+            ZTGrid3D* grid = ZTGrid3D::gridWithSize(CGSizeMake(1, 1));
+            ASSERT_TRUE(grid);
+            node->setGrid(grid);
+            grid->setActive(c.active);
+        }
+        ZTCamera* camera = node->camera();
+        camera->setEyeX(-32, 0, ZTCamera::getZEye());
+        camera->setCenterX(-32, 0, 0);
+
+        clear();
+        node->visit();
+        EXPECT_EQ(show(drawnBounds()), show(c.expected));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
 }
 
 TEST_F(GridTest, NodesWithVisitsOfTheirOwnDrawThroughTheirGridWhereTheyStand) {
