@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/AppController.h"
 #include "engine/core/base/Ref.h"
 #include "engine/core/base/ZTTaskQueue.h"
 #include "engine/core/director/ZTDirector.h"
@@ -46,14 +47,8 @@ struct HeadlessClient {
 
         platform::setCurrentDeviceProfile("iphone4");
         const platform::DeviceProfile& device = platform::currentDeviceProfile();
-        platform::SurfaceConfig config;
-        config.pixelWidth = device.pixelWidth;
-        config.pixelHeight = device.pixelHeight;
-        config.pointWidth = device.pointWidth;
-        config.pointHeight = device.pointHeight;
-        config.depthStencil = true;
         std::string error;
-        surface = platform::createHeadlessSurface(config, &error);
+        surface = platform::createHeadlessSurface(app::surfaceConfig(device), &error);
         if (!surface) throw std::runtime_error("no headless GL surface: " + error);
         view = ZTGLView::viewWithFrame(CGRectMake(0, 0, device.pointWidth, device.pointHeight), surface.get(),
                                        kEAGLColorFormatRGBA8, GL_DEPTH24_STENCIL8_OES, false, nullptr, false, 0);
