@@ -77,7 +77,6 @@ struct DecodeState : CodecState {
     std::size_t position = 0;
     RGBAImage image;
     std::vector<png_bytep> rows;
-    std::vector<std::uint8_t> row;
     bool hasAlpha = false;
 };
 
@@ -120,11 +119,12 @@ bool runDecode(png_structp png, png_infop info, DecodeState& state) {
             state.image = RGBAImage(int(width), int(height));
             state.rows.resize(height);
         } else {
-            // Row by row onto the end of the picture: no pass that clears it first.
+            // Row by row onto the end of the picture: no pass over the whole
+            // picture that clears it first (each row is cleared while it is
+            // in the cache, just before it is read into).
             state.image.width = int(width);
             state.image.height = int(height);
             state.image.pixels.reserve(rowBytes * height);
-            state.row.resize(rowBytes);
         }
     } catch (const std::bad_alloc&) {
         full = true;
@@ -134,9 +134,10 @@ bool runDecode(png_structp png, png_infop info, DecodeState& state) {
         for (png_uint_32 y = 0; y < height; ++y) state.rows[y] = state.image.at(0, int(y));
         png_read_image(png, state.rows.data());
     } else {
+        std::vector<std::uint8_t>& pixels = state.image.pixels;
         for (png_uint_32 y = 0; y < height; ++y) {
-            png_read_row(png, state.row.data(), nullptr);
-            state.image.pixels.insert(state.image.pixels.end(), state.row.begin(), state.row.end());
+            pixels.resize(pixels.size() + rowBytes);  // within the reserved room: no reallocation
+            png_read_row(png, pixels.data() + pixels.size() - rowBytes, nullptr);
         }
     }
     png_read_end(png, nullptr);  // the file must reach its end chunk intact
