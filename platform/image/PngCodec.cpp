@@ -107,39 +107,21 @@ bool runDecode(png_structp png, png_infop info, DecodeState& state) {
     if (depth == 16) png_set_strip_16(png);
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
     if (!(colorType & PNG_COLOR_MASK_ALPHA) && !transparency) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    const bool interlaced = png_set_interlace_handling(png) > 1;
+    png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    const std::size_t rowBytes = std::size_t(width) * 4;
-    if (png_get_rowbytes(png, info) != rowBytes) png_error(png, "unexpected PNG row layout");
+    if (png_get_rowbytes(png, info) != std::size_t(width) * 4) png_error(png, "unexpected PNG row layout");
 
     bool full = false;
     try {
-        if (interlaced) {
-            // Each pass writes into every row: the whole picture first.
-            state.image = RGBAImage(int(width), int(height));
-            state.rows.resize(height);
-        } else {
-            // Row by row onto the end of the picture: no pass over the whole
-            // picture that clears it first (each row is cleared while it is
-            // in the cache, just before it is read into).
-            state.image.width = int(width);
-            state.image.height = int(height);
-            state.image.pixels.reserve(rowBytes * height);
-        }
+        state.image = RGBAImage(int(width), int(height));
+        state.rows.resize(height);
     } catch (const std::bad_alloc&) {
         full = true;
     }
     if (full) png_error(png, "out of memory");
-    if (interlaced) {
-        for (png_uint_32 y = 0; y < height; ++y) state.rows[y] = state.image.at(0, int(y));
-        png_read_image(png, state.rows.data());
-    } else {
-        std::vector<std::uint8_t>& pixels = state.image.pixels;
-        for (png_uint_32 y = 0; y < height; ++y) {
-            pixels.resize(pixels.size() + rowBytes);  // within the reserved room: no reallocation
-            png_read_row(png, pixels.data() + pixels.size() - rowBytes, nullptr);
-        }
-    }
+    for (png_uint_32 y = 0; y < height; ++y) state.rows[y] = state.image.at(0, int(y));
+
+    png_read_image(png, state.rows.data());
     png_read_end(png, nullptr);  // the file must reach its end chunk intact
     return true;
 }
