@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <mutex>
 
 namespace devserver {
 
@@ -44,6 +45,71 @@ bool waitFor(int sock, short events, Clock::time_point until, const Stopping& st
     }
 }
 
+// True when bytes (or the end of the connection) can be read right now.
+bool readableNow(int sock) {
+    pollfd ready{sock, POLLIN, 0};
+    return ::poll(&ready, 1, 0) > 0;
+}
+
+// The workers and the accepted connections that wait for one. When every
+// worker is busy, the workers of idle connections close them to serve the
+// waiting ones instead: one idle connection for each waiting one, no more.
+class Workers {
+public:
+    explicit Workers(int count) : count_(std::max(1, count)) {}
+    int count() const { return count_; }
+
+    void queued() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++waiting_;
+    }
+    void started() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        --waiting_;
+        ++busy_;
+        if (givingWay_ > 0) --givingWay_;
+    }
+    void finished() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        --busy_;
+    }
+    // Asked by the worker of an idle connection: true when it is to close the
+    // connection for a waiting one (which no free worker or other idle one takes).
+    bool giveWay() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (waiting_ <= count_ - busy_ + givingWay_) return false;
+        ++givingWay_;
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    const int count_;
+    int waiting_ = 0;
+    int busy_ = 0;
+    int givingWay_ = 0;
+};
+
+// The library's pool of worker threads, keeping the counts of Workers.
+class WorkerQueue final : public httplib::TaskQueue {
+public:
+    explicit WorkerQueue(Workers& workers) : pool_(static_cast<std::size_t>(workers.count())), workers_(workers) {}
+
+    void enqueue(std::function<void()> serve) override {
+        workers_.queued();
+        pool_.enqueue([this, serve = std::move(serve)] {
+            workers_.started();
+            serve();
+            workers_.finished();
+        });
+    }
+    void shutdown() override { pool_.shutdown(); }
+
+private:
+    httplib::ThreadPool pool_;
+    Workers& workers_;
+};
+
 void describe(const sockaddr_storage& address, std::string& ip, int& port) {
     char text[INET6_ADDRSTRLEN] = {};
     if (address.ss_family == AF_INET) {
@@ -60,14 +126,20 @@ void describe(const sockaddr_storage& address, std::string& ip, int& port) {
 // One connection on a non-blocking socket, read through a buffer under the limits.
 class LimitedStream final : public httplib::Stream {
 public:
-    LimitedStream(int sock, const ConnectionLimits& limits, Clock::duration writeTimeout, const Stopping& stopping)
-        : sock_(sock), limits_(limits), writeTimeout_(writeTimeout), stopping_(stopping) {}
+    LimitedStream(int sock, const ConnectionLimits& limits, Clock::duration writeTimeout, const Stopping& stopping,
+                  Workers& workers)
+        : sock_(sock), limits_(limits), writeTimeout_(writeTimeout), stopping_(stopping), workers_(workers) {}
 
     // Waits, no longer than the request timeout, for the first bytes of the
     // next request; from then on that request must arrive whole within the
-    // request timeout.
-    bool awaitRequest() {
-        if (!buffered() && !waitFor(sock_, POLLIN, Clock::now() + limits_.requestTimeout, stopping_)) return false;
+    // request timeout. A connection idle after a request (`idle`) gives up its
+    // worker, and ends, as soon as another connection waits for one: a client
+    // that keeps connections open must not make other connections wait.
+    bool awaitRequest(bool idle) {
+        const Stopping idleEnds = [this] { return stopping_() || (!readableNow(sock_) && workers_.giveWay()); };
+        if (!buffered() && !waitFor(sock_, POLLIN, Clock::now() + limits_.requestTimeout, idle ? idleEnds : stopping_)) {
+            return false;
+        }
         requestDeadline_ = Clock::now() + limits_.requestTimeout;
         bodyLimited_ = false;
         return true;
@@ -156,6 +228,7 @@ private:
     ConnectionLimits limits_;
     Clock::duration writeTimeout_;
     const Stopping& stopping_;
+    Workers& workers_;
     Clock::time_point requestDeadline_ = Clock::now();
     bool timedOut_ = false;
     bool bodyLimited_ = false;
@@ -173,7 +246,9 @@ thread_local LimitedStream* tServing = nullptr;
 // the limits; the library still parses requests and routes them.
 class LimitedServer final : public httplib::Server {
 public:
-    explicit LimitedServer(const ConnectionLimits& limits) : limits_(limits) {}
+    explicit LimitedServer(const ConnectionLimits& limits) : limits_(limits), workers_(limits.threads) {
+        new_task_queue = [this] { return new WorkerQueue(workers_); };
+    }
 
 private:
     // The library hands each accepted connection to a worker thread here and forgets it.
@@ -190,10 +265,11 @@ private:
         const Stopping stopping = [this] { return svr_sock_ == INVALID_SOCKET; };
         const Clock::duration writeTimeout =
             std::chrono::seconds(write_timeout_sec_) + std::chrono::microseconds(write_timeout_usec_);
-        LimitedStream stream(sock, limits_, writeTimeout, stopping);
+        LimitedStream stream(sock, limits_, writeTimeout, stopping, workers_);
         tServing = &stream;
         bool ok = false;
-        for (std::size_t left = keep_alive_max_count_; left > 0 && stream.awaitRequest(); --left) {
+        for (std::size_t left = keep_alive_max_count_; left > 0 && stream.awaitRequest(left < keep_alive_max_count_);
+             --left) {
             bool closed = false;
             ok = process_request(stream, left == 1, closed, nullptr);
             if (!ok || closed || stream.timedOut() || stream.bodyTooLarge()) break;
@@ -213,6 +289,7 @@ private:
     }
 
     ConnectionLimits limits_;
+    Workers workers_;
 };
 
 }  // namespace
@@ -239,11 +316,27 @@ std::unique_ptr<httplib::Server> makeServer(const ConnectionLimits& limits, cons
     server->set_read_timeout(limits.readTimeout);
     server->set_keep_alive_timeout(
         std::max<time_t>(1, std::chrono::duration_cast<std::chrono::seconds>(limits.requestTimeout).count()));
-    if (limits.threads > 0) {
-        const auto threads = static_cast<std::size_t>(limits.threads);
+    if (!tlsCertificate.empty()) {
+        const auto threads = static_cast<std::size_t>(std::max(1, limits.threads));
         server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     }
     return server;
+}
+
+int bindLoopback(httplib::Server& server, int port) {
+    if (port == 0) {
+        port = server.bind_to_any_port("127.0.0.1");
+    } else if (!server.bind_to_port("127.0.0.1", port)) {
+        port = -1;
+    }
+    if (port < 0) return -1;
+    // The library listens with a queue of 5: a burst of connections past it
+    // waits a second, until the client tries again. Listening again sets the queue.
+    struct Listening : httplib::Server {
+        static socket_t of(const httplib::Server& bound) { return (bound.*&Listening::svr_sock_).load(); }
+    };
+    ::listen(Listening::of(server), SOMAXCONN);
+    return port;
 }
 
 void limitChunkedBody(const httplib::Request& request) {

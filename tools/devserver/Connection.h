@@ -5,7 +5,9 @@
 // timeout for the next bytes, a request must arrive whole (headers and body)
 // within the request timeout of its first byte, and an idle connection is
 // closed after the request timeout. A connection that misses a limit is closed,
-// and the worker serves the next one.
+// and the worker serves the next one. An idle connection also ends as soon as
+// a new connection waits for a worker: however many connections a client
+// keeps open, the next one is served at once.
 //
 // A request body is at most maxBody bytes, whether it comes with a length or
 // chunked: a longer one is answered 413 and its connection closed, before
@@ -31,7 +33,7 @@ namespace devserver {
 struct ConnectionLimits {
     std::chrono::milliseconds readTimeout{2000};
     std::chrono::milliseconds requestTimeout{5000};
-    int threads = 0;  // worker threads; 0: the library's default (the processor count, at least 8)
+    int threads = 32;  // worker threads
     std::size_t maxBody = 4 * 1024 * 1024;
 };
 
@@ -40,6 +42,10 @@ struct ConnectionLimits {
 // certificate or key cannot be read.
 std::unique_ptr<httplib::Server> makeServer(const ConnectionLimits& limits, const std::string& tlsCertificate,
                                             const std::string& tlsKey);
+
+// Binds the server to 127.0.0.1:port (0: any free port) with a listen queue
+// that takes a burst of connections at once. The port, or -1.
+int bindLoopback(httplib::Server& server, int port);
 
 // Called by the server's pre-routing handler, before the body is read: a
 // chunked body of the request on this worker's connection is cut at the limit

@@ -392,8 +392,7 @@ Server::~Server() = default;
 
 int Server::bind(int port) {
     if (!http_->is_valid()) return -1;
-    if (port == 0) return http_->bind_to_any_port("127.0.0.1");
-    return http_->bind_to_port("127.0.0.1", port) ? port : -1;
+    return bindLoopback(*http_, port);
 }
 
 bool Server::listen() { return http_->listen_after_bind(); }

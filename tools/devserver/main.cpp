@@ -14,7 +14,7 @@
 // that crash leave no server behind). With a certificate and key it speaks
 // https only. The limits on slow clients (see Connection.h): a read waits at
 // most --read-timeout-ms (2000) for bytes, a request must arrive whole within
-// --request-timeout-ms (5000); --threads sets the number of worker threads.
+// --request-timeout-ms (5000); --threads sets the number of worker threads (32).
 
 #include "tools/devserver/Server.h"
 

@@ -493,7 +493,9 @@ TEST_F(HttpClientTest, ADownloadBelowItsMinimumRateFailsAndIsContinuedLaterWithA
     again->setMinimumRate(1024, std::chrono::milliseconds(2500));
     EXPECT_TRUE(run(again).finished);
     EXPECT_TRUE(readFile(destination) == bytes);
-    if (kept > 0) EXPECT_EQ(server.log().back()["headers"]["range"], "bytes=" + std::to_string(kept) + "-");
+    if (kept > 0) {
+        EXPECT_EQ(server.log().back()["headers"]["range"], "bytes=" + std::to_string(kept) + "-");
+    }
 }
 
 TEST_F(HttpClientTest, ADownloadOntoAFullDiskFailsAsStorageAndLeavesNoPartialFile) {

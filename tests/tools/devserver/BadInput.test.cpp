@@ -2,15 +2,9 @@
 // serving, opens no file outside its folders, keeps its log readable, refuses
 // control values it cannot keep, and does not let slow clients hold its
 // workers. Requests that a client library would tidy up on the way are sent as
-// raw bytes on a socket.
+// raw bytes on a socket (RawClient.h).
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -23,55 +17,12 @@
 
 #include "tests/support/DevServer.h"
 #include "tests/support/TempFolder.h"
+#include "tests/tools/devserver/RawClient.h"
 
 namespace {
 
 const std::string kZoneHost = "s1.game.kwomb.test";
 const std::string kContentHost = "content.kwomb.test";
-
-// A client on a raw socket to 127.0.0.1.
-class RawClient {
-public:
-    explicit RawClient(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~RawClient() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    RawClient(const RawClient&) = delete;
-    RawClient& operator=(const RawClient&) = delete;
-
-    bool send(const std::string& bytes) {
-        return connected_ && ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-    }
-    // What the server sends until it closes the connection (closed() is then
-    // true) or `limit` passes.
-    std::string readUntilClosed(std::chrono::milliseconds limit) {
-        std::string out;
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (connected_ && !closed_) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                    std::chrono::steady_clock::now());
-            pollfd ready{fd_, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) break;
-            char buffer[4096];
-            const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
-            if (got <= 0) closed_ = true;
-            if (got > 0) out.append(buffer, static_cast<std::size_t>(got));
-        }
-        return out;
-    }
-    bool closed() const { return closed_; }
-
-private:
-    int fd_;
-    bool connected_ = false;
-    bool closed_ = false;
-};
 
 // The status of one request sent as it stands ("GET <target>"), or 0 when no reply came.
 int rawStatus(int port, const std::string& host, const std::string& target) {
