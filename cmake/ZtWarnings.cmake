@@ -34,6 +34,16 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     -Wduplicated-branches      # if and else that do the same thing
     -Wlogical-op               # suspicious uses of && and || (x == a && x == b)
   )
+  # g++ 12 and 13 at -O3 (Release) report the moves of short strings inside
+  # libstdc++ as writes past the string (the compiler's bugs 105329 and 105651),
+  # in every file that moves one into a vector: a Release build leaves those two
+  # checks out. At -O2 (the developer's build, which CI builds) they stay on.
+  if(CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12 AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 14)
+    list(APPEND ZT_STRICT_WARNING_FLAGS
+      $<$<CONFIG:Release>:-Wno-array-bounds>
+      $<$<CONFIG:Release>:-Wno-stringop-overflow>
+    )
+  endif()
 endif()
 
 if(ZT_STRICT_WARNINGS)
