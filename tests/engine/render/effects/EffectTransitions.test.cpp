@@ -30,12 +30,12 @@ constexpr int kH = 480;
 using Frame = std::vector<std::uint8_t>;
 using Make = std::function<ZTTransitionScene*(float, ZTScene*)>;
 
-struct Case {
+struct TransitionCase {
     const char* name;
     Make make;
 };
 
-const Case kCases[] = {
+const TransitionCase kCases[] = {
     {"FlipX", [](float d, ZTScene* s) { return ZTTransitionFlipX::transitionWithDuration(d, s, 0); }},
     {"FlipY", [](float d, ZTScene* s) { return ZTTransitionFlipY::transitionWithDuration(d, s, 1); }},
     {"FlipAngular", [](float d, ZTScene* s) { return ZTTransitionFlipAngular::transitionWithDuration(d, s, 1); }},
@@ -101,11 +101,11 @@ protected:
     CallLog log_;
 };
 
-class EveryEffectTransition : public EffectTransitionTest, public ::testing::WithParamInterface<Case> {};
+class EveryEffectTransition : public EffectTransitionTest, public ::testing::WithParamInterface<TransitionCase> {};
 
 TEST_P(EveryEffectTransition, RunsToItsEndAndShowsNeitherSceneInItsMiddle) {
     {
-        const Case& c = GetParam();
+        const TransitionCase& c = GetParam();
         Ref<LogScene> a = paintedScene("A", {255, 0, 0, 255});
         director_->runWithScene(a.get());
         step(2);
@@ -140,7 +140,7 @@ TEST_P(EveryEffectTransition, RunsToItsEndAndShowsNeitherSceneInItsMiddle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EffectTransitions, EveryEffectTransition, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<TransitionCase>& param) { return std::string(param.param.name); });
 
 TEST_F(EffectTransitionTest, TurningOffTilesGoesInTheSameOrderOnEveryRun) {
     std::vector<Frame> middles;
