@@ -3,12 +3,13 @@
 #
 # 1. g++ with CMake's default generator (Makefiles), optimised, warnings as
 #    errors: the libraries, the client, the tools, the generated resources and
-#    the benchmarks, the way a developer builds them, and the tests of the code
-#    that ships compiled by this compiler: the game's (tests/game) and, of the
-#    whole-client runs (tests/app), the client's own and the main road's, the
-#    optimised client from the first start to a battle and back. Every test
-#    (the engine's, the platform's, every whole-client run) runs in the second
-#    build: running them all twice would nearly double the time.
+#    the benchmarks, the way a developer builds them. Every test file is
+#    compiled too, so that a warning only g++ gives cannot land: the client's
+#    whole-client tests (tests/app) into their program, which runs the client's
+#    own cases and the main road (the optimised client from the first start to a
+#    battle and back); the rest only checked (-fsyntax-only, ZT_TEST_CHECK_ONLY
+#    in tests/CMakeLists.txt), a third of the cost of compiling them, since
+#    they all run in the second build.
 # 2. clang with AddressSanitizer + UndefinedBehaviorSanitizer and libFuzzer's
 #    coverage: every test runs here, then each fuzz target runs for a while
 #    (ZT_FUZZ_SECONDS, 60 by default) from the same objects.
@@ -17,6 +18,8 @@
 # is installed (cmake/ZtLinker.cmake). Both are unity builds (cmake/ZtUnity.cmake):
 # each target's sources compiled in batches of UNITY_BATCH files, the heavy headers
 # parsed once per batch; about a third less compile time than file by file.
+# scripts/check-builds.sh compiles every file on its own with g++ (the builds of
+# a developer who leaves unity builds off); it takes too long to run here.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -54,19 +57,19 @@ unity_hint() {
   fi
 }
 
-echo "== g++ build: libraries, client, tools, resources, benchmarks; the game's and the client's tests =="
+echo "== g++ build: libraries, client, tools, resources, benchmarks, every test file; the client's tests =="
 # Optimised as a developer's build is, without debug information: nothing here is
 # debugged, and it halves the time of linking.
 CC=gcc CXX=g++ cmake -S . -B build/gcc -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
-  -DZT_BUILD_TESTS=ON "-DZT_TEST_FOLDERS=game;app" -DZT_TEST_SHARDS=$SHARDS -DZT_BUILD_BENCH=ON \
+  -DZT_BUILD_TESTS=ON -DZT_TEST_FOLDERS= "-DZT_TEST_CHECK_ONLY=platform;engine;game;tools;window" \
+  -DZT_TEST_SHARDS=$SHARDS -DZT_BUILD_BENCH=ON \
   -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=$UNITY_BATCH >/dev/null
 if ! cmake --build build/gcc -j "$JOBS" >build/gcc/build.log 2>&1; then
   grep -E -B2 -A12 "error|Error" build/gcc/build.log | head -80
   unity_hint build/gcc/build.log
   exit 1
 fi
-ctest --test-dir build/gcc --output-on-failure -j "$JOBS" --timeout 600 -E '^app_tests'
 GTEST_FILTER='Client.*:Profiles/MainRoadTest.*' ctest --test-dir build/gcc --output-on-failure -j "$JOBS" --timeout 600 \
   -R '^app_tests'
 
