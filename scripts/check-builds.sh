@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Compiles every source and test file on its own with g++, front end only
 # (-fsyntax-only: no code is made, nothing is linked), under the warnings of
-# cmake/ZtWarnings.cmake as errors. test.sh's two builds are unity builds, and
-# its g++ build makes only the game's and the client's tests: a warning that
-# only g++ gives in any other test, or that a unity batch hides, stops a
-# developer's file-by-file build and is caught here instead.
+# cmake/ZtWarnings.cmake as errors. test.sh's two builds are unity builds: a
+# file that compiles only beside the others of its batch (a header it does not
+# include itself) or a warning that a batch hides stops a developer's
+# file-by-file build and is caught here instead. It takes about 20 minutes of
+# two cores for the whole tree, too long for test.sh.
 #
 #   scripts/check-builds.sh [folder...]     e.g. tests/platform tests/engine (default: the whole tree)
 #
