@@ -10,11 +10,11 @@
 
 namespace {
 
-// The class-wide state, guarded by gClassMutex: the shared facade, the audio
+// The class-wide state, guarded by gSimpleAudioMutex: the shared facade, the audio
 // manager and its engine (both held by the manager) and the buffer-id manager
 // (held here).
-std::mutex gClassMutex;
-RVSimpleAudio* gShared = nullptr;
+std::mutex gSimpleAudioMutex;
+RVSimpleAudio* gSharedSimpleAudio = nullptr;
 RVAudioManager* gManager = nullptr;
 RVSoundEngine* gEngine = nullptr;
 RVBufferManager* gBufferManager = nullptr;
@@ -28,16 +28,16 @@ RVSimpleAudio* RVSimpleAudio::sharedEngine() {
     // run before the library's clean-up.
     static std::once_flag endAtExit;
     std::call_once(endAtExit, [] { std::atexit([] { RVSimpleAudio::end(); }); });
-    std::lock_guard<std::mutex> lock(gClassMutex);
-    if (!gShared) gShared = ztMake<RVSimpleAudio>().detach();  // released by end()
-    return gShared;
+    std::lock_guard<std::mutex> lock(gSimpleAudioMutex);
+    if (!gSharedSimpleAudio) gSharedSimpleAudio = ztMake<RVSimpleAudio>().detach();  // released by end()
+    return gSharedSimpleAudio;
 }
 
 void RVSimpleAudio::end() {
     RVSimpleAudio* shared = nullptr;
     {
-        std::lock_guard<std::mutex> lock(gClassMutex);
-        shared = std::exchange(gShared, nullptr);
+        std::lock_guard<std::mutex> lock(gSimpleAudioMutex);
+        shared = std::exchange(gSharedSimpleAudio, nullptr);
         gManager = nullptr;
     }
     RVAudioManager::end();

@@ -16,7 +16,7 @@
 
 namespace {
 
-void postLoadLayer(const char* name) {
+void postTrialLoadLayer(const char* name) {
     ZTNotificationCenter::defaultCenter().postNotificationName("LOADLAYER", ZTString::stringWithString(name));
 }
 
@@ -50,7 +50,7 @@ void TrialSubLayer::onExit() {
 
 ZTLayer* TrialSubLayer::promptLayer() { return trial::requestLayer(this); }
 
-void TrialSubLayer::returnLayer(ZTObject*) { postLoadLayer(returnScreen()); }
+void TrialSubLayer::returnLayer(ZTObject*) { postTrialLoadLayer(returnScreen()); }
 
 nlohmann::json TrialSubLayer::stageRecords(const nlohmann::json& entries) const {
     return SqlMan::sharedSqlMan()->getSubStageRows(entries, KWUC::sharedKWUC()->gameMode());
@@ -120,7 +120,7 @@ void TrialSubLayer::checkFinished(const nlohmann::json& payload) {
     KWUC* state = KWUC::sharedKWUC();
     state->setResetList(false);
     state->setListOffset(ScrollMan::sharedScrollMan()->getContentOffset());
-    postLoadLayer("AssistingFriendLayer");
+    postTrialLoadLayer("AssistingFriendLayer");
 }
 
 void TrialSubLayer::TMPveTimesReset(TipMaid*) { loadPage(); }

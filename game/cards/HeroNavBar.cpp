@@ -35,7 +35,7 @@ constexpr TabArt kTabs[4] = {
     {"HeroNavButtonSoulOff", "HeroNavButtonSoulOn", 80},
 };
 
-std::string text(const nlohmann::json& info, const char* key) { return ztJsonString(ztJsonMember(info, key)); }
+std::string navText(const nlohmann::json& info, const char* key) { return ztJsonString(ztJsonMember(info, key)); }
 
 }  // namespace
 
@@ -155,9 +155,8 @@ void HeroNavBar::makeSoulNav() {
 // ---- Labels ----------------------------------------------------------------------------
 
 ui::StrokedLabel HeroNavBar::addStroked(const std::string& text, float size, CGPoint position) {
-    return ui::addStrokedLabel(this, text, {.size = size, .colour = kBarColour, .box = {150, 30},
-                                            .align = kZTTextAlignmentLeft},
-                               position);
+    return ui::addStrokedLabel(
+        this, text, {.size = size, .colour = kBarColour, .box = {150, 30}, .align = kZTTextAlignmentLeft}, position);
 }
 
 // ---- Page information ------------------------------------------------------------------
@@ -172,11 +171,11 @@ void HeroNavBar::setNavInfo(const nlohmann::json& pageInfo) {
 }
 
 void HeroNavBar::showPage(const nlohmann::json& pageInfo) {
-    pageLabel_.setText(this, fmt::format("页码: {}/{}", text(pageInfo, "page"), text(pageInfo, "pages")));
+    pageLabel_.setText(this, fmt::format("页码: {}/{}", navText(pageInfo, "page"), navText(pageInfo, "pages")));
 }
 
 void HeroNavBar::heroNav(const nlohmann::json& pageInfo) {
-    bagLabel_.setText(this, fmt::format("军营: {}/{}", text(pageInfo, "total"), KWUC::sharedKWUC()->userMaxCard()));
+    bagLabel_.setText(this, fmt::format("军营: {}/{}", navText(pageInfo, "total"), KWUC::sharedKWUC()->userMaxCard()));
     showPage(pageInfo);
 }
 

@@ -23,7 +23,7 @@ namespace {
 
 constexpr ztColor3B kOtherNameColour{172, 37, 1};
 constexpr ztColor3B kTextColour{91, 39, 0};
-constexpr ztColor3B kBlack{0, 0, 0};
+constexpr ztColor3B kOtherCardBlack{0, 0, 0};
 constexpr ui::Outline kWhiteOutline{1, {255, 255, 255}};
 
 
@@ -139,7 +139,7 @@ void OtherCard::show(const nlohmann::json& record, ZTNode* layer) {
     if (cardLine) {
         const std::string name = ztJsonStringOf(record_, "f_card_name");
         ui::addLabel(this, skill ? fmt::format("(由 {} 领悟)", name) : fmt::format("(装备于 {})", name),
-                     {.size = 9, .colour = kBlack, .box = {120, 50}, .align = kZTTextAlignmentLeft},
+                     {.size = 9, .colour = kOtherCardBlack, .box = {120, 50}, .align = kZTTextAlignmentLeft},
                      CGPointMake(54.5f, 18))
             ->setVerticalAlignment(kZTVerticalTextAlignmentTop);
     }

@@ -31,7 +31,8 @@ constexpr ztColor3B kPriceColour{233, 213, 197};
 constexpr ztColor3B kNoteColour{75, 43, 2};
 
 // The row's plain text: bold, left-aligned in a box of the width and 30 high, black.
-ui::TextStyle plain(float size, float width, ztColor3B colour = {0, 0, 0}, ztHAlignment align = kZTTextAlignmentLeft) {
+ui::TextStyle rowText(float size, float width, ztColor3B colour = {0, 0, 0},
+                      ztHAlignment align = kZTTextAlignmentLeft) {
     return {.font = "Helvetica-Bold", .size = size, .colour = colour, .box = {width, 30}, .align = align};
 }
 
@@ -40,7 +41,7 @@ ui::TextStyle gameFont(float size, float width, ztColor3B colour, ztHAlignment a
     return {.font = ui::kGameFont, .size = size, .colour = colour, .box = {width, 30}, .align = align};
 }
 
-float floatOf(const nlohmann::json& record, const char* key) { return ztPlistFloat(ztJsonMember(record, key)); }
+float rowFloat(const nlohmann::json& record, const char* key) { return ztPlistFloat(ztJsonMember(record, key)); }
 
 // A hidden mark sprite.
 ZTSprite* addMark(ZTNode* row, const char* frame, CGPoint at, float scale) {
@@ -50,7 +51,7 @@ ZTSprite* addMark(ZTNode* row, const char* frame, CGPoint at, float scale) {
     return sprite;
 }
 
-void show(ZTNode* node, bool shown) {
+void showNode(ZTNode* node, bool shown) {
     if (node) node->setVisible(shown);
 }
 
@@ -76,7 +77,7 @@ bool isSameCamp(const nlohmann::json& record, int userCamp) {
 int scaled(const nlohmann::json& record, const char* base, const char* ratioA, const char* ratioB) {
     const float level = static_cast<float>(ztJsonIntOf(record, "f_card_level"));
     const float value =
-        static_cast<float>(ztJsonIntOf(record, base)) + level * floatOf(record, ratioA) * floatOf(record, ratioB);
+        static_cast<float>(ztJsonIntOf(record, base)) + level * rowFloat(record, ratioA) * rowFloat(record, ratioB);
     return static_cast<int>(value);
 }
 
@@ -243,12 +244,12 @@ void RoleCardList::createMoreInfo() {
     const nlohmann::json& r = *itemDict_;
     levelLabel_ = ui::addLabel(this, fmt::format("Lv {}/{}", ztJsonStringOf(r, "f_card_level"), ztJsonStringOf(r, "f_max_level")),
                                gameFont(9, 50, kLevelColour, kZTTextAlignmentCenter), CGPointMake(-105, 34));
-    zhenfaLabel_ = ui::addLabel(this, ztJsonStringOf(r, "f_zhenfa_name"), plain(10, 100), CGPointZero);
-    skillLabel_ = ui::addLabel(this, ztJsonStringOf(r, "f_cti_name"), plain(10, 100), CGPointZero);
-    weaponLabel_ = ui::addLabel(this, ztJsonStringOf(r, "f_weapon_name"), plain(10, 100), CGPointZero);
-    hpLabel_ = ui::addLabel(this, fmt::format("{}", hitPointsOf(r)), plain(10, 100), CGPointMake(93, 6));
-    apLabel_ = ui::addLabel(this, fmt::format("{}", attackOf(r)), plain(10, 100), CGPointMake(93, -14));
-    lpLabel_ = ui::addLabel(this, ztJsonStringOf(r, "f_need_lp"), plain(10, 100), CGPointMake(93, -34));
+    zhenfaLabel_ = ui::addLabel(this, ztJsonStringOf(r, "f_zhenfa_name"), rowText(10, 100), CGPointZero);
+    skillLabel_ = ui::addLabel(this, ztJsonStringOf(r, "f_cti_name"), rowText(10, 100), CGPointZero);
+    weaponLabel_ = ui::addLabel(this, ztJsonStringOf(r, "f_weapon_name"), rowText(10, 100), CGPointZero);
+    hpLabel_ = ui::addLabel(this, fmt::format("{}", hitPointsOf(r)), rowText(10, 100), CGPointMake(93, 6));
+    apLabel_ = ui::addLabel(this, fmt::format("{}", attackOf(r)), rowText(10, 100), CGPointMake(93, -14));
+    lpLabel_ = ui::addLabel(this, ztJsonStringOf(r, "f_need_lp"), rowText(10, 100), CGPointMake(93, -34));
     checkBoxEmpty_ = addMark(this, "SelectCardItemCheckBoxEmpty", CGPointMake(115, -15), 1);
     checkBoxFull_ = addMark(this, "SelectCardItemCheckBoxFull", CGPointMake(115, -15), 1);
     lpTag_ = addMark(this, "ItemStatusLPNotEnough", CGPointMake(110, -5), 0.9f);
@@ -288,7 +289,7 @@ void RoleCardList::showListType3() {
     // The dissolve page refuses a locked card by this flag, so the row reads it as the card rows do.
     isLocked_ = ztJsonStringOf(r, "f_lock") == "1";
     lockTag_->setVisible(isLocked_);
-    ui::addLabel(this, fmt::format("可获得精元：{}", ztJsonIntOf(r, "f_get_blocks")), plain(12, 150, kPageTextColour),
+    ui::addLabel(this, fmt::format("可获得精元：{}", ztJsonIntOf(r, "f_get_blocks")), rowText(12, 150, kPageTextColour),
                  CGPointMake(6, -10));
     zeroButton_ = ui::menuOf(ui::addButton(this, {"ButtonZeroOff", "ButtonZeroOn"}, CGPointMake(98, -11), this,
                                            ZT_SELECTOR(RoleCardList, zeroButtonClick)));
@@ -301,9 +302,9 @@ void RoleCardList::showListType4() {
     campTag_->setPosition(CGPointMake(-44, 16));
     notTogetherTag_ = addMark(this, "ItemStatusNotTogether", CGPointMake(110, -4), 0.9f);
     ui::addLabel(this, fmt::format("魂魄：{}/{}", ztJsonIntOf(r, "f_blocks"), ztJsonIntOf(r, "f_need_blocks")),
-                 plain(12, 150, kPageTextColour), CGPointMake(6, -3));
-    ui::addLabel(this, fmt::format("可使用精元：{}", ztJsonIntOf(r, "f_use_jingyuan")), plain(12, 150, kPageTextColour),
-                 CGPointMake(6, -16));
+                 rowText(12, 150, kPageTextColour), CGPointMake(6, -3));
+    ui::addLabel(this, fmt::format("可使用精元：{}", ztJsonIntOf(r, "f_use_jingyuan")),
+                 rowText(12, 150, kPageTextColour), CGPointMake(6, -16));
     soulButton_ = ui::menuOf(ui::addButton(this, {"SoulButtonOff", "SoulButtonOn"}, CGPointMake(98, -11), this,
                                            ZT_SELECTOR(RoleCardList, callingButtonClick)));
 }
@@ -315,12 +316,13 @@ void RoleCardList::createFriendInfo() {
     cardIcon_->setPosition(CGPointMake(-105.5f, 5));
     ui::addLabel(this, ztJsonStringOf(r, "f_nick"), gameFont(11, 150, kNickColour, kZTTextAlignmentLeft),
                  CGPointMake(48.5f, 25.5f));
-    ui::addLabel(this, ztJsonStringOf(r, "f_player_level"), plain(10, 150), CGPointMake(33, 0));
-    ui::addLabel(this, ztJsonStringOf(r, "f_ranking"), plain(10, 150), CGPointMake(106, 0));
+    ui::addLabel(this, ztJsonStringOf(r, "f_player_level"), rowText(10, 150), CGPointMake(33, 0));
+    ui::addLabel(this, ztJsonStringOf(r, "f_ranking"), rowText(10, 150), CGPointMake(106, 0));
     // A player without a PvE strength yet shows the PvP one.
     const bool pvp = ztJsonIntOf(r, "f_pve_strength") < 1 && ztJsonIntOf(r, "f_pvp_strength") > 0;
-    ui::addLabel(this, ztJsonStringOf(r, pvp ? "f_pvp_strength" : "f_pve_strength"), plain(10, 150), CGPointMake(33, -23));
-    ui::addLabel(this, ztJsonStringOf(r, "f_login_date"), plain(10, 150), CGPointMake(106, -23));
+    ui::addLabel(this, ztJsonStringOf(r, pvp ? "f_pvp_strength" : "f_pve_strength"), rowText(10, 150),
+                 CGPointMake(33, -23));
+    ui::addLabel(this, ztJsonStringOf(r, "f_login_date"), rowText(10, 150), CGPointMake(106, -23));
     levelLabel_ = ui::addLabel(this, fmt::format("Lv {}", ztJsonStringOf(r, "f_card_level")),
                                gameFont(10, 90, kLevelColour, kZTTextAlignmentCenter), CGPointMake(-105, -32));
 }
@@ -330,8 +332,9 @@ void RoleCardList::showListType5() {
     isFriendTag_ = addMark(this, "ItemStatusIsFriend", CGPointMake(110, -8), 0.9f);
     notIsFriendTag_ = addMark(this, "ItemStatusNotFriend", CGPointMake(110, -8), 0.9f);
     xianYuanSprite_ = ui::addSprite(this, "AssistingFriendGetYuanBG", CGPointMake(90, 26));
-    xianYuanLabel_ = ui::addLabel(this, fmt::format("{} {}", kCanGetXianyuan, ztJsonStringOf(*itemDict_, "get_pve_score")),
-                                  plain(9, 90, kStatusColour), CGPointMake(105, 26));
+    xianYuanLabel_ =
+        ui::addLabel(this, fmt::format("{} {}", kCanGetXianyuan, ztJsonStringOf(*itemDict_, "get_pve_score")),
+                     rowText(9, 90, kStatusColour), CGPointMake(105, 26));
 }
 
 // The sale page's row: level, strength and the sale price.
@@ -349,29 +352,31 @@ void RoleCardList::showListType6() {
     lockTag_ = addMark(this, "LockTag", CGPointMake(110, -4), 0.5f);
     levelEnoughTag_ = addMark(this, "ItemStatusLevelIsEnough", CGPointMake(110, -4), 0.9f);
     ui::addSprite(this, sale ? "miniListPart1" : "miniListPart3", CGPointMake(-20, line));
-    levelLabel_ = ui::addLabel(this, fmt::format("{}/{}", ztJsonStringOf(r, "f_card_level"), ztJsonStringOf(r, "f_max_level")),
-                               plain(10, 50), CGPointMake(-12, sale ? -14.5f : -8.5f));
+    levelLabel_ =
+        ui::addLabel(this, fmt::format("{}/{}", ztJsonStringOf(r, "f_card_level"), ztJsonStringOf(r, "f_max_level")),
+                     rowText(10, 50), CGPointMake(-12, sale ? -14.5f : -8.5f));
     const int userCamp = KWUC::sharedKWUC()->userCamp();
     if (!sale) {
         const Worth exp = experienceOf(r, userCamp);
-        ui::addLabel(this, fmt::format("{}", exp.value), plain(10, 80), CGPointMake(66, -8.5f));
-        ui::addLabel(this, exp.note, plain(9, 80, kNoteColour), CGPointMake(65, -19));
+        ui::addLabel(this, fmt::format("{}", exp.value), rowText(10, 80), CGPointMake(66, -8.5f));
+        ui::addLabel(this, exp.note, rowText(9, 80, kNoteColour), CGPointMake(65, -19));
         return;
     }
-    ui::addLabel(this, ztJsonStringOf(r, "card_strength"), plain(10, 80), CGPointMake(72, -14.5f));
+    ui::addLabel(this, ztJsonStringOf(r, "card_strength"), rowText(10, 80), CGPointMake(72, -14.5f));
     const Worth price = salePriceOf(r, userCamp);
     ZTSprite* gold = ui::addSprite(this, "ItemIconGold", CGPointMake(83.5f, 16));
     gold->setScale(0.6f);
-    ui::addOutlinedLabel(this, fmt::format("{}", price.value), plain(11, 50, kPriceColour),
+    ui::addOutlinedLabel(this, fmt::format("{}", price.value), rowText(11, 50, kPriceColour),
                          CGPointMake(117, price.note.empty() ? 16 : 20));
-    if (!price.note.empty()) ui::addOutlinedLabel(this, price.note, plain(8, 80, kPriceColour), CGPointMake(132, 10));
+    if (!price.note.empty()) ui::addOutlinedLabel(this, price.note, rowText(8, 80, kPriceColour), CGPointMake(132, 10));
 }
 
 void RoleCardList::showListType8() {
     createFriendInfo();
     xianYuanSprite_ = addMark(this, "AssistingFriendGetYuanBG", CGPointMake(100, 26), 1);
-    xianYuanLabel_ = ui::addLabel(this, fmt::format("{} {}", kCanGetXianyuan, ztJsonStringOf(*itemDict_, "get_pve_score")),
-                                  plain(9, 90, kStatusColour, kZTTextAlignmentCenter), CGPointMake(102, 26.5f));
+    xianYuanLabel_ =
+        ui::addLabel(this, fmt::format("{} {}", kCanGetXianyuan, ztJsonStringOf(*itemDict_, "get_pve_score")),
+                     rowText(9, 90, kStatusColour, kZTTextAlignmentCenter), CGPointMake(102, 26.5f));
     xianYuanLabel_->setVisible(false);
     // Energy from this friend: 0 waiting to be taken, 1 taken today.
     const int energy = ztJsonIntOf(*itemDict_, "f_rec_energy");
@@ -406,7 +411,7 @@ void RoleCardList::showListType11() {
     createFriendInfo();
     xianYuanSprite_ = ui::addSprite(this, "AssistingFriendGetYuanBG", CGPointMake(100, 26));
     xianYuanLabel_ = ui::addLabel(this, fmt::format("{}击败你", ztJsonStringOf(*itemDict_, "f_date")),
-                                  plain(9, 90, kStatusColour, kZTTextAlignmentCenter), CGPointMake(99, 26.5f));
+                                  rowText(9, 90, kStatusColour, kZTTextAlignmentCenter), CGPointMake(99, 26.5f));
     keepButton("rCLAvengeClick",
                ui::menuOf(ui::addButton(this, {"ButtonAvengeOff", "ButtonAvengeOn"}, CGPointMake(105, -13), this,
                                         ZT_SELECTOR(RoleCardList, avengeClick))));
@@ -423,10 +428,10 @@ void RoleCardList::showMasterAndSlave() {
     const bool pveSlave = ztJsonStringOf(r, "f_pve_slave") == "1";
     const bool pvpMaster = ztJsonStringOf(r, "f_pvp_master") == "1";
     const bool pvpSlave = ztJsonStringOf(r, "f_pvp_slave") == "1";
-    show(pveMasterTag_, pveMaster);
-    show(pveSlaveTag_, pveSlave);
-    show(pvpMasterTag_, pvpMaster);
-    show(pvpSlaveTag_, pvpSlave);
+    showNode(pveMasterTag_, pveMaster);
+    showNode(pveSlaveTag_, pveSlave);
+    showNode(pvpMasterTag_, pvpMaster);
+    showNode(pvpSlaveTag_, pvpSlave);
     // In both teams the two marks stand one above the other, smaller.
     const bool both = (pveMaster || pveSlave) && (pvpMaster || pvpSlave);
     const CGPoint pveAt = both ? CGPointMake(99, 41) : CGPointMake(99, 34);
@@ -445,52 +450,52 @@ void RoleCardList::showMasterAndSlave() {
 }
 
 void RoleCardList::setSelected(bool selected) {
-    show(checkBoxFull_, selected);
-    show(checkBoxEmpty_, !selected);
-    show(lpTag_, false);
-    show(usedTag_, false);
-    show(lockTag_, false);
+    showNode(checkBoxFull_, selected);
+    showNode(checkBoxEmpty_, !selected);
+    showNode(lpTag_, false);
+    showNode(usedTag_, false);
+    showNode(lockTag_, false);
     isSelected_ = selected;
     if (selected) isShowLp_ = isShowUsed_ = false;
 }
 
 void RoleCardList::setShowLP(bool shown) {
     isShowLp_ = shown;
-    show(lpTag_, shown);
-    show(usedTag_, false);
-    show(lockTag_, false);
+    showNode(lpTag_, shown);
+    showNode(usedTag_, false);
+    showNode(lockTag_, false);
     if (shown) {
-        show(checkBoxEmpty_, false);
-        show(checkBoxFull_, false);
+        showNode(checkBoxEmpty_, false);
+        showNode(checkBoxFull_, false);
         isSelected_ = isShowUsed_ = false;
     } else {
-        show(checkBoxFull_, isSelected_);
-        show(checkBoxEmpty_, !isSelected_);
+        showNode(checkBoxFull_, isSelected_);
+        showNode(checkBoxEmpty_, !isSelected_);
     }
 }
 
 void RoleCardList::setShowUsed(bool shown) {
     isShowUsed_ = shown;
-    show(usedTag_, shown);
-    show(lockTag_, false);
-    show(lpTag_, false);
-    show(zeroButton_, !shown);
+    showNode(usedTag_, shown);
+    showNode(lockTag_, false);
+    showNode(lpTag_, false);
+    showNode(zeroButton_, !shown);
     if (shown) {
-        show(checkBoxEmpty_, false);
-        show(checkBoxFull_, false);
+        showNode(checkBoxEmpty_, false);
+        showNode(checkBoxFull_, false);
         isSelected_ = isShowLp_ = false;
     } else {
-        show(checkBoxFull_, isSelected_);
-        show(checkBoxEmpty_, !isSelected_);
+        showNode(checkBoxFull_, isSelected_);
+        showNode(checkBoxEmpty_, !isSelected_);
     }
 }
 
 void RoleCardList::setLocked(bool locked) {
-    show(checkBoxEmpty_, false);
-    show(checkBoxFull_, false);
-    show(lpTag_, false);
-    show(usedTag_, false);
-    show(lockTag_, locked);
+    showNode(checkBoxEmpty_, false);
+    showNode(checkBoxFull_, false);
+    showNode(lpTag_, false);
+    showNode(usedTag_, false);
+    showNode(lockTag_, locked);
     // The flag follows the mark, so a screen never reads a shown lock as unlocked.
     isLocked_ = locked;
     isSelected_ = false;
@@ -499,32 +504,32 @@ void RoleCardList::setLocked(bool locked) {
 
 void RoleCardList::setLevelEnough(bool enough) {
     isLevelEnough_ = enough;
-    show(levelEnoughTag_, enough);
-    show(levelUpButton_, !enough);
-    show(checkBoxEmpty_, !enough);
+    showNode(levelEnoughTag_, enough);
+    showNode(levelUpButton_, !enough);
+    showNode(checkBoxEmpty_, !enough);
 }
 
 void RoleCardList::setLevelNotEnoughTag(bool notEnough) {
     isLevelNotEnough_ = notEnough;
-    show(levelNotEnoughTag_, notEnough);
-    show(levelUpButton_, !notEnough);
-    show(checkBoxEmpty_, !notEnough);
+    showNode(levelNotEnoughTag_, notEnough);
+    showNode(levelUpButton_, !notEnough);
+    showNode(checkBoxEmpty_, !notEnough);
 }
 
 void RoleCardList::setNotTogether(bool notTogether) {
-    show(notTogetherTag_, notTogether);
+    showNode(notTogetherTag_, notTogether);
     isNotTogether_ = notTogether;
-    show(soulButton_, false);
+    showNode(soulButton_, false);
 }
 
 void RoleCardList::setIsFriend(bool isFriend) {
-    show(isFriendTag_, isFriend);
-    show(notIsFriendTag_, !isFriend);
+    showNode(isFriendTag_, isFriend);
+    showNode(notIsFriendTag_, !isFriend);
 }
 
 void RoleCardList::setShowXianYuan(bool shown) {
-    show(xianYuanSprite_, shown);
-    show(xianYuanLabel_, shown);
+    showNode(xianYuanSprite_, shown);
+    showNode(xianYuanLabel_, shown);
 }
 
 void RoleCardList::setSendEnergy() {

@@ -44,7 +44,7 @@ const std::array<SelectItemCard::Scene, SelectItemCard::kSceneCount> kScenes = {
      "SelectUsedSkillTitle", "StrengthenLayerWithSkill"},
 }};
 
-float floatOf(const nlohmann::json& record, const char* key) { return ztPlistFloat(ztJsonMember(record, key)); }
+float recordFloat(const nlohmann::json& record, const char* key) { return ztPlistFloat(ztJsonMember(record, key)); }
 
 void postScreen(const char* name) {
     ZTNotificationCenter::defaultCenter().postNotificationName("LOADLAYER", ZTString::stringWithString(name));
@@ -311,9 +311,9 @@ void SelectItemCard::countPriceValue() {
 
     const int silver = ztJsonIntOf(*item, "f_level") * n * 10000;
     float sum = 0;
-    for (const nlohmann::json& record : chosen) sum += floatOf(record, "f_get_odds");
+    for (const nlohmann::json& record : chosen) sum += recordFloat(record, "f_get_odds");
     const float divisor = sceneType_ == 5 ? float(SqlMan::sharedSqlMan()->getBookExp(ztJsonIntOf(*item, "f_level")))
-                                          : floatOf(*item, "f_upgrade_odds");
+                                          : recordFloat(*item, "f_upgrade_odds");
     const float odds = oddsOf(sum, divisor);
 
     state->setCacheGetExp(odds);

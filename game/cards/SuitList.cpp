@@ -13,15 +13,17 @@
 
 namespace {
 
-constexpr ztColor3B kNameColour{233, 213, 197};
+constexpr ztColor3B kSuitNameColour{233, 213, 197};
 constexpr ztColor3B kCountColour{179, 38, 16};
-constexpr ztColor3B kTextColour{225, 205, 143};
-
+constexpr ztColor3B kSuitTextColour{225, 205, 143};
 
 // The set's lines: bold, right-aligned in a box 150 x 30.
 ui::TextStyle lineStyle() {
-    return {
-        .font = "Helvetica-Bold", .size = 8, .colour = kTextColour, .box = {150, 30}, .align = kZTTextAlignmentRight};
+    return {.font = "Helvetica-Bold",
+            .size = 8,
+            .colour = kSuitTextColour,
+            .box = {150, 30},
+            .align = kZTTextAlignmentRight};
 }
 
 }  // namespace
@@ -56,7 +58,7 @@ bool SuitList::initWithDict(const nlohmann::json& record, int type) {
 
     backGround_ = ui::addSprite(this, "CommonItemListBG", CGPointZero);
     ui::addOutlinedLabel(this, ztJsonStringOf(itemDict_, "f_name"),
-                         {.size = 14, .colour = kNameColour, .box = {100, 30}, .align = kZTTextAlignmentLeft},
+                         {.size = 14, .colour = kSuitNameColour, .box = {100, 30}, .align = kZTTextAlignmentLeft},
                          CGPointMake(-62, 38));
 
     const nlohmann::json& items = ztJsonMember(itemDict_, "list");

@@ -31,7 +31,7 @@
 namespace {
 
 constexpr ztColor3B kSideTint{100, 100, 100};
-constexpr ztColor3B kWhite{255, 255, 255};
+constexpr ztColor3B kRoleWhite{255, 255, 255};
 constexpr float kOutSeconds = 0.24f;   // outgoing and incoming, each half
 constexpr float kWrapSeconds = 0.18f;  // the wrapping figure, each half
 constexpr std::int32_t kBreatheTag = 0x62726561;  // the pending start of the new centre's breathing
@@ -40,7 +40,7 @@ float number(const nlohmann::json& record, const char* key) { return ztFloatValu
 
 std::string text(const nlohmann::json& record, const char* key) { return ztJsonString(ztJsonMember(record, key)); }
 
-void showFrame(ZTSprite* sprite, const std::string& frame) {
+void showRoleFrame(ZTSprite* sprite, const std::string& frame) {
     ZTSpriteFrameCache* cache = ZTSpriteFrameCache::sharedSpriteFrameCache();
     if (sprite && cache->checkSpriteFrameByName(frame)) sprite->setDisplayFrame(cache->spriteFrameByName(frame));
 }
@@ -221,9 +221,9 @@ void RegSelRoleLayer::changeRole(int left) {
         {moveScale(kOutSeconds, helper->cpYF(-130 * s, 0.3f * number(inRecord, "minY"), 0), 1.2f * inMin),
          moveScale(kOutSeconds, helper->cpYF(number(inRecord, "maxX"), number(inRecord, "maxY"), 0),
                    number(inRecord, "maxScale"))}));
-    incoming->setColor(kWhite);
+    incoming->setColor(kRoleWhite);
 
-    showFrame(highlight.get(), text(inRecord, "on"));
+    showRoleFrame(highlight.get(), text(inRecord, "on"));
     KWUC::sharedKWUC()->setCacheString(text(inRecord, "cardid"));
 
     // The lists as they stand after this turn, taken now: a second press
@@ -244,8 +244,8 @@ void RegSelRoleLayer::changeRole(int left) {
     auto breathe = [this, incoming, highlight, inRecord] {
         Helper::sharedHelper()->spriteBreathingAlternate(this, incoming.get(), highlight.get(), 0.01f, 2.0f, 1.6f, 0,
                                                          true);
-        showFrame(regSelRoleName_, text(inRecord, "name"));
-        showFrame(regSelRoleJob_, text(inRecord, "job"));
+        showRoleFrame(regSelRoleName_, text(inRecord, "name"));
+        showRoleFrame(regSelRoleJob_, text(inRecord, "job"));
     };
     runAction(ZTSequence::actions({ZTDelayTime::actionWithDuration(kListsDelay), ZTCallBlock::actionWithBlock(applyLists)}));
     ZTAction* breathing =

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr const char* kFont = "FZPangWa-M18S";
 constexpr ztColor3B kTextColor{218, 150, 54};
 
 }  // namespace
@@ -43,14 +42,16 @@ void Detail::makeChildren() {
     background->setScaleX(0.8f);
     background->setScaleY(1.05f);
 
-    ourClock_ = RollNumber::clock(state->serverTime(), 100, kFont, 11, kTextColor, true);
+    ourClock_ = RollNumber::clock(state->serverTime(), 100, ui::kGameFont, 11, kTextColor, true);
     ourClock_->setPosition(helper->cp(42, 159.5f));
     addChild(ourClock_.get());
     // The buff countdowns have no receiver: at zero they show 00:00:00 and stop.
-    expClock_ = RollNumber::countDowner(state->userBuffExpTime(), "DetailExp", 100, kFont, 11, kTextColor, true);
+    expClock_ =
+        RollNumber::countDowner(state->userBuffExpTime(), "DetailExp", 100, ui::kGameFont, 11, kTextColor, true);
     expClock_->setPosition(helper->cp(42, 15.5f));
     addChild(expClock_.get());
-    goldClock_ = RollNumber::countDowner(state->userBuffGoldTime(), "DetailGold", 100, kFont, 11, kTextColor, true);
+    goldClock_ =
+        RollNumber::countDowner(state->userBuffGoldTime(), "DetailGold", 100, ui::kGameFont, 11, kTextColor, true);
     goldClock_->setPosition(helper->cp(42, 0.5f));
     addChild(goldClock_.get());
     initChildren_ = true;

@@ -31,7 +31,6 @@ using platform::log::gameLog;
 
 namespace {
 
-constexpr const char* kFont = "FZPangWa-M18S";
 constexpr float kTextSize = 12;
 constexpr int kNoticeZ = 90;
 constexpr int kNoticePriority = -159;
@@ -51,14 +50,14 @@ constexpr float kTextInset = 4;
 // A paragraph drawn as one label at most this long (one texture each).
 constexpr std::size_t kMaxLabelBytes = 1200;
 
-const ztColor3B kTextColour{63, 23, 13};
+const ztColor3B kNoticeTextColour{63, 23, 13};
 const ztColor3B kLinkColour{20, 70, 170};
 const ztColor3B kRefusedLinkColour{120, 110, 100};
 
 // The height the text takes at the width, in points.
 float textHeight(const std::string& text, float width) {
     const float scale = ztContentScaleFactor();
-    const std::optional<platform::Font> font = platform::Font::fontWithName(kFont, kTextSize * scale);
+    const std::optional<platform::Font> font = platform::Font::fontWithName(ui::kGameFont, kTextSize * scale);
     if (!font || text.empty()) return kTextSize + 4;
     const platform::TextSize size =
         platform::textSystem().measure(text, *font, {width * scale, 1e6f}, platform::LineBreakMode::WordWrap);
@@ -224,7 +223,7 @@ void Notice::showPanel() {
     std::vector<float> heights;
     auto addLabel = [&](const std::string& text, ztColor3B colour) -> ZTLabelTTF* {
         const float height = textHeight(text, width);
-        ZTLabelTTF* label = ZTLabelTTF::labelWithString(text, kFont, kTextSize, CGSizeMake(width, height),
+        ZTLabelTTF* label = ZTLabelTTF::labelWithString(text, ui::kGameFont, kTextSize, CGSizeMake(width, height),
                                                         kZTTextAlignmentLeft, kZTVerticalTextAlignmentTop);
         label->setColor(colour);
         label->setAnchorPoint(CGPointMake(0, 1));
@@ -234,13 +233,14 @@ void Notice::showPanel() {
     };
 
     if (state_ == State::Failed) {
-        addLabel(kLoadFailedText, kTextColour);
+        addLabel(kLoadFailedText, kNoticeTextColour);
     } else {
         std::size_t start = 0;
         while (start < page_.text.size()) {
             std::size_t end = page_.text.find("\n\n", start);
             if (end == std::string::npos) end = page_.text.size();
-            for (const std::string& piece : pieces(page_.text.substr(start, end - start))) addLabel(piece, kTextColour);
+            for (const std::string& piece : pieces(page_.text.substr(start, end - start)))
+                addLabel(piece, kNoticeTextColour);
             start = end + 2;
         }
     }

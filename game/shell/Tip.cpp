@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr const char* kFont = "FZPangWa-M18S";
 constexpr ztColor3B kWhite{255, 255, 255};
 constexpr ztColor3B kBlack{0, 0, 0};
 constexpr ztColor3B kGrey{119, 119, 119};
@@ -244,7 +243,8 @@ void Tip::makeFishInfo() {
     ui::addOutlinedLabel(info, "过期", {.size = 10, .colour = kGold, .box = {150, 30}, .align = kZTTextAlignmentLeft},
                          CGPointMake(165, 58));
     const int rest = ztJsonInt(ztJsonMember(itemDict_, "f_rest_time"));
-    RollNumber* countdown = RollNumber::countDowner(rest < 1 ? 900 : rest, "getFish", 100, kFont, 10, kGold, true);
+    RollNumber* countdown =
+        RollNumber::countDowner(rest < 1 ? 900 : rest, "getFish", 100, ui::kGameFont, 10, kGold, true);
     countdown->setPosition(CGPointMake(85, 58));
     info->addChild(countdown);
 

@@ -35,9 +35,8 @@
 
 namespace {
 
-constexpr const char* kFont = "FZPangWa-M18S";
-constexpr ztColor3B kWhite{255, 255, 255};
-constexpr ztColor3B kBlack{0, 0, 0};
+constexpr ztColor3B kMaidWhite{255, 255, 255};
+constexpr ztColor3B kMaidBlack{0, 0, 0};
 constexpr ztColor3B kRed{255, 0, 0};
 constexpr ztColor3B kGreen{0, 255, 0};
 
@@ -243,7 +242,7 @@ void TipMaid::playAni(float) {
 AniButton* TipMaid::addButton(const std::string& text, const char* colour, const AniButton::Selector& action,
                               const std::string& tag, CGPoint position, float scale) {
     const Face& face = faceOf(colour);
-    AniButton* button = AniButton::loadButtonWithLabel(this, text, kWhite, face.outline, face.normal, face.normal,
+    AniButton* button = AniButton::loadButtonWithLabel(this, text, kMaidWhite, face.outline, face.normal, face.normal,
                                                        face.pressed, action, tag);
     button->setPosition(position);
     button->setScale(scale);
@@ -272,7 +271,7 @@ void TipMaid::addGoods() {
         ZTSprite* rmb = ui::addSprite(infoLayer_.get(), "RMB", CGPointMake(useCancelBtn_ ? 29 : 72, -27.3f), 22);
         rmb->setScale(buttonScale);
         ui::addOutlinedLabel(infoLayer_.get(), ztJsonString(ztJsonMember(useItemDict_, "f_price")),
-                             {.size = 10, .colour = kWhite, .box = {150, 30}, .align = kZTTextAlignmentLeft},
+                             {.size = 10, .colour = kMaidWhite, .box = {150, 30}, .align = kZTTextAlignmentLeft},
                              CGPointMake(useCancelBtn_ ? 112 : 155, -27.3f), {}, 22);
     } else {
         addButton("使用", "blue", ZT_SELECTOR(TipMaid, use), thisSelTag_, CGPointMake(buttonX, -27), buttonScale);
@@ -282,7 +281,7 @@ void TipMaid::addGoods() {
 
 void TipMaid::makeInfo() {
     sayLabel_ = ui::addLabel(infoLayer_.get(), maidSay_,
-                             {.size = 12, .colour = kBlack, .box = {160, 50}, .align = kZTTextAlignmentLeft},
+                             {.size = 12, .colour = kMaidBlack, .box = {160, 50}, .align = kZTTextAlignmentLeft},
                              CGPointMake(50, 12));
     // The kit centres boxed text vertically: the maid's text starts at the top.
     sayLabel_->setVerticalAlignment(kZTVerticalTextAlignmentTop);
@@ -308,11 +307,12 @@ void TipMaid::replaceInfo() {
 void TipMaid::addNameInput() {
     sayLabel_->setFontSize(9);
     reNameInput_ = ui::addSprite(infoLayer_.get(), "TipInputBG", CGPointMake(48, 0));
-    nameInput_ = ZTTextInput::textFieldWithSprite(reNameInput_.get(), "请输入游戏昵称", CGSizeMake(100, 20), kFont, 12, 0);
+    nameInput_ = ZTTextInput::textFieldWithSprite(reNameInput_.get(), "请输入游戏昵称", CGSizeMake(100, 20),
+                                                  ui::kGameFont, 12, 0);
     // The field draws its text over the background where that stands; the node itself stays at the origin.
     nameInput_->setMaxLength(kNickMaxLength);
     nameInput_->setHoldColor(ztColor3B{112, 17, 1});
-    nameInput_->setRealColor(kBlack);
+    nameInput_->setRealColor(kMaidBlack);
     infoLayer_->addChild(nameInput_.get());
     ui::addSprite(infoLayer_.get(), "TipInputMask", CGPointMake(48, 0));
 }

@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr const char* kFont = "FZPangWa-M18S";
 constexpr ztColor3B kFigureColor{218, 184, 146};
 constexpr float kRadioY = 230.5f;
 // The stagger between two notifier launches.
@@ -141,7 +140,8 @@ ZTProgressTimer* TopBar::makeBar(const char* frame, float x, float y) {
 }
 
 ZTLabelTTF* TopBar::makeFigures(const std::string& text, float size, float x, float y) {
-    return ui::addLabel(this, text, {.font = kFont, .size = size, .colour = kFigureColor}, Helper::sharedHelper()->cp(x, y));
+    return ui::addLabel(this, text, {.font = ui::kGameFont, .size = size, .colour = kFigureColor},
+                        Helper::sharedHelper()->cp(x, y));
 }
 
 void TopBar::makeChildren() {
@@ -183,27 +183,30 @@ void TopBar::makeChildren() {
 
     ui::addSprite(this, state->userCamp() == 1 ? "MainTribeZ" : "MainTribeS", helper->cp(32, 189));
 
-    levelLabel_ = ui::addLabel(this, fmt::format("{}", state->userLevel()), {.font = kFont, .size = 16},
+    levelLabel_ = ui::addLabel(this, fmt::format("{}", state->userLevel()), {.font = ui::kGameFont, .size = 16},
                                helper->cp(-132, 204));
-    nickLabel_ = ui::addLabel(this, state->userNick(),
-                              {.font = kFont, .colour = {247, 226, 180}, .box = {160, 30}, .align = kZTTextAlignmentLeft},
-                              helper->cp(-20, 208));
+    nickLabel_ = ui::addLabel(
+        this, state->userNick(),
+        {.font = ui::kGameFont, .colour = {247, 226, 180}, .box = {160, 30}, .align = kZTTextAlignmentLeft},
+        helper->cp(-20, 208));
 
     energyLabel_ = makeFigures(fmt::format("{}/{}", state->userEnergy(), state->userMaxEnergy()), 9, -100, 182);
-    energyTimer_ = RollNumber::countDowner(state->userEnergyDate(), "resetEnergy", 100, kFont, 7, kFigureColor, true);
+    energyTimer_ =
+        RollNumber::countDowner(state->userEnergyDate(), "resetEnergy", 100, ui::kGameFont, 7, kFigureColor, true);
     energyTimer_->setParentCommander(this);
     energyTimer_->setPosition(helper->cp(-66, 166.5f));
     addChild(energyTimer_.get());
     powerLabel_ = makeFigures(fmt::format("{}/{}", state->userPower(), state->userMaxPower()), 9, -23, 182);
-    powerTimer_ = RollNumber::countDowner(state->userPowerDate(), "resetPower", 100, kFont, 7, kFigureColor, true);
+    powerTimer_ =
+        RollNumber::countDowner(state->userPowerDate(), "resetPower", 100, ui::kGameFont, 7, kFigureColor, true);
     powerTimer_->setParentCommander(this);
     powerTimer_->setPosition(helper->cp(10, 166.5f));
     addChild(powerTimer_.get());
 
-    rmbLabel_ = RollNumber::itemWithDict(state->userMoney(), 80, kFont, 9, kFigureColor, false, true);
+    rmbLabel_ = RollNumber::itemWithDict(state->userMoney(), 80, ui::kGameFont, 9, kFigureColor, false, true);
     rmbLabel_->setPosition(helper->cp(120, 202));
     addChild(rmbLabel_.get());
-    goldLabel_ = RollNumber::itemWithDict(state->userGold(), 80, kFont, 9, kFigureColor, false, true);
+    goldLabel_ = RollNumber::itemWithDict(state->userGold(), 80, ui::kGameFont, 9, kFigureColor, false, true);
     goldLabel_->setPosition(helper->cp(113, 178.5f));
     addChild(goldLabel_.get());
 

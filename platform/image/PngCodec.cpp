@@ -18,12 +18,12 @@ namespace {
 // it longjmps back to the setjmp of the encode/decode step. Everything that
 // step changes lives in a state object owned by the caller, so nothing with a
 // destructor is skipped by the jump and no local is read after it.
-struct CodecState {
+struct PngCodecState {
     char message[160] = "";
 };
 
 [[noreturn]] void onPngError(png_structp png, png_const_charp message) {
-    if (auto* state = static_cast<CodecState*>(png_get_error_ptr(png)))
+    if (auto* state = static_cast<PngCodecState*>(png_get_error_ptr(png)))
         std::snprintf(state->message, sizeof state->message, "%s", message ? message : "libpng error");
     png_longjmp(png, 1);
 }
@@ -36,14 +36,14 @@ void setError(std::string* error, const char* text) {
 
 // ---- encoding ----
 
-struct EncodeState : CodecState {
+struct PngEncodeState : PngCodecState {
     const RGBAImage* image = nullptr;
     bool withAlpha = true;
     std::vector<std::uint8_t> bytes;
 };
 
 void writeBytes(png_structp png, png_bytep data, png_size_t length) {
-    auto* state = static_cast<EncodeState*>(png_get_io_ptr(png));
+    auto* state = static_cast<PngEncodeState*>(png_get_io_ptr(png));
     bool full = false;
     try {
         state->bytes.insert(state->bytes.end(), data, data + length);
@@ -55,7 +55,7 @@ void writeBytes(png_structp png, png_bytep data, png_size_t length) {
 
 void flushBytes(png_structp) {}
 
-bool runEncode(png_structp png, png_infop info, EncodeState& state) {
+bool runEncode(png_structp png, png_infop info, PngEncodeState& state) {
     if (setjmp(png_jmpbuf(png))) return false;
     const RGBAImage& image = *state.image;
     png_set_write_fn(png, &state, writeBytes, flushBytes);
@@ -71,7 +71,7 @@ bool runEncode(png_structp png, png_infop info, EncodeState& state) {
 
 // ---- decoding ----
 
-struct DecodeState : CodecState {
+struct PngDecodeState : PngCodecState {
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
     std::size_t position = 0;
@@ -81,13 +81,13 @@ struct DecodeState : CodecState {
 };
 
 void readBytes(png_structp png, png_bytep out, png_size_t length) {
-    auto* state = static_cast<DecodeState*>(png_get_io_ptr(png));
+    auto* state = static_cast<PngDecodeState*>(png_get_io_ptr(png));
     if (length > state->size - state->position) png_error(png, "truncated PNG data");
     std::memcpy(out, state->data + state->position, length);
     state->position += length;
 }
 
-bool runDecode(png_structp png, png_infop info, DecodeState& state) {
+bool runDecode(png_structp png, png_infop info, PngDecodeState& state) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, &state, readBytes);
     png_read_info(png, info);
@@ -135,7 +135,7 @@ bool encode(const RGBAImage& image, bool withAlpha, std::vector<std::uint8_t>& o
         setError(error, "invalid image");
         return false;
     }
-    EncodeState state;
+    PngEncodeState state;
     state.image = &image;
     state.withAlpha = withAlpha;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, onPngError, onPngWarning);
@@ -184,7 +184,7 @@ bool decodePNG(const std::uint8_t* data, std::size_t size, RGBAImage& out, bool*
         setError(error, "not a PNG");
         return false;
     }
-    DecodeState state;
+    PngDecodeState state;
     state.data = data;
     state.size = size;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, onPngError, onPngWarning);

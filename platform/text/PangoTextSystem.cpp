@@ -36,7 +36,7 @@ struct Face {
     Font::Style style = Font::Normal;
 };
 
-std::string lowerCase(std::string s) {
+std::string asciiLower(std::string s) {
     for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
@@ -175,7 +175,7 @@ struct PangoTextSystem::State {
         for (; !ec && it != end; it.increment(ec)) {
             std::error_code fileError;
             if (!it->is_regular_file(fileError)) continue;
-            std::string extension = lowerCase(it->path().extension().string());
+            std::string extension = asciiLower(it->path().extension().string());
             if (extension == ".ttf" || extension == ".otf") registerFile(it->path().string());
         }
     }

@@ -34,17 +34,6 @@ std::string barracksScript() {
     return script;
 }
 
-int count(const nlohmann::json& node, const std::string& className) {
-    int n = node.value("class", "") == className ? 1 : 0;
-    for (const char* key : {"outScene", "inScene"}) {
-        if (node.contains(key)) n += count(node[key], className);
-    }
-    if (node.contains("children")) {
-        for (const nlohmann::json& child : node["children"]) n += count(child, className);
-    }
-    return n;
-}
-
 class BarracksRunTest : public ClientRunTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(BarracksRunTest, FromHomeThroughTheBottomBarToTheBarracks) {
@@ -63,9 +52,9 @@ TEST_P(BarracksRunTest, FromHomeThroughTheBottomBarToTheBarracks) {
     const nlohmann::json barracks = tree("barracks");
     EXPECT_TRUE(shows("barracks", "HeroLayer")) << barracks.dump(1);
     EXPECT_FALSE(shows("barracks", "MainLayer"));
-    EXPECT_EQ(count(barracks, "HeroNavBar"), 1);
-    EXPECT_EQ(count(barracks, "RoleCardList"), 5) << "the first page";
-    EXPECT_EQ(count(barracks, "SmallCard"), 5);
+    EXPECT_EQ(countNodes(barracks, "HeroNavBar"), 1);
+    EXPECT_EQ(countNodes(barracks, "RoleCardList"), 5) << "the first page";
+    EXPECT_EQ(countNodes(barracks, "SmallCard"), 5);
     EXPECT_TRUE(shows("barracks", "TopBar")) << "the bars stay";
     EXPECT_TRUE(shows("barracks", "ZTLabelTTF", "页码: 1/3"));
     EXPECT_TRUE(shows("barracks", "ZTLabelTTF", "排序: 默认"));

@@ -54,6 +54,18 @@ const nlohmann::json* findNode(const nlohmann::json& node, const Match& match) {
     return nullptr;
 }
 
+// How many nodes of a scene tree are of the class (and, with `text`, show that text).
+inline int countNodes(const nlohmann::json& node, const std::string& className, const std::string& text = {}) {
+    int n = node.value("class", "") == className && (text.empty() || node.value("text", "") == text) ? 1 : 0;
+    for (const char* key : {"outScene", "inScene"}) {
+        if (node.contains(key)) n += countNodes(node[key], className, text);
+    }
+    if (node.contains("children")) {
+        for (const nlohmann::json& child : node["children"]) n += countNodes(child, className, text);
+    }
+    return n;
+}
+
 // The share of pixels in the view-point box (x0, y0)-(x1, y1) that `match` accepts.
 template <class Match>
 double shareOf(const platform::Image& shot, float x0, float y0, float x1, float y1, Match match) {

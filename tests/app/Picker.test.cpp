@@ -32,17 +32,6 @@ std::string pickerScript() {
     return script;
 }
 
-int count(const nlohmann::json& node, const std::string& className, const std::string& text = {}) {
-    int n = node.value("class", "") == className && (text.empty() || node.value("text", "") == text) ? 1 : 0;
-    for (const char* key : {"outScene", "inScene"}) {
-        if (node.contains(key)) n += count(node[key], className, text);
-    }
-    if (node.contains("children")) {
-        for (const nlohmann::json& child : node["children"]) n += count(child, className, text);
-    }
-    return n;
-}
-
 class PickerRunTest : public ClientRunTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(PickerRunTest, AHomeTeamPlaceOpensThePickerWhoseSaveChangesTheTeamHomeShows) {
@@ -60,8 +49,8 @@ TEST_P(PickerRunTest, AHomeTeamPlaceOpensThePickerWhoseSaveChangesTheTeamHomeSho
     const nlohmann::json picker = tree("picker");
     EXPECT_TRUE(shows("picker", "SelectRoleCard")) << picker.dump(1);
     EXPECT_FALSE(shows("picker", "MainLayer"));
-    EXPECT_EQ(count(picker, "SelectRoleCardNavBar"), 1);
-    EXPECT_EQ(count(picker, "RoleCardList"), 5) << "the first page";
+    EXPECT_EQ(countNodes(picker, "SelectRoleCardNavBar"), 1);
+    EXPECT_EQ(countNodes(picker, "RoleCardList"), 5) << "the first page";
     EXPECT_TRUE(shows("picker", "BottomToolsBar"));
     EXPECT_TRUE(shows("picker", "ZTLabelTTF", "18/45"));
     EXPECT_TRUE(shows("picker", "ZTLabelTTF", "2/4"));
@@ -86,8 +75,8 @@ TEST_P(PickerRunTest, AHomeTeamPlaceOpensThePickerWhoseSaveChangesTheTeamHomeSho
     EXPECT_FALSE(shows("home-after", "SelectRoleCard"));
     EXPECT_FALSE(shows("home-after", "BottomToolsBar")) << "the tool bar went with the picker";
     EXPECT_TRUE(shows("home-after", "ZTLabelTTF", "Lv 30"));
-    EXPECT_EQ(count(after, "ZTLabelTTF", "Lv 4"), 1) << "玄门道童 left";
-    EXPECT_EQ(count(after, "SmallCard"), 5);
+    EXPECT_EQ(countNodes(after, "ZTLabelTTF", "Lv 4"), 1) << "玄门道童 left";
+    EXPECT_EQ(countNodes(after, "SmallCard"), 5);
 
     // An empty place opens the member picker, the new members ticked.
     EXPECT_TRUE(shows("picker-again", "SelectRoleCard")) << tree("picker-again").dump(1);

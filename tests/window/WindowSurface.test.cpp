@@ -20,7 +20,7 @@ using platform::TouchPhase;
 
 namespace {
 
-std::unique_ptr<GLSurface> openWindow(float pointWidth = 0, float pointHeight = 0) {
+std::unique_ptr<GLSurface> openSurfaceWindow(float pointWidth = 0, float pointHeight = 0) {
     SurfaceConfig config;
     config.pixelWidth = 320;
     config.pixelHeight = 480;
@@ -70,7 +70,7 @@ void pushMouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32
 // The framebuffer is read before each swap: after a swap the back buffer's
 // content is undefined (EGL_BUFFER_DESTROYED), and GLES cannot read the front one.
 TEST(WindowSurface, ClearsPresentsAndReadsTheFrameBack) {
-    auto surface = openWindow();
+    auto surface = openSurfaceWindow();
     ASSERT_TRUE(surface);
     EXPECT_TRUE(surface->isCurrent());
     EXPECT_TRUE(surface->hasOnScreenFramebuffer());
@@ -133,7 +133,7 @@ TEST(WindowSurface, ClearsPresentsAndReadsTheFrameBack) {
 
 TEST(WindowSurface, MouseIsOneFingerInViewPoints) {
     // The window is 320x480 pixels; the view measures 160x240 points.
-    auto surface = openWindow(160, 240);
+    auto surface = openSurfaceWindow(160, 240);
     ASSERT_TRUE(surface);
     SDL_Window* window = SDL_GL_GetCurrentWindow();
     ASSERT_NE(window, nullptr);
@@ -186,7 +186,7 @@ TEST(WindowSurface, MouseIsOneFingerInViewPoints) {
 // minimised window as hidden and minimised, a restored one as shown and
 // restored); the focus lost with the button held cancels the touch first.
 TEST(WindowSurface, FocusVisibilityAndLowMemoryBecomeApplicationEvents) {
-    auto surface = openWindow();
+    auto surface = openSurfaceWindow();
     ASSERT_TRUE(surface);
     SDL_Window* window = SDL_GL_GetCurrentWindow();
     ASSERT_NE(window, nullptr);
@@ -235,7 +235,7 @@ TEST(WindowSurface, FocusVisibilityAndLowMemoryBecomeApplicationEvents) {
 }
 
 TEST(WindowSurface, SwitchesWithAHeadlessContextBothWays) {
-    auto window = openWindow();
+    auto window = openSurfaceWindow();
     ASSERT_TRUE(window);
     std::string error;
     SurfaceConfig config;

@@ -21,7 +21,7 @@ int decimal(const nlohmann::json& params, const char* key) {
 }
 
 // A figure of a fixture: a number or decimal text; 0 otherwise.
-int figure(const nlohmann::json& value) {
+int stageFigure(const nlohmann::json& value) {
     if (value.is_number_integer()) return value.get<int>();
     if (value.is_string()) {
         const std::string text = value.get<std::string>();
@@ -55,8 +55,8 @@ const char* TrialStages::sublistFixture(const nlohmann::json& params) {
 }
 
 int TrialStages::attemptsLeft(const std::string& zone, int mode, const nlohmann::json& stage) {
-    const int fixture = figure(stage.value("f_rest_time", nlohmann::json()));
-    const auto found = tallies_.find({zone, mode, figure(stage.value("f_id", nlohmann::json()))});
+    const int fixture = stageFigure(stage.value("f_rest_time", nlohmann::json()));
+    const auto found = tallies_.find({zone, mode, stageFigure(stage.value("f_id", nlohmann::json()))});
     if (found == tallies_.end()) return fixture;
     Tally& tally = found->second;
     // Fights beyond the last attempt used nothing: a later reset gives its
@@ -101,7 +101,7 @@ std::variant<nlohmann::json, StageRefusal> TrialStages::answer(const std::string
         for (const auto& group : groups.items()) {
             if (!group.value().is_object() || !group.value().contains("list")) continue;
             for (const nlohmann::json& stage : group.value()["list"]) {
-                if (!stage.is_object() || figure(stage.value("f_id", nlohmann::json())) != stageId) continue;
+                if (!stage.is_object() || stageFigure(stage.value("f_id", nlohmann::json())) != stageId) continue;
                 if (attemptsLeft(zone, mode, stage) < 1) {
                     return nlohmann::json{{"f_ret", "0"}, {"msg", kNoAttemptsText}, {"code", kNoAttemptsCode}};
                 }

@@ -26,7 +26,7 @@ public:
     float sum = 0.0f;
 };
 
-constexpr float kFrame = 1.0f / 60;
+constexpr float kSchedulerFrame = 1.0f / 60;
 
 void setPerItem(benchmark::State& state, int items) {
     state.counters["per_item"] =
@@ -49,7 +49,7 @@ void BM_SchedulerTimers(benchmark::State& state) {
                                        [ticker = targets.back().get()](float e) { ticker->sum += e; });
         }
     }
-    for (auto _ : state) sched->update(kFrame);
+    for (auto _ : state) sched->update(kSchedulerFrame);
     setPerItem(state, timers);
 }
 BENCHMARK(BM_SchedulerTimers)->Arg(1000)->Arg(100);
@@ -65,7 +65,7 @@ void BM_SchedulerSelectorTimers(benchmark::State& state) {
         sched->scheduleSelector(ZT_SELECTOR(Ticker, tick), targets.back(), static_cast<float>(state.range(0)) / 1000,
                                 false);
     }
-    for (auto _ : state) sched->update(kFrame);
+    for (auto _ : state) sched->update(kSchedulerFrame);
     setPerItem(state, timers);
 }
 BENCHMARK(BM_SchedulerSelectorTimers)->Arg(0)->Arg(500);
@@ -80,7 +80,7 @@ void BM_SchedulerUpdates(benchmark::State& state) {
         targets.push_back(ztMake<Ticker>());
         sched->scheduleUpdateForTarget(targets.back(), t % 3 - 1, false);
     }
-    for (auto _ : state) sched->update(kFrame);
+    for (auto _ : state) sched->update(kSchedulerFrame);
     setPerItem(state, updates);
 }
 BENCHMARK(BM_SchedulerUpdates);
@@ -98,7 +98,7 @@ void BM_ActionManagerStep(benchmark::State& state) {
         manager->addAction(ZTActionInterval::actionWithDuration(1e9f), targets[static_cast<size_t>(i % targetCount)],
                            false);
     }
-    for (auto _ : state) manager->update(kFrame);
+    for (auto _ : state) manager->update(kSchedulerFrame);
     setPerItem(state, actions);
 }
 BENCHMARK(BM_ActionManagerStep)->Arg(1000)->Arg(100);

@@ -25,21 +25,21 @@
 
 namespace {
 
-constexpr int kSide = 1024;
+constexpr int kTextureSide = 1024;
 
 // One headless GL context and one picture file for the whole program.
-struct Setup {
+struct TextureSetup {
     std::unique_ptr<platform::GLSurface> surface;
     std::filesystem::path file;
 
-    Setup() {
+    TextureSetup() {
         std::string error;
         surface = platform::createHeadlessSurface(platform::SurfaceConfig{}, &error);
         if (!surface || !surface->makeCurrent()) throw std::runtime_error("no headless GL surface: " + error);
         // Soft shapes with varying alpha: compresses like game art, not like noise.
-        platform::RGBAImage image(kSide, kSide);
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x) {
+        platform::RGBAImage image(kTextureSide, kTextureSide);
+        for (int y = 0; y < kTextureSide; ++y)
+            for (int x = 0; x < kTextureSide; ++x) {
                 std::uint8_t* p = image.at(x, y);
                 p[0] = std::uint8_t(x / 4);
                 p[1] = std::uint8_t(y / 4);
@@ -49,20 +49,20 @@ struct Setup {
         file = std::filesystem::temp_directory_path() / "zt-bench-texture-1024.png";
         if (!platform::writePNG(file, image, &error)) throw std::runtime_error("cannot write the PNG: " + error);
     }
-    ~Setup() {
+    ~TextureSetup() {
         std::error_code ignored;
         std::filesystem::remove(file, ignored);
     }
 };
 
-Setup& setup() {
-    static Setup instance;
+TextureSetup& textureSetup() {
+    static TextureSetup instance;
     instance.surface->makeCurrent();
     return instance;
 }
 
 void BM_TextureFromPNGFile(benchmark::State& state) {
-    Setup& s = setup();
+    TextureSetup& s = textureSetup();
     ZTTexture2D::setDefaultAlphaPixelFormat(kZTPixelFormatRGBA8888);
     for (auto _ : state) {
         platform::Image image;
@@ -79,7 +79,7 @@ BENCHMARK(BM_TextureFromPNGFile)->Unit(benchmark::kMillisecond);
 
 // The same from a picture the caller keeps: drawn into a bitmap of its own.
 void BM_TextureFromKeptImage(benchmark::State& state) {
-    Setup& s = setup();
+    TextureSetup& s = textureSetup();
     ZTTexture2D::setDefaultAlphaPixelFormat(kZTPixelFormatRGBA8888);
     platform::Image image;
     if (!platform::readImage(s.file, image)) {
@@ -95,7 +95,7 @@ void BM_TextureFromKeptImage(benchmark::State& state) {
 BENCHMARK(BM_TextureFromKeptImage)->Unit(benchmark::kMillisecond);
 
 void BM_BareLibpngDecodeAndUpload(benchmark::State& state) {
-    Setup& s = setup();
+    TextureSetup& s = textureSetup();
     for (auto _ : state) {
         platform::RGBAImage image;
         if (!platform::readPNG(s.file, image)) {
@@ -106,7 +106,8 @@ void BM_BareLibpngDecodeAndUpload(benchmark::State& state) {
         glGenTextures(1, &name);
         glStateBindTexture(name);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kTextureSide, kTextureSide, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     image.pixels.data());
         glFinish();
         glStateDeleteTexture(name);
     }

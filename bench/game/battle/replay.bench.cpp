@@ -46,7 +46,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double kFrame = 1.0 / 60;
+constexpr double kReplayFrame = 1.0 / 60;
 // Frames of each block of FrameCost.
 constexpr int kBlockFrames = 60;
 
@@ -110,7 +110,7 @@ void BM_ReplayWithoutDrawing(benchmark::State& state) {
             ++frames;
         }
         wallSeconds += std::chrono::duration<double>(Clock::now() - begin).count();
-        gameSeconds += double(frames) * kFrame;
+        gameSeconds += double(frames) * kReplayFrame;
         state.PauseTiming();
         layer = nullptr;
         director->replaceScene(ZTScene::node());
@@ -118,7 +118,7 @@ void BM_ReplayWithoutDrawing(benchmark::State& state) {
         ZTPoolManager::current().drainAll();
         state.ResumeTiming();
     }
-    state.counters["game_seconds"] = double(frames) * kFrame;
+    state.counters["game_seconds"] = double(frames) * kReplayFrame;
     state.counters["x_realtime"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
     director->setDrawsFrames(true);
     RVSimpleAudio::end();  // the device closes before the program ends

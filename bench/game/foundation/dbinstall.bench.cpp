@@ -14,23 +14,23 @@
 
 namespace {
 
-constexpr const char* kKey = "BENCHKEY";
+constexpr const char* kInstallKey = "BENCHKEY";
 
 // A folder with a 10 MB user database of version 3, made once.
-struct Fixture {
-    Fixture() {
+struct InstallFixture {
+    InstallFixture() {
         folder = std::filesystem::temp_directory_path() / ("zt-bench-dbinstall-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
         source = folder / "source.db";
-        const std::string problem = gamedb::writeCipherDb(
-            source, kKey,
-            "BEGIN; CREATE TABLE t_sys (f_db_ver INTEGER); INSERT INTO t_sys VALUES (3);"
-            "CREATE TABLE pad (x BLOB);"
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 640)"
-            " INSERT INTO pad SELECT randomblob(16000) FROM n; COMMIT;");
+        const std::string problem =
+            gamedb::writeCipherDb(source, kInstallKey,
+                                  "BEGIN; CREATE TABLE t_sys (f_db_ver INTEGER); INSERT INTO t_sys VALUES (3);"
+                                  "CREATE TABLE pad (x BLOB);"
+                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 640)"
+                                  " INSERT INTO pad SELECT randomblob(16000) FROM n; COMMIT;");
         ok = problem.empty();
     }
-    ~Fixture() {
+    ~InstallFixture() {
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
@@ -39,13 +39,13 @@ struct Fixture {
     bool ok = false;
 };
 
-Fixture& fixture() {
-    static Fixture f;
+InstallFixture& installFixture() {
+    static InstallFixture f;
     return f;
 }
 
 void BM_InstallDatabase(benchmark::State& state) {
-    Fixture& f = fixture();
+    InstallFixture& f = installFixture();
     if (!f.ok) {
         state.SkipWithError("the fixture database could not be made");
         return;
@@ -56,7 +56,7 @@ void BM_InstallDatabase(benchmark::State& state) {
         state.PauseTiming();
         std::filesystem::copy_file(f.source, candidate, std::filesystem::copy_options::overwrite_existing);
         state.ResumeTiming();
-        const std::string problem = installDatabaseFile(candidate, target, DatabaseKind::User, 3, kKey);
+        const std::string problem = installDatabaseFile(candidate, target, DatabaseKind::User, 3, kInstallKey);
         if (!problem.empty()) state.SkipWithError(problem.c_str());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
@@ -65,7 +65,7 @@ void BM_InstallDatabase(benchmark::State& state) {
 BENCHMARK(BM_InstallDatabase)->Unit(benchmark::kMillisecond);
 
 void BM_CopyDatabase(benchmark::State& state) {
-    Fixture& f = fixture();
+    InstallFixture& f = installFixture();
     const std::filesystem::path copy = f.folder / "copy.db";
     for (auto _ : state) {
         std::filesystem::copy_file(f.source, copy, std::filesystem::copy_options::overwrite_existing);

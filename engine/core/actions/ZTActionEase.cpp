@@ -6,7 +6,7 @@ namespace {
 
 // The float values of pi/2, pi and 2 pi.
 constexpr float kHalfPi = 1.5707963705062866f;
-constexpr float kPi = 3.1415927410125732f;
+constexpr float kEasePi = 3.1415927410125732f;
 constexpr float kTwoPi = 6.2831854820251465f;
 
 // The overshoot of the back curves and what the curves derive from it.
@@ -261,7 +261,7 @@ ZTActionEase* ZTEaseSineOut::reverse() const { return ZTEaseSineIn::actionWithAc
 ZTEaseSineInOut* ZTEaseSineInOut::actionWithAction(ZTActionInterval* action) {
     return makeEase<ZTEaseSineInOut>(action);
 }
-void ZTEaseSineInOut::update(float t) { inner_->update((cosf(t * kPi) - 1) * -0.5f); }
+void ZTEaseSineInOut::update(float t) { inner_->update((cosf(t * kEasePi) - 1) * -0.5f); }
 ZTEaseSineInOut* ZTEaseSineInOut::copy() const { return copyEase<ZTEaseSineInOut>(inner_.get()); }
 ZTActionEase* ZTEaseSineInOut::reverse() const { return actionWithAction(innerReverse(inner_.get())); }
 

@@ -20,14 +20,14 @@ struct PrimitivesState {
     float pointSize = 1.0f;
 };
 
-PrimitivesState& state() {
+PrimitivesState& primitivesState() {
     static PrimitivesState s;
     return s;
 }
 
 // Fetches the program and its uniform locations on first use; false without one.
 bool lazyInit() {
-    PrimitivesState& s = state();
+    PrimitivesState& s = primitivesState();
     if (!s.initialized) {
         ZTGLProgram* program = ZTShaderCache::sharedShaderCache()->programForKey(kZTShader_Position_uColor);
         if (!program) return false;
@@ -42,7 +42,7 @@ bool lazyInit() {
 
 void drawPointArray(const void* vertices, std::uint32_t count) {
     if (!lazyInit()) return;
-    PrimitivesState& s = state();
+    PrimitivesState& s = primitivesState();
     glStateEnableVertexAttribs(kZTVertexAttribFlag_Position);
     s.program->use();
     s.program->setUniformsForBuiltins();
@@ -65,22 +65,22 @@ void drawPoints(const CGPoint* points, std::uint32_t count) {
     drawPointArray(points, count);
 }
 
-void drawPointSize(float size) { state().pointSize = size * ztContentScaleFactor(); }
+void drawPointSize(float size) { primitivesState().pointSize = size * ztContentScaleFactor(); }
 
 void drawColor4B(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
     constexpr float k = 0.003921569f;  // 1/255
-    state().color = ztColor4F{r * k, g * k, b * k, a * k};
+    primitivesState().color = ztColor4F{r * k, g * k, b * k, a * k};
 }
 
 void drawPrimitivesFree() {
-    PrimitivesState& s = state();
+    PrimitivesState& s = primitivesState();
     if (s.program) s.program->release();
     s.program = nullptr;
     s.initialized = false;
 }
 
-ztColor4F drawPrimitivesColor() { return state().color; }
+ztColor4F drawPrimitivesColor() { return primitivesState().color; }
 
-float drawPrimitivesPointSize() { return state().pointSize; }
+float drawPrimitivesPointSize() { return primitivesState().pointSize; }
 
-bool drawPrimitivesInitialized() { return state().initialized; }
+bool drawPrimitivesInitialized() { return primitivesState().initialized; }

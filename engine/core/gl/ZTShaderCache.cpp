@@ -12,7 +12,7 @@ namespace {
 
 ZTShaderCache* gSharedShaderCache = nullptr;
 
-constexpr int kDefaultCapacity = 10;
+constexpr int kDefaultProgramCount = 10;
 
 struct Attribute {
     const char* name;
@@ -41,7 +41,7 @@ ZTShaderCache* ZTShaderCache::sharedShaderCache() {
 void ZTShaderCache::purgeSharedShaderCache() { ztRelease(std::exchange(gSharedShaderCache, nullptr)); }
 
 bool ZTShaderCache::init() {
-    programs_.reserve(kDefaultCapacity);
+    programs_.reserve(kDefaultProgramCount);
     loadDefaultShaders();
     return true;
 }

@@ -18,7 +18,7 @@ struct Stacks {
 Stacks gStacks;
 
 // Creates the three stacks, each with an identity base, on first use.
-void lazyInit() {
+void makeStacksOnce() {
     if (gStacks.initialised) return;
     ztMat4 identity;
     mat4Identity(identity);
@@ -42,41 +42,41 @@ ztMat4Stack* stackForMode(std::uint32_t mode) {
 }  // namespace
 
 void matrixStackMode(std::uint32_t mode) {
-    lazyInit();
+    makeStacksOnce();
     if (ztMat4Stack* stack = stackForMode(mode)) gStacks.current = stack;
 }
 
 void matrixStackPush() {
-    lazyInit();
+    makeStacksOnce();
     mat4StackPush(*gStacks.current, *gStacks.current->top);
 }
 
 void matrixStackPop() {
-    lazyInit();
+    makeStacksOnce();
     // Pushes and pops come in pairs; an unpaired pop must not take the base.
     if (gStacks.current->count <= 1) return;
     mat4StackPop(*gStacks.current);
 }
 
 void matrixStackLoadIdentity() {
-    lazyInit();
+    makeStacksOnce();
     mat4Identity(*gStacks.current->top);
 }
 
 void matrixStackMultiply(const ztMat4& m) {
-    lazyInit();
+    makeStacksOnce();
     mat4Multiply(*gStacks.current->top, *gStacks.current->top, m);
 }
 
 void matrixStackTranslate(float x, float y, float z) {
-    lazyInit();
+    makeStacksOnce();
     ztMat4 translation;
     mat4Translation(translation, x, y, z);
     mat4Multiply(*gStacks.current->top, *gStacks.current->top, translation);
 }
 
 void matrixStackGet(std::uint32_t mode, ztMat4& out) {
-    lazyInit();
+    makeStacksOnce();
     if (const ztMat4Stack* stack = stackForMode(mode)) mat4Assign(out, *stack->top);
 }
 

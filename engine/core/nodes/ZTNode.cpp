@@ -24,7 +24,7 @@ namespace {
 std::uint32_t globalOrderOfArrival = 1;
 
 // The float nearest π/180.
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kRadiansPerDegree = 0.017453292f;
 
 bool deviceIsNotRetina() { return ZTDirector::sharedDirector()->isNotRetina(); }
 
@@ -587,7 +587,7 @@ CGAffineTransform transform(const Geometry& g) {
 
     float cx = 1.0f, sx = 0.0f, cy = 1.0f, sy = 0.0f;
     if (g.rotationX != 0.0f || g.rotationY != 0.0f) {
-        const float radiansX = -g.rotationX * kDegreesToRadians;
+        const float radiansX = -g.rotationX * kRadiansPerDegree;
         cx = std::cos(radiansX);
         sx = std::sin(radiansX);
         if (g.rotationY == g.rotationX) {
@@ -595,7 +595,7 @@ CGAffineTransform transform(const Geometry& g) {
             cy = cx;
             sy = sx;
         } else {
-            const float radiansY = -g.rotationY * kDegreesToRadians;
+            const float radiansY = -g.rotationY * kRadiansPerDegree;
             cy = std::cos(radiansY);
             sy = std::sin(radiansY);
         }
@@ -613,8 +613,8 @@ CGAffineTransform transform(const Geometry& g) {
     CGAffineTransform t = CGAffineTransformMake(cy * g.scaleX, sy * g.scaleX, -sx * g.scaleY, cx * g.scaleY, x, y);
 
     if (needsSkew) {
-        const CGAffineTransform skew = CGAffineTransformMake(1.0f, std::tan(g.skewY * kDegreesToRadians),
-                                                             std::tan(g.skewX * kDegreesToRadians), 1.0f, 0.0f, 0.0f);
+        const CGAffineTransform skew = CGAffineTransformMake(1.0f, std::tan(g.skewY * kRadiansPerDegree),
+                                                             std::tan(g.skewX * kRadiansPerDegree), 1.0f, 0.0f, 0.0f);
         t = CGAffineTransformConcat(skew, t);
         if (hasAnchor) t = CGAffineTransformTranslate(t, -ax, -ay);
     }

@@ -13,7 +13,7 @@
 namespace {
 
 // The checks stay in release builds: a throw on a cold path costs one compare.
-[[noreturn]] [[gnu::cold]] void raiseRange(const char* operation, std::uint32_t index, std::uint32_t count) {
+[[noreturn]] [[gnu::cold]] void raiseCArrayRange(const char* operation, std::uint32_t index, std::uint32_t count) {
     throw ZTException(ZTRangeException, fmt::format("{}: index {} beyond bounds (count {})", operation, index, count));
 }
 
@@ -27,18 +27,18 @@ namespace {
 }
 
 // An index of an existing item.
-inline void checkIndex(const char* operation, std::uint32_t index, std::uint32_t count) {
+inline void checkCArrayIndex(const char* operation, std::uint32_t index, std::uint32_t count) {
     if (index >= count) [[unlikely]]
-        raiseRange(operation, index, count);
+        raiseCArrayRange(operation, index, count);
 }
 
 // A place to insert at: up to count.
 inline void checkInsertIndex(const char* operation, std::uint32_t index, std::uint32_t count) {
     if (index > count) [[unlikely]]
-        raiseRange(operation, index, count);
+        raiseCArrayRange(operation, index, count);
 }
 
-inline void checkObject(const char* operation, const ZTObject* obj) {
+inline void checkCArrayObject(const char* operation, const ZTObject* obj) {
     if (!obj) [[unlikely]]
         raiseNil(operation);
 }
@@ -108,7 +108,7 @@ std::uint32_t objectArrayIndexOf(const ztObjectArray* arr, const ZTObject* obj) 
 bool objectArrayContains(const ztObjectArray* arr, const ZTObject* obj) { return objectArrayIndexOf(arr, obj) != ZTNotFound; }
 
 void objectArrayAppend(ztObjectArray* arr, ZTObject* obj) {
-    checkObject("objectArrayAppend", obj);
+    checkCArrayObject("objectArrayAppend", obj);
     if (arr->count >= arr->capacity) [[unlikely]]
         raiseFull("objectArrayAppend", arr->count, arr->capacity);
     obj->retain();
@@ -116,7 +116,7 @@ void objectArrayAppend(ztObjectArray* arr, ZTObject* obj) {
 }
 
 void objectArrayAppendGrowing(ztObjectArray* arr, ZTObject* obj) {
-    checkObject("objectArrayAppendGrowing", obj);
+    checkCArrayObject("objectArrayAppendGrowing", obj);
     objectArrayEnsureExtraCapacity(arr, 1);
     objectArrayAppend(arr, obj);
 }
@@ -129,7 +129,7 @@ void objectArrayAppendArrayGrowing(ztObjectArray* arr, const ztObjectArray* plus
 }
 
 void objectArrayInsertAt(ztObjectArray* arr, ZTObject* obj, std::uint32_t index) {
-    checkObject("objectArrayInsertAt", obj);
+    checkCArrayObject("objectArrayInsertAt", obj);
     checkInsertIndex("objectArrayInsertAt", index, arr->count);
     objectArrayEnsureExtraCapacity(arr, 1);
     std::memmove(arr->items + index + 1, arr->items + index, sizeof(ZTObject*) * (arr->count - index));
@@ -139,13 +139,13 @@ void objectArrayInsertAt(ztObjectArray* arr, ZTObject* obj, std::uint32_t index)
 }
 
 void objectArraySwap(ztObjectArray* arr, std::uint32_t index1, std::uint32_t index2) {
-    checkIndex("objectArraySwap", index1, arr->count);
-    checkIndex("objectArraySwap", index2, arr->count);
+    checkCArrayIndex("objectArraySwap", index1, arr->count);
+    checkCArrayIndex("objectArraySwap", index2, arr->count);
     std::swap(arr->items[index1], arr->items[index2]);
 }
 
 void objectArrayRemoveAt(ztObjectArray* arr, std::uint32_t index) {
-    checkIndex("objectArrayRemoveAt", index, arr->count);
+    checkCArrayIndex("objectArrayRemoveAt", index, arr->count);
     // The item leaves the record before it is released, so that a destructor
     // run by the release never finds it there.
     ZTObject* obj = arr->items[index];
@@ -155,7 +155,7 @@ void objectArrayRemoveAt(ztObjectArray* arr, std::uint32_t index) {
 }
 
 void objectArrayFastRemoveAt(ztObjectArray* arr, std::uint32_t index) {
-    checkIndex("objectArrayFastRemoveAt", index, arr->count);
+    checkCArrayIndex("objectArrayFastRemoveAt", index, arr->count);
     ZTObject* obj = arr->items[index];
     --arr->count;
     arr->items[index] = arr->items[arr->count];
@@ -262,7 +262,7 @@ void valueArrayInsertAt(ztValueArray* arr, std::uint32_t value, std::uint32_t in
 }
 
 void valueArrayRemoveAt(ztValueArray* arr, std::uint32_t index) {
-    checkIndex("valueArrayRemoveAt", index, arr->count);
+    checkCArrayIndex("valueArrayRemoveAt", index, arr->count);
     --arr->count;
     std::memmove(arr->items + index, arr->items + index + 1, sizeof(std::uint32_t) * (arr->count - index));
 }

@@ -8,7 +8,7 @@
 namespace {
 
 template <class T>
-T* make(float duration, ZTScene* scene) {
+T* makeZoom(float duration, ZTScene* scene) {
     return ztCreate<T>(ZT_INIT(initWithDuration, duration, scene));
 }
 
@@ -18,7 +18,7 @@ T* make(float duration, ZTScene* scene) {
 
 ZTTransitionRotoZoom* ZTTransitionRotoZoom::transitionWithDuration(float duration, ZTScene* scene) {
     checkIncomingScene(scene);
-    return make<ZTTransitionRotoZoom>(duration, scene);
+    return makeZoom<ZTTransitionRotoZoom>(duration, scene);
 }
 
 void ZTTransitionRotoZoom::onEnter() {
@@ -44,7 +44,7 @@ void ZTTransitionRotoZoom::onEnter() {
 
 ZTTransitionJumpZoom* ZTTransitionJumpZoom::transitionWithDuration(float duration, ZTScene* scene) {
     checkIncomingScene(scene);
-    return make<ZTTransitionJumpZoom>(duration, scene);
+    return makeZoom<ZTTransitionJumpZoom>(duration, scene);
 }
 
 void ZTTransitionJumpZoom::onEnter() {
@@ -73,7 +73,7 @@ void ZTTransitionJumpZoom::onEnter() {
 
 ZTTransitionShrinkGrow* ZTTransitionShrinkGrow::transitionWithDuration(float duration, ZTScene* scene) {
     checkIncomingScene(scene);
-    return make<ZTTransitionShrinkGrow>(duration, scene);
+    return makeZoom<ZTTransitionShrinkGrow>(duration, scene);
 }
 
 void ZTTransitionShrinkGrow::onEnter() {

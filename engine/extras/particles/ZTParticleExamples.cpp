@@ -25,7 +25,7 @@ struct Effect {
     bool additiveFirst;  // before the texture, and never again
 };
 
-constexpr ztColor4F kNone{0, 0, 0, 0};
+constexpr ztColor4F kClear{0, 0, 0, 0};
 constexpr ztColor4F kGrey{0.5f, 0.5f, 0.5f, 1};
 
 bool setUp(ZTParticleSystemQuad* s, const Effect& e) {
@@ -74,31 +74,31 @@ bool ZTParticleFireworks::initWithTotalParticles(std::uint32_t n) {
 bool ZTParticleFire::initWithTotalParticles(std::uint32_t n) {
     if (!ZTParticleSystemQuad::initWithTotalParticles(n)) return false;
     return setUp(this, {-1, 3, 0.25f, 90, 10, 60, 20, {0, 0}, 0, 0, 0, 0, 0.5f, 0, 0, 60, true, 0, 40, 20, 54, 10,
-                        {0.76f, 0.25f, 0.12f, 1}, kNone, {0, 0, 0, 1}, kNone, 0, "fire.png", true, false});
+                        {0.76f, 0.25f, 0.12f, 1}, kClear, {0, 0, 0, 1}, kClear, 0, "fire.png", true, false});
 }
 
 bool ZTParticleSun::initWithTotalParticles(std::uint32_t n) {
     if (!ZTParticleSystemQuad::initWithTotalParticles(n)) return false;
     return setUp(this, {-1, 1, 0.5f, 90, 360, 20, 5, {0, 0}, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0, true, 0, 0, 0, 30, 10,
-                        {0.76f, 0.25f, 0.12f, 1}, kNone, {0, 0, 0, 1}, kNone, 0, "fire.png", true, true});
+                        {0.76f, 0.25f, 0.12f, 1}, kClear, {0, 0, 0, 1}, kClear, 0, "fire.png", true, true});
 }
 
 bool ZTParticleGalaxy::initWithTotalParticles(std::uint32_t n) {
     if (!ZTParticleSystemQuad::initWithTotalParticles(n)) return false;
     return setUp(this, {-1, 4, 1, 90, 360, 60, 10, {0, 0}, -80, 0, 80, 0, 0.5f, 0, 0.5f, 0, true, 0, 0, 0, 37, 10,
-                        {0.12f, 0.25f, 0.76f, 1}, kNone, {0, 0, 0, 1}, kNone, 0, "fire.png", true, false});
+                        {0.12f, 0.25f, 0.76f, 1}, kClear, {0, 0, 0, 1}, kClear, 0, "fire.png", true, false});
 }
 
 bool ZTParticleFlower::initWithTotalParticles(std::uint32_t n) {
     if (!ZTParticleSystemQuad::initWithTotalParticles(n)) return false;
     return setUp(this, {-1, 4, 1, 90, 360, 80, 10, {0, 0}, -60, 0, 15, 0, 0.5f, 0, 0.5f, 0, true, 0, 0, 0, 30, 10,
-                        kGrey, {0.5f, 0.5f, 0.5f, 0.5f}, {0, 0, 0, 1}, kNone, 0, "fire.png", true, false});
+                        kGrey, {0.5f, 0.5f, 0.5f, 0.5f}, {0, 0, 0, 1}, kClear, 0, "fire.png", true, false});
 }
 
 bool ZTParticleMeteor::initWithTotalParticles(std::uint32_t n) {
     if (!ZTParticleSystemQuad::initWithTotalParticles(n)) return false;
     return setUp(this, {-1, 2, 1, 90, 360, 15, 5, {-200, 200}, 0, 0, 0, 0, 0.5f, 0, 0.5f, 0, true, 0, 0, 0, 60, 10,
-                        {0.2f, 0.4f, 0.7f, 1}, {0, 0, 0.2f, 0.1f}, {0, 0, 0, 1}, kNone, 0, "fire.png", true, false});
+                        {0.2f, 0.4f, 0.7f, 1}, {0, 0, 0.2f, 0.1f}, {0, 0, 0, 1}, kClear, 0, "fire.png", true, false});
 }
 
 bool ZTParticleSpiral::initWithTotalParticles(std::uint32_t n) {
@@ -117,24 +117,24 @@ bool ZTParticleExplosion::initWithTotalParticles(std::uint32_t n) {
 bool ZTParticleSmoke::initWithTotalParticles(std::uint32_t n) {
     if (!ZTParticleSystemQuad::initWithTotalParticles(n)) return false;
     return setUp(this, {-1, 4, 1, 90, 5, 25, 10, {0, 0}, 0, 0, 0, 0, 0.5f, 0, 0, 0, true, 0, 20, 0, 60, 10,
-                        {0.8f, 0.8f, 0.8f, 1}, {0.02f, 0.02f, 0.02f, 0}, {0, 0, 0, 1}, kNone, 0, "fire.png", false,
+                        {0.8f, 0.8f, 0.8f, 1}, {0.02f, 0.02f, 0.02f, 0}, {0, 0, 0, 1}, kClear, 0, "fire.png", false,
                         false});
 }
 
 bool ZTParticleSnow::initWithTotalParticles(std::uint32_t n) {
     if (!ZTParticleSystemQuad::initWithTotalParticles(n)) return false;
     return setUp(this, {-1, 45, 15, -90, 5, 5, 1, {0, -1}, 0, 1, 0, 1, 0.5f, 0, 1, 10, true, 0.5f, 0, 0, 10, 5,
-                        {1, 1, 1, 1}, kNone, {1, 1, 1, 0}, kNone, 10, "fire.png", false, false});
+                        {1, 1, 1, 1}, kClear, {1, 1, 1, 0}, kClear, 10, "fire.png", false, false});
 }
 
 bool ZTParticleRain::initWithTotalParticles(std::uint32_t n) {
     if (!ZTParticleSystemQuad::initWithTotalParticles(n)) return false;
     return setUp(this, {-1, 4.5f, 0, -90, 5, 130, 30, {10, -10}, 0, 1, 0, 1, 0.5f, 0, 1, 0, true, 0.5f, 0, 0, 4, 2,
-                        {0.7f, 0.8f, 1, 1}, kNone, {0.7f, 0.8f, 1, 0.5f}, kNone, 20, "fire.png", false, false});
+                        {0.7f, 0.8f, 1, 1}, kClear, {0.7f, 0.8f, 1, 0.5f}, kClear, 20, "fire.png", false, false});
 }
 
 bool ZTParticlePetal::initWithTotalParticles(std::uint32_t n) {
     if (!ZTParticleSystemQuad::initWithTotalParticles(n)) return false;
     return setUp(this, {-1, 45, 15, -90, 5, 5, 1, {0, -1}, 0, 1, 0, 1, 0.5f, 0, 1, 10, true, 0.5f, 0, 0, 10, 5,
-                        {1, 1, 1, 1}, kNone, {1, 1, 1, 0}, kNone, 10, "petal.png", false, false});
+                        {1, 1, 1, 1}, kClear, {1, 1, 1, 0}, kClear, 10, "petal.png", false, false});
 }

@@ -22,9 +22,9 @@
 namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
-constexpr std::uint32_t kGLOne = 1;
-constexpr std::uint32_t kGLSrcAlpha = 0x0302;
-constexpr std::uint32_t kGLOneMinusSrcAlpha = 0x0303;
+constexpr std::uint32_t kBlendOne = 1;
+constexpr std::uint32_t kBlendSrcAlpha = 0x0302;
+constexpr std::uint32_t kBlendOneMinusSrcAlpha = 0x0303;
 
 // A fresh draw in [-1, 1).
 float randomMinus1To1() { return float(random()) * (1.0f / 1073741824.0f) - 1.0f; }
@@ -46,7 +46,7 @@ bool ZTParticleSystem::initWithTotalParticles(std::uint32_t n) {
     totalParticles_ = allocatedParticles_ = n;
     particleCount_ = 0;
     active_ = true;
-    blendFunc_ = ztBlendFunc{kGLOne, kGLOneMinusSrcAlpha};
+    blendFunc_ = ztBlendFunc{kBlendOne, kBlendOneMinusSrcAlpha};
     positionType_ = kZTPositionTypeFree;
     emitterMode_ = kZTParticleModeGravity;
     autoRemoveOnFinish_ = false;
@@ -350,24 +350,24 @@ void ZTParticleSystem::setBlendFunc(ztBlendFunc blendFunc) {
 
 void ZTParticleSystem::updateBlendFunc() {
     opacityModifyRGB_ = false;
-    if (texture_ && blendFunc_ == ztBlendFunc{kGLOne, kGLOneMinusSrcAlpha}) {
+    if (texture_ && blendFunc_ == ztBlendFunc{kBlendOne, kBlendOneMinusSrcAlpha}) {
         if (texture_->hasPremultipliedAlpha()) {
             opacityModifyRGB_ = true;
         } else {
-            blendFunc_ = ztBlendFunc{kGLSrcAlpha, kGLOneMinusSrcAlpha};
+            blendFunc_ = ztBlendFunc{kBlendSrcAlpha, kBlendOneMinusSrcAlpha};
         }
     }
 }
 
-bool ZTParticleSystem::isBlendAdditive() const { return blendFunc_ == ztBlendFunc{kGLSrcAlpha, kGLOne}; }
+bool ZTParticleSystem::isBlendAdditive() const { return blendFunc_ == ztBlendFunc{kBlendSrcAlpha, kBlendOne}; }
 
 void ZTParticleSystem::setBlendAdditive(bool additive) {
     if (additive) {
-        blendFunc_ = ztBlendFunc{kGLSrcAlpha, kGLOne};
+        blendFunc_ = ztBlendFunc{kBlendSrcAlpha, kBlendOne};
     } else if (!texture_ || texture_->hasPremultipliedAlpha()) {
-        blendFunc_ = ztBlendFunc{kGLOne, kGLOneMinusSrcAlpha};
+        blendFunc_ = ztBlendFunc{kBlendOne, kBlendOneMinusSrcAlpha};
     } else {
-        blendFunc_ = ztBlendFunc{kGLSrcAlpha, kGLOneMinusSrcAlpha};
+        blendFunc_ = ztBlendFunc{kBlendSrcAlpha, kBlendOneMinusSrcAlpha};
     }
 }
 

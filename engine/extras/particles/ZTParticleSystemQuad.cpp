@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kRadiansPerDegree = 0.017453292f;
 
 bool hasMapBuffer() { return platform::gles::mapBufferOES && platform::gles::unmapBufferOES; }
 
@@ -178,7 +178,7 @@ void ZTParticleSystemQuad::updateQuadWithParticle(sZTParticle* p, CGPoint n) {
 
     const float h = p->size * 0.5f;
     if (p->rotation != 0) {
-        const float r = -p->rotation * kDegreesToRadians;
+        const float r = -p->rotation * kRadiansPerDegree;
         const float cr = std::cos(r), sr = std::sin(r);
         auto place = [&](ztVertex3F& v, float cx, float cy) {
             v.x = cx * cr - cy * sr + n.x;

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kTilePi = 3.1415927f;
 
 // Every tile (i, j), i over the columns outside, j over the rows inside.
 template <class F>
@@ -288,7 +288,7 @@ void ZTWavesTiles3D::update(float t) {
     const float amp = amplitude_ * amplitudeRate_;
     forEachTile(gridSize_, [&](CGPoint pos, int, int) {
         ztQuad3 q = originalTile(pos);
-        const float z = std::sin(t * kPi * float(waves_) * 2 + (q.bl.x + q.bl.y) * 0.01f) * amp;
+        const float z = std::sin(t * kTilePi * float(waves_) * 2 + (q.bl.x + q.bl.y) * 0.01f) * amp;
         q.bl.z = q.br.z = q.tl.z = q.tr.z = z;
         setTile(pos, q);
     });
@@ -311,8 +311,8 @@ ZTJumpTiles3D* ZTJumpTiles3D::copy() const { return actionWithDuration(duration_
 
 void ZTJumpTiles3D::update(float t) {
     const float amp = amplitude_ * amplitudeRate_;
-    const float sinz = std::sin(t * kPi * float(jumps_) * 2) * amp;
-    const float sinz2 = std::sin(t * float(jumps_) * 6.2831855f + kPi) * amp;
+    const float sinz = std::sin(t * kTilePi * float(jumps_) * 2) * amp;
+    const float sinz2 = std::sin(t * float(jumps_) * 6.2831855f + kTilePi) * amp;
     forEachTile(gridSize_, [&](CGPoint pos, int i, int j) {
         ztQuad3 q = originalTile(pos);
         const float dz = (i + j) % 2 == 0 ? sinz : sinz2;

@@ -14,7 +14,7 @@
 namespace {
 
 template <class T>
-T* make(float duration, ZTScene* scene) {
+T* makeProgress(float duration, ZTScene* scene) {
     return ztCreate<T>(ZT_INIT(initWithDuration, duration, scene));
 }
 
@@ -41,7 +41,7 @@ void drawInto(ZTRenderTexture* texture, ZTScene* scene) {
 
 ZTTransitionCrossFade* ZTTransitionCrossFade::transitionWithDuration(float duration, ZTScene* scene) {
     checkIncomingScene(scene);
-    return make<ZTTransitionCrossFade>(duration, scene);
+    return makeProgress<ZTTransitionCrossFade>(duration, scene);
 }
 
 void ZTTransitionCrossFade::draw() {}
@@ -79,7 +79,7 @@ void ZTTransitionCrossFade::onExit() {
 
 ZTTransitionProgress* ZTTransitionProgress::transitionWithDuration(float duration, ZTScene* scene) {
     checkIncomingScene(scene);
-    return make<ZTTransitionProgress>(duration, scene);
+    return makeProgress<ZTTransitionProgress>(duration, scene);
 }
 
 void ZTTransitionProgress::sceneOrder() { inSceneOnTop_ = false; }
@@ -145,10 +145,10 @@ ZTProgressTimer* radialTimer(ZTProgressTimer* node, bool reverse) {
 
 }  // namespace
 
-#define ZT_PROGRESS_FACTORY(Class)                                                    \
-    Class* Class::transitionWithDuration(float duration, ZTScene* scene) {           \
-        checkIncomingScene(scene);                                                   \
-        return make<Class>(duration, scene);                                         \
+#define ZT_PROGRESS_FACTORY(Class)                                         \
+    Class* Class::transitionWithDuration(float duration, ZTScene* scene) { \
+        checkIncomingScene(scene);                                         \
+        return makeProgress<Class>(duration, scene);                       \
     }
 
 ZT_PROGRESS_FACTORY(ZTTransitionProgressRadialCCW)

@@ -20,7 +20,7 @@
 
 namespace {
 
-GLuint nameOf(const ZTTexture2D* texture) { return texture ? texture->name() : 0; }
+GLuint textureNameOf(const ZTTexture2D* texture) { return texture ? texture->name() : 0; }
 
 ZTSprite* spriteAt(const ZTArray* array, std::uint32_t i) {
     return static_cast<ZTSprite*>(array->data()->items[i]);
@@ -99,7 +99,7 @@ void ZTSpriteBatchNode::checkCanAppend(const ZTNode* parent, const ZTNode* child
                               "outside its own subtree");
         }
     }
-    const GLuint textureName = nameOf(texture());
+    const GLuint textureName = textureNameOf(texture());
     std::uint32_t count = 0;
     std::vector<const ZTNode*> pending{child};
     while (!pending.empty()) {
@@ -112,11 +112,11 @@ void ZTSpriteBatchNode::checkCanAppend(const ZTNode* parent, const ZTNode* child
                                           "outside the batch node",
                                           node->className()));
         }
-        if (nameOf(sprite->texture()) != textureName) {
+        if (textureNameOf(sprite->texture()) != textureName) {
             throw ZTException(ZTInvalidArgumentException,
                               fmt::format("a sprite of texture {} cannot be drawn by a batch node of texture {}; "
                                           "make it from the batch node's texture or add it outside the batch node",
-                                          nameOf(sprite->texture()), textureName));
+                                          textureNameOf(sprite->texture()), textureName));
         }
         ++count;
         if (node->children())

@@ -16,7 +16,7 @@
 
 namespace {
 
-Ref<ZTSpriteFrameCache>& sharedCache() {
+Ref<ZTSpriteFrameCache>& sharedFrameCache() {
     static Ref<ZTSpriteFrameCache> cache;
     return cache;
 }
@@ -35,11 +35,9 @@ constexpr const char* kFallbackFrame = "XianYuan";
 
 }  // namespace
 
-ZTSpriteFrameCache* ZTSpriteFrameCache::sharedSpriteFrameCache() {
-    return ztSharedCache(sharedCache());
-}
+ZTSpriteFrameCache* ZTSpriteFrameCache::sharedSpriteFrameCache() { return ztSharedCache(sharedFrameCache()); }
 
-void ZTSpriteFrameCache::purgeSharedSpriteFrameCache() { sharedCache() = nullptr; }
+void ZTSpriteFrameCache::purgeSharedSpriteFrameCache() { sharedFrameCache() = nullptr; }
 
 bool ZTSpriteFrameCache::init() { return true; }
 

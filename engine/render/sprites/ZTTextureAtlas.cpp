@@ -30,7 +30,7 @@ void loadExtensionsOnce() {
     if (!loaded) loaded = platform::gles::loadExtensions();
 }
 
-bool hasVAO() { return platform::gles::genVertexArraysOES && platform::gles::bindVertexArrayOES; }
+bool vaoAvailable() { return platform::gles::genVertexArraysOES && platform::gles::bindVertexArrayOES; }
 bool hasMapBuffer() { return platform::gles::mapBufferOES && platform::gles::unmapBufferOES; }
 
 }  // namespace
@@ -129,7 +129,7 @@ void ztCreateQuadBuffers(GLuint (&buffers)[2], GLuint& vao, const ztV3F_C4B_T2F_
                          const std::uint16_t* indices, std::uint32_t count) {
     auto task = [&] {
         loadExtensionsOnce();
-        if (hasVAO()) {
+        if (vaoAvailable()) {
             platform::gles::genVertexArraysOES(1, &vao);
             glStateBindVAO(vao);
         }

@@ -6,14 +6,14 @@
 
 namespace {
 
-platform::HttpClient* installed = nullptr;
+platform::HttpClient* installedHttp = nullptr;
 std::unique_ptr<platform::HttpClient> made;
 GameHttp::Poster poster;
 
 }  // namespace
 
 platform::HttpClient& GameHttp::sharedClient() {
-    if (installed) return *installed;
+    if (installedHttp) return *installedHttp;
     if (!made) {
         made = std::make_unique<platform::HttpClient>(
             poster ? poster : [](platform::HttpClient::Task task) { ZTTaskQueue::main().post(std::move(task)); });
@@ -23,7 +23,7 @@ platform::HttpClient& GameHttp::sharedClient() {
     return *made;
 }
 
-void GameHttp::setSharedClient(platform::HttpClient* client) { installed = client; }
+void GameHttp::setSharedClient(platform::HttpClient* client) { installedHttp = client; }
 
 void GameHttp::setPoster(Poster newPoster) { poster = std::move(newPoster); }
 

@@ -4,18 +4,18 @@
 
 namespace {
 
-FoundationUI* installed = nullptr;
+FoundationUI* installedUI = nullptr;
 
-RecordingFoundationUI& processRecorder() {
+RecordingFoundationUI& processUIRecorder() {
     static RecordingFoundationUI recorder;
     return recorder;
 }
 
 }  // namespace
 
-FoundationUI& FoundationUI::shared() { return installed ? *installed : processRecorder(); }
+FoundationUI& FoundationUI::shared() { return installedUI ? *installedUI : processUIRecorder(); }
 
-void FoundationUI::setShared(FoundationUI* ui) { installed = ui; }
+void FoundationUI::setShared(FoundationUI* ui) { installedUI = ui; }
 
 void RecordingFoundationUI::showAlert(const std::optional<std::string>& message, ZTNode* layer,
                                       ZTAlertCommander* commander) {

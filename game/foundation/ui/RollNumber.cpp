@@ -23,7 +23,7 @@ int truncatedInt(double v) {
     return int(v);
 }
 
-std::string decimal(int v) { return std::to_string(v); }
+std::string decimalText(int v) { return std::to_string(v); }
 
 }  // namespace
 
@@ -63,7 +63,7 @@ bool RollNumber::initLabel(const std::string& text, int fontWidth, const std::st
 
 bool RollNumber::initWithDict(int value, int fontWidth, const std::string& fontName, int fontSize, ztColor3B color,
                               bool useStroke, bool hAlign) {
-    return initLabel(decimal(value), fontWidth, fontName, fontSize, color, useStroke, hAlign);
+    return initLabel(decimalText(value), fontWidth, fontName, fontSize, color, useStroke, hAlign);
 }
 
 bool RollNumber::initCountDowner(int seconds, const std::string& tag, int fontWidth, const std::string& fontName,
@@ -134,9 +134,9 @@ void RollNumber::rollTick(float dt, bool up) {
     numSec_ += dt;
     const double moved = double(numSec_) * 10 * double(numStep_);
     const int v = truncatedInt(up ? double(curNum_) + moved : double(curNum_) - moved);
-    setText(decimal(up ? std::min(v, numTo_) : std::max(v, numTo_)));
+    setText(decimalText(up ? std::min(v, numTo_) : std::max(v, numTo_)));
     if (numDuration_ < numSec_) {
-        setText(decimal(numTo_));
+        setText(decimalText(numTo_));
         unschedule(up ? ZT_SELECTOR(RollNumber, addNumber) : ZT_SELECTOR(RollNumber, subNumber));
         endRoll();
     }

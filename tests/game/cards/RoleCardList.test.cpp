@@ -30,8 +30,8 @@ namespace {
 using namespace rowprobes;
 
 // A screen that hears every call-back of its rows and writes it down.
-class Commander : public ZTLayer, public RoleCardListCommander {
-    ZT_CLASS(Commander)
+class RoleCommander : public ZTLayer, public RoleCardListCommander {
+    ZT_CLASS(RoleCommander)
 
 public:
     void rCLClick(RoleCardList* row) override { note("rCLClick", row); }
@@ -48,7 +48,7 @@ public:
     std::vector<RoleCardList*> rows;
 
 protected:
-    ~Commander() override = default;
+    ~RoleCommander() override = default;
 
 private:
     void note(const char* call, RoleCardList* row) {
@@ -70,7 +70,7 @@ protected:
         };
         savedUserID_ = KWUC::sharedKWUC()->userID();
         KWUC::sharedKWUC()->setUserID("5000");
-        commander_ = Commander::node();
+        commander_ = RoleCommander::node();
         scene_->addChild(commander_.get());
         list_ = rowprobes::listOn(scene_);
     }
@@ -141,7 +141,7 @@ protected:
         ZTLayer* layer;
         ZTObject* commander;
     };
-    Ref<Commander> commander_;
+    Ref<RoleCommander> commander_;
     Ref<VKScrollView> list_;
     std::vector<Opened> opened_;
     CardPopUps::Show savedBigCard_;
@@ -710,7 +710,7 @@ TEST_F(RoleCardListTest, HiddenListOrSilentCommanderGetsNothing) {
     tap(onRow(silent, 0, -30));
     tapOn("ButtonLevelUpOff");
     silent->removeFromParentAndCleanup(true);
-    Ref<Commander> gone = Commander::node();
+    Ref<RoleCommander> gone = RoleCommander::node();
     RoleCardList* orphan = place(card(), RoleCardList::kBarracks, 150, gone.get());
     gone = nullptr;
     tap(onRow(orphan, 0, -30));

@@ -41,7 +41,9 @@ json slot(const char* card, const char* systemCard) {
     return {{"f_player_card_id", card}, {"f_system_card_id", systemCard}};
 }
 
-std::string idOf(const RoleCardList* row) { return ztJsonString(ztJsonMember(*row->itemDict(), "f_player_card_id")); }
+std::string playerCardIdOf(const RoleCardList* row) {
+    return ztJsonString(ztJsonMember(*row->itemDict(), "f_player_card_id"));
+}
 
 // A row's marks: L leadership, U used, S ticked, A asks first, M level at its
 // maximum, N level too low.
@@ -119,7 +121,7 @@ protected:
     }
     RoleCardList* row(const std::string& id) const {
         for (const Ref<RoleCardList>& r : screen_->itemList()) {
-            if (idOf(r.get()) == id) return r.get();
+            if (playerCardIdOf(r.get()) == id) return r.get();
         }
         ADD_FAILURE() << "no row of card " << id;
         return nullptr;
@@ -131,7 +133,7 @@ protected:
     std::string marks() const {
         std::string all;
         for (const Ref<RoleCardList>& r : screen_->itemList()) {
-            all += (all.empty() ? "" : " ") + idOf(r.get()).substr(5) + ":" + marksOf(r.get());
+            all += (all.empty() ? "" : " ") + playerCardIdOf(r.get()).substr(5) + ":" + marksOf(r.get());
         }
         return all;
     }
@@ -568,7 +570,7 @@ TEST_P(SelectRoleCardTest, TheScreenItsTitleBarAndToolBarStandWhereTheyBelong) {
     ASSERT_TRUE(settle());
     stepSeconds(0.5);
     EXPECT_EQ(requestsOf("list/pvelist").back()["params"].value("type", ""), "5");
-    EXPECT_EQ(idOf(screen_->itemList()[0].get()), "10000502") << "newest first";
+    EXPECT_EQ(playerCardIdOf(screen_->itemList()[0].get()), "10000502") << "newest first";
     EXPECT_EQ(marks(), "502:S 503:S 504:- 505:- 506:-") << "the edits stay across reloads";
     saveShot("SelectRoleCard");
 }

@@ -57,7 +57,7 @@ void loadEverything() {
     }
 }
 
-Names loadedSheets() {
+Names managerSheets() {
     const auto& loaded = ZTSpriteFrameCache::sharedSpriteFrameCache()->loadedFilenames();
     return Names(loaded.begin(), loaded.end());
 }
@@ -95,7 +95,7 @@ TEST_F(SpriteManagerTest, ThePackageHoldsEveryNameOfBothSets) {
     EXPECT_EQ(SpriteManager::screenAnimations().size(), 56u);
     EXPECT_EQ(SpriteManager::battleAnimations().size(), 65u);
     loadEverything();
-    EXPECT_EQ(loadedSheets().size(), 99u);
+    EXPECT_EQ(managerSheets().size(), 99u);
     EXPECT_EQ(loadedAnimations().size(), 121u);
 }
 
@@ -153,11 +153,11 @@ TEST_F(SpriteManagerTest, EachOperationKeepsExactlyItsList) {
         SCOPED_TRACE(c.what);
         loadEverything();
         (manager->*c.op)();
-        EXPECT_EQ(loadedSheets(), c.sheets);
+        EXPECT_EQ(managerSheets(), c.sheets);
         EXPECT_EQ(loadedAnimations(), c.animations);
         // A second call changes nothing.
         (manager->*c.op)();
-        EXPECT_EQ(loadedSheets(), c.sheets);
+        EXPECT_EQ(managerSheets(), c.sheets);
         EXPECT_EQ(loadedAnimations(), c.animations);
     }
 }
@@ -172,7 +172,7 @@ TEST_F(SpriteManagerTest, EachTabKeepsTheCoreAndWhatItsRowOfTheScreenTableNames)
         SpriteManager::sharedSpriteManager()->releaseSpriteExcludeScreen(row);
         Names sheets = kCoreSheets;
         sheets.insert(row.art.sheets.begin(), row.art.sheets.end());
-        EXPECT_EQ(loadedSheets(), sheets);
+        EXPECT_EQ(managerSheets(), sheets);
         Names animations = kCoreAnimations;
         // Of the row's lists, those the fixed sets hold (the others are never dropped).
         const std::vector<std::string>& set = SpriteManager::screenAnimations();
@@ -195,7 +195,7 @@ TEST_F(SpriteManagerTest, ABattleKeepsItsArtTheResultScreenKeepsThreeSheetsTheNe
     const CGRect rect = shown->textureRect();
 
     manager->releaseSpriteExcludeFightLayer();
-    for (const std::string& sheet : SpriteManager::battleSheets()) EXPECT_EQ(loadedSheets().count(sheet), 1u) << sheet;
+    for (const std::string& sheet : SpriteManager::battleSheets()) EXPECT_EQ(managerSheets().count(sheet), 1u) << sheet;
     EXPECT_FALSE(ZTSpriteFrameCache::sharedSpriteFrameCache()->checkSpriteFrameByName("PvpListTitle"));
     EXPECT_EQ(shown->texture(), texture);
     EXPECT_EQ(shown->textureRect(), rect);
@@ -203,13 +203,13 @@ TEST_F(SpriteManagerTest, ABattleKeepsItsArtTheResultScreenKeepsThreeSheetsTheNe
     manager->releaseSpriteExcludeFightEndLayer();
     Names battleLeft;
     for (const std::string& sheet : SpriteManager::battleSheets()) {
-        if (loadedSheets().count(sheet)) battleLeft.insert(sheet);
+        if (managerSheets().count(sheet)) battleLeft.insert(sheet);
     }
     EXPECT_EQ(battleLeft, (Names{"FightEndLayerSprite_EffectSheet.plist", "FightSprite_FightSheet.plist",
                                  "PvpEndSprite_Sheet.plist"}));
 
     manager->releaseSpriteExcludeShopLayer();
-    for (const std::string& sheet : SpriteManager::battleSheets()) EXPECT_EQ(loadedSheets().count(sheet), 0u) << sheet;
+    for (const std::string& sheet : SpriteManager::battleSheets()) EXPECT_EQ(managerSheets().count(sheet), 0u) << sheet;
     // A screen built afterwards finds its frame missing and loads the sheet again.
     ZTSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile("PvpListSprite_Sheet.plist");
     EXPECT_TRUE(ZTSpriteFrameCache::sharedSpriteFrameCache()->checkSpriteFrameByName("PvpListTitle"));
@@ -267,14 +267,15 @@ TEST_F(SpriteTabsTest, TheShopKeepsTheLotteryArtAndTheFriendListKeepsWhatThePvpL
         loadEverything();
         post(c.tab);
         EXPECT_EQ(KWUC::sharedKWUC()->runningLayer(), c.tab);
-        EXPECT_EQ(loadedSheets(), c.sheets);
+        EXPECT_EQ(managerSheets(), c.sheets);
         EXPECT_EQ(loadedAnimations(), c.animations);
     }
     // Any other tab afterwards drops the lottery and the shop.
     post("ShopLayer");
     loadEverything();
     post("TrialLayer");
-    for (const char* sheet : {"Shop_Sheet.plist", "LotteryBook_Sheet.plist"}) EXPECT_EQ(loadedSheets().count(sheet), 0u);
+    for (const char* sheet : {"Shop_Sheet.plist", "LotteryBook_Sheet.plist"})
+        EXPECT_EQ(managerSheets().count(sheet), 0u);
     EXPECT_EQ(ZTAnimationCache::sharedAnimationCache()->animationByName("LotteryBook"), nullptr);
 }
 
@@ -286,13 +287,13 @@ TEST_F(SpriteTabsTest, FromHomeToAListAndBackTheSheetsInMemoryAreTheKeepList) {
     // The screens and a battle in between load whatever they use.
     loadEverything();
     post("MainLayer");
-    EXPECT_EQ(loadedSheets(), homeKeeps);
+    EXPECT_EQ(managerSheets(), homeKeeps);
     loadEverything();
     post("TrialLayer");
-    EXPECT_EQ(loadedSheets(), trialKeeps);
+    EXPECT_EQ(managerSheets(), trialKeeps);
     loadEverything();
     post("MainLayer");
-    EXPECT_EQ(loadedSheets(), homeKeeps);
+    EXPECT_EQ(managerSheets(), homeKeeps);
     EXPECT_EQ(loadedAnimations(), kCoreAnimations);
 }
 

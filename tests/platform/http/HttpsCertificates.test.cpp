@@ -60,7 +60,7 @@ bool makeCertificate(const std::string& host, const std::string& certPath, const
     return ok;
 }
 
-class Recorder : public platform::HttpRequestDelegate {
+class CertificateRecorder : public platform::HttpRequestDelegate {
 public:
     void requestFinished(HttpRequest&) override { ++finished; }
     void requestFailed(HttpRequest& request) override {
@@ -85,7 +85,7 @@ TEST(HttpsCertificates, OnlyATrustedCertificateForTheHostIsAccepted) {
     client.setHostMap({{"*", server.address()}});
     auto attempt = [&](const std::string& host, bool trust) {
         client.setCertificateFile(trust ? cert : std::string());  // "": the system store
-        Recorder recorder;
+        CertificateRecorder recorder;
         auto request = HttpRequest::post("https://" + host + "/system/getdbversion");
         request->setDelegate(&recorder);
         client.start(request);
@@ -93,12 +93,12 @@ TEST(HttpsCertificates, OnlyATrustedCertificateForTheHostIsAccepted) {
         return recorder;
     };
 
-    const Recorder trusted = attempt("s1.game.kwomb.test", true);
+    const CertificateRecorder trusted = attempt("s1.game.kwomb.test", true);
     EXPECT_EQ(trusted.finished, 1) << trusted.error;
-    const Recorder untrusted = attempt("s1.game.kwomb.test", false);
+    const CertificateRecorder untrusted = attempt("s1.game.kwomb.test", false);
     EXPECT_EQ(untrusted.failed, 1);
     EXPECT_NE(untrusted.error.find("certificate"), std::string::npos) << untrusted.error;
-    const Recorder otherHost = attempt("s2.game.kwomb.test", true);
+    const CertificateRecorder otherHost = attempt("s2.game.kwomb.test", true);
     EXPECT_EQ(otherHost.failed, 1);
     EXPECT_NE(otherHost.error.find("s2.game.kwomb.test"), std::string::npos) << otherHost.error;
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 using platform::RGBAImage;
-using Bytes = std::vector<std::uint8_t>;
+using PngBytes = std::vector<std::uint8_t>;
 
 namespace {
 
@@ -45,20 +45,20 @@ std::uint32_t crc32(const std::uint8_t* data, std::size_t n) {
     return c ^ 0xFFFFFFFFu;
 }
 
-void put32(Bytes& out, std::uint32_t v) {
+void put32(PngBytes& out, std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(v >> shift));
 }
 
 // One chunk with a correct length and CRC.
-void putChunk(Bytes& out, const char type[4], const Bytes& data) {
+void putChunk(PngBytes& out, const char type[4], const PngBytes& data) {
     put32(out, std::uint32_t(data.size()));
-    Bytes typed(type, type + 4);
+    PngBytes typed(type, type + 4);
     typed.insert(typed.end(), data.begin(), data.end());
     out.insert(out.end(), typed.begin(), typed.end());
     put32(out, crc32(typed.data(), typed.size()));
 }
 
-const Bytes kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+const PngBytes kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
 // A PNG of any colour type, written straight with libpng from raw rows.
 struct RawPng {
@@ -67,18 +67,18 @@ struct RawPng {
     int width, height, colorType, depth;
     bool interlaced;
     std::vector<png_color> palette;
-    Bytes transparency;               // tRNS of a palette image
+    PngBytes transparency;            // tRNS of a palette image
     png_color_16 transparentColor{};  // tRNS of a grey/RGB image
     bool hasTransparentColor = false;
-    std::vector<Bytes> rows;
+    std::vector<PngBytes> rows;
 };
 
 void appendBytes(png_structp png, png_bytep data, png_size_t n) {
-    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    auto* out = static_cast<PngBytes*>(png_get_io_ptr(png));
     out->insert(out->end(), data, data + n);
 }
 
-bool writeRaw(png_structp png, png_infop info, const RawPng& raw, Bytes& out) {
+bool writeRaw(png_structp png, png_infop info, const RawPng& raw, PngBytes& out) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, &out, appendBytes, nullptr);
     png_set_IHDR(png, info, raw.width, raw.height, raw.depth, raw.colorType,
@@ -91,14 +91,14 @@ bool writeRaw(png_structp png, png_infop info, const RawPng& raw, Bytes& out) {
     png_write_info(png, info);
     if (raw.interlaced) png_set_interlace_handling(png);
     std::vector<png_bytep> rows;
-    for (const Bytes& r : raw.rows) rows.push_back(const_cast<png_bytep>(r.data()));
+    for (const PngBytes& r : raw.rows) rows.push_back(const_cast<png_bytep>(r.data()));
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     return true;
 }
 
-Bytes encodeRaw(const RawPng& raw) {
-    Bytes out;
+PngBytes encodeRaw(const RawPng& raw) {
+    PngBytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     bool ok = writeRaw(png, info, raw, out);
@@ -118,7 +118,7 @@ TEST(PngCodec, RoundTripsEveryPixelInMemoryAndThroughAFile) {
     for (auto [w, h] : {std::pair{1, 1}, std::pair{5, 3}, std::pair{3, 7}, std::pair{64, 2}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         RGBAImage image = sampleImage(w, h);
-        Bytes bytes;
+        PngBytes bytes;
         ASSERT_TRUE(platform::encodePNG(image, bytes));
         RGBAImage back;
         ASSERT_TRUE(platform::decodePNG(bytes.data(), bytes.size(), back));
@@ -142,14 +142,14 @@ TEST(PngCodec, RoundTripsEveryPixelInMemoryAndThroughAFile) {
 TEST(PngCodec, RefusesToEncodeAnInconsistentImage) {
     RGBAImage image(4, 4);
     image.pixels.pop_back();
-    Bytes bytes;
+    PngBytes bytes;
     EXPECT_FALSE(platform::encodePNG(image, bytes));
     EXPECT_FALSE(platform::encodePNG(RGBAImage(), bytes));
     EXPECT_TRUE(bytes.empty());
 }
 
 TEST(PngCodec, EveryTruncationIsRejectedAndLeavesTheOutputAlone) {
-    Bytes bytes;
+    PngBytes bytes;
     ASSERT_TRUE(platform::encodePNG(sampleImage(7, 5), bytes));
     const RGBAImage sentinel = sampleImage(2, 2);
     for (std::size_t length = 0; length < bytes.size(); ++length) {
@@ -162,29 +162,29 @@ TEST(PngCodec, EveryTruncationIsRejectedAndLeavesTheOutputAlone) {
 }
 
 TEST(PngCodec, GarbageAndDamageAreRejected) {
-    Bytes good;
+    PngBytes good;
     ASSERT_TRUE(platform::encodePNG(sampleImage(8, 8), good));
 
     ASSERT_GT(good.size(), 60u);
-    Bytes flippedPixelData = good;
+    PngBytes flippedPixelData = good;
     flippedPixelData.at(good.size() - 20) ^= 0x40;  // inside the IDAT: its CRC no longer matches
-    Bytes flippedHeader = good;
+    PngBytes flippedHeader = good;
     flippedHeader[17] ^= 0x01;  // the IHDR width
-    Bytes noise(300);
+    PngBytes noise(300);
     for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = std::uint8_t(i * 97 + 13);
-    Bytes signatureThenNoise = kSignature;
+    PngBytes signatureThenNoise = kSignature;
     signatureThenNoise.insert(signatureThenNoise.end(), noise.begin(), noise.end());
     // A well-formed header that claims an enormous picture, then nothing.
-    Bytes enormous = kSignature;
-    Bytes ihdr;
+    PngBytes enormous = kSignature;
+    PngBytes ihdr;
     put32(ihdr, 60000);
     put32(ihdr, 60000);
     ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
     putChunk(enormous, "IHDR", ihdr);
     putChunk(enormous, "IEND", {});
     // A correct header with its image data missing.
-    Bytes noData = kSignature;
-    Bytes small;
+    PngBytes noData = kSignature;
+    PngBytes small;
     put32(small, 4);
     put32(small, 4);
     small.insert(small.end(), {8, 6, 0, 0, 0});
@@ -193,7 +193,7 @@ TEST(PngCodec, GarbageAndDamageAreRejected) {
 
     struct Case {
         const char* name;
-        const Bytes& bytes;
+        const PngBytes& bytes;
     } cases[] = {
         {"damaged pixel data", flippedPixelData}, {"damaged header", flippedHeader},
         {"noise", noise},                         {"signature then noise", signatureThenNoise},
@@ -243,7 +243,7 @@ TEST(PngCodec, EveryColourTypeDecodesToRGBA) {
 
     RawPng interlaced{9, 9, PNG_COLOR_TYPE_RGB_ALPHA, 8, true};
     for (int y = 0; y < 9; ++y) {
-        Bytes row;
+        PngBytes row;
         for (int x = 0; x < 9; ++x) row.insert(row.end(), {std::uint8_t(x * 20), std::uint8_t(y * 20), 7, 99});
         interlaced.rows.push_back(row);
     }
@@ -267,7 +267,7 @@ TEST(PngCodec, EveryColourTypeDecodesToRGBA) {
         {"interlaced", interlaced, 8, 5, "160,100,7,99"},
     };
     for (const Case& c : cases) {
-        Bytes bytes = encodeRaw(c.raw);
+        PngBytes bytes = encodeRaw(c.raw);
         RGBAImage out;
         ASSERT_TRUE(platform::decodePNG(bytes.data(), bytes.size(), out)) << c.name;
         EXPECT_EQ(out.width, c.raw.width) << c.name;

@@ -51,7 +51,7 @@ void paint(int w, int h, int topRows) {
     glDisable(GL_SCISSOR_TEST);
 }
 
-std::string pixel(const RGBAImage& image, int x, int y) {
+std::string shotPixel(const RGBAImage& image, int x, int y) {
     const std::uint8_t* p = image.at(x, y);
     return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," + std::to_string(p[3]);
 }
@@ -71,12 +71,12 @@ TEST(Screenshot, ReadsTheBoundFramebufferTopRowFirst) {
     ASSERT_EQ(image.width, w);
     ASSERT_EQ(image.height, h);
     for (int x = 0; x < w; ++x) {
-        EXPECT_EQ(pixel(image, x, 0), "0,0,255,255") << x;
-        EXPECT_EQ(pixel(image, x, 1), "0,0,255,255") << x;
-        EXPECT_EQ(pixel(image, x, 2), "255,0,0,255") << x;
+        EXPECT_EQ(shotPixel(image, x, 0), "0,0,255,255") << x;
+        EXPECT_EQ(shotPixel(image, x, 1), "0,0,255,255") << x;
+        EXPECT_EQ(shotPixel(image, x, 2), "255,0,0,255") << x;
     }
-    EXPECT_EQ(pixel(image, 0, h - 1), "0,255,0,255");  // GL's bottom-left is the picture's last row
-    EXPECT_EQ(pixel(image, w - 1, h - 1), "255,0,0,255");
+    EXPECT_EQ(shotPixel(image, 0, h - 1), "0,255,0,255");  // GL's bottom-left is the picture's last row
+    EXPECT_EQ(shotPixel(image, w - 1, h - 1), "255,0,0,255");
 
     GLint alignment = 0;
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
@@ -86,8 +86,8 @@ TEST(Screenshot, ReadsTheBoundFramebufferTopRowFirst) {
     // A sub-rectangle.
     RGBAImage corner;
     ASSERT_TRUE(platform::readFramebuffer(0, 0, 2, 1, corner));
-    EXPECT_EQ(pixel(corner, 0, 0), "0,255,0,255");
-    EXPECT_EQ(pixel(corner, 1, 0), "255,0,0,255");
+    EXPECT_EQ(shotPixel(corner, 0, 0), "0,255,0,255");
+    EXPECT_EQ(shotPixel(corner, 1, 0), "255,0,0,255");
 
     // Bad rectangles answer false and leave the output alone.
     for (auto [x, y, rw, rh] : {std::array{0, 0, 0, 1}, std::array{0, 0, 1, -1}, std::array{-1, 0, 1, 1}}) {
@@ -114,7 +114,7 @@ TEST(Screenshot, SavedFileHoldsWhatWasOnScreen) {
     EXPECT_EQ(saved.width, w);
     EXPECT_EQ(saved.height, h);
     EXPECT_EQ(saved.pixels, expected.pixels);
-    EXPECT_EQ(pixel(saved, 5, 0), "0,0,255,255");
+    EXPECT_EQ(shotPixel(saved, 5, 0), "0,0,255,255");
 
     EXPECT_FALSE(platform::saveScreenshot(folder / "empty.png", 0, h, &error));
     EXPECT_FALSE(std::filesystem::exists(folder / "empty.png"));

@@ -24,7 +24,7 @@ using namespace assetgentest;
 
 namespace {
 
-const char* const kManifest = R"({
+const char* const kArtManifest = R"({
   "kinds": {"card": {"width": 12, "height": 16}, "badge": {"width": 5, "height": 5}},
   "art": [
     {"path": "card/i_1.png", "kind": "card"},
@@ -56,7 +56,7 @@ bool passesTheGamesPngCheck(const std::string& bytes) {
 class ArtGenerator : public ::testing::Test {
 protected:
     void SetUp() override {
-        writeText(manifest_, kManifest);
+        writeText(manifest_, kArtManifest);
         writeText(settings_, R"({"desKey": "Fake-Key"})");
     }
 
@@ -181,7 +181,7 @@ TEST_F(ArtGenerator, RefusesBadManifestsAndCommandLines) {
         EXPECT_FALSE(std::filesystem::exists(tmp_.at("game.db"))) << text;
     }
 
-    writeText(manifest_, kManifest);
+    writeText(manifest_, kArtManifest);
     const std::string tool = shellQuoted(ZT_ASSETGEN_PATH);
     for (const std::string& line : {
              tool + " art",

@@ -28,7 +28,7 @@ using nlohmann::json;
 
 namespace {
 
-const char* const kManifest = R"({
+const char* const kSheetManifest = R"({
   "sheets": [
     {"plist": "f0/Zero_Sheet.plist", "format": 0, "metadata": false, "frames": [
       {"name": "A", "width": 10, "height": 8, "color": [200, 0, 0], "label": false},
@@ -133,7 +133,7 @@ ListedFrame listedFrame(const json& entry, int format) {
 
 class SheetGenerator : public ::testing::Test {
 protected:
-    void SetUp() override { writeText(manifest_, kManifest); }
+    void SetUp() override { writeText(manifest_, kSheetManifest); }
 
     json listAt(const std::string& relative) const { return platform::readPlistFile(tmp_.at("out/" + relative)); }
 

@@ -18,10 +18,10 @@
 #include "tests/support/DevServer.h"
 #include "tests/support/TempFolder.h"
 #include "tests/tools/devserver/RawClient.h"
+#include "tests/tools/devserver/ZoneCall.h"
 
 namespace {
 
-const std::string kZoneHost = "s1.game.kwomb.test";
 const std::string kContentHost = "content.kwomb.test";
 
 // The status of one request sent as it stands ("GET <target>"), or 0 when no reply came.

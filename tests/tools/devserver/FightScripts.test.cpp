@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "tests/support/DevServer.h"
+#include "tests/tools/devserver/ZoneCall.h"
 
 namespace {
 
 using nlohmann::json;
-
-const std::string kZoneHost = "s1.game.kwomb.test";
 
 // Our indices the script uses: actors on our side and targets of acts at our side.
 long long highestOurIndex(const json& script) {

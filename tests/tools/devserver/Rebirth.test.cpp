@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "tests/support/DevServer.h"
+#include "tests/tools/devserver/ZoneCall.h"
 
 namespace {
-
-const std::string kRebirthZoneHost = "s1.game.kwomb.test";
 
 class RebirthBookTest : public ::testing::Test {
 protected:
@@ -21,13 +21,7 @@ protected:
     }
     // "" and the payload of an accepted call, or the refusal's code ("c").
     std::string codeOf(const std::string& path, nlohmann::json params, nlohmann::json* payload = nullptr) {
-        params.update({{"u", "abc123"}, {"t", "1700000000"}, {"s", "s1"}, {"k", "whatever"}});
-        const DevServer::Reply reply = server.call(kRebirthZoneHost, path, params);
-        const nlohmann::json json = nlohmann::json::parse(reply.body, nullptr, false);
-        if (!json.is_object()) return "not json";
-        if (json.value("r", 0) != 1) return json.value("c", std::string("?"));
-        if (payload) *payload = DevServer::open(json.value("d", std::string()), key);
-        return "";
+        return zoneCallCode(server, key, "s1", path, std::move(params), payload);
     }
     void login() {
         EXPECT_EQ(codeOf("qr/login", {{"nick", "x"}, {"uid", "10001"}, {"sid", ""}, {"udid", "D"}, {"kick", "0"}}), "");

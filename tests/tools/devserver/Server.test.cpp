@@ -16,11 +16,11 @@
 
 #include "tests/support/DevServer.h"
 #include "tests/support/TempFolder.h"
+#include "tests/tools/devserver/ZoneCall.h"
 
 namespace {
 
 const std::string kChannelHost = "qrkw.game.kwomb.test";
-const std::string kZoneHost = "s1.game.kwomb.test";
 
 class DevServerTest : public ::testing::Test {
 protected:
@@ -34,14 +34,14 @@ protected:
 
     // The reply of a call as JSON; the test fails when it is not JSON.
     nlohmann::json replyOf(const DevServer::Reply& reply) {
-        nlohmann::json json = nlohmann::json::parse(reply.body, nullptr, false);
-        EXPECT_TRUE(json.is_object()) << reply.status << " " << reply.body << " " << reply.error;
-        return json.is_object() ? json : nlohmann::json::object();
+        nlohmann::json body = nlohmann::json::parse(reply.body, nullptr, false);
+        EXPECT_TRUE(body.is_object()) << reply.status << " " << reply.body << " " << reply.error;
+        return body.is_object() ? body : nlohmann::json::object();
     }
     nlohmann::json payloadOf(const DevServer::Reply& reply) {
-        const nlohmann::json json = replyOf(reply);
-        EXPECT_EQ(json.value("r", -1), 1) << reply.body;
-        return DevServer::open(json.value("d", std::string()), key);
+        const nlohmann::json body = replyOf(reply);
+        EXPECT_EQ(body.value("r", -1), 1) << reply.body;
+        return DevServer::open(body.value("d", std::string()), key);
     }
 
     nlohmann::json sessionParams() const {

@@ -9,10 +9,9 @@
 #include <string>
 
 #include "tests/support/DevServer.h"
+#include "tests/tools/devserver/ZoneCall.h"
 
 namespace {
-
-const std::string kZoneHost = "s1.game.kwomb.test";
 
 class TrialStagesTest : public ::testing::Test {
 protected:
@@ -23,9 +22,9 @@ protected:
     // The payload of an accepted call (null when refused).
     nlohmann::json call(const std::string& path, nlohmann::json params) {
         params.update({{"u", "abc123"}, {"t", "1700000000"}, {"s", "s1"}, {"k", "whatever"}});
-        const nlohmann::json json = nlohmann::json::parse(server.call(kZoneHost, path, params).body, nullptr, false);
-        if (!json.is_object() || json.value("r", 0) != 1) return nullptr;
-        return DevServer::open(json.value("d", std::string()), key);
+        const nlohmann::json body = nlohmann::json::parse(server.call(kZoneHost, path, params).body, nullptr, false);
+        if (!body.is_object() || body.value("r", 0) != 1) return nullptr;
+        return DevServer::open(body.value("d", std::string()), key);
     }
     // "f_rest_time" of a stage of group 1 in the mode (normal by default), as the sublist shows it.
     std::string attemptsLeft(const std::string& stageId, const std::string& mode = "0") {

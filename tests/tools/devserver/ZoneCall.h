@@ -8,6 +8,9 @@
 
 #include "tests/support/DevServer.h"
 
+// The game host of zone "s1".
+inline const std::string kZoneHost = "s1.game.kwomb.test";
+
 // The refusal's code ("c") of the call to the zone's game host, "not json"
 // for a reply that is none, or "" with the opened payload of an accepted call.
 inline std::string zoneCallCode(const DevServer& server, const std::string& key, const std::string& zone,

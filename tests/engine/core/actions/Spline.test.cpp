@@ -228,3 +228,5 @@ TEST_F(SplineTest, RefusesATargetThatIsNoNode) {
 }
 
 }  // namespace
+
+#undef EXPECT_POINT_NEAR

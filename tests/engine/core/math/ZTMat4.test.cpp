@@ -5,19 +5,17 @@
 
 #include "engine/core/math/ZTMat4.h"
 #include "engine/core/math/ZTPointMath.h"
+#include "tests/engine/core/math/MatrixChecks.h"
 
 namespace {
+
+using matrixchecks::expectMatrixEq;
+using matrixchecks::identity;
 
 ztMat4 matrix(std::initializer_list<float> columnMajor) {
     ztMat4 m{};
     int i = 0;
     for (float e : columnMajor) m.mat[i++] = e;
-    return m;
-}
-
-ztMat4 identity() {
-    ztMat4 m;
-    mat4Identity(m);
     return m;
 }
 
@@ -32,10 +30,6 @@ ztMat4 referenceProduct(const ztMat4& a, const ztMat4& b) {
 
 void expectMatrixNear(const ztMat4& actual, const ztMat4& expected, float tolerance, const std::string& what = "") {
     for (int i = 0; i < 16; i++) EXPECT_NEAR(actual.mat[i], expected.mat[i], tolerance) << what << " element " << i;
-}
-
-void expectMatrixEq(const ztMat4& actual, const ztMat4& expected, const std::string& what = "") {
-    for (int i = 0; i < 16; i++) EXPECT_EQ(actual.mat[i], expected.mat[i]) << what << " element " << i;
 }
 
 const ztMat4 kA = matrix({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});

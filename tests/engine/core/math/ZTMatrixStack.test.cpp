@@ -3,14 +3,12 @@
 #include <string>
 
 #include "engine/core/math/ZTMatrixStack.h"
+#include "tests/engine/core/math/MatrixChecks.h"
 
 namespace {
 
-ztMat4 identity() {
-    ztMat4 m;
-    mat4Identity(m);
-    return m;
-}
+using matrixchecks::expectMatrixEq;
+using matrixchecks::identity;
 
 ztMat4 translation(float x, float y, float z) {
     ztMat4 m;
@@ -22,10 +20,6 @@ ztMat4 top(std::uint32_t mode) {
     ztMat4 m;
     matrixStackGet(mode, m);
     return m;
-}
-
-void expectMatrixEq(const ztMat4& actual, const ztMat4& expected, const std::string& what = "") {
-    for (int i = 0; i < 16; i++) EXPECT_EQ(actual.mat[i], expected.mat[i]) << what << " element " << i;
 }
 
 constexpr std::uint32_t kModes[] = {ZT_MATRIX_MODELVIEW, ZT_MATRIX_PROJECTION, ZT_MATRIX_TEXTURE};

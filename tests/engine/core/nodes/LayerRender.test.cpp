@@ -24,9 +24,9 @@ namespace {
 
 constexpr int kSize = 64;
 
-using Pixel = std::array<int, 4>;
+using LayerPixel = std::array<int, 4>;
 
-std::string show(const Pixel& p) { return fmt::format("({}, {}, {}, {})", p[0], p[1], p[2], p[3]); }
+std::string show(const LayerPixel& p) { return fmt::format("({}, {}, {}, {})", p[0], p[1], p[2], p[3]); }
 
 // Layers draw into a 64x64 texture framebuffer cleared to opaque blue, with
 // the 2D projection of a 64x64-point window set on the matrix stacks.
@@ -44,14 +44,14 @@ protected:
         target_.reset();
     }
 
-    static Pixel pixel(int x, int y) {
+    static LayerPixel pixel(int x, int y) {
         std::uint8_t rgba[4] = {0, 0, 0, 0};
         EXPECT_TRUE(readPixelRGBA(x, y, rgba));
         return {rgba[0], rgba[1], rgba[2], rgba[3]};
     }
 
-    static void expectPixel(int x, int y, Pixel expected, int tolerance = 2) {
-        const Pixel actual = pixel(x, y);
+    static void expectPixel(int x, int y, LayerPixel expected, int tolerance = 2) {
+        const LayerPixel actual = pixel(x, y);
         bool near = true;
         for (int i = 0; i < 3; ++i) near = near && std::abs(actual[i] - expected[i]) <= tolerance;
         EXPECT_TRUE(near) << "pixel (" << x << ", " << y << ") is " << show(actual) << ", expected about "
@@ -89,7 +89,7 @@ TEST_F(LayerRenderTest, GradientsRunFromTheStartColourAlongTheirVector) {
         const char* what;
         CGPoint vector;
         // Samples: point, expected colour.
-        std::vector<std::pair<std::array<int, 2>, Pixel>> samples;
+        std::vector<std::pair<std::array<int, 2>, LayerPixel>> samples;
     };
     // A pixel centre at distance d from the start edge gets 255 x (1 - (d + 0.5) / 64) of red.
     const std::vector<Case> cases = {
@@ -121,7 +121,7 @@ TEST_F(LayerRenderTest, ChildrenWithNegativeZAreDrawnBeneathTheirParent) {
         const std::uint32_t draws = glDrawCount;
         parent->visit();
         EXPECT_EQ(glDrawCount, draws + 2);
-        expectPixel(10, 10, z < 0 ? Pixel{0, 255, 0} : Pixel{255, 0, 0});
+        expectPixel(10, 10, z < 0 ? LayerPixel{0, 255, 0} : LayerPixel{255, 0, 0});
         expectPixel(40, 40, {0, 255, 0});
     }
 }

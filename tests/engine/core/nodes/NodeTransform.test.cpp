@@ -23,11 +23,11 @@ constexpr float kTolerance = 1e-3f;
     } while (0)
 
 // A node that keeps the model-view matrix in force when it is drawn.
-class MatrixProbe : public ZTNode {
-    ZT_CLASS(MatrixProbe)
+class ModelViewProbe : public ZTNode {
+    ZT_CLASS(ModelViewProbe)
 
 public:
-    static MatrixProbe* make() { return ztCreate<MatrixProbe>(ZT_INIT(init)); }
+    static ModelViewProbe* make() { return ztCreate<ModelViewProbe>(ZT_INIT(init)); }
     void draw() override {
         matrixStackGet(ZT_MATRIX_MODELVIEW, atDraw);
         ++draws;
@@ -236,7 +236,7 @@ TEST_F(NodeTransformTest, TheVisitAppliesEachTransformWithVertexZAndTransformAnc
     middle->setPosition(CGPointMake(5, 5));
     middle->setScale(2);
     root->addChild(middle);
-    MatrixProbe* leaf = MatrixProbe::make();
+    ModelViewProbe* leaf = ModelViewProbe::make();
     leaf->setPosition(CGPointMake(1, 1));
     leaf->setVertexZ(3);
     middle->addChild(leaf);
@@ -332,3 +332,5 @@ TEST_F(NodeTransformTest, ASceneIsWindowSizedAroundItsCentreWithItsCornerAtThePo
 }
 
 }  // namespace
+
+#undef EXPECT_POINT_NEAR

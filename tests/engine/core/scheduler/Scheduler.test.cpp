@@ -17,12 +17,12 @@ namespace {
 
 // A scheduling target that logs its calls ("a:update", "a:tick1") and its
 // destruction ("~a"), and can run a hook from inside each call.
-class Target : public ZTObject, public ZTUpdateProtocol {
-    ZT_CLASS(Target)
+class ScheduledTarget : public ZTObject, public ZTUpdateProtocol {
+    ZT_CLASS(ScheduledTarget)
 
 public:
-    static Ref<Target> make(ProbeLog& log, std::string name) {
-        return ztMake<Target>([&](Target& t) {
+    static Ref<ScheduledTarget> make(ProbeLog& log, std::string name) {
+        return ztMake<ScheduledTarget>([&](ScheduledTarget& t) {
             t.log_ = &log;
             t.name_ = std::move(name);
             return true;
@@ -39,7 +39,7 @@ public:
     std::vector<float> args;
 
 protected:
-    ~Target() override { log_->push_back("~" + name_); }
+    ~ScheduledTarget() override { log_->push_back("~" + name_); }
 
 private:
     void call(const char* what, float arg) {
@@ -54,9 +54,9 @@ private:
     std::string name_;
 };
 
-const ZTTimerSelector kTick1 = ZT_SELECTOR(Target, tick1);
-const ZTTimerSelector kTick2 = ZT_SELECTOR(Target, tick2);
-const ZTTimerSelector kTick3 = ZT_SELECTOR(Target, tick3);
+const ZTTimerSelector kTick1 = ZT_SELECTOR(ScheduledTarget, tick1);
+const ZTTimerSelector kTick2 = ZT_SELECTOR(ScheduledTarget, tick2);
+const ZTTimerSelector kTick3 = ZT_SELECTOR(ScheduledTarget, tick3);
 
 class SchedulerTest : public ::testing::Test {
 protected:
@@ -79,9 +79,9 @@ TEST_F(SchedulerTest, UpdatesRunNegativeAscendingThenZeroInRegistrationOrderThen
     const std::vector<std::pair<const char*, std::int32_t>> registrations = {
         {"p5a", 5}, {"z1", 0}, {"n3", -3}, {"p5b", 5}, {"p1", 1}, {"z2", 0}, {"n10", -10}, {"sys", ztPrioritySystem},
     };
-    std::vector<Ref<Target>> targets;
+    std::vector<Ref<ScheduledTarget>> targets;
     for (auto [name, priority] : registrations) {
-        targets.push_back(Target::make(log, name));
+        targets.push_back(ScheduledTarget::make(log, name));
         sched->scheduleUpdateForTarget(targets.back(), priority, false);
     }
     EXPECT_EQ(step(0.1f), (ProbeLog{"sys:update", "n10:update", "n3:update", "z1:update", "z2:update",
@@ -89,8 +89,8 @@ TEST_F(SchedulerTest, UpdatesRunNegativeAscendingThenZeroInRegistrationOrderThen
 }
 
 TEST_F(SchedulerTest, UpdatesRunBeforeTimersAndGetTheScaledDelta) {
-    auto a = Target::make(log, "a");
-    auto b = Target::make(log, "b");
+    auto a = ScheduledTarget::make(log, "a");
+    auto b = ScheduledTarget::make(log, "b");
     sched->scheduleSelector(kTick1, a, 0.0f, false);  // registered first, still after every update
     sched->scheduleUpdateForTarget(b, 10, false);
     sched->setTimeScale(0.5f);
@@ -101,8 +101,8 @@ TEST_F(SchedulerTest, UpdatesRunBeforeTimersAndGetTheScaledDelta) {
 }
 
 TEST_F(SchedulerTest, SchedulingAnUpdateTwiceKeepsTheFirstPriorityAndPlace) {
-    auto a = Target::make(log, "a");
-    auto b = Target::make(log, "b");
+    auto a = ScheduledTarget::make(log, "a");
+    auto b = ScheduledTarget::make(log, "b");
     sched->scheduleUpdateForTarget(a, 0, false);
     sched->scheduleUpdateForTarget(b, 0, false);
     sched->scheduleUpdateForTarget(a, -100, true);  // ignored: a is already scheduled
@@ -126,14 +126,14 @@ TEST_F(SchedulerTest, UpdateTargetMustImplementTheUpdateProtocol) {
 }
 
 TEST_F(SchedulerTest, UpdateUnscheduledDuringTheStepIsSkippedAndReleasedAtItsEnd) {
-    auto a = Target::make(log, "a");
-    auto b = Target::make(log, "b");
-    auto c = Target::make(log, "c");
+    auto a = ScheduledTarget::make(log, "a");
+    auto b = ScheduledTarget::make(log, "b");
+    auto c = ScheduledTarget::make(log, "c");
     sched->scheduleUpdateForTarget(a, 0, false);
     sched->scheduleUpdateForTarget(b, 0, false);
     sched->scheduleUpdateForTarget(c, 0, false);
-    Target* pa = a.get();
-    Target* pc = c.get();
+    ScheduledTarget* pa = a.get();
+    ScheduledTarget* pc = c.get();
     // b removes the one already called and the one still to come.
     b->onUpdate = [this, pa, pc] {
         sched->unscheduleUpdateForTarget(pa);
@@ -146,13 +146,13 @@ TEST_F(SchedulerTest, UpdateUnscheduledDuringTheStepIsSkippedAndReleasedAtItsEnd
 }
 
 TEST_F(SchedulerTest, SchedulingAgainInTheSameStepCancelsTheRemoval) {
-    auto a = Target::make(log, "a");
-    auto b = Target::make(log, "b");
-    auto c = Target::make(log, "c");
+    auto a = ScheduledTarget::make(log, "a");
+    auto b = ScheduledTarget::make(log, "b");
+    auto c = ScheduledTarget::make(log, "c");
     sched->scheduleUpdateForTarget(a, 0, false);
     sched->scheduleUpdateForTarget(b, 0, false);
     sched->scheduleUpdateForTarget(c, 0, false);
-    Target* pb = b.get();
+    ScheduledTarget* pb = b.get();
     a->onUpdate = [this, pb] {
         sched->unscheduleUpdateForTarget(pb);
         sched->scheduleUpdateForTarget(pb, -50, false);  // priority ignored: b keeps its place
@@ -177,8 +177,9 @@ TEST_F(SchedulerTest, UnscheduleAllWithMinPriorityRemovesEveryTimerAndTheUpdates
         SCOPED_TRACE(c.minPriority);
         ProbeLog l;  // outlives the scheduler, which logs its targets' ends
         auto s = ztMake<ZTScheduler>(ZT_INIT(init));
-        auto sys = Target::make(l, "sys"), n = Target::make(l, "n"), z = Target::make(l, "z");
-        auto p = Target::make(l, "p"), t = Target::make(l, "t");
+        auto sys = ScheduledTarget::make(l, "sys"), n = ScheduledTarget::make(l, "n"),
+             z = ScheduledTarget::make(l, "z");
+        auto p = ScheduledTarget::make(l, "p"), t = ScheduledTarget::make(l, "t");
         s->scheduleUpdateForTarget(sys, ztPrioritySystem, false);
         s->scheduleUpdateForTarget(n, -5, false);
         s->scheduleUpdateForTarget(z, 0, false);
@@ -225,7 +226,7 @@ TEST_F(SchedulerTest, TimerCallsFollowIntervalDelayAndRepeat) {
             SCOPED_TRACE(std::string(c.name) + (block ? " (block)" : " (selector)"));
             ProbeLog l;
             auto s = ztMake<ZTScheduler>(ZT_INIT(init));
-            auto t = Target::make(l, "t");
+            auto t = ScheduledTarget::make(l, "t");
             std::vector<std::pair<int, float>> calls;
             int stepNumber = 0;
             if (block) {
@@ -251,7 +252,7 @@ TEST_F(SchedulerTest, TimerCallsFollowIntervalDelayAndRepeat) {
 }
 
 TEST_F(SchedulerTest, IntervalOfOneSecondByPointFourIsTheSinglePrecisionSum) {
-    auto t = Target::make(log, "t");
+    auto t = ScheduledTarget::make(log, "t");
     sched->scheduleSelector(kTick1, t, 1.0f, false);
     step(0.4f, 4);
     const float sum = 0.4f + 0.4f + 0.4f;
@@ -259,7 +260,7 @@ TEST_F(SchedulerTest, IntervalOfOneSecondByPointFourIsTheSinglePrecisionSum) {
 }
 
 TEST_F(SchedulerTest, SchedulingAScheduledSelectorOnlyChangesItsInterval) {
-    auto t = Target::make(log, "t");
+    auto t = ScheduledTarget::make(log, "t");
     sched->scheduleSelector(kTick1, t, 1.0f, false);
     step(0.4f, 3);  // started, then 0.8 s accumulated
     sched->scheduleSelector(kTick1, t, 0.5f, 5, 3.0f, true);  // repeat, delay and paused are not taken
@@ -270,7 +271,7 @@ TEST_F(SchedulerTest, SchedulingAScheduledSelectorOnlyChangesItsInterval) {
 }
 
 TEST_F(SchedulerTest, TimeScaleStretchesTimers) {
-    auto t = Target::make(log, "t");
+    auto t = ScheduledTarget::make(log, "t");
     sched->setTimeScale(0.5f);
     sched->scheduleSelector(kTick1, t, 1.0f, false);
     step(0.25f);  // starts
@@ -280,7 +281,7 @@ TEST_F(SchedulerTest, TimeScaleStretchesTimers) {
 }
 
 TEST_F(SchedulerTest, TimersOfAPausedTargetAreFrozen) {
-    auto t = Target::make(log, "t");
+    auto t = ScheduledTarget::make(log, "t");
     sched->scheduleSelector(kTick1, t, 1.0f, false);
     sched->scheduleUpdateForTarget(t, 0, false);
     step(0.4f, 3);  // 0.8 s accumulated
@@ -293,22 +294,23 @@ TEST_F(SchedulerTest, TimersOfAPausedTargetAreFrozen) {
 }
 
 TEST_F(SchedulerTest, PausedStateOfATargetIsSetByItsFirstScheduling) {
-    auto t = Target::make(log, "t");
+    auto t = ScheduledTarget::make(log, "t");
     sched->scheduleSelector(kTick1, t, 0.0f, true);
     sched->scheduleSelector(kTick2, t, 0.0f, false);  // the record keeps its paused state
     EXPECT_TRUE(sched->isTargetPaused(t));
     EXPECT_TRUE(step(0.1f, 3).empty());
 
     // A target with only an update answers its update's state.
-    auto u = Target::make(log, "u");
+    auto u = ScheduledTarget::make(log, "u");
     sched->scheduleUpdateForTarget(u, 0, true);
     EXPECT_TRUE(sched->isTargetPaused(u));
     EXPECT_FALSE(sched->isTargetPaused(nullptr));
 }
 
 TEST_F(SchedulerTest, PauseAllTargetsAnswersWhatItPausedAndResumeTargetsRestoresIt) {
-    auto sys = Target::make(log, "sys"), neg = Target::make(log, "neg"), pos = Target::make(log, "pos");
-    auto timed = Target::make(log, "timed");
+    auto sys = ScheduledTarget::make(log, "sys"), neg = ScheduledTarget::make(log, "neg"),
+         pos = ScheduledTarget::make(log, "pos");
+    auto timed = ScheduledTarget::make(log, "timed");
     sched->scheduleUpdateForTarget(sys, ztPrioritySystem, false);
     sched->scheduleUpdateForTarget(neg, -1, false);
     sched->scheduleUpdateForTarget(pos, 1, false);
@@ -330,12 +332,12 @@ TEST_F(SchedulerTest, PauseAllTargetsAnswersWhatItPausedAndResumeTargetsRestores
 // ---- Changes from inside a timer --------------------------------------------------------
 
 TEST_F(SchedulerTest, TimerUnscheduledInItsOwnCallLivesUntilTheCallReturns) {
-    auto t = Target::make(log, "t");
-    Target* pt = t.get();
+    auto t = ScheduledTarget::make(log, "t");
+    ScheduledTarget* pt = t.get();
     {
         // The block owns the only other reference to the holder: were the timer
         // destroyed inside its own call, the holder would go before "after".
-        Ref<Target> holder = Target::make(log, "holder");
+        Ref<ScheduledTarget> holder = ScheduledTarget::make(log, "holder");
         sched->scheduleBlockForKey("self", t, 0.0f, ztRepeatForever, 0.0f, false, [this, pt, holder](float) {
             sched->unscheduleBlockForKey("self", pt);
             holder->tick1(0.0f);
@@ -352,34 +354,41 @@ TEST_F(SchedulerTest, RemovingTimersDuringThePassSkipsNoneAndRepeatsNone) {
     struct Case {
         const char* name;
         // Run by tick2 (the middle timer of a, b, c registered as tick1, tick2, tick3).
-        std::function<void(ZTScheduler*, Target*)> inTick2;
+        std::function<void(ZTScheduler*, ScheduledTarget*)> inTick2;
         ProbeLog sameStep;
         ProbeLog nextStep;
     };
     const std::vector<Case> cases = {
-        {"itself", [](ZTScheduler* s, Target* t) { s->unscheduleSelector(kTick2, t); },
-         {"t:tick1", "t:tick2", "t:tick3"}, {"t:tick1", "t:tick3"}},
-        {"the one before", [](ZTScheduler* s, Target* t) { s->unscheduleSelector(kTick1, t); },
-         {"t:tick1", "t:tick2", "t:tick3"}, {"t:tick2", "t:tick3"}},
-        {"the one after", [](ZTScheduler* s, Target* t) { s->unscheduleSelector(kTick3, t); },
-         {"t:tick1", "t:tick2"}, {"t:tick1", "t:tick2"}},
+        {"itself",
+         [](ZTScheduler* s, ScheduledTarget* t) { s->unscheduleSelector(kTick2, t); },
+         {"t:tick1", "t:tick2", "t:tick3"},
+         {"t:tick1", "t:tick3"}},
+        {"the one before",
+         [](ZTScheduler* s, ScheduledTarget* t) { s->unscheduleSelector(kTick1, t); },
+         {"t:tick1", "t:tick2", "t:tick3"},
+         {"t:tick2", "t:tick3"}},
+        {"the one after",
+         [](ZTScheduler* s, ScheduledTarget* t) { s->unscheduleSelector(kTick3, t); },
+         {"t:tick1", "t:tick2"},
+         {"t:tick1", "t:tick2"}},
         {"itself and the one before",
-         [](ZTScheduler* s, Target* t) {
+         [](ZTScheduler* s, ScheduledTarget* t) {
              s->unscheduleSelector(kTick1, t);
              s->unscheduleSelector(kTick2, t);
          },
-         {"t:tick1", "t:tick2", "t:tick3"}, {"t:tick3"}},
+         {"t:tick1", "t:tick2", "t:tick3"},
+         {"t:tick3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProbeLog l;  // outlives the scheduler, which logs its targets' ends
         auto s = ztMake<ZTScheduler>(ZT_INIT(init));
-        auto t = Target::make(l, "t");
+        auto t = ScheduledTarget::make(l, "t");
         s->scheduleSelector(kTick1, t, 0.0f, false);
         s->scheduleSelector(kTick2, t, 0.0f, false);
         s->scheduleSelector(kTick3, t, 0.0f, false);
         s->update(0.1f);
-        Target* pt = t.get();
+        ScheduledTarget* pt = t.get();
         ZTScheduler* ps = s.get();
         t->onTick2 = [&c, ps, pt] { c.inTick2(ps, pt); };
         s->update(0.1f);
@@ -391,13 +400,13 @@ TEST_F(SchedulerTest, RemovingTimersDuringThePassSkipsNoneAndRepeatsNone) {
 }
 
 TEST_F(SchedulerTest, TargetLosingAllItsTimersInItsPassIsReleasedWhenThePassEnds) {
-    auto a = Target::make(log, "a");
-    auto b = Target::make(log, "b");
+    auto a = ScheduledTarget::make(log, "a");
+    auto b = ScheduledTarget::make(log, "b");
     sched->scheduleSelector(kTick1, a, 0.0f, false);
     sched->scheduleSelector(kTick2, a, 0.0f, false);
     sched->scheduleSelector(kTick1, b, 0.0f, false);
     step(0.1f);
-    Target* pa = a.get();
+    ScheduledTarget* pa = a.get();
     a->onTick1 = [this, pa] {
         sched->unscheduleAllForTarget(pa);
         pa->tick3(0.0f);  // still alive inside its pass
@@ -408,10 +417,10 @@ TEST_F(SchedulerTest, TargetLosingAllItsTimersInItsPassIsReleasedWhenThePassEnds
 }
 
 TEST_F(SchedulerTest, TimerScheduledAgainAfterItsTargetLostAllTimersKeepsTheRecord) {
-    auto a = Target::make(log, "a");
+    auto a = ScheduledTarget::make(log, "a");
     sched->scheduleSelector(kTick1, a, 0.0f, false);
     step(0.1f);
-    Target* pa = a.get();
+    ScheduledTarget* pa = a.get();
     a->onTick1 = [this, pa] {
         sched->unscheduleAllForTarget(pa);
         sched->scheduleSelector(kTick2, pa, 0.0f, false);
@@ -424,12 +433,12 @@ TEST_F(SchedulerTest, TimerScheduledAgainAfterItsTargetLostAllTimersKeepsTheReco
 }
 
 TEST_F(SchedulerTest, TimersAddedDuringThePassAreStartedInIt) {
-    auto a = Target::make(log, "a");
-    auto b = Target::make(log, "b");  // no timer yet: its record will be new
+    auto a = ScheduledTarget::make(log, "a");
+    auto b = ScheduledTarget::make(log, "b");  // no timer yet: its record will be new
     sched->scheduleSelector(kTick1, a, 0.0f, false);
     step(0.1f);
-    Target* pa = a.get();
-    Target* pb = b.get();
+    ScheduledTarget* pa = a.get();
+    ScheduledTarget* pb = b.get();
     a->onTick1 = [this, pa, pb] {
         sched->scheduleSelector(kTick2, pa, 0.0f, false);  // same record
         sched->scheduleSelector(kTick1, pb, 0.0f, false);  // new record, at the end
@@ -441,9 +450,9 @@ TEST_F(SchedulerTest, TimersAddedDuringThePassAreStartedInIt) {
 }
 
 TEST_F(SchedulerTest, UnscheduleAllFromInsideATimerStopsEverything) {
-    auto a = Target::make(log, "a");
-    auto b = Target::make(log, "b");
-    auto u = Target::make(log, "u");
+    auto a = ScheduledTarget::make(log, "a");
+    auto b = ScheduledTarget::make(log, "b");
+    auto u = ScheduledTarget::make(log, "u");
     sched->scheduleSelector(kTick1, a, 0.0f, false);
     sched->scheduleSelector(kTick2, a, 0.0f, false);
     sched->scheduleSelector(kTick1, b, 0.0f, false);
@@ -456,13 +465,13 @@ TEST_F(SchedulerTest, UnscheduleAllFromInsideATimerStopsEverything) {
 }
 
 TEST_F(SchedulerTest, ACallBackThatThrowsEndsTheStepButLeavesTheSchedulerUsable) {
-    auto a = Target::make(log, "a");
-    auto b = Target::make(log, "b");
-    auto u = Target::make(log, "u");
+    auto a = ScheduledTarget::make(log, "a");
+    auto b = ScheduledTarget::make(log, "b");
+    auto u = ScheduledTarget::make(log, "u");
     sched->scheduleUpdateForTarget(u, 0, false);
     sched->scheduleSelector(kTick1, b, 0.0f, false);
-    Target* pa = a.get();
-    Target* pu = u.get();
+    ScheduledTarget* pa = a.get();
+    ScheduledTarget* pu = u.get();
     sched->scheduleBlockForKey("boom", a, 0.0f, ztRepeatForever, 0.0f, false, [this, pa, pu](float) {
         sched->unscheduleUpdateForTarget(pu);
         sched->unscheduleBlockForKey("boom", pa);
@@ -480,11 +489,11 @@ TEST_F(SchedulerTest, ACallBackThatThrowsEndsTheStepButLeavesTheSchedulerUsable)
 // ---- Ownership ------------------------------------------------------------------------------
 
 TEST_F(SchedulerTest, TargetLivesUntilAllItsWorkIsUnscheduled) {
-    auto t = Target::make(log, "t");
+    auto t = ScheduledTarget::make(log, "t");
     sched->scheduleSelector(kTick1, t, 0.0f, false);
     sched->scheduleBlockForKey("k", t, 0.0f, ztRepeatForever, 0.0f, false, [](float) {});
     sched->scheduleUpdateForTarget(t, 0, false);
-    Target* pt = t.get();
+    ScheduledTarget* pt = t.get();
     t = nullptr;
     sched->unscheduleSelector(kTick1, pt);
     sched->unscheduleBlockForKey("k", pt);
@@ -494,8 +503,8 @@ TEST_F(SchedulerTest, TargetLivesUntilAllItsWorkIsUnscheduled) {
 }
 
 TEST_F(SchedulerTest, DestroyingTheSchedulerReleasesEveryTarget) {
-    auto a = Target::make(log, "a");
-    auto b = Target::make(log, "b");
+    auto a = ScheduledTarget::make(log, "a");
+    auto b = ScheduledTarget::make(log, "b");
     sched->scheduleSelector(kTick1, a, 0.0f, false);
     sched->scheduleUpdateForTarget(b, 3, false);
     a = b = nullptr;
@@ -504,7 +513,7 @@ TEST_F(SchedulerTest, DestroyingTheSchedulerReleasesEveryTarget) {
 }
 
 TEST_F(SchedulerTest, Descriptions) {
-    auto t = Target::make(log, "t");
+    auto t = ScheduledTarget::make(log, "t");
     auto* timer = ZTTimerTargetSelector::timerWithTarget(t, kTick1, 1.0f);
     EXPECT_NE(timer->description().find("| target:(anonymous namespace)::Target selector:(tick1)>"),
               std::string::npos)

@@ -110,12 +110,12 @@ private:
     CallLog* log_ = nullptr;
 };
 
-using Pixel = std::array<int, 3>;
+using RgbPixel = std::array<int, 3>;
 
-std::string show(const Pixel& p) { return fmt::format("({}, {}, {})", p[0], p[1], p[2]); }
+std::string show(const RgbPixel& p) { return fmt::format("({}, {}, {})", p[0], p[1], p[2]); }
 
 // Within 2 of each channel: blending rounds.
-bool near(const Pixel& a, const Pixel& b) {
+bool near(const RgbPixel& a, const RgbPixel& b) {
     for (int i = 0; i < 3; ++i) {
         if (std::abs(a[i] - b[i]) > 2) return false;
     }
@@ -155,7 +155,7 @@ protected:
     }
 
     // The colour of the last frame at the GL point (x, y), in pixels.
-    Pixel pixel(int x = 100, int y = 100) {
+    RgbPixel pixel(int x = 100, int y = 100) {
         glBindFramebuffer(GL_FRAMEBUFFER, view_->renderer()->defaultFrameBuffer());
         std::uint8_t rgba[4] = {0, 0, 0, 0};
         EXPECT_TRUE(readPixelRGBA(x, y, rgba));
@@ -184,7 +184,7 @@ TEST_F(TransitionTest, WhiteFadeCoversTheOutgoingSceneAndIsPureWhiteAtHalfTime) 
     director_->replaceScene(ZTTransitionFade::transitionWithDuration(1.0f, b, kWhite));
     stepFrames(1);
     ASSERT_TRUE(ZTDirector::isTransitionScene(director_->runningScene()));
-    EXPECT_PRED2(near, pixel(), (Pixel{255, 0, 0})) << "the first frame shows the outgoing scene unchanged";
+    EXPECT_PRED2(near, pixel(), (RgbPixel{255, 0, 0})) << "the first frame shows the outgoing scene unchanged";
 
     // The fade takes its first step one frame after the transition entered;
     // that step counts as zero time. Over the first half the white covers A.
@@ -194,7 +194,7 @@ TEST_F(TransitionTest, WhiteFadeCoversTheOutgoingSceneAndIsPureWhiteAtHalfTime) 
         stepFrames(1);
         ++frames;
         if (b->isVisible()) break;
-        const Pixel p = pixel();
+        const RgbPixel p = pixel();
         EXPECT_EQ(p[0], 255) << show(p);
         EXPECT_GE(p[1], whiteness) << "the white only grows: " << show(p);
         EXPECT_TRUE(a->isVisible());
@@ -205,7 +205,7 @@ TEST_F(TransitionTest, WhiteFadeCoversTheOutgoingSceneAndIsPureWhiteAtHalfTime) 
     // sum of the deltas falls short of 0.5): the scenes swap under the opaque colour.
     EXPECT_LT(whiteness, 250) << "not white before half time";
     EXPECT_TRUE(frames == 31 || frames == 32) << "the incoming scene showed after " << frames << " frames";
-    EXPECT_PRED2(near, pixel(), (Pixel{255, 255, 255})) << show(pixel());
+    EXPECT_PRED2(near, pixel(), (RgbPixel{255, 255, 255})) << show(pixel());
     EXPECT_FALSE(a->isVisible());
 
     // Over the second half the white clears from B.
@@ -213,14 +213,14 @@ TEST_F(TransitionTest, WhiteFadeCoversTheOutgoingSceneAndIsPureWhiteAtHalfTime) 
     while (director_->runningScene() != b && frames < 120) {
         stepFrames(1);
         ++frames;
-        const Pixel p = pixel();
+        const RgbPixel p = pixel();
         EXPECT_EQ(p[2], 255) << show(p);
         EXPECT_LE(p[0], blueness) << "the white only clears: " << show(p);
         blueness = p[0];
     }
     ASSERT_EQ(director_->runningScene(), b.get());
     EXPECT_TRUE(frames >= 61 && frames <= 64) << "handed over after " << frames << " frames";
-    EXPECT_EQ(pixel(), (Pixel{0, 0, 255}));
+    EXPECT_EQ(pixel(), (RgbPixel{0, 0, 255}));
 }
 
 TEST_F(TransitionTest, FadeColourIsTheGivenRgbWithZeroAlphaAndBlackByDefault) {
@@ -424,8 +424,8 @@ TEST_P(TransitionEdgeTest, TheIncomingSceneComesFromItsEdgeToItsPlace) {
         EXPECT_EQ(o, CGPointMake(0, 0));
     }
     // Both scenes are drawn; where they overlap (move-ins) the incoming one is on top.
-    EXPECT_EQ(pixel(160, 240), (Pixel{0, 0, 255}));
-    EXPECT_EQ(pixel(c.outPoint[0], c.outPoint[1]), (Pixel{255, 0, 0}));
+    EXPECT_EQ(pixel(160, 240), (RgbPixel{0, 0, 255}));
+    EXPECT_EQ(pixel(c.outPoint[0], c.outPoint[1]), (RgbPixel{255, 0, 0}));
 
     EXPECT_LT(framesUntilRunning(in, 40), 40);
     EXPECT_EQ(in->position(), CGPointMake(0, 0));

@@ -72,7 +72,7 @@ TEST_F(SpriteRenderTest, ColourAndOpacityTintOnlyTheSpritesPixels) {
     // (250 × 128 / 255, 140 × 64 / 255, 0, 128).
     const Pixel centre = pixel(8 + 12, 8 + 12);
     const Pixel expected{125, 35, 0, 128};
-    for (int c = 0; c < 4; ++c) EXPECT_NEAR(centre[c], expected[c], 1) << show(centre);
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(centre[c], expected[c], 1) << spritetest::show(centre);
     EXPECT_EQ(pixel(7, 7), (Pixel{0, 0, 0, 0}));
     EXPECT_EQ(pixel(8 + 24, 8 + 12), (Pixel{0, 0, 0, 0}));
 }

@@ -141,15 +141,15 @@ TEST_F(RenderOlderNamesTest, LabelNamesTakeTheBoxBeforeTheFont) {
 }
 
 // A target of the target/selector form.
-class TapTarget : public ZTObject {
-    ZT_CLASS(TapTarget)
+class OlderTapTarget : public ZTObject {
+    ZT_CLASS(OlderTapTarget)
 
 public:
     void tapped(ZTObject*) { ++taps; }
     int taps = 0;
 
 protected:
-    ~TapTarget() override = default;
+    ~OlderTapTarget() override = default;
 };
 
 class MenuItemOlderNamesTest : public RenderOlderNamesTest {
@@ -196,13 +196,13 @@ protected:
     }
 
     ResourceFolder files_;
-    Ref<TapTarget> target_ = ztMake<TapTarget>();
+    Ref<OlderTapTarget> target_ = ztMake<OlderTapTarget>();
     int blockCalls_ = 0;
 };
 
 TEST_F(MenuItemOlderNamesTest, ItemNamesMakeTheItemsOfToday) {
-    const ZTMenuSelector tap = ZT_SELECTOR(TapTarget, tapped);
-    TapTarget* target = target_.get();
+    const ZTMenuSelector tap = ZT_SELECTOR(OlderTapTarget, tapped);
+    OlderTapTarget* target = target_.get();
     const ZTMenuItemBlock block = [this](ZTMenuItem*) { ++blockCalls_; };
     struct Case {
         const char* what;

@@ -50,7 +50,7 @@ Bytes levelOf(const std::vector<Block>& blocks) {
 
 Bytes uniformLevel(std::size_t blockCount, Block block) { return levelOf(std::vector<Block>(blockCount, block)); }
 
-struct Image {
+struct PvrtcImage {
     unsigned width = 0;
     unsigned height = 0;
     Bytes rgba;
@@ -63,8 +63,8 @@ struct Image {
     }
 };
 
-Image decode(const Bytes& data, unsigned width, unsigned height, bool twoBits) {
-    Image image{width, height, {}};
+PvrtcImage decode(const Bytes& data, unsigned width, unsigned height, bool twoBits) {
+    PvrtcImage image{width, height, {}};
     EXPECT_TRUE(ztDecodePVRTC(data.data(), data.size(), width, height, twoBits, image.rgba))
         << width << "x" << height << (twoBits ? " 2bpp" : " 4bpp");
     EXPECT_EQ(image.rgba.size(), std::size_t{width} * height * 4);
@@ -76,7 +76,7 @@ std::string rgba(int r, int g, int b, int a) {
 }
 
 // Every pixel of the image must be `expected`.
-void expectEverywhere(const Image& image, const std::string& expected, const std::string& label) {
+void expectEverywhere(const PvrtcImage& image, const std::string& expected, const std::string& label) {
     for (unsigned y = 0; y < image.height; ++y) {
         for (unsigned x = 0; x < image.width; ++x) {
             ASSERT_EQ(image.pixel(x, y), expected) << label << " at " << x << "," << y;
@@ -141,7 +141,7 @@ TEST(PVRTCDecoder, FourBitModulationValues) {
          {rgba(0, 0, 0, 255), rgba(128, 128, 128, 255), rgba(0, 0, 0, 0), rgba(255, 255, 255, 255)}},
     };
     for (const Case& c : cases) {
-        const Image image = decode(uniformLevel(4, {modulation, kBlackWhite | c.modeBit}), 8, 8, false);
+        const PvrtcImage image = decode(uniformLevel(4, {modulation, kBlackWhite | c.modeBit}), 8, 8, false);
         for (unsigned y = 0; y < 8; ++y) {
             for (unsigned x = 0; x < 8; ++x) {
                 EXPECT_EQ(image.pixel(x, y), c.expected[x % 4]) << c.name << " at " << x << "," << y;
@@ -149,7 +149,7 @@ TEST(PVRTCDecoder, FourBitModulationValues) {
         }
     }
     // Punch-through stays transparent black whatever the colours are.
-    const Image punched =
+    const PvrtcImage punched =
         decode(uniformLevel(4, {0xAAAAAAAAu, opaqueA(31, 20, 10) | opaqueB(5, 31, 7) | kModeBit}), 8, 8, false);
     expectEverywhere(punched, rgba(0, 0, 0, 0), "punch-through, coloured");
 }
@@ -157,7 +157,7 @@ TEST(PVRTCDecoder, FourBitModulationValues) {
 // 2 bpp direct: one bit per pixel, rows of eight.
 TEST(PVRTCDecoder, TwoBitDirectModulation) {
     const std::uint32_t modulation = 0xA5C30F96u;
-    const Image image = decode(uniformLevel(4, {modulation, kBlackWhite}), 16, 8, true);
+    const PvrtcImage image = decode(uniformLevel(4, {modulation, kBlackWhite}), 16, 8, true);
     for (unsigned y = 0; y < 8; ++y) {
         for (unsigned x = 0; x < 16; ++x) {
             const bool set = (modulation >> ((y % 4) * 8 + x % 8)) & 1;
@@ -169,7 +169,7 @@ TEST(PVRTCDecoder, TwoBitDirectModulation) {
 // Weights (eighths) of one 8 x 4 block of a uniform 2 bpp level, row by row.
 using BlockWeights = std::vector<std::vector<int>>;
 
-void expectBlockWeights(const Image& image, const BlockWeights& expected, const char* name) {
+void expectBlockWeights(const PvrtcImage& image, const BlockWeights& expected, const char* name) {
     for (unsigned y = 0; y < image.height; ++y) {
         for (unsigned x = 0; x < image.width; ++x) {
             const int g = grey(expected[y % 4][x % 8]);
@@ -219,7 +219,7 @@ TEST(PVRTCDecoder, TwoBitInterpolationReachesIntoDirectBlocks) {
     // Block (0,0): horizontal mode, every stored value 0. The others: direct, all B.
     const Block interpolated{0x00000001u, kBlackWhite | kModeBit};
     const Block direct{0xFFFFFFFFu, kBlackWhite};
-    const Image image = decode(levelOf({interpolated, direct, direct, direct}), 16, 8, true);
+    const PvrtcImage image = decode(levelOf({interpolated, direct, direct, direct}), 16, 8, true);
     const BlockWeights expected = {
         {0, 0, 0, 0, 0, 0, 0, 4},  // (7,0): 0 on the left, 8 from block (1,0) on the right
         {4, 0, 0, 0, 0, 0, 0, 0},  // (0,1): 8 from block (1,0) across the left edge
@@ -262,7 +262,7 @@ TEST(PVRTCDecoder, BlocksAreStoredInMortonOrder) {
         for (std::size_t k = 0; k < grid.positions.size(); ++k) {
             std::vector<Block> blocks(grid.positions.size(), Block{0, kBlackWhite});
             blocks[k].modulation = 0xFFFFFFFFu;
-            const Image image = decode(levelOf(blocks), width, height, grid.twoBits);
+            const PvrtcImage image = decode(levelOf(blocks), width, height, grid.twoBits);
             const auto [bx, by] = grid.positions[k];
             for (unsigned y = 0; y < height; ++y) {
                 for (unsigned x = 0; x < width; ++x) {
@@ -304,7 +304,7 @@ TEST(PVRTCDecoder, ColoursBlendBetweenBlockCentres) {
     const Block black{0, opaqueA(0, 0, 0) | opaqueB(0, 0, 0)};
     const Bytes level = levelOf({red, black, black, black});
     for (const Case& c : cases) {
-        const Image image = decode(level, c.twoBits ? 16 : 8, 8, c.twoBits);
+        const PvrtcImage image = decode(level, c.twoBits ? 16 : 8, 8, c.twoBits);
         EXPECT_EQ(image.pixel(c.x, c.y), rgba(c.red, 0, 0, 255))
             << (c.twoBits ? "2bpp " : "4bpp ") << c.x << "," << c.y;
     }

@@ -18,7 +18,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kRows = R"SQL(
+constexpr const char* kTableRows = R"SQL(
 CREATE TABLE IF NOT EXISTS t_player_levelup (f_level INTEGER PRIMARY KEY, f_exp INTEGER NOT NULL DEFAULT 0);
 INSERT INTO t_player_levelup VALUES (1, 0), (2, 110), (3, 350);
 INSERT INTO t_card_levelup VALUES (1, 0, 0, 0, 0), (2, 100, 200, 300, 400), (3, 250, 500, 750, 1000);
@@ -35,7 +35,7 @@ INSERT INTO t_card_intro VALUES (1, 'O''Neil', 'old'), (5, 'O''Neil', 'new'), (3
 
 class SqlManTables : public dbtest::GameDbFixture {
 protected:
-    void SetUp() override { makeGameDb(kRows); }
+    void SetUp() override { makeGameDb(kTableRows); }
 };
 
 json card(const json& systemCardId, const json& level, int playerCardId = 0) {

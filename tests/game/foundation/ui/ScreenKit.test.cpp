@@ -18,8 +18,8 @@
 
 namespace {
 
-class ButtonOwner : public ZTLayer {
-    ZT_CLASS(ButtonOwner)
+class KitButtonOwner : public ZTLayer {
+    ZT_CLASS(KitButtonOwner)
 
 public:
     void confirm(ZTObject* sender) {
@@ -30,7 +30,7 @@ public:
     std::vector<ZTObject*>* sink = nullptr;  // a record that outlives the owner
 
 protected:
-    ~ButtonOwner() override = default;
+    ~KitButtonOwner() override = default;
 };
 
 class ScreenKitTest : public OverlayTest {
@@ -38,7 +38,7 @@ protected:
     void SetUp() override {
         OverlayTest::SetUp();
         ZTSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFramesWithFile("Common_Sheet.plist");
-        owner_ = ztMake<ButtonOwner>();
+        owner_ = ztMake<KitButtonOwner>();
         scene_->addChild(owner_.get());
     }
     static bool shows(ZTNode* image, const std::string& frame) {
@@ -46,12 +46,12 @@ protected:
         return sprite && sprite->isFrameDisplayed(ZTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(frame));
     }
     static constexpr CGPoint kAt{160, 240};
-    Ref<ButtonOwner> owner_;
+    Ref<KitButtonOwner> owner_;
 };
 
 TEST_F(ScreenKitTest, BothButtonFormsCallWithTheButtonOnATap) {
     ZTMenuItemImage* bySelector = ui::addButton(owner_.get(), {"ConfirmButtonOff", "ConfirmButtonOn"}, kAt,
-                                                owner_.get(), ZT_SELECTOR(ButtonOwner, confirm));
+                                                owner_.get(), ZT_SELECTOR(KitButtonOwner, confirm));
     stepFrames(1);
     tap(kAt);
     EXPECT_EQ(owner_->senders, (std::vector<ZTObject*>{bySelector}));
@@ -67,12 +67,12 @@ TEST_F(ScreenKitTest, BothButtonFormsCallWithTheButtonOnATap) {
 
 TEST_F(ScreenKitTest, TheSelectorFormHoldsItsTargetWeakly) {
     std::vector<ZTObject*> calls;
-    ZTWeak<ButtonOwner> gone;
+    ZTWeak<KitButtonOwner> gone;
     {
-        Ref<ButtonOwner> target = ztMake<ButtonOwner>();
+        Ref<KitButtonOwner> target = ztMake<KitButtonOwner>();
         target->sink = &calls;
         gone = target.get();
-        ui::addButton(scene_, {"ConfirmButtonOff"}, kAt, target.get(), ZT_SELECTOR(ButtonOwner, confirm));
+        ui::addButton(scene_, {"ConfirmButtonOff"}, kAt, target.get(), ZT_SELECTOR(KitButtonOwner, confirm));
         stepFrames(1);
         tap(kAt);
         ASSERT_EQ(calls.size(), 1u) << "the button calls its target while it lives";
@@ -83,8 +83,8 @@ TEST_F(ScreenKitTest, TheSelectorFormHoldsItsTargetWeakly) {
 }
 
 TEST_F(ScreenKitTest, AButtonSitsAloneInItsOwnMenuAtThePositionPriorityAndZ) {
-    ZTMenuItemImage* item = ui::addButton(owner_.get(), {.normal = "ConfirmButtonOff", .priority = -201, .z = 3},
-                                          kAt, owner_.get(), ZT_SELECTOR(ButtonOwner, confirm));
+    ZTMenuItemImage* item = ui::addButton(owner_.get(), {.normal = "ConfirmButtonOff", .priority = -201, .z = 3}, kAt,
+                                          owner_.get(), ZT_SELECTOR(KitButtonOwner, confirm));
     auto* menu = dynamic_cast<ZTMenu*>(item->parent());
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->parent(), owner_.get());
@@ -114,7 +114,8 @@ TEST_F(ScreenKitTest, TheFacesFollowTheStateAndThePressAnimationIsAChoice) {
         {{.normal = "ConfirmButtonOff", .pressAnimation = false}, "ConfirmButtonOff", nullptr, 1.0f},
     };
     for (const Case& c : cases) {
-        ZTMenuItemImage* item = ui::addButton(owner_.get(), c.look, kAt, owner_.get(), ZT_SELECTOR(ButtonOwner, confirm));
+        ZTMenuItemImage* item =
+            ui::addButton(owner_.get(), c.look, kAt, owner_.get(), ZT_SELECTOR(KitButtonOwner, confirm));
         stepFrames(1);
         EXPECT_TRUE(shows(item->normalImage(), "ConfirmButtonOff"));
         EXPECT_TRUE(shows(item->selectedImage(), c.pressedFace)) << c.pressedFace;
@@ -169,7 +170,7 @@ TEST_F(ScreenKitTest, AnOutlinedLabelDrawsOverItsOutlineAtTheSameZ) {
 }
 
 TEST_F(ScreenKitTest, APageViewRunsFromEachEntryToTheNextExit) {
-    using Kind = platform::Analytics::Record::Kind;
+    using RecordKind = platform::Analytics::Record::Kind;
     platform::Analytics::shared().clear();
     Ref<ZTLayer> screen = ZTLayer::node();
     ui::logPageView(screen.get(), "HeroLayer");
@@ -178,12 +179,12 @@ TEST_F(ScreenKitTest, APageViewRunsFromEachEntryToTheNextExit) {
         scene_->addChild(screen.get());
         screen->removeFromParentAndCleanup(false);
     }
-    std::vector<std::pair<Kind, std::string>> seen;
+    std::vector<std::pair<RecordKind, std::string>> seen;
     for (const auto& record : platform::Analytics::shared().records()) seen.emplace_back(record.kind, record.name);
-    const std::vector<std::pair<Kind, std::string>> expected = {{Kind::PageBegin, "HeroLayer"},
-                                                                {Kind::PageEnd, "HeroLayer"},
-                                                                {Kind::PageBegin, "HeroLayer"},
-                                                                {Kind::PageEnd, "HeroLayer"}};
+    const std::vector<std::pair<RecordKind, std::string>> expected = {{RecordKind::PageBegin, "HeroLayer"},
+                                                                      {RecordKind::PageEnd, "HeroLayer"},
+                                                                      {RecordKind::PageBegin, "HeroLayer"},
+                                                                      {RecordKind::PageEnd, "HeroLayer"}};
     EXPECT_EQ(seen, expected);
 }
 
