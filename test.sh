@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing and runs two builds:
 #
-# 1. g++ with CMake's default generator (Makefiles), optimised, warnings as
-#    errors: the libraries, the client, the tools, the generated resources and
-#    the benchmarks, the way a developer builds them. Every test file is
+# 1. g++, optimised, warnings as errors: the libraries, the client, the tools,
+#    the generated resources and the benchmarks, the way a developer builds
+#    them. Every test file is
 #    compiled too, so that a warning only g++ gives cannot land: the client's
 #    whole-client tests (tests/app) into their program, which runs the client's
 #    own cases and the main road (the optimised client from the first start to a
@@ -15,9 +15,10 @@
 #    (ZT_FUZZ_SECONDS, 60 by default) from the same objects.
 #
 # Two compilers, so that neither's warnings creep in. Both link with lld when it
-# is installed (cmake/ZtLinker.cmake). Both are unity builds (cmake/ZtUnity.cmake):
-# each target's sources compiled in batches of UNITY_BATCH files, the heavy headers
-# parsed once per batch; about a third less compile time than file by file.
+# is installed (cmake/ZtLinker.cmake), with Ninja. Both are unity builds
+# (cmake/ZtUnity.cmake): each target's sources compiled in batches of up to UNITY_BATCH
+# files (a whole target today), the heavy headers parsed once per batch; about half the
+# compile time of file by file.
 # scripts/check-builds.sh compiles every file on its own with g++ (the builds of
 # a developer who leaves unity builds off); it takes too long to run here.
 set -euo pipefail
@@ -32,7 +33,7 @@ JOBS=$(nproc)
 # A failure names the case in the shard's output; `ctest -R Case.name` in a build
 # configured without ZT_TEST_SHARDS runs one case alone.
 SHARDS=4
-UNITY_BATCH=8
+UNITY_BATCH=64
 
 # Builds go through ccache when it is installed (or through the launcher the caller
 # set in CMAKE_CXX_COMPILER_LAUNCHER / CMAKE_C_COMPILER_LAUNCHER). The base folder is
@@ -60,7 +61,7 @@ unity_hint() {
 echo "== g++ build: libraries, client, tools, resources, benchmarks, every test file; the client's tests =="
 # Optimised as a developer's build is, without debug information: nothing here is
 # debugged, and it halves the time of linking.
-CC=gcc CXX=g++ cmake -S . -B build/gcc -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=gcc CXX=g++ cmake -S . -B build/gcc -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
   -DZT_BUILD_TESTS=ON -DZT_TEST_FOLDERS= "-DZT_TEST_CHECK_ONLY=platform;engine;game;tools;window" \
   -DZT_TEST_SHARDS=$SHARDS -DZT_BUILD_BENCH=ON \

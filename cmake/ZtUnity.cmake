@@ -1,48 +1,25 @@
 # Unity builds (-DCMAKE_UNITY_BUILD=ON, test.sh passes it): each target's sources are
 # compiled in batches, one file including several of them, so the heavy headers are
-# parsed once per batch instead of once per file. A developer's build leaves it off:
-# a change then rebuilds one file, not its batch.
+# parsed, and the templates and inline functions they use compiled, once per batch
+# instead of once per file. test.sh's batches hold a whole target (up to 64 files):
+# a batch of 29 files compiles in two thirds of the time of the same files in four
+# batches of 8. A developer's build leaves it off: a change then rebuilds one file,
+# not its batch.
 #
-# The files of a batch share one translation unit, so two of them that each define the
-# same file-local name (a constant or a helper in an anonymous namespace, a static
-# function) do not compile together: the build stops with "redefinition of 'kFont'"
-# (clang) or "redefinition of 'const QColor {anonymous}::kFont'" (g++), naming both
-# files, from a source build/<dir>/CMakeFiles/<target>.dir/Unity/unity_<n>_cxx.cxx.
-# Either give one of the names a more particular name or add the file below: it is
-# then compiled on its own (the batches are made again at the next configure).
-# `cmake ... -DCMAKE_UNITY_BUILD=ON` and a build of the target shows a clash before
-# test.sh does.
+# The files of a batch share one translation unit, so a file-local name (a constant
+# or a helper in an anonymous namespace, a static function, a macro) is seen by every
+# file after it: two files that each define `kFont` do not compile together. The build
+# stops with "redefinition of 'kFont'" (clang) or "redefinition of 'const char*
+# {anonymous}::kFont'" (g++), naming both files, from a source
+# build/<dir>/CMakeFiles/<target>.dir/Unity/unity_<n>_cxx.cxx. Give one of the names a
+# more particular name (or share one definition from a header; a file-local macro is
+# #undef'd at the end of its file), or, where that cannot be done, add the file below:
+# it is then compiled on its own (the batches are made again at the next configure).
+# `cmake ... -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=0` and a build of the
+# target shows a clash before test.sh does.
 #
 # Paths from the project root.
 set(ZT_UNITY_ALONE
-  # Libraries and tools.
-  engine/core/actions/ZTActionEase.cpp
-  engine/core/support/ZTCArray.cpp
-  engine/core/transitions/ZTTransitionZoom.cpp
-  engine/extras/particles/ZTParticleSystem.cpp
-  engine/extras/particles/ZTParticleSystemQuad.cpp
-  engine/render/effects/ZTTiledGridActions.cpp
-  engine/render/effects/ZTTransitionProgress.cpp
-  engine/render/sprites/ZTSpriteBatchNode.cpp
-  engine/render/sprites/ZTSpriteFrameCache.cpp
-  game/adventure/TrialSubLayer.cpp
-  game/cards/HeroNavBar.cpp
-  game/cards/RoleCardList.cpp
-  game/cards/SuitList.cpp
-  game/entry/RegSelRoleLayer.cpp
-  game/foundation/net/GameHttp.cpp
-  game/shell/Notice.cpp
-  game/shell/TipMaid.cpp
-  game/shell/TopBar.cpp
-  platform/image/PngCodec.cpp
-  engine/extras/tilemap/ZTTMXXMLParser.cpp
-  # Tests.
-  tests/engine/render/textures/Texture2D.test.cpp
-  tests/game/foundation/db/SqlManTables.test.cpp
-  tests/game/foundation/ui/ScreenKit.test.cpp
-  tests/platform/image/PngCodec.test.cpp
-  tests/platform/image/Screenshot.test.cpp
-  tests/window/WindowSurface.test.cpp
 )
 
 # g++ reports a class that holds a type of an anonymous namespace when the class is not
@@ -57,6 +34,9 @@ endif()
 # Marks the files above in every folder whose targets compile them (called once, at the end).
 function(zt_unity_alone)
   set(files ${ZT_UNITY_ALONE})
+  if(NOT files)
+    return()
+  endif()
   list(TRANSFORM files PREPEND ${PROJECT_SOURCE_DIR}/)
   get_property(dirs DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
   list(APPEND dirs ${PROJECT_SOURCE_DIR})
