@@ -222,6 +222,12 @@ protected:
         const auto answered = [] { return GameCall::inFlightCount() == 0; };
         return session_ ? session_->settle(answered) : waitFor(answered);
     }
+    // As settle(), until done() holds: the held calls let go, the requests
+    // that are not game calls (the channel kit's) waited for too.
+    template <class Done>
+    bool settleUntil(Done done) {
+        return session_ ? session_->settle(done) : waitFor(done);
+    }
     // The next rule["count"] (1) replies matching the server rule ("path",
     // "mode", ...) come `seconds` of stepped frames after their request
     // (infinity: at the next settle); settle() lets them go at once.

@@ -100,9 +100,10 @@ protected:
         advance(1.0);
         return page;
     }
-    // Every request in flight answered, the kit's too (a payment's end sends the next check).
+    // Every request in flight answered, the kit's too (a payment's end sends the next check),
+    // a held one let go.
     void flow() {
-        ASSERT_TRUE(waitFor([this] { return GameCall::inFlightCount() == 0 && client().runningCount() == 0; }));
+        ASSERT_TRUE(settleUntil([this] { return GameCall::inFlightCount() == 0 && client().runningCount() == 0; }));
         stepFrames(1);
     }
     GoodsItem* row(const std::string& id) const {

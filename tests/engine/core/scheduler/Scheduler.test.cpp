@@ -515,7 +515,7 @@ TEST_F(SchedulerTest, DestroyingTheSchedulerReleasesEveryTarget) {
 TEST_F(SchedulerTest, Descriptions) {
     auto t = ScheduledTarget::make(log, "t");
     auto* timer = ZTTimerTargetSelector::timerWithTarget(t, kTick1, 1.0f);
-    EXPECT_NE(timer->description().find("| target:(anonymous namespace)::Target selector:(tick1)>"),
+    EXPECT_NE(timer->description().find("| target:(anonymous namespace)::ScheduledTarget selector:(tick1)>"),
               std::string::npos)
         << timer->description();
     EXPECT_NE(sched->description().find("| timeScale = 1.00 >"), std::string::npos);
