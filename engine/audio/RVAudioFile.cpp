@@ -4,9 +4,10 @@
 #include <sndfile.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
+
+#include "platform/text/AsciiText.h"
 
 namespace {
 
@@ -137,11 +138,9 @@ std::optional<RVAudioData> rvReadConverted(RVAudioDecoder& decoder) {
 }
 
 bool rvIsWAVPath(const std::string& path) {
-    std::string extension = std::filesystem::path(path).extension().string();
+    const std::string extension = std::filesystem::path(path).extension().string();
     if (extension.empty()) return true;
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return extension == ".wav";
+    return platform::asciiLower(extension) == ".wav";
 }
 
 std::optional<RVAudioData> rvReadAudioFile(const std::string& path) {

@@ -1,6 +1,5 @@
 #include "game/adventure/TrialLayer.h"
 
-#include "engine/core/base/ZTNotificationCenter.h"
 #include "game/adventure/TrialMenuItem.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/json/JsonValue.h"
@@ -12,10 +11,6 @@
 #include "game/shell/ScreenServices.h"
 
 namespace {
-
-void postLoadLayer(const char* name) {
-    ZTNotificationCenter::defaultCenter().postNotificationName("LOADLAYER", ZTString::stringWithString(name));
-}
 
 struct Tab {
     const char* off;
@@ -65,9 +60,9 @@ void TrialLayer::onExit() {
     ZTLayer::onExit();
 }
 
-void TrialLayer::normalMenuClick(ZTObject*) { postLoadLayer("normalTrialLayer"); }
-void TrialLayer::hardMenuClick(ZTObject*) { postLoadLayer("hardTrialLayer"); }
-void TrialLayer::hellMenuClick(ZTObject*) { postLoadLayer("TrialActivityLayer"); }
+void TrialLayer::normalMenuClick(ZTObject*) { trial::postLoadLayer("normalTrialLayer"); }
+void TrialLayer::hardMenuClick(ZTObject*) { trial::postLoadLayer("hardTrialLayer"); }
+void TrialLayer::hellMenuClick(ZTObject*) { trial::postLoadLayer("TrialActivityLayer"); }
 
 void TrialLayer::trialItemClick(TrialRow* row) {
     const nlohmann::json& record = row->itemDict();
@@ -75,7 +70,7 @@ void TrialLayer::trialItemClick(TrialRow* row) {
     state->setGameStage(ztJsonInt(ztJsonMember(record, "f_id")));
     state->setGameStageTitle(ztJsonString(ztJsonMember(record, "f_title_img")));
     state->setGameStageTitleMD5(ztJsonString(ztJsonMember(record, "f_title_md5")));
-    postLoadLayer(stagesScreen());
+    trial::postLoadLayer(stagesScreen());
 }
 
 CGPoint TrialLayer::headerPosition() const { return Helper::sharedHelper()->cp(0, 139); }

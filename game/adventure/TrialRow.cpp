@@ -4,6 +4,7 @@
 
 #include "engine/core/actions/ZTActionInterval.h"
 #include "engine/core/actions/ZTActionMove.h"
+#include "engine/core/base/ZTNotificationCenter.h"
 #include "engine/core/gl/ZTTouch.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
@@ -75,6 +76,10 @@ void buildListArea(ZTLayer* screen, float top) {
 ZTLayer* requestLayer(ZTLayer* screen) {
     ZTLayer* root = KWUC::sharedKWUC()->rootLayer();
     return root ? root : screen;
+}
+
+void postLoadLayer(const char* name) {
+    ZTNotificationCenter::defaultCenter().postNotificationName("LOADLAYER", ZTString::stringWithString(name));
 }
 
 void addRow(TrialRow* row, ZTObject* commander, const ListPlan& plan, std::size_t k) {

@@ -107,6 +107,9 @@ void addRow(TrialRow* row, ZTObject* commander, const ListPlan& plan, std::size_
 // when there is none).
 ZTLayer* requestLayer(ZTLayer* screen);
 
+// Asks for the screen of that name: "LOADLAYER" with the name as a ZTString.
+void postLoadLayer(const char* name);
+
 // A server call of a trial screen: the overlay and alerts on requestLayer,
 // the reply to the member only while the screen lives (a screen replaced
 // while its reply was in flight is not called, and the overlay still closes).

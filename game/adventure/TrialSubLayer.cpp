@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/core/base/ZTNotificationCenter.h"
 #include "game/adventure/TrialSubItem.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/json/JsonValue.h"
@@ -13,14 +12,6 @@
 #include "game/foundation/ui/ScreenKit.h"
 #include "game/foundation/ui/ScrollMan.h"
 #include "game/shell/ScreenServices.h"
-
-namespace {
-
-void postTrialLoadLayer(const char* name) {
-    ZTNotificationCenter::defaultCenter().postNotificationName("LOADLAYER", ZTString::stringWithString(name));
-}
-
-}  // namespace
 
 bool TrialSubLayer::init() {
     if (!ZTLayer::init()) return false;
@@ -50,7 +41,7 @@ void TrialSubLayer::onExit() {
 
 ZTLayer* TrialSubLayer::promptLayer() { return trial::requestLayer(this); }
 
-void TrialSubLayer::returnLayer(ZTObject*) { postTrialLoadLayer(returnScreen()); }
+void TrialSubLayer::returnLayer(ZTObject*) { trial::postLoadLayer(returnScreen()); }
 
 nlohmann::json TrialSubLayer::stageRecords(const nlohmann::json& entries) const {
     return SqlMan::sharedSqlMan()->getSubStageRows(entries, KWUC::sharedKWUC()->gameMode());
@@ -120,7 +111,7 @@ void TrialSubLayer::checkFinished(const nlohmann::json& payload) {
     KWUC* state = KWUC::sharedKWUC();
     state->setResetList(false);
     state->setListOffset(ScrollMan::sharedScrollMan()->getContentOffset());
-    postTrialLoadLayer("AssistingFriendLayer");
+    trial::postLoadLayer("AssistingFriendLayer");
 }
 
 void TrialSubLayer::TMPveTimesReset(TipMaid*) { loadPage(); }

@@ -5,11 +5,11 @@
 #include <fmt/format.h>
 
 #include "engine/core/gl/ZTTouch.h"
-#include "engine/core/support/ZTPropertyList.h"
 #include "engine/render/labels/ZTLabelTTF.h"
 #include "engine/render/nodes/ZTRenderTexture.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
+#include "game/cards/CardRecord.h"
 #include "game/cards/MiniCard.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/state/KWUC.h"
@@ -31,8 +31,6 @@ ui::TextStyle plain(float size, float width, ztColor3B colour = kBlack) {
     return {
         .font = "Helvetica-Bold", .size = size, .colour = colour, .box = {width, 30}, .align = kZTTextAlignmentLeft};
 }
-
-float floatOf(const nlohmann::json& record, const char* key) { return ztPlistFloat(ztJsonMember(record, key)); }
 
 // A hidden sprite.
 ZTSprite* addHidden(ZTNode* row, const char* frame, CGPoint at) {
@@ -68,12 +66,12 @@ std::string ItemCardList::equipTextOf(const nlohmann::json& record, int showType
 }
 
 std::string ItemCardList::oddsTextOf(const nlohmann::json& record, int showType, const nlohmann::json& strengthened) {
-    const float odds = floatOf(record, "f_get_odds");
+    const float odds = cardrecord::floatOf(record, "f_get_odds");
     double percent = odds * 0.1;
     if (showType == kTreasure || showType == kFormation) {
         // A material's share of the item's own upgrade odds; an item without
         // upgrade odds gives nothing rather than an endless figure.
-        const float divisor = floatOf(strengthened, "f_upgrade_odds");
+        const float divisor = cardrecord::floatOf(strengthened, "f_upgrade_odds");
         percent = divisor == 0 ? 0 : odds / divisor * 100;
     }
     return fmt::format("{:.2f}％", percent);

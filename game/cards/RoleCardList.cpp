@@ -4,11 +4,11 @@
 
 #include "engine/core/base/ZTText.h"
 #include "engine/core/gl/ZTTouch.h"
-#include "engine/core/support/ZTPropertyList.h"
 #include "engine/render/labels/ZTLabelTTF.h"
 #include "engine/render/nodes/ZTRenderTexture.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
+#include "game/cards/CardRecord.h"
 #include "game/cards/MiniCard.h"
 #include "game/cards/SmallCard.h"
 #include "game/foundation/json/JsonValue.h"
@@ -40,8 +40,6 @@ ui::TextStyle rowText(float size, float width, ztColor3B colour = {0, 0, 0},
 ui::TextStyle gameFont(float size, float width, ztColor3B colour, ztHAlignment align) {
     return {.font = ui::kGameFont, .size = size, .colour = colour, .box = {width, 30}, .align = align};
 }
-
-float rowFloat(const nlohmann::json& record, const char* key) { return ztPlistFloat(ztJsonMember(record, key)); }
 
 // A hidden mark sprite.
 ZTSprite* addMark(ZTNode* row, const char* frame, CGPoint at, float scale) {
@@ -76,8 +74,8 @@ bool isSameCamp(const nlohmann::json& record, int userCamp) {
 // base + level x ratio a x ratio b, in single precision, the level multiplied by ratio a first.
 int scaled(const nlohmann::json& record, const char* base, const char* ratioA, const char* ratioB) {
     const float level = static_cast<float>(ztJsonIntOf(record, "f_card_level"));
-    const float value =
-        static_cast<float>(ztJsonIntOf(record, base)) + level * rowFloat(record, ratioA) * rowFloat(record, ratioB);
+    const float value = static_cast<float>(ztJsonIntOf(record, base)) +
+                        level * cardrecord::floatOf(record, ratioA) * cardrecord::floatOf(record, ratioB);
     return static_cast<int>(value);
 }
 

@@ -10,7 +10,7 @@
 #include "engine/core/actions/ZTActionMove.h"
 #include "engine/core/base/ZTNotificationCenter.h"
 #include "engine/core/base/ZTWeak.h"
-#include "engine/core/support/ZTPropertyList.h"
+#include "game/cards/CardRecord.h"
 #include "game/cards/SelectItemCardNavBar.h"
 #include "game/cards/RowSlide.h"
 #include "game/foundation/db/SqlMan.h"
@@ -43,8 +43,6 @@ const std::array<SelectItemCard::Scene, SelectItemCard::kSceneCount> kScenes = {
     {"selectItemWithOtherSkill", "list/itemList", nullptr, kCompact, ItemCardList::kSkillBook, kCompactPitch,
      "SelectUsedSkillTitle", "StrengthenLayerWithSkill"},
 }};
-
-float recordFloat(const nlohmann::json& record, const char* key) { return ztPlistFloat(ztJsonMember(record, key)); }
 
 void postScreen(const char* name) {
     ZTNotificationCenter::defaultCenter().postNotificationName("LOADLAYER", ZTString::stringWithString(name));
@@ -311,9 +309,9 @@ void SelectItemCard::countPriceValue() {
 
     const int silver = ztJsonIntOf(*item, "f_level") * n * 10000;
     float sum = 0;
-    for (const nlohmann::json& record : chosen) sum += recordFloat(record, "f_get_odds");
+    for (const nlohmann::json& record : chosen) sum += cardrecord::floatOf(record, "f_get_odds");
     const float divisor = sceneType_ == 5 ? float(SqlMan::sharedSqlMan()->getBookExp(ztJsonIntOf(*item, "f_level")))
-                                          : recordFloat(*item, "f_upgrade_odds");
+                                          : cardrecord::floatOf(*item, "f_upgrade_odds");
     const float odds = oddsOf(sum, divisor);
 
     state->setCacheGetExp(odds);

@@ -1,11 +1,11 @@
 #include "platform/http/HttpClient.h"
 
 #include "platform/http/HttpText.h"
+#include "platform/text/AsciiText.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <deque>
@@ -22,7 +22,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-using http::lowerCase;
 using http::trimmed;
 
 // curl_global_init is not thread-safe; the first client does it once.
@@ -348,7 +347,7 @@ struct HttpEngine {
         }
         const std::size_t colon = line.find(':');
         if (colon == std::string::npos) return n;
-        const std::string name = lowerCase(trimmed(line.substr(0, colon)));
+        const std::string name = asciiLower(trimmed(line.substr(0, colon)));
         const std::string value = trimmed(line.substr(colon + 1));
         j.result.headers[name] = value;
         if (name == "content-length") {
@@ -785,13 +784,13 @@ std::string HttpClient::formatUserAgent(const std::string& appName, const std::s
 void HttpClient::setUserAgent(std::string userAgent) { userAgent_ = std::move(userAgent); }
 
 std::string HttpClient::mappedAddress(const std::string& host) const {
-    const std::string name = lowerCase(host);
+    const std::string name = asciiLower(host);
     if (auto it = hostMap_.find(name); it != hostMap_.end()) return it->second;
     std::string best;
     std::size_t bestLength = 0;
     for (const auto& [key, address] : hostMap_) {
         if (key.size() > 2 && key.compare(0, 2, "*.") == 0) {
-            const std::string suffix = lowerCase(key.substr(1));  // ".domain"
+            const std::string suffix = asciiLower(key.substr(1));  // ".domain"
             if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
                 suffix.size() > bestLength) {
                 best = address;
@@ -849,7 +848,7 @@ const std::shared_ptr<HttpRequest>& HttpClient::start(const std::shared_ptr<Http
     spec.maxBodySize = request->maxBodySize_.value_or(request->isDownload() ? UINT64_MAX : maxBodySize_);
     spec.minimumRate = request->minimumRate_;
     spec.rateWindow = request->rateWindow_;
-    const std::string host = lowerCase(hostOf(request->url_));
+    const std::string host = asciiLower(hostOf(request->url_));
     const std::string address = host.empty() ? std::string() : mappedAddress(host);
     if (!address.empty()) {
         spec.connectTo.push_back(connectEntry(host, address));

@@ -1,4 +1,5 @@
 #include "platform/http/HttpText.h"
+#include "platform/text/AsciiText.h"
 
 #include <iconv.h>
 
@@ -9,11 +10,6 @@
 namespace platform {
 
 namespace http {
-
-std::string lowerCase(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::string trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r\n");
@@ -50,7 +46,7 @@ std::string formBody(const std::vector<std::pair<std::string, std::string>>& fie
 }
 
 std::string charsetOf(const std::string& contentType) {
-    const std::string lower = lowerCase(contentType);
+    const std::string lower = asciiLower(contentType);
     std::size_t at = 0;
     while ((at = lower.find(';', at)) != std::string::npos) {
         ++at;
@@ -168,7 +164,7 @@ Decoded iconvToUtf8(const std::string& bytes, const std::string& charset, std::s
 }  // namespace
 
 Decoded decodeToUtf8(const std::string& bytes, const std::string& charset, std::string& out, std::uint64_t maxSize) {
-    const std::string name = lowerCase(charset);
+    const std::string name = asciiLower(charset);
     if (name.empty() || name == "iso-8859-1" || name == "latin1" || name == "latin-1" || name == "iso8859-1") {
         return latin1ToUtf8(bytes, out, maxSize) ? Decoded::Ok : Decoded::TooLarge;
     }

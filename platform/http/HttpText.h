@@ -11,8 +11,6 @@
 namespace platform {
 
 namespace http {
-// ASCII letters in lower case; other bytes as they are.
-std::string lowerCase(std::string text);
 // Without the spaces, tabs and line breaks at either end.
 std::string trimmed(const std::string& text);
 // Percent-encodes every byte but A-Z a-z 0-9 - . _ ~.

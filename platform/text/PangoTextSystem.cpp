@@ -1,6 +1,7 @@
 #include "platform/text/PangoTextSystem.h"
 
 #include "platform/bundle/Bundle.h"
+#include "platform/text/AsciiText.h"
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -10,7 +11,6 @@
 #include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -35,11 +35,6 @@ struct Face {
     int weight = 400;
     Font::Style style = Font::Normal;
 };
-
-std::string asciiLower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 Face faceFromPattern(FcPattern* pattern) {
     Face face;

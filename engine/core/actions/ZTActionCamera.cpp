@@ -3,13 +3,11 @@
 #include <cmath>
 
 #include "engine/core/actions/ZTActionTargets.h"
+#include "engine/core/math/ZTPointMath.h"
 #include "engine/core/nodes/ZTCamera.h"
 #include "engine/core/nodes/ZTNode.h"
 
 namespace {
-
-// The float nearest pi/180.
-constexpr float kDegreesToRadians = 0.017453292f;
 
 // The float nearest pi.
 constexpr float kPi = 3.1415927410125732f;
@@ -65,8 +63,8 @@ bool ZTOrbitCamera::initWithDuration(float duration, float radius, float deltaRa
     deltaAngleZ_ = deltaAngleZ;
     angleX_ = angleX;
     deltaAngleX_ = deltaAngleX;
-    radDeltaZ_ = deltaAngleZ_ * kDegreesToRadians;
-    radDeltaX_ = deltaAngleX_ * kDegreesToRadians;
+    radDeltaZ_ = deltaAngleZ_ * kZTRadiansPerDegree;
+    radDeltaX_ = deltaAngleX_ * kZTRadiansPerDegree;
     return true;
 }
 
@@ -76,8 +74,8 @@ ZTOrbitCamera* ZTOrbitCamera::copy() const {
 
 void ZTOrbitCamera::startWithTarget(ZTObject* target) {
     ZTActionCamera::startWithTarget(target);
-    radZ_ = angleZ_ * kDegreesToRadians;
-    radX_ = angleX_ * kDegreesToRadians;
+    radZ_ = angleZ_ * kZTRadiansPerDegree;
+    radX_ = angleX_ * kZTRadiansPerDegree;
 }
 
 void ZTOrbitCamera::update(float t) {

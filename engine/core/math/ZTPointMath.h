@@ -80,6 +80,10 @@ inline std::uint32_t nextPowerOfTwo(std::uint32_t x) {
 
 inline float floatSquare(float x) { return x * x; }
 
+// The float nearest π/180: node rotations and skews, camera-orbit angles and
+// particle angles turn degrees into radians with it.
+inline constexpr float kZTRadiansPerDegree = 0.017453292f;
+
 // The engine's own conversion constant, 0.017453, slightly below π/180:
 // projections depend on its exact value.
 inline float degreesToRadians(float degrees) { return degrees * 0.017453f; }

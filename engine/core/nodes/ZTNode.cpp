@@ -23,9 +23,6 @@ namespace {
 // Taken and incremented by every addChild and reorderChild of every node.
 std::uint32_t globalOrderOfArrival = 1;
 
-// The float nearest π/180.
-constexpr float kRadiansPerDegree = 0.017453292f;
-
 bool deviceIsNotRetina() { return ZTDirector::sharedDirector()->isNotRetina(); }
 
 // Holds a node for the length of a call made on it during a walk, so that a
@@ -587,7 +584,7 @@ CGAffineTransform transform(const Geometry& g) {
 
     float cx = 1.0f, sx = 0.0f, cy = 1.0f, sy = 0.0f;
     if (g.rotationX != 0.0f || g.rotationY != 0.0f) {
-        const float radiansX = -g.rotationX * kRadiansPerDegree;
+        const float radiansX = -g.rotationX * kZTRadiansPerDegree;
         cx = std::cos(radiansX);
         sx = std::sin(radiansX);
         if (g.rotationY == g.rotationX) {
@@ -595,7 +592,7 @@ CGAffineTransform transform(const Geometry& g) {
             cy = cx;
             sy = sx;
         } else {
-            const float radiansY = -g.rotationY * kRadiansPerDegree;
+            const float radiansY = -g.rotationY * kZTRadiansPerDegree;
             cy = std::cos(radiansY);
             sy = std::sin(radiansY);
         }
@@ -613,8 +610,8 @@ CGAffineTransform transform(const Geometry& g) {
     CGAffineTransform t = CGAffineTransformMake(cy * g.scaleX, sy * g.scaleX, -sx * g.scaleY, cx * g.scaleY, x, y);
 
     if (needsSkew) {
-        const CGAffineTransform skew = CGAffineTransformMake(1.0f, std::tan(g.skewY * kRadiansPerDegree),
-                                                             std::tan(g.skewX * kRadiansPerDegree), 1.0f, 0.0f, 0.0f);
+        const CGAffineTransform skew = CGAffineTransformMake(1.0f, std::tan(g.skewY * kZTRadiansPerDegree),
+                                                             std::tan(g.skewX * kZTRadiansPerDegree), 1.0f, 0.0f, 0.0f);
         t = CGAffineTransformConcat(skew, t);
         if (hasAnchor) t = CGAffineTransformTranslate(t, -ax, -ay);
     }

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/math/ZTPointMath.h"
 #include "engine/core/support/ZTFileUtils.h"
 #include "engine/core/support/ZTPropertyList.h"
 #include "engine/extras/particles/ZTParticleBatchNode.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr std::uint32_t kBlendOne = 1;
 constexpr std::uint32_t kBlendSrcAlpha = 0x0302;
 constexpr std::uint32_t kBlendOneMinusSrcAlpha = 0x0303;
@@ -225,7 +225,7 @@ void ZTParticleSystem::initParticle(sZTParticle* p) {
         p->origin = referencePosition();
     }
 
-    const float a = (angle_ + angleVar_ * randomMinus1To1()) * kDegreesToRadians;
+    const float a = (angle_ + angleVar_ * randomMinus1To1()) * kZTRadiansPerDegree;
     if (emitterMode_ == kZTParticleModeGravity) {
         const float s = speed() + speedVar() * randomMinus1To1();
         p->velocity = CGPoint{std::cos(a) * s, std::sin(a) * s};
@@ -238,7 +238,7 @@ void ZTParticleSystem::initParticle(sZTParticle* p) {
         p->radiusStep =
             this->endRadius() == kZTParticleStartRadiusEqualToEndRadius ? 0 : (endRadius - startRadius) / p->lifeLeft;
         p->angle = a;
-        p->angularSpeed = (rotatePerSecond() + rotatePerSecondVar() * randomMinus1To1()) * kDegreesToRadians;
+        p->angularSpeed = (rotatePerSecond() + rotatePerSecondVar() * randomMinus1To1()) * kZTRadiansPerDegree;
     }
 }
 

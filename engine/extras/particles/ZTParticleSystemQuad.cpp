@@ -15,6 +15,7 @@
 #include "engine/core/gl/ZTGLProgram.h"
 #include "engine/core/gl/ZTGLStateCache.h"
 #include "engine/core/gl/ZTShaderCache.h"
+#include "engine/core/math/ZTPointMath.h"
 #include "engine/core/support/ZTConfiguration.h"
 #include "engine/core/support/ZTThreadCalls.h"
 #include "engine/extras/particles/ZTParticleBatchNode.h"
@@ -24,8 +25,6 @@
 #include "platform/gl/GLExtensions.h"
 
 namespace {
-
-constexpr float kRadiansPerDegree = 0.017453292f;
 
 bool hasMapBuffer() { return platform::gles::mapBufferOES && platform::gles::unmapBufferOES; }
 
@@ -178,7 +177,7 @@ void ZTParticleSystemQuad::updateQuadWithParticle(sZTParticle* p, CGPoint n) {
 
     const float h = p->size * 0.5f;
     if (p->rotation != 0) {
-        const float r = -p->rotation * kRadiansPerDegree;
+        const float r = -p->rotation * kZTRadiansPerDegree;
         const float cr = std::cos(r), sr = std::sin(r);
         auto place = [&](ztVertex3F& v, float cx, float cy) {
             v.x = cx * cr - cy * sr + n.x;

@@ -1,7 +1,5 @@
 #include "engine/render/labels/ZTLabelTTF.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -11,15 +9,14 @@
 #include "engine/core/support/ZTFileUtils.h"
 #include "engine/render/textures/ZTFontDefinition.h"
 #include "engine/render/textures/ZTTexture2D.h"
+#include "platform/text/AsciiText.h"
 #include "platform/text/TextSystem.h"
 
 namespace {
 
 bool endsWithTTF(const std::string& name) {
     if (name.size() < 4) return false;
-    std::string tail = name.substr(name.size() - 4);
-    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return tail == ".ttf";
+    return platform::asciiLower(name.substr(name.size() - 4)) == ".ttf";
 }
 
 // The resolution type of a text texture drawn at content scale `scale`.

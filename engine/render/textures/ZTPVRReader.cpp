@@ -4,12 +4,12 @@
 #include <GLES2/gl2ext.h>
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 
 #include "engine/core/math/ZTPointMath.h"
 #include "engine/core/support/ZTConfiguration.h"
 #include "engine/render/support/ZTZipUtils.h"
+#include "platform/text/AsciiText.h"
 
 namespace {
 
@@ -256,9 +256,7 @@ bool unpackPVRData(const unsigned char* data, std::size_t length, ZTPVRInfo& inf
 
 bool readPVRFile(const std::string& path, ZTPVRFile& out, const ZTPVRCapabilities& capabilities) {
     out = ZTPVRFile{};
-    std::string lower = path;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lower = platform::asciiLower(path);
     long length;
     if (endsWith(lower, ".ztz")) {
         length = zipReadZtzFile(path, out.data);

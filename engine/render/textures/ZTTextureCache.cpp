@@ -17,6 +17,7 @@
 #include "engine/render/textures/ZTTexture2D.h"
 #include "platform/image/Image.h"
 #include "platform/log/Log.h"
+#include "platform/text/AsciiText.h"
 
 namespace {
 
@@ -24,9 +25,7 @@ ZTTextureCache* gSharedTextureCache = nullptr;
 
 // PVR files go to the PVR reader by their name, whatever its case.
 bool isPVRPath(const std::string& fullPath) {
-    std::string lower = fullPath;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lower = platform::asciiLower(fullPath);
     return lower.ends_with(".pvr") || lower.ends_with(".pvr.gz") || lower.ends_with(".pvr.ztz");
 }
 

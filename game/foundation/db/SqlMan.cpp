@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/base/ZTText.h"
+#include "game/foundation/db/SqlRecords.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/state/Settings.h"
 #include "platform/fs/Folders.h"
@@ -47,9 +48,6 @@ int entryInt(const json& record, const char* key) { return ztJsonInt(ztJsonMembe
 std::string entryText(const json& record, const char* key) { return ztJsonString(ztJsonMember(record, key)); }
 
 std::string decimal(long long value) { return fmt::format("{}", value); }
-
-// A total that the game keeps in 32 bits: summed in 64 bits, then the low 32 bits.
-int low32(std::int64_t value) { return static_cast<int>(static_cast<std::uint32_t>(value)); }
 
 }  // namespace
 
@@ -377,7 +375,7 @@ json SqlMan::getTeamCount(int teamType) {
         totalLP += card.intAt(0);
         totalAP += figureAtLevel(card.intAt(1), card.intAt(2), card.intAt(3), rows.intAt(2));
     }
-    return json{{"f_totalLP", decimal(low32(totalLP))}, {"f_totalAP", decimal(low32(totalAP))}};
+    return json{{"f_totalLP", decimal(sqlrecords::low32(totalLP))}, {"f_totalAP", decimal(sqlrecords::low32(totalAP))}};
 }
 
 void SqlMan::setTeamColumnForCard(const char* column, int playerCardId, int value) {

@@ -87,7 +87,7 @@ std::string entryTextOr(const json& entry, const char* key, const char* fallback
 // Strength: hit points, attack and the talent's absolute bonuses, a 32-bit sum, by 14.
 int strengthOf(int hp, int ap, std::int64_t bonusSum) {
     const std::int64_t sum = std::int64_t{hp} + ap + bonusSum;
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(sum)) / 14;
+    return low32(sum) / 14;
 }
 
 // The statements of card records, prepared once per query and reused for every

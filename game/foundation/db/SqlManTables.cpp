@@ -18,11 +18,8 @@ namespace {
 
 using sqlrecords::entryInt;
 using sqlrecords::firstInt;
+using sqlrecords::low32;
 using sqlrecords::stepForId;
-
-// A figure the game keeps in 32 bits: worked out in 64 bits, then the low 32
-// bits, as the device's 32-bit arithmetic leaves them.
-int lowWord(std::int64_t value) { return static_cast<int>(static_cast<std::uint32_t>(value)); }
 
 // The experience column of a card experience type; the only column names the
 // level statements are made with.
@@ -45,7 +42,7 @@ const char* expColumn(int expType) {
 // and camp.
 int cardPrice(int priceBase, int cardCamp, int systemCardId, int level, int playerCamp) {
     if (systemCardId >= 992 && systemCardId <= 997) return priceBase;
-    const int price = lowWord(static_cast<std::int64_t>(priceBase) + static_cast<std::int64_t>(priceBase / 10) * level);
+    const int price = low32(static_cast<std::int64_t>(priceBase) + static_cast<std::int64_t>(priceBase / 10) * level);
     const int ownCamp = playerCamp == 1 ? 1 : 2;
     double factor = 1.0;
     if (cardCamp == ownCamp) {
@@ -87,7 +84,7 @@ int SqlMan::countCardsPrice(const json& cards, int camp) {
         stepForId(st, systemCardId);  // no such card: price 0
         total += cardPrice(st.intAt(0), st.intAt(1), systemCardId, entryInt(card, "f_card_level"), camp);
     }
-    return lowWord(total);
+    return low32(total);
 }
 
 int SqlMan::countLPValue(int masterPlayerCardId, int masterSystemCardId, const json& slaveCardList) {
@@ -103,7 +100,7 @@ int SqlMan::countLPValue(int masterPlayerCardId, int masterSystemCardId, const j
             total += needLP(systemCardId);
         }
     }
-    return lowWord(total);
+    return low32(total);
 }
 
 // --- Rows by id ---

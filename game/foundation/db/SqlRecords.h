@@ -12,6 +12,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -45,6 +46,10 @@ std::string realAt(const CipherStatement& st, int position);
 
 // "%d".
 std::string decimal(int value);
+
+// A figure the game keeps in 32 bits (a sum, a price): worked out in 64 bits,
+// then the low 32 bits, as the device's 32-bit arithmetic leaves them.
+inline int low32(std::int64_t value) { return static_cast<int>(static_cast<std::uint32_t>(value)); }
 
 // --- Queries ---
 

@@ -18,6 +18,7 @@
 #include "engine/core/actions/ZTActionLook.h"
 #include "engine/core/actions/ZTActionMove.h"
 #include "engine/core/actions/ZTActionShape.h"
+#include "engine/core/math/ZTPointMath.h"
 #include "engine/render/nodes/ZTRenderTexture.h"
 #include "engine/core/base/ZTWeak.h"
 #include "engine/render/sprites/ZTSprite.h"
@@ -158,7 +159,7 @@ ZTRenderTexture* Helper::stroke(ZTSprite* label, float size, ztColor3B color, bo
     const float cy = h * anchor.y + size;
     outline->begin();
     for (int degrees = 0; degrees < 360; degrees += 30) {
-        const float radians = float(degrees) * 0.0174532924f;
+        const float radians = float(degrees) * kZTRadiansPerDegree;
         label->setPosition(CGPointMake(float(cx + size * std::sin(double(radians))),
                                        float(cy + size * std::cos(double(radians)))));
         label->visit();
