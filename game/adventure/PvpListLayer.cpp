@@ -1,12 +1,14 @@
 #include "game/adventure/PvpListLayer.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "engine/core/actions/ZTActionInterval.h"
 #include "engine/core/actions/ZTActionMove.h"
 #include "engine/core/base/ZTNotificationCenter.h"
 #include "game/adventure/TrialRow.h"
+#include "game/foundation/json/JsonFigure.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/Helper.h"
@@ -61,9 +63,10 @@ void PvpListLayer::requestFinished(const nlohmann::json& payload) {
 
     const nlohmann::json& user = ztJsonMember(payload, "user");
     KWUC* kwuc = KWUC::sharedKWUC();
-    kwuc->setUserPvpRanking(ztJsonInt(ztJsonMember(user, "f_ranking")));
+    // A figure the reply does not give stays as it is rather than drop to 0.
+    if (const std::optional<int> ranking = ztJsonFigureOf(user, "f_ranking")) kwuc->setUserPvpRanking(*ranking);
     kwuc->setUserPvpTitle(ztJsonString(ztJsonMember(user, "f_title")));
-    kwuc->setUserPvpCounts(ztJsonInt(ztJsonMember(user, "f_pvp_counts")));
+    if (const std::optional<int> counts = ztJsonFigureOf(user, "f_pvp_counts")) kwuc->setUserPvpCounts(*counts);
     pvpNavBar_->setNavInfo(user);
 
     ScrollMan* scroller = ScrollMan::sharedScrollMan();

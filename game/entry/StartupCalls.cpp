@@ -1,12 +1,16 @@
 #include "game/entry/StartupCalls.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "engine/core/nodes/ZTNode.h"
+#include "game/entry/ZoneList.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/db/UserMan.h"
+#include "game/foundation/json/JsonFigure.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/net/CryptMan.h"
 #include "game/foundation/net/GameHttp.h"
@@ -82,9 +86,27 @@ StartupCalls::VersionVerdict StartupCalls::compareClientVersion(const json& fVer
 }
 
 const char* StartupCalls::downloadFailureText() const {
+    if (localFault_) return kLocalDataAlert;
     const bool storage = download_ && download_->failure() == platform::HttpRequest::Failure::Storage;
     return storage ? kStorageFullAlert : kNetworkAlert;
 }
+
+namespace {
+
+// The file of a database in the caches folder.
+std::filesystem::path databaseFile(DatabaseKind kind) {
+    const Settings& settings = Settings::shared();
+    return platform::cachesFolder() / (kind == DatabaseKind::User ? settings.userDbName : settings.dbName);
+}
+
+// Whether the database's place holds something that is no file (a folder):
+// the game cannot read it, and no download can take its place.
+bool placeTaken(const std::filesystem::path& file) {
+    std::error_code ec;
+    return std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec);
+}
+
+}  // namespace
 
 // ---- The three calls
 
@@ -184,16 +206,28 @@ void StartupCalls::requestFinished(platform::HttpRequest& request) {
         state_ = State::OldClient;
         if (StartupCallsView* v = view()) v->startupOldClient();
     } else if (action == kDbVersionAction) {
-        serverUserDBVersion_ = ztJsonInt(ztJsonMember(payload, "f_userdb_version"));
-        serverGameDBVersion_ = ztJsonInt(ztJsonMember(payload, "f_db_version"));
+        // A version that is no number names no file to fetch.
+        const std::optional<int> user = ztJsonFigureOf(payload, "f_userdb_version");
+        const std::optional<int> game = ztJsonFigureOf(payload, "f_db_version");
+        if (!user || !game) {
+            gameLog.warn("startup: the database versions reply holds no version");
+            fail();
+            return;
+        }
+        serverUserDBVersion_ = *user;
+        serverGameDBVersion_ = *game;
         if (versionDiffers(UserMan::sharedUserMan()->getDBVersion(), serverUserDBVersion_)) {
             updateUserDBFile();
         } else {
             loadServerGameDBVersion();
         }
     } else if (action == kServerListAction) {
-        // Anything but an array is ignored: the scene keeps waiting.
-        if (!payload.is_array()) return;
+        // A list without a zone to log in to would leave the player nothing to tap.
+        if (!isUsableZoneList(payload)) {
+            gameLog.warn("startup: the zone list holds no zone");
+            fail();
+            return;
+        }
         state_ = State::Zones;
         if (StartupCallsView* v = view()) v->startupZones(payload);
     }
@@ -223,6 +257,7 @@ void StartupCalls::startDownload(DatabaseKind kind) {
     const bool user = kind == DatabaseKind::User;
     state_ = user ? State::UserDownload : State::GameDownload;
     failed_ = false;
+    localFault_ = false;
     lastDownload_ = kind;
     if (StartupCallsView* v = view()) v->startupShowProgress();
     progressShown_ = true;
@@ -236,6 +271,11 @@ void StartupCalls::startDownload(DatabaseKind kind) {
         }
     };
     close();
+    if (placeTaken(databaseFile(kind))) {
+        gameLog.warn("startup: the {} database's place holds no file", user ? "user" : "game");
+        downloadEnded(kind, false, "the database's place holds no file");
+        return;
+    }
 
     const Settings& settings = Settings::shared();
     DatabaseDownload::Request request;
@@ -243,7 +283,7 @@ void StartupCalls::startDownload(DatabaseKind kind) {
     request.version = user ? serverUserDBVersion_ : serverGameDBVersion_;
     request.fileName = user ? settings.userDbName : settings.dbName;
     request.label = user ? "UserData" : "GameData";
-    request.target = platform::cachesFolder() / request.fileName;
+    request.target = databaseFile(kind);
     request.closeDatabase = close;
 
     DatabaseDownload::Callbacks callbacks;
@@ -272,6 +312,8 @@ void StartupCalls::downloadEnded(DatabaseKind kind, bool ok, const std::string& 
     Ref<StartupCalls> keep(this);
     if (!ok) {
         failed_ = true;
+        // Also a folder put in the file's place while it came.
+        localFault_ = placeTaken(databaseFile(kind));
         const std::string label = kind == DatabaseKind::User ? "UserData" : "GameData";
         if (StartupCallsView* v = view()) {
             v->startupDownloadFailed(label, error);

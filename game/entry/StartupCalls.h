@@ -11,12 +11,16 @@
 // before the game servers' domain), read with CryptMan's plain reader. A
 // transport failure, a reply that gives no payload, or a client-version reply
 // without a readable version shows the alert "网络错误，请稍后重试" on the
-// login layer and leaves the chain where it was; only a readable version
-// higher than the client's stops it for good. A database download that fails
+// login layer and leaves the chain where it was; so do database versions
+// that are no numbers (no file is fetched by a made-up version) and a zone
+// list without a zone to log in to. Only a readable version higher than the
+// client's stops the chain for good. A database download that fails
 // (the transport, no progress for a while, a file past the size cap, a full
 // disk, a file that fails its checks) leaves the old file in place and is
 // told to the layer (startupDownloadFailed), which offers retryDownload(); a
-// full disk is told as such (kStorageFullAlert).
+// full disk is told as such (kStorageFullAlert), and so is a database whose
+// place holds a folder (kLocalDataAlert: nothing is fetched, as nothing could
+// take its place, until the player clears it).
 //
 // The login layer is held weakly; it receives what it shows through
 // StartupCallsView when it implements it. Main thread only.
@@ -49,7 +53,7 @@ public:
     virtual void startupProgress(double fraction) = 0;
     // Both databases match: the dialog closes, if it was shown.
     virtual void startupCloseProgress() = 0;
-    // The zone list arrived (an array of zones).
+    // The zone list arrived (an array with a zone to log in to, isUsableZoneList).
     virtual void startupZones(const nlohmann::json& zones) = 0;
     // A database download failed; the old file stays. The scene shows the
     // failure and may call retryDownload().
@@ -64,6 +68,9 @@ public:
     static constexpr const char* kNetworkAlert = "网络错误，请稍后重试";
     // A database download that the disk could not take.
     static constexpr const char* kStorageFullAlert = "存储空间不足，请清理后重试";
+    // A database whose place holds something that is no file (a folder): it
+    // can neither be read nor replaced until the player clears it.
+    static constexpr const char* kLocalDataAlert = "本地数据无法读取，请清理后重试";
 
     enum class State {
         Idle,
@@ -110,8 +117,9 @@ public:
     // a list, or any other text -- the retry alert, as a reply without a payload.
     enum class VersionVerdict { Same, Newer, Older, Malformed };
     static VersionVerdict compareClientVersion(const nlohmann::json& fVersion, const std::string& clientVersion);
-    // The alert text of the last failed download: kStorageFullAlert when its
-    // file could not be written, else kNetworkAlert.
+    // The alert text of the last failed download: kLocalDataAlert when the
+    // database's place holds no file, kStorageFullAlert when the download
+    // could not be written, else kNetworkAlert.
     const char* downloadFailureText() const;
     // A database is downloaded when the two versions differ, in either
     // direction: the server's number wins.
@@ -134,6 +142,7 @@ private:
     State state_ = State::Idle;
     bool failed_ = false;
     bool progressShown_ = false;
+    bool localFault_ = false;  // the last download failed on the database's place
     int serverUserDBVersion_ = 0;
     int serverGameDBVersion_ = 0;
     DatabaseKind lastDownload_ = DatabaseKind::User;

@@ -4,6 +4,15 @@
 
 #include "game/foundation/json/JsonValue.h"
 
+bool isUsableZoneList(const nlohmann::json& zones) {
+    if (!zones.is_array()) return false;
+    for (const nlohmann::json& zone : zones) {
+        const nlohmann::json& ip = ztJsonMember(zone, "f_ip");
+        if (ip.is_string() && !ip.get_ref<const std::string&>().empty()) return true;
+    }
+    return false;
+}
+
 std::string zoneDisplayName(const nlohmann::json& zone) {
     return fmt::format("{}区 {}", ztJsonString(ztJsonMember(zone, "f_id")), ztJsonString(ztJsonMember(zone, "f_name")));
 }

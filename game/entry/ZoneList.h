@@ -9,6 +9,10 @@
 #include <optional>
 #include <string>
 
+// Whether the payload is a list the player can log in from: an array with at
+// least one zone whose "f_ip" (the zone's host label) is a text that is not empty.
+bool isUsableZoneList(const nlohmann::json& zones);
+
 // "%@区 %@": the zone's "f_id" and "f_name".
 std::string zoneDisplayName(const nlohmann::json& zone);
 

@@ -330,8 +330,11 @@ void Tip::eatFish(ZTObject*) {
 }
 
 void Tip::eatFishFinished(const nlohmann::json& payload) {
-    TopBar::sharedTopBar()->setPlayerEnergy(ztJsonInt(ztJsonMember(payload, "f_energy")));
-    TopBar::sharedTopBar()->showEnergyTimer(ztJsonInt(ztJsonMember(payload, "f_energy_date")));
+    // Without a readable energy the player's stays as it is rather than drop to 0.
+    if (const std::optional<int> energy = ztJsonFigureOf(payload, "f_energy")) {
+        TopBar::sharedTopBar()->setPlayerEnergy(*energy);
+        TopBar::sharedTopBar()->showEnergyTimer(ztJsonInt(ztJsonMember(payload, "f_energy_date")));
+    }
     Ref<ZTObject> commander = parentCommander_.lock();
     if (auto* receiver = dynamic_cast<TipResetFishingCommander*>(commander.get())) receiver->resetFishing(this);
     close();

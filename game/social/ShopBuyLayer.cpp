@@ -17,6 +17,7 @@
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/hock/HockMan.h"
+#include "game/foundation/json/JsonFigure.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/net/GameCall.h"
 #include "game/foundation/state/KWUC.h"
@@ -144,8 +145,8 @@ void ShopBuyLayer::loadPage() {
 void ShopBuyLayer::listFinished(const json& payload) {
     if (!payload.is_object() || !payload.contains("list")) return;
     showPage(payload["list"], ztJsonInt(ztJsonMember(payload, "f_pay")));
-    showVipFigures(ztJsonInt(ztJsonMember(payload, "f_vip")), ztJsonInt(ztJsonMember(payload, "f_pay_points")),
-                   ztJsonInt(ztJsonMember(payload, "f_max_points")));
+    showVipFigures(ztJsonFigureOf(payload, "f_vip"), ztJsonFigureOf(payload, "f_pay_points"),
+                   ztJsonFigureOf(payload, "f_max_points"));
 }
 
 void ShopBuyLayer::showPage(const json& list, int firstPay) {
@@ -214,13 +215,17 @@ float ShopBuyLayer::vipPercentOf(int points, int max) {
     return static_cast<float>(points) / static_cast<float>(max) * 100.0f;
 }
 
-void ShopBuyLayer::showVipFigures(int vip, int points, int max) {
-    vipText(points, max);
+void ShopBuyLayer::showVipFigures(std::optional<int> vip, std::optional<int> points, std::optional<int> max) {
+    // A figure the reply does not give stays as shown; the level is the player's own.
+    if (points) vipPoints_ = *points;
+    if (max) vipMaxPoints_ = *max;
+    vipText(vipPoints_, vipMaxPoints_);
+    const int level = vip.value_or(KWUC::sharedKWUC()->userVip());
     if (ZTSpriteFrame* frame =
-            ZTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(Helper::sharedHelper()->getVipTitle(vip))) {
+            ZTSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(Helper::sharedHelper()->getVipTitle(level))) {
         vipTitle_->setDisplayFrame(frame);
     }
-    vipPercentage_ = vipPercentOf(points, max);
+    vipPercentage_ = vipPercentOf(vipPoints_, vipMaxPoints_);
     vipExpTimer_->stopAllActions();
     vipExpTimer_->runAction(ZTProgressTo::actionWithDuration(0.6f, vipPercentage_));
 }
@@ -300,10 +305,12 @@ void ShopBuyLayer::checkTradeFinished(const json& payload) {
         showAlert(kNetworkAlert);
         return;
     }
-    orderCount_ = ztJsonInt(ztJsonMember(payload, "f_money"));
-    retVip_ = ztJsonInt(ztJsonMember(payload, "f_vip"));
-    retPayPoints_ = ztJsonInt(ztJsonMember(payload, "f_pay_points"));
-    retMaxPoints_ = ztJsonInt(ztJsonMember(payload, "f_max_points"));
+    // The figures to show once paid; one the check does not give is left as it is then.
+    retMoney_ = ztJsonFigureOf(payload, "f_money");
+    if (retMoney_) orderCount_ = *retMoney_;
+    retVip_ = ztJsonFigureOf(payload, "f_vip");
+    retPayPoints_ = ztJsonFigureOf(payload, "f_pay_points");
+    retMaxPoints_ = ztJsonFigureOf(payload, "f_max_points");
     doBuy();
     orderCheckEnded();
 }
@@ -356,10 +363,12 @@ void ShopBuyLayer::sendMoney() {
         if (CloudTip* tip = CloudTip::load(root, this)) tip->show(kPaidToast);
     }
     showVipFigures(retVip_, retPayPoints_, retMaxPoints_);
-    Detail::sharedDetail()->setVipLevel(retVip_);
-    // The privilege list marks the level the player has now, whether or not the status pop-up is up.
-    state->setUserVip(retVip_);
-    TopBar::sharedTopBar()->addMoneyTo(orderCount_, 2.0f);
+    if (retVip_) {
+        Detail::sharedDetail()->setVipLevel(*retVip_);
+        // The privilege list marks the level the player has now, whether or not the status pop-up is up.
+        state->setUserVip(*retVip_);
+    }
+    if (retMoney_) TopBar::sharedTopBar()->addMoneyTo(*retMoney_, 2.0f);
     wasBuying(false);
     payClickLog(1);
 }

@@ -20,7 +20,8 @@
 // network alert. The kit's answer comes back through HockMan: a payment
 // result of any kind asks "api/qrckpay"; "f_ret" 1 credits (the toast, the
 // VIP strip, the top bar's stones rolled to the absolute figure over 2 s,
-// "PayFinished") and unlocks; anything else shows, 0.2 s later, the alert that
+// "PayFinished") and unlocks; a figure the check did not report (none, or no
+// number) is left as it is, as the list's VIP level is; anything else shows, 0.2 s later, the alert that
 // the order was submitted. Given up: "api/qrcancel" without the overlay, and
 // unlocked at once.
 //
@@ -36,6 +37,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,9 +116,10 @@ public:
     float vipPercentage() const { return vipPercentage_; }
     ZTSprite* banner() const { return banner_.get(); }
     const std::vector<Ref<GoodsItem>>& itemList() const { return itemList_; }
-    int retVip() const { return retVip_; }
-    int retPayPoints() const { return retPayPoints_; }
-    int retMaxPoints() const { return retMaxPoints_; }
+    std::optional<int> retMoney() const { return retMoney_; }
+    std::optional<int> retVip() const { return retVip_; }
+    std::optional<int> retPayPoints() const { return retPayPoints_; }
+    std::optional<int> retMaxPoints() const { return retMaxPoints_; }
     const std::string& orderID() const { return orderID_; }
     int orderPrice() const { return orderPrice_; }
     int orderCount() const { return orderCount_; }
@@ -130,7 +133,9 @@ protected:
 
 private:
     void cleanItemList();
-    void showVipFigures(int vip, int points, int max);
+    // The strip's title, points text and bar; a figure that is none leaves
+    // the points as shown, and the title at the player's level (KWUC userVip).
+    void showVipFigures(std::optional<int> vip, std::optional<int> points, std::optional<int> max);
     void copyOrderToHock();
     // The order check has ended (accepted, refused for good or failed): "PayClick".
     void orderCheckEnded();
@@ -145,9 +150,13 @@ private:
     Ref<ZTSprite> banner_;  // in the scroll view while shown
     float vipPercentage_ = 0;
     std::vector<Ref<GoodsItem>> itemList_;
-    int retVip_ = 0;
-    int retPayPoints_ = 0;
-    int retMaxPoints_ = 0;
+    int vipPoints_ = 0;  // the strip's points as shown
+    int vipMaxPoints_ = 0;
+    // The accepted order check's figures (none: not reported).
+    std::optional<int> retMoney_;
+    std::optional<int> retVip_;
+    std::optional<int> retPayPoints_;
+    std::optional<int> retMaxPoints_;
     std::string orderID_;
     int orderPrice_ = 0;
     int orderCount_ = 0;

@@ -5,8 +5,10 @@
 // channel kit's drawn login panel, the zone list with the remembered zone
 // chosen (or, on the screen that is not retina, another zone tapped in the
 // list), enter, and the scene that "qr/login" routes to. A client of
-// another version stops at the red label. Every run is --verbose, and its
-// output holds none of the secrets (keys, the channel token).
+// another version stops at the red label. The dead ends of a server that
+// answers badly (versions, zone list, login) each say why and lead on. Every
+// run is --verbose, and its output holds none of the secrets (keys, the
+// channel token).
 
 #include <gtest/gtest.h>
 
@@ -137,6 +139,50 @@ TEST_F(StartTest, EachRouteOfTheGameLoginLandsOnItsScene) {
         expectNoSecret(result);
         if (c.dropUserDb || *c.zoneRow || c.device == std::string("iphone5")) keepShots("start-shots", c.device);
     }
+}
+
+// The start's dead ends as a player meets them, in one run on the device's
+// own databases (version 1): a database version that is no number, a zone
+// list that is none and a login reply without a payload each say what went
+// wrong, and their one button leads on: the versions and the zone list are
+// asked again, the failed login goes back to a fresh login scene, whose enter
+// then logs in.
+TEST_F(StartTest, EachDeadEndOfTheStartSaysWhyAndItsButtonLeadsOn) {
+    ClientRunTest::prepare({});
+    const nlohmann::json emptyPayload = {
+        {"r", 1}, {"m", ""}, {"c", ""}, {"d", DevServer::seal(nlohmann::json::object(), key_)}};
+    ASSERT_TRUE(server_.control(
+        {{"path", "system/getdbversion"}, {"mode", "ok"}, {"merge", {{"f_userdb_version", nullptr}}}}));
+    ASSERT_TRUE(server_.control({{"path", "system/getserver"},
+                                 {"mode", "raw"},
+                                 {"contentType", "application/json"},
+                                 {"body", emptyPayload.dump()}}));
+    ASSERT_TRUE(server_.control(
+        {{"path", "qr/login"}, {"mode", "raw"}, {"contentType", "application/json"}, {"body", R"({"r":1})"}}));
+    const std::string confirm = "tapFrame ConfirmButtonOff\nwait 0.3\n";
+    std::string script = "wait 2.4\nmark versions-failed\n" + confirm + "mark zones-failed\n" + confirm;
+    script += "mark kit-panel\ntapText 帐号\ntext tester\ntapText 密码\ntext pw-secret\ntapText 登录\nwait 0.5\n";
+    script += "tapFrame EnterGame\nwait 0.3\nmark login-failed\n" + confirm + "wait 0.5\nmark fresh-login\n";
+    script += "tapFrame EnterGame\nwait 0.3\nmark routed\nwait 0.1\n";
+    const ClientRun result = run(script);
+    ASSERT_EQ(result.status, 0) << result.output;
+
+    EXPECT_TRUE(showsIn("versions-failed", "ZTAlert", "网络错误，请稍后重试")) << tree("versions-failed").dump(1);
+    EXPECT_TRUE(showsIn("zones-failed", "ZTAlert", "网络错误，请稍后重试")) << tree("zones-failed").dump(1);
+    EXPECT_FALSE(shows("zones-failed", "SelectServerItem"));
+    EXPECT_TRUE(showsIn("login-failed", "ZTAlert", "网络错误，系统将返回登录界面，请稍后重试:("))
+        << tree("login-failed").dump(1);
+    EXPECT_TRUE(shows("fresh-login", "LoginOrRegLayer"));
+    EXPECT_TRUE(shows("routed", "RootLayer")) << tree("routed").dump(1);
+
+    // Each failed call was asked again; no file was asked for by a made-up version.
+    EXPECT_EQ(requestsOf("system/getdbversion").size(), 2u);
+    EXPECT_EQ(requestsOf("system/getserver").size(), 3u) << "failed, confirmed, and on the fresh login scene";
+    EXPECT_EQ(requestsOf("qr/login").size(), 2u);
+    EXPECT_TRUE(requestsOf("zip/0.user.db").empty());
+    EXPECT_TRUE(requestsOf("zip/0.kwomb.db").empty());
+    EXPECT_EQ(requestsOf("zip/1.kwomb.db").size(), 1u) << "the device had no game database";
+    expectNoSecret(result);
 }
 
 TEST_F(StartTest, AClientOfAnotherVersionShowsTheRedLabelAndStops) {

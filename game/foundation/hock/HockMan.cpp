@@ -2,9 +2,11 @@
 
 #include "engine/core/actions/ZTActionInstant.h"
 #include "engine/core/actions/ZTActionInterval.h"
+#include "game/foundation/db/SqlMan.h"
 #include "game/foundation/db/UserMan.h"
 #include "game/foundation/hock/HockCommanders.h"
 #include "game/foundation/hock/HockScreens.h"
+#include "game/foundation/json/JsonPack.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/net/CryptMan.h"
 #include "game/foundation/net/GameHttp.h"
@@ -250,7 +252,18 @@ void HockMan::requestFinished(platform::HttpRequest& request) {
     // The keys of the login this one replaces, before anything of the new one is stored.
     const SessionKeys previous = state->sessionKeys();
     const json payload = CryptMan::sharedCryptMan()->decryptWithDictNotCheck(request.responseString(), layer.get());
-    if (!payload.is_object()) return;
+    if (!payload.is_object()) {
+        // A refusal ("r" other than 1) has its message up; the player stays to try again.
+        const json reply = ztParseJSON(request.responseString());
+        if (reply.is_object() && reply.contains("r") && ztJsonInt(reply["r"]) != 1) {
+            isDoLogin_ = false;
+            return;
+        }
+        // Anything else that gives no payload is told as a lost connection.
+        gameLog.warn("qr/login: the reply holds no payload");
+        loginFailed();
+        return;
+    }
 
     if (ztJsonString(ztJsonMember(payload, "s_check")) != "1" || !isLogined()) {
         gameLog.debug("qr/login: the channel token was refused; back to the kit's login");
@@ -266,6 +279,12 @@ void HockMan::requestFinished(platform::HttpRequest& request) {
     }
     if (ztJsonString(ztJsonMember(payload, "has_player")) == "1") {
         const json& player = ztJsonMember(payload, "player");
+        // Stored, a player without all of their figures would zero the rest.
+        if (!SqlMan::isPlayerRecord(player)) {
+            gameLog.warn("qr/login: the reply holds no whole player; nothing stored");
+            loginFailed();
+            return;
+        }
         state->setServerTime(ztJsonInt(ztJsonMember(payload, "time")));
         state->setUserBuffExpTime(ztJsonInt(ztJsonMember(player, "f_exp_end_time")));
         state->setUserBuffGoldTime(ztJsonInt(ztJsonMember(player, "f_gold_end_time")));

@@ -91,7 +91,10 @@ public:
     bool checkLoginInput() const;
     // Sends "qr/login" (nick, uid, sid, s, udid, kick) to the zone's game
     // server; on the login scene with the wait overlay. A zone that is no host
-    // name fails as a transport failure does.
+    // name fails as a transport failure does, and so does a reply that gives
+    // no payload, or a player ("has_player" 1) that is no whole player record
+    // (nothing of it is stored); a refusal ("r" not 1) shows the server's
+    // message and leaves the player where they are.
     void loginToServer();
     // Logs out of the game: with rewriteAccount the account row is written
     // again from the channel fields; then "user/logout", KWUC flushCache, and

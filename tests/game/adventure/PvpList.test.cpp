@@ -4,7 +4,8 @@
 // by rank (both at 0.9, shrinking from there while pressed), the header's
 // info line, a challenge through the pre-fight check to the line-up and a
 // refused check, the tabs, an empty ladder, failed, refused and list-less
-// replies that change nothing, and a screenshot on both phone screens.
+// replies that change nothing, a ladder without the player's figures that
+// leaves them, and a screenshot on both phone screens.
 
 #include <gtest/gtest.h>
 
@@ -311,6 +312,28 @@ TEST_P(PvpListTest, AFailedRefusedOrListlessReplyLeavesTheLadderAsItWas) {
         EXPECT_EQ(state->userPvpCounts(), 3);
         EXPECT_EQ(page_->pvpNavBar()->rankLabel()->string(), "第120名");
         EXPECT_EQ(ScrollMan::sharedScrollMan()->scrollView()->contentSize().height, 5 * 86);
+    }
+}
+
+// A ladder whose "user" lacks a readable rank or count (null, or no number)
+// leaves the player's as they were: in KWUC, in the header, and in which
+// rows may be challenged.
+TEST_P(PvpListTest, ALadderReplyWithoutThePlayersFiguresLeavesThem) {
+    KWUC* state = KWUC::sharedKWUC();
+    for (const json& none : {json(nullptr), json("未上榜"), json::array()}) {
+        SCOPED_TRACE(none.dump());
+        showPage();
+        ASSERT_EQ(state->userPvpRanking(), 120);
+        ASSERT_EQ(state->userPvpCounts(), 3);
+        answerWith(PvpListLayer::kListPath, {{"user", {{"f_ranking", none}, {"f_title", "真仙"}, {"f_pvp_counts", none}}}});
+        showPage();
+        EXPECT_EQ(state->userPvpRanking(), 120);
+        EXPECT_EQ(state->userPvpCounts(), 3);
+        EXPECT_EQ(page_->pvpNavBar()->rankLabel()->string(), "第120名");
+        EXPECT_EQ(page_->pvpNavBar()->countLabel()->string(), "3");
+        std::vector<bool> pkShown;
+        for (const Ref<PvpListItem>& row : page_->itemList()) pkShown.push_back(row->pkShown());
+        EXPECT_EQ(pkShown, (std::vector<bool>{true, true, false, false, false}));
     }
 }
 

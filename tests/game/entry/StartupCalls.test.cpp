@@ -1,6 +1,8 @@
 // The start-up calls against the stand-in server: version checks, database
 // downloads with their progress, the zone list, and the failure alert whose
-// confirm sends the failed call again.
+// confirm sends the failed call again (also for replies the chain cannot go
+// on with: a version that is no number, a zone list without a zone), and a
+// database whose place holds a folder, told as a local fault.
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,14 @@ public:
     nlohmann::json zones;
 };
 
+// The envelope of a reply with "r" 1 and the payload as it stands.
+nlohmann::json sealedReply(const nlohmann::json& payload) {
+    return {{"mode", "raw"},
+            {"contentType", "application/json"},
+            {"body", nlohmann::json{{"r", 1}, {"m", ""}, {"c", ""}, {"d", DevServer::seal(payload, Settings::shared().desKey)}}
+                         .dump()}};
+}
+
 class StartupCallsTest : protected ServedContent, public GameServerTest {
 protected:
     StartupCallsTest() : GameServerTest({content_.path()}) {}
@@ -70,6 +80,40 @@ protected:
     bool runUntil(StartupCalls::State state) {
         return pumpUntil([&] { return calls_->state() == state || calls_->failed(); });
     }
+    // Each reply, answered to `path` once, is a failed call of `state`: the
+    // retry alert and nothing else (no old-client label, no download asked
+    // for a made-up version, no zone list). Confirming asks the server again;
+    // after the last, a good reply goes on to the zone list.
+    void expectEachFailsAndIsAskedAgain(const std::string& path, StartupCalls::State state,
+                                        const std::vector<nlohmann::json>& replies) {
+        std::size_t alerts = 0;
+        for (const nlohmann::json& reply : replies) {
+            SCOPED_TRACE(reply.dump());
+            nlohmann::json rule = {{"path", path}, {"mode", "ok"}};
+            rule.update(reply);
+            ASSERT_TRUE(server_.control(rule));
+            if (alerts == 0) {
+                calls_->loadClientVersion();
+            } else {
+                ASSERT_TRUE(ui_.confirmLastAlert());
+            }
+            ASSERT_TRUE(pumpUntil([&] {
+                return calls_->failed() && ui_.recordsOf(RecordingFoundationUI::Kind::Alert).size() > alerts;
+            }));
+            EXPECT_EQ(calls_->state(), state);
+            const auto shown = ui_.recordsOf(RecordingFoundationUI::Kind::Alert);
+            ASSERT_EQ(shown.size(), ++alerts);
+            EXPECT_EQ(shown.back().text, StartupCalls::kNetworkAlert);
+            EXPECT_TRUE(probe_->events.empty()) << "no old-client label, download or zone list";
+        }
+        ASSERT_TRUE(ui_.confirmLastAlert());
+        ASSERT_TRUE(runUntil(StartupCalls::State::Zones));
+        EXPECT_EQ(calls_->state(), StartupCalls::State::Zones);
+        EXPECT_EQ(probe_->events, std::vector<std::string>{"zones"});
+        EXPECT_EQ(requestsOf(path).size(), replies.size() + 1);
+        for (const std::string& asked : requestedPaths()) EXPECT_NE(asked.rfind("zip/", 0), 0u) << asked;
+    }
+
     TempFolder data_;
     std::filesystem::path savedRoot_;
     Ref<StartupProbe> probe_;
@@ -137,38 +181,39 @@ TEST(StartupCallsVersion, OnlyAReadableHigherVersionStopsTheClient) {
 }
 
 TEST_F(StartupCallsTest, AMalformedClientVersionReplyGetsTheRetryAlertNotTheOldClientLabel) {
-    const std::string key = Settings::shared().desKey;
-    const nlohmann::json replies[] = {
-        {{"merge", {{"f_version", nullptr}}}},
-        {{"merge", {{"f_version", {{"major", 2}}}}}},
-        {{"mode", "raw"},
-         {"contentType", "application/json"},
-         {"body", nlohmann::json{{"r", 1}, {"m", ""}, {"c", ""}, {"d", DevServer::seal(nlohmann::json::object(), key)}}
-                      .dump()}},
-    };
-    std::size_t alerts = 0;
-    for (const nlohmann::json& reply : replies) {
-        SCOPED_TRACE(reply.dump());
-        nlohmann::json rule = {{"path", "system/getclientversion/p/qrkw"}, {"mode", "ok"}};
-        rule.update(reply);
-        ASSERT_TRUE(server_.control(rule));
-        if (alerts == 0) {
-            calls_->loadClientVersion();
-        } else {
-            ASSERT_TRUE(ui_.confirmLastAlert());
-        }
-        ASSERT_TRUE(pumpUntil([&] { return calls_->failed() && ui_.recordsOf(RecordingFoundationUI::Kind::Alert).size() > alerts; }));
-        EXPECT_EQ(calls_->state(), StartupCalls::State::ClientVersion);
-        const auto shown = ui_.recordsOf(RecordingFoundationUI::Kind::Alert);
-        ASSERT_EQ(shown.size(), ++alerts);
-        EXPECT_EQ(shown.back().text, StartupCalls::kNetworkAlert);
-        EXPECT_TRUE(probe_->events.empty()) << "no old-client label";
-    }
-    // The retry with a good reply goes on to the zone list.
-    ASSERT_TRUE(ui_.confirmLastAlert());
-    ASSERT_TRUE(runUntil(StartupCalls::State::Zones));
-    EXPECT_EQ(calls_->state(), StartupCalls::State::Zones);
-    EXPECT_EQ(probe_->events, std::vector<std::string>{"zones"});
+    expectEachFailsAndIsAskedAgain("system/getclientversion/p/qrkw", StartupCalls::State::ClientVersion,
+                                   {
+                                       {{"merge", {{"f_version", nullptr}}}},
+                                       {{"merge", {{"f_version", {{"major", 2}}}}}},
+                                       sealedReply(nlohmann::json::object()),
+                                   });
+}
+
+TEST_F(StartupCallsTest, ADatabaseVersionThatIsNoNumberIsAFailedCallWhoseRetryAsksAgain) {
+    expectEachFailsAndIsAskedAgain("system/getdbversion", StartupCalls::State::DbVersions,
+                                   {
+                                       sealedReply({{"f_db_version", 1}}),
+                                       {{"merge", {{"f_userdb_version", nullptr}}}},
+                                       {{"merge", {{"f_userdb_version", "新版"}}}},
+                                       {{"merge", {{"f_userdb_version", {{"v", 1}}}}}},
+                                       {{"merge", {{"f_userdb_version", true}}}},
+                                       // The game database's version, the user database's matching.
+                                       {{"merge", {{"f_db_version", nullptr}}}},
+                                       sealedReply({{"f_userdb_version", 1}}),
+                                   });
+}
+
+TEST_F(StartupCallsTest, AZoneListWithoutAUsableZoneIsAFailedCallWhoseRetryAsksAgain) {
+    expectEachFailsAndIsAskedAgain(
+        "system/getserver", StartupCalls::State::ZoneList,
+        {
+            sealedReply(nlohmann::json::object()),
+            sealedReply(nlohmann::json::array()),
+            sealedReply({{"zones", {{{"f_id", "1"}, {"f_ip", "s1"}}}}}),
+            // Zones that no login can name.
+            sealedReply({{{"f_id", "1"}, {"f_name", "测试一区"}, {"f_status", "1"}}, {{"f_id", "2"}, {"f_ip", ""}}}),
+            sealedReply({1, "s1", nullptr}),
+        });
 }
 
 TEST_F(StartupCallsTest, ADatabaseDownloadThatCannotBeWrittenSaysSoAndKeepsTheOldFile) {
@@ -196,6 +241,59 @@ TEST_F(StartupCallsTest, ADatabaseDownloadThatCannotBeWrittenSaysSoAndKeepsTheOl
     ASSERT_TRUE(pumpUntil([&] { return calls_->state() == StartupCalls::State::Zones || calls_->failed(); }));
     EXPECT_EQ(calls_->state(), StartupCalls::State::Zones);
     EXPECT_EQ(UserMan::sharedUserMan()->getDBVersion(), 2);
+}
+
+// A database whose place holds a folder cannot be read nor replaced: the
+// failure names the local data, not the network, and no file is fetched
+// until the place is free again.
+TEST_F(StartupCallsTest, ADatabasePlaceTakenByAFolderIsALocalFault) {
+    const std::string key = Settings::shared().desKey;
+    std::filesystem::create_directories(content_.at("zip"));
+    dbtest::writeCipherDb(content_.at("zip/1.user.db"), key,
+                          "CREATE TABLE t_sys (f_db_ver INTEGER); INSERT INTO t_sys VALUES (1);");
+    dbtest::writeCipherDb(content_.at("zip/1.kwomb.db"), key,
+                          "CREATE TABLE t_system (f_db_version INTEGER); INSERT INTO t_system VALUES (1);");
+    struct Case {
+        std::string fileName;
+        StartupCalls::State state;
+        std::string label;
+    };
+    const Settings& settings = Settings::shared();
+    const Case cases[] = {
+        {settings.userDbName, StartupCalls::State::UserDownload, "UserData"},
+        {settings.dbName, StartupCalls::State::GameDownload, "GameData"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        UserMan::sharedUserMan()->closeMyDB(true);
+        SqlMan::sharedSqlMan()->closeMyDB(true);
+        const std::filesystem::path place = platform::cachesFolder() / c.fileName;
+        const std::filesystem::path kept = place.string() + ".kept";
+        std::filesystem::rename(place, kept);
+        std::filesystem::create_directories(place / "inside");
+        probe_->events.clear();
+        calls_ = ztMake<StartupCalls>(ZT_INIT(initWithLayer, probe_.get(), settings.clientVersion));
+
+        calls_->loadClientVersion();
+        ASSERT_TRUE(runUntil(StartupCalls::State::Zones));
+        ASSERT_TRUE(calls_->failed());
+        EXPECT_EQ(calls_->state(), c.state);
+        EXPECT_STREQ(calls_->downloadFailureText(), StartupCalls::kLocalDataAlert);
+        ASSERT_FALSE(probe_->events.empty());
+        EXPECT_EQ(probe_->events.back(), "failed " + c.label);
+        EXPECT_TRUE(requestsOf("zip/1." + c.fileName).empty()) << "nothing to put in its place";
+        EXPECT_TRUE(std::filesystem::is_directory(place / "inside")) << "the player's folder is left alone";
+
+        // The place cleared, the retry fetches the file and goes on.
+        std::filesystem::remove_all(place);
+        calls_->retryDownload();
+        ASSERT_TRUE(runUntil(StartupCalls::State::Zones));
+        EXPECT_EQ(calls_->state(), StartupCalls::State::Zones);
+        EXPECT_EQ(requestsOf("zip/1." + c.fileName).size(), 1u);
+        EXPECT_TRUE(std::filesystem::is_regular_file(place));
+        std::filesystem::remove(kept);
+        server_.reset();
+    }
 }
 
 TEST_F(StartupCallsTest, NewerDatabasesAreDownloadedUserFirstAndADroppedOneContinuesOnRetry) {

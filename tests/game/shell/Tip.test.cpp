@@ -1,8 +1,9 @@
 // The tip panel's fishing dialog with its goods list, eating, packing and
-// buying of a box; the requests and what the stand-in server answers, the
-// failures, a commander that is gone, and screenshots on both screens. The
-// evolve-material sources list is tested with the rows its caller, the
-// evolution screen, makes (tests/game/cultivation/EvolveSources.test.cpp).
+// buying of a box; the requests and what the stand-in server answers, an eat
+// reply without the energy, the failures, a commander that is gone, and
+// screenshots on both screens. The evolve-material sources list is tested
+// with the rows its caller, the evolution screen, makes
+// (tests/game/cultivation/EvolveSources.test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "engine/render/sprites/ZTSprite.h"
+#include "game/foundation/db/SqlMan.h"
 #include "game/foundation/ui/AniButton.h"
 #include "game/foundation/ui/RollNumber.h"
 #include "game/shell/Tip.h"
@@ -141,6 +143,31 @@ TEST_F(TipTest, EatingAtFullEnergyIsRefusedElseTheEnergyComesBack) {
     EXPECT_EQ(TopBar::sharedTopBar()->energyLabel()->string(), "40/40");
     EXPECT_EQ(page_->resets, 1);
     EXPECT_FALSE(tip()->running());
+}
+
+// An eat reply without a readable energy (null, or no number) leaves the
+// energy as it is, in KWUC, the player row and the top bar; the fish was
+// eaten all the same, so the page resets and the dialog closes.
+TEST_F(TipTest, AnEatReplyWithoutTheEnergyLeavesIt) {
+    KWUC* state = KWUC::sharedKWUC();
+    TopBar* bar = TopBar::sharedTopBar();
+    int resets = 0;
+    for (const nlohmann::json& energy : {nlohmann::json(nullptr), nlohmann::json("满"), nlohmann::json::object()}) {
+        SCOPED_TRACE(energy.dump());
+        server().reset();  // a new catch to eat
+        openFishing();
+        bar->setPlayerEnergy(12);
+        const std::string row = SqlMan::sharedSqlMan()->getPlayerData().value("f_energy", std::string("?"));
+        ASSERT_EQ(row, "12");
+        ASSERT_TRUE(server().control({{"path", "activity/eatfish"}, {"mode", "ok"}, {"merge", {{"f_energy", energy}}}}));
+        tapAndSettle("吃");
+        advance(1.0);
+        EXPECT_EQ(state->userEnergy(), 12);
+        EXPECT_EQ(SqlMan::sharedSqlMan()->getPlayerData().value("f_energy", std::string("?")), "12");
+        EXPECT_EQ(bar->energyLabel()->string(), "12/40");
+        EXPECT_EQ(page_->resets, ++resets);
+        EXPECT_FALSE(tip()->running());
+    }
 }
 
 // A box bought turns its buy button into a pack button; packing sends the

@@ -2,8 +2,9 @@
 // (whose payments the server's "kit/pay" ends): the packs under the
 // first-recharge banner or without it, the VIP strip (a maximum of 0 shows
 // an empty bar), the privilege list, orders paid, given up and failed, the
-// bounded retry of a refused order check, failures that unlock, replies to a
-// page that is gone, and screenshots on both phones.
+// bounded retry of a refused order check, replies without the player's
+// figures that leave them, failures that unlock, replies to a page that is
+// gone, and screenshots on both phones.
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,12 @@
 #include "engine/render/nodes/ZTProgressTimer.h"
 #include "engine/render/sprites/ZTAnimationCache.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
+#include "game/foundation/db/SqlMan.h"
 #include "game/foundation/hock/HockMan.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/AniButton.h"
 #include "game/foundation/ui/Overlays.h"
+#include "game/foundation/ui/RollNumber.h"
 #include "game/foundation/ui/ScrollMan.h"
 #include "game/foundation/ui/VKScrollView.h"
 #include "game/shell/TipMaid.h"
@@ -324,6 +327,43 @@ TEST_F(RechargeTest, APaidOrderCreditsTheAbsoluteFiguresAndUnlocks) {
     EXPECT_EQ(vipText(), "360/600");
     EXPECT_NE(trades(ShopBuyLayer::kTradePath)[1], id) << "a new order id for every order";
     (void)page;
+}
+
+// Replies that do not report the player's figures (null, or no number)
+// leave them as they are: the list's VIP level shows the player's own, and an
+// order paid after a check without the figures keeps the stones (KWUC, the
+// player row, the top bar), the VIP level (KWUC, the strip) and the strip's
+// points.
+TEST_F(RechargeTest, RepliesWithoutThePlayersFiguresLeaveThem) {
+    KWUC* state = KWUC::sharedKWUC();
+    TopBar* bar = TopBar::sharedTopBar();
+    for (const json& none : {json(nullptr), json("未知")}) {
+        SCOPED_TRACE(none.dump());
+        state->setUserVip(2);
+        bar->subMoneyTo(50, 0);
+        ASSERT_TRUE(server().control({{"path", ShopBuyLayer::kListPath},
+                                      {"merge", {{"f_vip", none}, {"f_pay_points", "120"}, {"f_max_points", "600"}}}}));
+        open();
+        EXPECT_TRUE(titleShows("VipTitle2")) << "the player's level";
+        EXPECT_EQ(vipText(), "120/600");
+
+        ASSERT_TRUE(server().control(
+            {{"path", ShopBuyLayer::kTradePath},
+             {"merge", {{"f_money", none}, {"f_vip", none}, {"f_pay_points", none}, {"f_max_points", none}}}}));
+        order("51");
+        EXPECT_EQ(toasts(), std::vector<std::string>{ShopBuyLayer::kPaidToast});
+        EXPECT_EQ(lockables(), allOn());
+        advance(2.5);
+        EXPECT_EQ(state->userMoney(), 50);
+        EXPECT_EQ(SqlMan::sharedSqlMan()->getPlayerData().value("f_money", std::string("?")), "50");
+        EXPECT_EQ(bar->rmbLabel()->getCurNum(), 50);
+        EXPECT_EQ(state->userVip(), 2);
+        EXPECT_TRUE(titleShows("VipTitle2"));
+        EXPECT_EQ(vipText(), "120/600");
+        EXPECT_FLOAT_EQ(page_->vipPercentage(), 20);
+        EXPECT_TRUE(alerts().empty());
+        server().reset();
+    }
 }
 
 TEST_F(RechargeTest, AnOrderGivenUpIsCancelledAndAFailedOneEndsInTheSubmittedAlert) {

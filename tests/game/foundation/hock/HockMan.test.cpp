@@ -1,5 +1,6 @@
 // The channel adapter against the stand-in server: a member signed in through
-// the stand-in kit logs in to the game server, and the reply routes the player.
+// the stand-in kit logs in to the game server, and the reply routes the player
+// (or, when it cannot be read, says so).
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,66 @@ TEST_F(HockManTest, AMemberOnlineElsewhereIsAskedAndTheConfirmPushesTheOtherDevi
     const auto logins = requestsOf("qr/login");
     ASSERT_EQ(logins.size(), 2u);
     EXPECT_EQ(logins[1]["params"].value("kick", std::string()), "1");
+}
+
+// A login reply that cannot be read says so as a dropped connection does
+// (the login's network alert, whose confirm goes back to a fresh login
+// scene), and so does a player record that would store no figures; nothing of
+// it is kept. A refusal shows the server's message and leaves the player on
+// the login scene.
+TEST_F(HockManTest, ALoginReplyThatCannotBeReadSaysWhy) {
+    const std::string key = Settings::shared().desKey;
+    const auto raw = [](const std::string& body, const char* type) {
+        return nlohmann::json{{"mode", "raw"}, {"contentType", type}, {"body", body}};
+    };
+    const auto sealed = [&](const nlohmann::json& payload) {
+        return raw(nlohmann::json{{"r", 1}, {"m", ""}, {"c", ""}, {"d", DevServer::seal(payload, key)}}.dump(),
+                   "application/json");
+    };
+    struct Case {
+        const char* what;
+        nlohmann::json rule;
+        std::string alert;  // the last alert shown
+        bool backToLogin;   // its confirm leads to a fresh login scene
+    };
+    const Case cases[] = {
+        {"r 1 without a payload", raw(R"({"r":1})", "application/json"), HockMan::kLoginNetworkAlert, true},
+        {"a payload that does not decipher", {{"mode", "badpayload"}}, HockMan::kLoginNetworkAlert, true},
+        {"no JSON", raw("<html>502 Bad Gateway</html>", "text/html"), HockMan::kLoginNetworkAlert, true},
+        {"a list for a payload", sealed(nlohmann::json::array({"s_check", "1"})), HockMan::kLoginNetworkAlert, true},
+        {"no player", {{"mode", "ok"}, {"merge", {{"player", nullptr}}}}, HockMan::kLoginNetworkAlert, true},
+        {"half a player", {{"mode", "ok"}, {"merge", {{"player", {{"f_uid", "10001"}, {"f_level", "5"}}}}}},
+         HockMan::kLoginNetworkAlert, true},
+        {"a refusal", {{"mode", "error"}, {"m", "服务器维护中"}, {"c", "E1"}}, "服务器维护中", false},
+    };
+    hock_->load(nullptr, nullptr, HockMan::kLoginScene, false);
+    signIn("player-seven");
+    KWUC* state = KWUC::sharedKWUC();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui_.clear();
+        screens_.clear();
+        state->setUserSessionID("");
+        state->setUserID("kept");
+        nlohmann::json rule = c.rule;
+        rule["path"] = "qr/login";
+        ASSERT_TRUE(server_.control(rule));
+        loginToServer();
+        const auto alerts = ui_.recordsOf(RecordingFoundationUI::Kind::Alert);
+        ASSERT_FALSE(alerts.empty());
+        EXPECT_EQ(alerts.back().text, c.alert);
+        EXPECT_FALSE(hock_->isDoLogin()) << "the reply was dealt with";
+        EXPECT_TRUE(screens_.calls().empty());
+        EXPECT_TRUE(state->userSessionID().empty());
+        EXPECT_EQ(state->userID(), "kept") << "no player stored";
+        ASSERT_TRUE(ui_.confirmLastAlert());
+        EXPECT_EQ(ui_.recordsOf(RecordingFoundationUI::Kind::LoginScene).size(), c.backToLogin ? 1u : 0u);
+    }
+    // The next login goes through.
+    ui_.clear();
+    loginToServer();
+    EXPECT_EQ(screens_.calls().back(), "rootScene");
+    EXPECT_TRUE(ui_.recordsOf(RecordingFoundationUI::Kind::Alert).empty());
 }
 
 TEST_F(HockManTest, AStoredUnfinishedBattleResumes) {
