@@ -115,7 +115,6 @@ ShopBuyLayer::~ShopBuyLayer() {
     // Channel events never reach a page that is gone.
     HockMan* hock = HockMan::sharedHockMan();
     if (!hock->shopCommander()) hock->setShopCommander(nullptr);
-    cleanItemList();
 }
 
 void ShopBuyLayer::onExit() {
@@ -126,6 +125,7 @@ void ShopBuyLayer::onExit() {
         locked_ = false;
     }
     ScrollMan::sharedScrollMan()->releaseFrom(this);
+    cleanItemList();
     ZTLayer::onExit();
 }
 
