@@ -109,7 +109,7 @@ std::vector<LeaveRow> leaveRows() {
          "tapFrame SelectZhenfaBtnOff\nwait 1.5\ntapText 九曲黄河阵+1\nwait 1\n"
          "tapFrame SelectUsedZhenfaBtnOff\nwait 1.5\ntapText 九曲黄河阵+2\nwait 0.3\n"
          "tapFrame SelectCardToolBarButtonOff\nwait 1\n",
-         {"ZTLabelTTF", "九曲黄河阵+2", "", "StrengthenLayer"},
+         {"ZTLabelTTF", "26.67％", "", "StrengthenLayer"},
          {kToFriends, {"own-tab", "tapFrame HeroUpgradeNav1Off\nwait 1\n", {"UpgradeLayer"}, kHomeOn}},
          "back button: the formation study has none",
          "tapFrame HeroLearnBtnOff\nwait 1\n",
@@ -131,7 +131,7 @@ std::vector<LeaveRow> leaveRows() {
          "",
          "tapFrame MainHeroButton\nwait 1.5\n",
          "tapFrame ButtonOrderOff\nwait 0.4\ntapFrame FilterTimeOff\nwait 1.5\n",
-         {"HeroLayer"},
+         {"ZTLabelTTF", "排序: 时间", "", "HeroLayer"},
          {kToFriends, {"own-tab", "tapFrame HeroNavButtonSaleOff\nwait 1.5\n", {"SaleLayer"}, kHomeOn}},
          "back button: the barracks has none",
          "tap 55 215\nwait 0.5\ntapText 锁定\nwait 1\n",
@@ -446,6 +446,6 @@ TEST_P(LeaveMidChoiceTest, EveryWayOutWithTheChoicesMadeLeavesTheClientRunning) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LeaveMidChoiceTest, ::testing::ValuesIn(leaveRows()),
-                         [](const ::testing::TestParamInfo<LeaveRow>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<LeaveRow>& row) { return row.param.name; });
 
 }  // namespace
