@@ -14,8 +14,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/app/ClientRunFixture.h"
@@ -419,6 +421,15 @@ protected:
 
 TEST_P(LeaveMidChoiceTest, EveryWayOutWithTheChoicesMadeLeavesTheClientRunning) {
     const LeaveRow& row = GetParam();
+    // Each way out is taken, or the row says why the screen has it not.
+    const std::pair<std::string, std::string> kinds[] = {
+        {"bottom-tab", "bottom tab:"}, {"own-tab", "own tabs:"}, {"back", "back button:"}};
+    for (const auto& kind : kinds) {
+        const bool taken = std::any_of(row.exits.begin(), row.exits.end(),
+                                       [&](const LeaveExit& exit) { return exit.name == kind.first; });
+        EXPECT_NE(taken, row.leftOut.find(kind.second) != std::string::npos) << kind.first;
+    }
+    EXPECT_NE(row.expirePath.empty(), row.leftOut.find("login expiring:") == std::string::npos);
     prepare(row.variants);
     if (!row.expirePath.empty()) {
         if (row.expireAfter > 0) {
