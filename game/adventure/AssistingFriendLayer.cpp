@@ -11,10 +11,9 @@
 #include "game/foundation/ui/ScreenKit.h"
 #include "game/shell/ScreenServices.h"
 
-AssistingFriendLayer::~AssistingFriendLayer() { cleanItemList(); }
-
 void AssistingFriendLayer::onExit() {
     ScrollMan::sharedScrollMan()->releaseFrom(this);
+    cleanItemList();
     ZTLayer::onExit();
 }
 

@@ -66,7 +66,8 @@ public:
     static constexpr float kMinContentHeight = 321;
 
     bool init() override;
-    // Gives the list scroller back as the picker leaves (ScrollMan::releaseFrom).
+    // Gives the list scroller back (ScrollMan::releaseFrom) and takes the rows
+    // out of it, while the screen still takes changes.
     void onExit() override;
 
     // Asks the server for the candidates of the page shown, then lets a
@@ -109,7 +110,7 @@ public:
     const std::vector<Ref<RoleCardList>>& itemList() const { return itemList_; }
 
 protected:
-    ~AssistingFriendLayer() override;
+    ~AssistingFriendLayer() override = default;
 
 private:
     float winSizeH_ = 0;

@@ -42,7 +42,10 @@ ZTScene* DailyLayer::scene() {
     return scene;
 }
 
-DailyLayer::~DailyLayer() { cleanList(); }
+void DailyLayer::onExit() {
+    cleanList();
+    ZTLayer::onExit();
+}
 
 bool DailyLayer::init() {
     if (!ZTLayer::init()) return false;

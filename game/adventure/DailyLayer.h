@@ -69,6 +69,8 @@ public:
     static ZTScene* scene();
 
     bool init() override;
+    // cleanList, while the screen still takes changes.
+    void onExit() override;
 
     // Asks for today's draw.
     void loadPage();
@@ -105,7 +107,7 @@ public:
     ZTSprite* dayMarker(int k) const { return dayMarkers_[k]; }
 
 protected:
-    ~DailyLayer() override;
+    ~DailyLayer() override = default;
 
 private:
     // The turn of a back to the prize; the mask dims a revealed card.

@@ -19,10 +19,9 @@
 
 PvpListLayer* PvpListLayer::layer() { return ztCreate<PvpListLayer>(ZT_INIT(init)); }
 
-PvpListLayer::~PvpListLayer() { cleanItemList(); }
-
 void PvpListLayer::onExit() {
     ScrollMan::sharedScrollMan()->releaseFrom(this);
+    cleanItemList();
     ZTLayer::onExit();
 }
 

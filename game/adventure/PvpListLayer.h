@@ -37,6 +37,8 @@ public:
 
     static PvpListLayer* layer();
     bool init() override;
+    // Gives the list scroller back (ScrollMan::releaseFrom) and takes the rows
+    // out of it, while the screen still takes changes.
     void onExit() override;
 
     // Asks for the ladder.
@@ -60,7 +62,7 @@ public:
     const std::vector<Ref<PvpListItem>>& itemList() const { return itemList_; }
 
 protected:
-    ~PvpListLayer() override;
+    ~PvpListLayer() override = default;
 
 private:
     float winSizeH_ = 0;

@@ -27,10 +27,9 @@ constexpr float kPvpTeamTotalsY = -51.2f;
 
 PvpTeamLayer* PvpTeamLayer::layer() { return ztCreate<PvpTeamLayer>(ZT_INIT(init)); }
 
-PvpTeamLayer::~PvpTeamLayer() { cleanItemList(); }
-
 void PvpTeamLayer::onExit() {
     ScrollMan::sharedScrollMan()->releaseFrom(this);
+    cleanItemList();
     ZTLayer::onExit();
 }
 

@@ -47,7 +47,8 @@ public:
 
     static PvpTeamLayer* layer();
     bool init() override;
-    // Gives the list scroller back (ScrollMan::releaseFrom).
+    // Gives the list scroller back (ScrollMan::releaseFrom) and takes the rows
+    // out of it, while the screen still takes changes.
     void onExit() override;
 
     // The team's five places and its totals, from the local table.
@@ -77,7 +78,7 @@ public:
     const std::vector<Ref<ZTLayer>>& itemList() const { return itemList_; }
 
 protected:
-    ~PvpTeamLayer() override;
+    ~PvpTeamLayer() override = default;
 
 private:
     float winSizeH_ = 0;

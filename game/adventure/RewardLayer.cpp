@@ -40,10 +40,9 @@ bool RewardLayer::init() {
     return true;
 }
 
-RewardLayer::~RewardLayer() { cleanItemList(); }
-
 void RewardLayer::onExit() {
     ScrollMan::sharedScrollMan()->releaseFrom(this);
+    cleanItemList();
     ZTLayer::onExit();
 }
 

@@ -43,7 +43,8 @@ public:
 
     static RewardLayer* layer();
     bool init() override;
-    // Gives the list scroller back.
+    // Gives the list scroller back (ScrollMan::releaseFrom) and takes the rows
+    // out of it, while the screen still takes changes.
     void onExit() override;
 
     // Asks for the list.
@@ -61,7 +62,7 @@ public:
     bool claiming() const { return claiming_; }
 
 protected:
-    ~RewardLayer() override;
+    ~RewardLayer() override = default;
 
 private:
     CGPoint curListPoint_ = CGPointZero;

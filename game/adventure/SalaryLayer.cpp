@@ -33,10 +33,9 @@ bool SalaryLayer::init() {
     return true;
 }
 
-SalaryLayer::~SalaryLayer() { cleanItemList(); }
-
 void SalaryLayer::onExit() {
     ScrollMan::sharedScrollMan()->releaseFrom(this);
+    cleanItemList();
     ZTLayer::onExit();
 }
 

@@ -51,7 +51,8 @@ public:
 
     static SalaryLayer* layer();
     bool init() override;
-    // Gives the list scroller back (ScrollMan::releaseFrom).
+    // Gives the list scroller back (ScrollMan::releaseFrom) and takes the rows
+    // out of it, while the screen still takes changes.
     void onExit() override;
 
     // Asks for the list.
@@ -69,7 +70,7 @@ public:
     CGPoint curListPoint() const { return curListPoint_; }
 
 protected:
-    ~SalaryLayer() override;
+    ~SalaryLayer() override = default;
 
 private:
     CGPoint curListPoint_ = CGPointZero;

@@ -53,10 +53,9 @@ bool TrialLayer::init() {
     return true;
 }
 
-TrialLayer::~TrialLayer() { cleanItemList(); }
-
 void TrialLayer::onExit() {
     ScrollMan::sharedScrollMan()->releaseFrom(this);
+    cleanItemList();
     ZTLayer::onExit();
 }
 

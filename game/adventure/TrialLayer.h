@@ -44,7 +44,8 @@ public:
     static int litTab(int gameMode);
 
     bool init() override;
-    // Gives the list scroller back (ScrollMan::releaseFrom).
+    // Gives the list scroller back (ScrollMan::releaseFrom) and takes the rows
+    // out of it, while the screen still takes changes.
     void onExit() override;
 
     // The tabs: "normalTrialLayer", "hardTrialLayer", "TrialActivityLayer".
@@ -65,7 +66,7 @@ public:
     ZTMenuItemImage* tab(int index) const { return tabs_[static_cast<std::size_t>(index)]; }
 
 protected:
-    ~TrialLayer() override;
+    ~TrialLayer() override = default;
 
     // What a group list differs in: the page-view name, the list call, the
     // screen of a group's stages, the place of the list header, the records

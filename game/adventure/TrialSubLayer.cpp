@@ -32,10 +32,9 @@ bool TrialSubLayer::init() {
     return true;
 }
 
-TrialSubLayer::~TrialSubLayer() { cleanItemList(); }
-
 void TrialSubLayer::onExit() {
     ScrollMan::sharedScrollMan()->releaseFrom(this);
+    cleanItemList();
     ZTLayer::onExit();
 }
 

@@ -53,7 +53,8 @@ public:
     static constexpr float kListTop = 119;
 
     bool init() override;
-    // Gives the list scroller back (ScrollMan::releaseFrom).
+    // Gives the list scroller back (ScrollMan::releaseFrom) and takes the rows
+    // out of it, while the screen still takes changes.
     void onExit() override;
 
     // The return button: the group list in the current mode.
@@ -74,7 +75,7 @@ public:
     ZTMenuItemImage* returnButton() const { return returnButton_; }
 
 protected:
-    ~TrialSubLayer() override;
+    ~TrialSubLayer() override = default;
 
     // What a stage list differs in: the page-view name, the list call, the
     // screen the return button posts, the records of the reply's entries, a

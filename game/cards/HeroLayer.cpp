@@ -80,10 +80,9 @@ bool HeroLayer::init() {
     return true;
 }
 
-HeroLayer::~HeroLayer() { cleanItemList(); }
-
 void HeroLayer::onExit() {
     ScrollMan::sharedScrollMan()->releaseFrom(this);
+    cleanItemList();
     ZTLayer::onExit();
 }
 

@@ -77,7 +77,8 @@ public:
     static void cleanRows(std::vector<Ref<RoleCardList>>& rows);
 
     bool init() override;
-    // Gives the list scroller back (ScrollMan::releaseFrom).
+    // Gives the list scroller back (ScrollMan::releaseFrom) and takes the rows
+    // out of it, while the screen still takes changes.
     void onExit() override;
 
     // The paging (PagedList.h): the list scroller's arrows and swipes turn pages.
@@ -101,7 +102,7 @@ public:
     PagedList& paged() { return paged_; }
 
 protected:
-    ~HeroLayer() override;
+    ~HeroLayer() override = default;
 
     void pagedListClear() override;
     void pagedListNavInfo(const nlohmann::json& pageInfo) override;

@@ -143,10 +143,9 @@ bool SelectItemCard::initWithScene(int sceneType) {
     return true;
 }
 
-SelectItemCard::~SelectItemCard() { cleanItemList(); }
-
 void SelectItemCard::onExit() {
     ScrollMan::sharedScrollMan()->releaseFrom(this);
+    cleanItemList();
     ZTLayer::onExit();
 }
 

@@ -114,6 +114,8 @@ public:
     // Every row goes.
     void cleanItemList();
 
+    // Gives the list scroller back (ScrollMan::releaseFrom) and takes the rows
+    // out of it, while the screen still takes changes.
     void onExit() override;
 
     int sceneType() const { return sceneType_; }
@@ -124,7 +126,7 @@ public:
     const PagedList& paged() const { return *paged_; }
 
 protected:
-    ~SelectItemCard() override;
+    ~SelectItemCard() override = default;
 
     void pagedListClear() override;
     void pagedListArrows(bool shown) override;

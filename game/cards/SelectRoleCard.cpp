@@ -124,13 +124,10 @@ bool SelectRoleCard::initWithScene(int sceneType) {
     return true;
 }
 
-SelectRoleCard::~SelectRoleCard() {
-    cleanItemList();
-    confirmRow_ = nullptr;
-}
-
 void SelectRoleCard::onExit() {
     ScrollMan::sharedScrollMan()->releaseFrom(this);
+    cleanItemList();
+    confirmRow_ = nullptr;
     // The shared tool bar leaves with the screen, while the screen still takes
     // changes: its next show elsewhere then has no old parent to leave.
     BottomToolsBar* bar = BottomToolsBar::sharedBottomToolsBar();

@@ -166,7 +166,8 @@ public:
     void cleanSelectItemListInterface(ZTObject* sender);
     void cleanItemList();
 
-    // Gives the list scroller and the tool bar back.
+    // Gives the list scroller and the tool bar back and takes the rows out of
+    // the scroller, while the screen still takes changes.
     void onExit() override;
 
     int sceneType() const { return sceneType_; }
@@ -185,7 +186,7 @@ public:
     PagedList& paged() { return *paged_; }
 
 protected:
-    ~SelectRoleCard() override;
+    ~SelectRoleCard() override = default;
 
     // A list reply, handed to the paging.
     void pageFinished(const nlohmann::json& payload);

@@ -39,10 +39,9 @@ bool BagItemPage::initWithKind(const Kind& kind) {
     return true;
 }
 
-BagItemPage::~BagItemPage() { cleanItemList(); }
-
 void BagItemPage::onExit() {
     ScrollMan::sharedScrollMan()->releaseFrom(this);
+    cleanItemList();
     ZTLayer::onExit();
 }
 

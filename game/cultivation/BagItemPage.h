@@ -60,7 +60,8 @@ public:
     static const Kind kSkills;
 
     bool initWithKind(const Kind& kind);
-    // Gives the list scroller back (ScrollMan::releaseFrom).
+    // Gives the list scroller back (ScrollMan::releaseFrom) and takes the rows
+    // out of it, while the screen still takes changes.
     void onExit() override;
 
     // The paging (PagedList.h): the scroller's arrows turn pages.
@@ -78,7 +79,7 @@ public:
     const PagedList& paged() const { return *paged_; }
 
 protected:
-    ~BagItemPage() override;
+    ~BagItemPage() override = default;
 
     void pagedListClear() override;
     void pagedListNavInfo(const nlohmann::json& pageInfo) override;

@@ -32,10 +32,9 @@ bool ItemLayer::init() {
     return true;
 }
 
-ItemLayer::~ItemLayer() { cleanItemList(); }
-
 void ItemLayer::onExit() {
     ScrollMan::sharedScrollMan()->releaseFrom(this);
+    cleanItemList();
     ZTLayer::onExit();
 }
 

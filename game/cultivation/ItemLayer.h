@@ -34,6 +34,8 @@ public:
     static constexpr float kRowPitch = 124;
 
     bool init() override;
+    // Gives the list scroller back (ScrollMan::releaseFrom) and takes the rows
+    // out of it, while the screen still takes changes.
     void onExit() override;
 
     // The paging (PagedList.h).
@@ -48,7 +50,7 @@ public:
     const PagedList& paged() const { return *paged_; }
 
 protected:
-    ~ItemLayer() override;
+    ~ItemLayer() override = default;
 
     void pagedListClear() override;
     void pagedListArrows(bool shown) override;

@@ -52,10 +52,9 @@ bool PackageLayer::init() {
     return true;
 }
 
-PackageLayer::~PackageLayer() { cleanItemList(); }
-
 void PackageLayer::onExit() {
     ScrollMan::sharedScrollMan()->releaseFrom(this);
+    cleanItemList();
     ZTLayer::onExit();
 }
 

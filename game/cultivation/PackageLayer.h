@@ -62,6 +62,8 @@ public:
     static Use useOf(const nlohmann::json& record);
 
     bool init() override;
+    // Gives the list scroller back (ScrollMan::releaseFrom) and takes the rows
+    // out of it, while the screen still takes changes.
     void onExit() override;
 
     // The paging (PagedList.h).
@@ -85,7 +87,7 @@ public:
     int goodID() const { return goodID_; }
 
 protected:
-    ~PackageLayer() override;
+    ~PackageLayer() override = default;
 
     void pagedListClear() override;
     void pagedListArrows(bool shown) override;

@@ -84,8 +84,6 @@ void rebornLoop(ZTSprite* sprite, const char* name) {
 
 RebornLayer* RebornLayer::layer() { return ztCreate<RebornLayer>(ZT_INIT(init)); }
 
-RebornLayer::~RebornLayer() { cleanMiniCard(); }
-
 bool RebornLayer::init() {
     if (!ZTLayer::init()) return false;
     ui::loadSheet("AdventureArrow", "Adventure_Sheet.plist");
@@ -171,6 +169,7 @@ ZTProgressTimer* RebornLayer::addBar(const char* frame, CGPoint position) {
 void RebornLayer::onExit() {
     stopAllActions();
     if (getCardLayer_) getCardLayer_->stopAllActions();
+    cleanMiniCard();
     ZTLayer::onExit();
 }
 

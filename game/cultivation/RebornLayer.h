@@ -125,7 +125,7 @@ public:
     ZTSprite* rebornBigSweat() const { return rebornBigSweat_; }
 
 protected:
-    ~RebornLayer() override;
+    ~RebornLayer() override = default;
 
 private:
     // Sends the call with the still overlay on the root layer; the reply goes

@@ -27,8 +27,6 @@ SalePageBase::SalePageBase(std::string endpoint, PagedList::Options options, int
     });
 }
 
-SalePageBase::~SalePageBase() { cleanItemList(); }
-
 bool SalePageBase::initPage() {
     if (!ZTLayer::init()) return false;
     ui::loadSheet("SelectCardItemCheckBoxEmpty", "List_Sheet.plist");
@@ -55,6 +53,7 @@ bool SalePageBase::initPage() {
 
 void SalePageBase::onExit() {
     ScrollMan::sharedScrollMan()->releaseFrom(this);
+    cleanItemList();
     ZTLayer::onExit();
 }
 

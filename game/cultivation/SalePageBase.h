@@ -56,7 +56,8 @@ public:
     // The first row's centre under the content's top.
     static constexpr float kRowTop = 32;
 
-    // Gives the list scroller back (ScrollMan::releaseFrom).
+    // Gives the list scroller back (ScrollMan::releaseFrom) and takes the rows
+    // out of it, while the screen still takes changes.
     void onExit() override;
 
     // The paging (PagedList.h): the list scroller's arrows and swipes turn pages.
@@ -77,7 +78,7 @@ public:
 
 protected:
     SalePageBase(std::string endpoint, PagedList::Options options, int tab, int rowKind, const char* pageName);
-    ~SalePageBase() override;
+    ~SalePageBase() override = default;
 
     // Builds the page: sheets, scroller, tab bar, the first request.
     bool initPage();

@@ -104,8 +104,6 @@ StrengthenLayer* StrengthenLayer::layerWithZhenfa() {
 }
 StrengthenLayer* StrengthenLayer::layerWithSkill() { return ztCreate<StrengthenLayer>(ZT_INIT(initWithType, kSkill)); }
 
-StrengthenLayer::~StrengthenLayer() { cleanOurSlaveCard(); }
-
 const nlohmann::json& StrengthenLayer::cacheOfKind() const {
     const KWUC* kwuc = KWUC::sharedKWUC();
     if (callFunType_ == kZhenfa) return kwuc->cacheLearnZhenfaDict();
@@ -418,6 +416,11 @@ void StrengthenLayer::levelUpEffect() {
 }
 
 void StrengthenLayer::cleanOurSlaveCard() { upgrade::removeViews(ourSlaveCard_); }
+
+void StrengthenLayer::onExit() {
+    cleanOurSlaveCard();
+    ZTLayer::onExit();
+}
 
 bool StrengthenLayer::ztTouchBegan(ZTTouch* touch, ZTEvent*) {
     if (ui::touchInBox(selectTitleBtn_, touch, true)) {

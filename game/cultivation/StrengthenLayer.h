@@ -98,6 +98,9 @@ public:
     void cleanOurSlaveCard();
 
     bool ztTouchBegan(ZTTouch* touch, ZTEvent* event) override;
+    // Takes the eaten views down while the screen is still on the stage: once
+    // it has left for good it takes no more structure changes.
+    void onExit() override;
 
     int callFunType() const { return callFunType_; }
     bool isDoing() const { return isDoing_; }
@@ -124,7 +127,7 @@ public:
     ZTLabelTTF* resLoseLabel() const { return resLoseLabel_; }
 
 protected:
-    ~StrengthenLayer() override;
+    ~StrengthenLayer() override = default;
 
 private:
     const nlohmann::json& cacheOfKind() const;

@@ -51,8 +51,6 @@ ZTProgressTimer* upgradeBar(ZTNode* parent, const char* frame, float percentage)
 
 UpgradeLayer* UpgradeLayer::layer() { return ztCreate<UpgradeLayer>(ZT_INIT(init)); }
 
-UpgradeLayer::~UpgradeLayer() { cleanOurSlaveCard(); }
-
 bool UpgradeLayer::init() {
     if (!ZTLayer::init()) return false;
     ui::logPageView(this, "UpgradeLayer");
@@ -355,6 +353,11 @@ void UpgradeLayer::levelUpEffect() {
 }
 
 void UpgradeLayer::cleanOurSlaveCard() { upgrade::removeViews(ourSlaveCard_); }
+
+void UpgradeLayer::onExit() {
+    cleanOurSlaveCard();
+    ZTLayer::onExit();
+}
 
 bool UpgradeLayer::ztTouchBegan(ZTTouch* touch, ZTEvent*) {
     if (ui::touchInBox(selMasterBG_, touch, true)) {

@@ -78,6 +78,9 @@ public:
     void cleanOurSlaveCard();
 
     bool ztTouchBegan(ZTTouch* touch, ZTEvent* event) override;
+    // Takes the eaten views down while the screen is still on the stage: once
+    // it has left for good it takes no more structure changes.
+    void onExit() override;
 
     bool isDoing() const { return isDoing_; }
     int upgradeMasterHeroID() const { return upgradeMasterHeroID_; }
@@ -107,7 +110,7 @@ public:
     ZTLabelTTF* hintLabel(int i) const { return i >= 0 && i < 4 ? hintLabels_[i] : nullptr; }
 
 protected:
-    ~UpgradeLayer() override;
+    ~UpgradeLayer() override = default;
 
 private:
     RollNumber* addRoll(int value, const char* font, int size, ztColor3B colour, CGPoint at);

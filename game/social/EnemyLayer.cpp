@@ -20,10 +20,9 @@ ZTLayer* enemyRequestLayer(ZTLayer* page) {
 
 }  // namespace
 
-EnemyLayer::~EnemyLayer() { cleanItemList(); }
-
 void EnemyLayer::onExit() {
     ScrollMan::sharedScrollMan()->releaseFrom(this);
+    cleanItemList();
     ZTLayer::onExit();
 }
 

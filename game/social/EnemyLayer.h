@@ -63,7 +63,8 @@ public:
     static constexpr float kMinContentHeight = 297;
 
     bool init() override;
-    // Gives the list scroller back as the page leaves (ScrollMan::releaseFrom).
+    // Gives the list scroller back (ScrollMan::releaseFrom) and takes the rows
+    // out of it, while the screen still takes changes.
     void onExit() override;
 
     // Asks the server for the page shown.
@@ -98,7 +99,7 @@ public:
     const std::vector<Ref<RoleCardList>>& itemList() const { return itemList_; }
 
 protected:
-    ~EnemyLayer() override;
+    ~EnemyLayer() override = default;
 
 private:
     void listFinished(const nlohmann::json& payload);

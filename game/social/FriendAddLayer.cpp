@@ -20,10 +20,9 @@ ZTLayer* friendAddRequestLayer(ZTLayer* screen) {
 
 }  // namespace
 
-FriendAddLayer::~FriendAddLayer() { cleanItemList(); }
-
 void FriendAddLayer::onExit() {
     ScrollMan::sharedScrollMan()->releaseFrom(this);
+    cleanItemList();
     ZTLayer::onExit();
 }
 

@@ -11,10 +11,9 @@
 #include "game/foundation/ui/ScreenKit.h"
 #include "game/social/FriendTool.h"
 
-FriendLayer::~FriendLayer() { cleanItemList(); }
-
 void FriendLayer::onExit() {
     ScrollMan::sharedScrollMan()->releaseFrom(this);
+    cleanItemList();
     ZTLayer::onExit();
 }
 

@@ -68,7 +68,8 @@ public:
     static constexpr float kMinContentHeight = 297;
 
     bool init() override;
-    // Gives the list scroller back as the screen leaves (ScrollMan::releaseFrom).
+    // Gives the list scroller back (ScrollMan::releaseFrom) and takes the rows
+    // out of it, while the screen still takes changes.
     void onExit() override;
 
     // Asks the server for the page shown.
@@ -107,7 +108,7 @@ public:
     const std::vector<Ref<RoleCardList>>& itemList() const { return itemList_; }
 
 protected:
-    ~FriendLayer() override;
+    ~FriendLayer() override = default;
 
 private:
     float winSizeH_ = 0;

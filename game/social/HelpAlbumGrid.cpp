@@ -71,7 +71,10 @@ bool HelpAlbumGrid::initWithAlbum(const Album& album) {
     return true;
 }
 
-HelpAlbumGrid::~HelpAlbumGrid() { cleanItemList(); }
+void HelpAlbumGrid::onExit() {
+    cleanItemList();
+    ZTLayer::onExit();
+}
 
 void HelpAlbumGrid::returnLayer(ZTObject* /*sender*/) {
     ZTNotificationCenter::defaultCenter().postNotificationName("LOADLAYER",

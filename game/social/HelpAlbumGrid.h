@@ -53,6 +53,8 @@ public:
     static int pageAfter(int page, int totalPage, bool up, bool next);
 
     bool initWithAlbum(const Album& album);
+    // Takes the cards down while the screen still takes changes.
+    void onExit() override;
     void returnLayer(ZTObject* sender);
 
     // The cards of `page`, in place of those shown.
@@ -73,7 +75,7 @@ public:
     const std::vector<Ref<SmallCard>>& itemList() const { return itemList_; }
 
 protected:
-    ~HelpAlbumGrid() override;
+    ~HelpAlbumGrid() override = default;
 
     virtual int albumCount() = 0;
     // The records of one page, in album order.

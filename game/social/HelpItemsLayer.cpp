@@ -26,10 +26,9 @@ bool HelpItemsLayer::init() {
     return true;
 }
 
-HelpItemsLayer::~HelpItemsLayer() { cleanItemList(); }
-
 void HelpItemsLayer::onExit() {
     ScrollMan::sharedScrollMan()->releaseFrom(this);
+    cleanItemList();
     ZTLayer::onExit();
 }
 

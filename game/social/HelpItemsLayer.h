@@ -24,6 +24,8 @@ public:
 
     static HelpItemsLayer* layer();
     bool init() override;
+    // Gives the list scroller back (ScrollMan::releaseFrom) and takes the rows
+    // out of it, while the screen still takes changes.
     void onExit() override;
 
     void returnLayer(ZTObject* sender);
@@ -34,7 +36,7 @@ public:
     const std::vector<Ref<SuitList>>& itemList() const { return itemList_; }
 
 protected:
-    ~HelpItemsLayer() override;
+    ~HelpItemsLayer() override = default;
 
 private:
     std::vector<Ref<SuitList>> itemList_;

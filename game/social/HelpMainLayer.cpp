@@ -79,10 +79,9 @@ bool HelpMainLayer::init() {
     return true;
 }
 
-HelpMainLayer::~HelpMainLayer() { cleanItemList(); }
-
 void HelpMainLayer::onExit() {
     ScrollMan::sharedScrollMan()->releaseFrom(this);
+    cleanItemList();
     ZTLayer::onExit();
 }
 

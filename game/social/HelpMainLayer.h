@@ -36,7 +36,8 @@ public:
 
     static HelpMainLayer* layer();
     bool init() override;
-    // Gives the list scroller back (ScrollMan::releaseFrom).
+    // Gives the list scroller back (ScrollMan::releaseFrom) and takes the rows
+    // out of it, while the screen still takes changes.
     void onExit() override;
 
     // The rows of the channel's entries.
@@ -49,7 +50,7 @@ public:
     const std::vector<Ref<TrialRow>>& itemList() const { return itemList_; }
 
 protected:
-    ~HelpMainLayer() override;
+    ~HelpMainLayer() override = default;
 
 private:
     std::vector<Ref<TrialRow>> itemList_;

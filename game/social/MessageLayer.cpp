@@ -41,10 +41,9 @@ MessageLayer* MessageLayer::layerWithSys() { return layerOf(kSystem); }
 MessageLayer* MessageLayer::layerWithFight() { return layerOf(kFight); }
 MessageLayer* MessageLayer::layerWithFriend() { return layerOf(kFriend); }
 
-MessageLayer::~MessageLayer() { cleanItemList(); }
-
 void MessageLayer::onExit() {
     ScrollMan::sharedScrollMan()->releaseFrom(this);
+    cleanItemList();
     ZTLayer::onExit();
 }
 

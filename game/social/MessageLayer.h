@@ -68,6 +68,8 @@ public:
     static MessageLayer* layerWithFriend();
     using ZTLayer::init;
     bool init(int viewMode);
+    // Gives the list scroller back (ScrollMan::releaseFrom) and takes the rows
+    // out of it, while the screen still takes changes.
     void onExit() override;
 
     void loadPage();
@@ -101,7 +103,7 @@ public:
     const std::vector<Ref<MessageItem>>& itemList() const { return itemList_; }
 
 protected:
-    ~MessageLayer() override;
+    ~MessageLayer() override = default;
 
 private:
     static MessageLayer* layerOf(int viewMode);

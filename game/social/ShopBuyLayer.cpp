@@ -116,7 +116,6 @@ ShopBuyLayer::~ShopBuyLayer() {
     // Channel events never reach a page that is gone.
     HockMan* hock = HockMan::sharedHockMan();
     if (!hock->shopCommander()) hock->setShopCommander(nullptr);
-    cleanItemList();
 }
 
 void ShopBuyLayer::onExit() {
@@ -127,6 +126,7 @@ void ShopBuyLayer::onExit() {
         locked_ = false;
     }
     ScrollMan::sharedScrollMan()->releaseFrom(this);
+    cleanItemList();
     ZTLayer::onExit();
 }
 

@@ -38,10 +38,9 @@ bool ShopGoodsPage::initWithType(int navType, int layout) {
     return true;
 }
 
-ShopGoodsPage::~ShopGoodsPage() { cleanItemList(); }
-
 void ShopGoodsPage::onExit() {
     ScrollMan::sharedScrollMan()->releaseFrom(this);
+    cleanItemList();
     ZTLayer::onExit();
 }
 

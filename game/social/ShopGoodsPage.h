@@ -35,6 +35,8 @@ public:
 
     // The page of the tab bar's type, its rows drawn in the layout.
     bool initWithType(int navType, int layout);
+    // Gives the list scroller back (ScrollMan::releaseFrom) and takes the rows
+    // out of it, while the screen still takes changes.
     void onExit() override;
 
     // Asks for the list (the page's own path).
@@ -58,7 +60,7 @@ public:
     CGPoint curListPoint() const { return curListPoint_; }
 
 protected:
-    ~ShopGoodsPage() override;
+    ~ShopGoodsPage() override = default;
 
 private:
     int layout_ = GoodsItem::kGoods;

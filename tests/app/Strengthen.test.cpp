@@ -4,7 +4,8 @@
 // material picker with one treasure ticked and confirmed, and the attempt: a
 // treasure of 13.33 % odds fails, its material is used up and its silver is
 // charged. The scene tree at each mark, the calls and the screenshots are
-// checked; the screenshots are kept for a person.
+// checked; the screenshots are kept for a person. And the screen and its
+// formation-study tab left with a material chosen.
 
 #include <gtest/gtest.h>
 
@@ -61,5 +62,32 @@ TEST_P(StrengthenRunTest, TheTreasureTabLeadsToAnAttemptThatFailsAndCharges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, StrengthenRunTest, ::testing::Values("iphone4", "iphone5"));
+
+// The strengthening screen with a treasure and its material chosen, left by a
+// bottom tab, and its formation-study tab with a formation and its material
+// chosen, left by the level-up tab, in one run: the client goes on each time.
+TEST_F(ClientRunTest, TheStrengtheningScreensWithAMaterialChosenCanBeLeft) {
+    prepare({});
+    std::string script = loginScript(false, false) + "wait 1\n";
+    script += "tapFrame MainUpgradeButton\nwait 1\ntapFrame HeroUpgradeNav3Off\nwait 1\n";
+    script += "tapFrame SelectStrengthenBtnOff\nwait 1\ntapText 打神鞭+1\nwait 1\n";
+    script += "tapFrame SelectWeaponBtnOff\nwait 1\ntapText 乾坤圈\nwait 0.3\n";
+    script += "tapFrame SelectCardToolBarButtonOff\nwait 1\nmark treasure-ready\nwait 0.1\n";
+    script += "tapFrame MainBottomCampOff\nwait 1\nmark left-treasure\nwait 0.1\n";
+    script += "tapFrame MainUpgradeButton\nwait 1\ntapFrame HeroUpgradeNav4Off\nwait 1\n";
+    script += "tapFrame SelectZhenfaBtnOff\nwait 1\ntapText 一字长蛇阵\nwait 1\n";
+    script += "tapFrame SelectUsedZhenfaBtnOff\nwait 1\ntapText 九曲黄河阵+1\nwait 0.3\n";
+    script += "tapFrame SelectCardToolBarButtonOff\nwait 1\nmark formation-ready\nwait 0.1\n";
+    script += "tapFrame HeroUpgradeNav1Off\nwait 1\nmark left-formation\nwait 0.1\n";
+    const ClientRun result = run(script);
+    ASSERT_EQ(result.status, 0) << result.output;
+
+    EXPECT_TRUE(shows("treasure-ready", "MiniCard")) << tree("treasure-ready").dump(1);
+    EXPECT_TRUE(shows("left-treasure", "MainLayer")) << tree("left-treasure").dump(1);
+    EXPECT_FALSE(shows("left-treasure", "StrengthenLayer"));
+    EXPECT_TRUE(shows("formation-ready", "MiniCard")) << tree("formation-ready").dump(1);
+    EXPECT_TRUE(shows("left-formation", "UpgradeLayer")) << tree("left-formation").dump(1);
+    EXPECT_FALSE(shows("left-formation", "StrengthenLayer"));
+}
 
 }  // namespace

@@ -3,7 +3,8 @@
 // empty level-up screen; the master picker, a card chosen; the eaten-card
 // picker, one card ticked and confirmed; the level-up sent and its sequence
 // caught half-way and at its end, and the barracks list showing the result. The scene tree at each mark, the calls
-// and the screenshots are checked; the screenshots are kept for a person.
+// and the screenshots are checked; the screenshots are kept for a person. And
+// the screen left with its cards chosen, every way a player leaves it.
 
 #include <gtest/gtest.h>
 
@@ -74,5 +75,39 @@ TEST_P(UpgradeRunTest, HomesLevelUpButtonLeadsToALevelUpThatTheBarracksShow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, UpgradeRunTest, ::testing::Values("iphone4", "iphone5"));
+
+// The level-up screen with a master and an eaten card chosen, then left three
+// ways in one run: by a bottom tab, by its own tab to evolution, and after the
+// alert of a refused level-up. Each time the client goes on to the screen
+// asked for, and the screen opened again starts empty.
+TEST_F(ClientRunTest, TheLevelUpScreenWithCardsChosenCanBeLeftEveryWay) {
+    prepare({});
+    ASSERT_TRUE(server_.control({{"path", "card/upgrade"}, {"mode", "error"}, {"m", "传功失败"}, {"c", "UP01"}}));
+    const std::string choose =
+        "tapFrame HeroUpgradeSelectButtonOff\nwait 1\ntapText 青锋剑客\nwait 1\n"
+        "tapFrame HeroUpgradeSelectSlaveButtonOff\nwait 1\ntapText 玄门道童\nwait 0.3\n"
+        "tapFrame SelectCardToolBarButtonOff\nwait 1\n";
+    std::string script = loginScript(false, false) + "wait 1\n";
+    script += "tapFrame MainUpgradeButton\nwait 1\n" + choose + "mark ready\nwait 0.1\n";
+    script += "tapFrame MainBottomCampOff\nwait 1\nmark left-by-bottom-tab\nwait 0.1\n";
+    script += "tapFrame MainUpgradeButton\nwait 1\nmark again\nwait 0.1\n" + choose;
+    script += "tapFrame HeroUpgradeNav2Off\nwait 1\nmark left-by-own-tab\nwait 0.1\n";
+    script += "tapFrame HeroUpgradeNav1Off\nwait 1\n" + choose;
+    script += "tapFrame HeroUpgradeButtonOff\nwait 1\nmark refused\nwait 0.1\n";
+    script += "tapFrame ConfirmButtonOff\nwait 0.3\n";
+    script += "tapFrame MainBottomTrialOff\nwait 1\nmark left-after-refusal\nwait 0.1\n";
+    const ClientRun result = run(script);
+    ASSERT_EQ(result.status, 0) << result.output;
+
+    EXPECT_TRUE(shows("ready", "SmallCard")) << tree("ready").dump(1);
+    EXPECT_TRUE(shows("left-by-bottom-tab", "MainLayer")) << tree("left-by-bottom-tab").dump(1);
+    EXPECT_FALSE(shows("left-by-bottom-tab", "UpgradeLayer"));
+    EXPECT_TRUE(shows("again", "ZTLabelTTF", "请选择要修真的将星")) << tree("again").dump(1);
+    EXPECT_TRUE(shows("left-by-own-tab", "EvolveLayer")) << tree("left-by-own-tab").dump(1);
+    EXPECT_FALSE(shows("left-by-own-tab", "UpgradeLayer"));
+    EXPECT_TRUE(shows("refused", "ZTLabelTTF", "传功失败")) << tree("refused").dump(1);
+    EXPECT_TRUE(shows("left-after-refusal", "TrialLayer")) << tree("left-after-refusal").dump(1);
+    EXPECT_EQ(keysOf("card/upgrade", {"master", "eat"}).size(), 1u) << "the refused level-up, once";
+}
 
 }  // namespace

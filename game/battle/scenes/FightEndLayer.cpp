@@ -183,7 +183,10 @@ ZTScene* FightEndLayer::scene() {
     return scene;
 }
 
-FightEndLayer::~FightEndLayer() { cleanPrizeList(); }
+void FightEndLayer::onExit() {
+    cleanPrizeList();
+    ZTLayer::onExit();
+}
 
 bool FightEndLayer::init() {
     if (!ZTLayer::init()) return false;

@@ -96,6 +96,8 @@ public:
     static CardView* prizeView(const nlohmann::json& entry);
 
     bool init() override;
+    // Takes the prize views down while the screen still takes changes.
+    void onExit() override;
 
     void makeExpLayer();
     void makeFriendLayer();
@@ -169,7 +171,7 @@ public:
     RollNumber* goldRoll() const { return goldRoll_; }
 
 protected:
-    ~FightEndLayer() override;
+    ~FightEndLayer() override = default;
 
 private:
     ZTLayer* fightExpLayer_ = nullptr;

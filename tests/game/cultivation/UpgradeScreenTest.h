@@ -96,10 +96,11 @@ protected:
         return out;
     }
 
-    // Takes the screen off the stage as leaving it does: its pending sequence goes with it.
+    // Takes the screen off the stage for good, as the root layer does when the
+    // player leaves: its pending sequence goes with it, and then the screen.
     void leave() {
         ASSERT_TRUE(screen_);
-        screen_->removeFromParentAndCleanup(true);
+        screen_->takeOffStage();
         screen_ = nullptr;
     }
     // A reply's silver: "f_gold" in place of the server's (none: the
