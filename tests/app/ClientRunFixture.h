@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/base/ZTMisuse.h"
 #include "platform/image/Image.h"
 #include "tests/support/DevServer.h"
 #include "tests/support/GameDatabaseFiles.h"
@@ -180,7 +181,18 @@ protected:
                                               "--server", "http://" + server_.address(), "--data-dir", data_.path(),
                                               "--script", data_.at("script.txt"), "--shots", shots_.path()};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
-        return runClient(arguments);
+        ClientRun result = runClient(arguments);
+        expectNoRefusedMisuse(result);
+        return result;
+    }
+
+    // A misuse the engine reported and refused (engine/core/base/ZTMisuse.h)
+    // fails the run, although the client went on past it.
+    static void expectNoRefusedMisuse(const ClientRun& run) {
+        std::istringstream lines(run.output);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_EQ(line.find(kZTMisuseLinePrefix), std::string::npos) << line;
+        }
     }
 
     // The file NNN-<name><extension> of the script's mark `name`; "" (and a failure) when there is none.

@@ -3,6 +3,9 @@
 
 #include <cstdlib>
 
+#include "engine/core/base/ZTMisuse.h"
+#include "tests/support/ExpectMisuse.h"
+
 int main(int argc, char** argv) {
     // OpenAL plays into nothing: no test needs (or waits for) a sound card.
     // A program run by hand keeps what the caller chose (the "no device" run sets none).
@@ -12,5 +15,7 @@ int main(int argc, char** argv) {
     // tracer on machines with few cores.
     setenv("LP_NUM_THREADS", "0", 0);
     testing::InitGoogleTest(&argc, argv);
+    // A misuse the engine reports and refuses fails the case, unless the case expects it.
+    ztSetMisuseObserver(&ExpectMisuse::failOnMisuse);
     return RUN_ALL_TESTS();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Programming errors (a call that breaks an operation's contract: a bad index,
-// a null argument where one is required, a scene switch before the first
-// scene) raise a ZTException with a name and a reason that names the fix.
-// Load failures never raise: they answer null, false or empty.
+// a null argument where one is required) raise a ZTException with a name and a
+// reason that names the fix. Misuses of the node tree and of the scene switch
+// are reported and refused instead (ZTMisuse.h): the frame goes on. Load
+// failures never raise: they answer null, false or empty.
 
 #include <stdexcept>
 #include <string>

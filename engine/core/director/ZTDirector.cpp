@@ -12,6 +12,7 @@
 #include "engine/core/actions/ZTActionManager.h"
 #include "engine/core/base/ZTEngineGlobals.h"
 #include "engine/core/base/ZTException.h"
+#include "engine/core/base/ZTMisuse.h"
 #include "engine/core/director/ZTFrameLoop.h"
 #include "engine/core/gl/ZTGLCalls.h"
 #include "engine/core/gl/ZTGLCheck.h"
@@ -158,43 +159,46 @@ std::string ZTDirector::description() const {
 
 namespace {
 
-void requireScene(const ZTScene* scene, const char* operation) {
-    if (!scene)
-        throw ZTException(ZTInvalidArgumentException, fmt::format("{}: the scene must not be null", operation));
+// Whether the scene switch is refused for want of a scene, after reporting it.
+bool refuseNullScene(const ZTDirector* director, const ZTScene* scene, const char* operation) {
+    if (scene) return false;
+    ztReportMisuse({director->className(), operation, "the scene is null; pass the scene to show"});
+    return true;
+}
+
+bool refuseEmptyStack(const ZTDirector* director, bool empty, const char* operation) {
+    if (!empty) return false;
+    ztReportMisuse({director->className(), operation,
+                    "no scene is running; start the first scene with runWithScene"});
+    return true;
 }
 
 }  // namespace
 
 void ZTDirector::runWithScene(ZTScene* scene) {
-    requireScene(scene, "runWithScene");
+    if (refuseNullScene(this, scene, "runWithScene")) return;
     pushScene(scene);
     // The first frame is drawn at once, on the loop's thread.
     runningThread_->performBlock([this] { drawScene(); }, true);
 }
 
 void ZTDirector::replaceScene(ZTScene* scene) {
-    requireScene(scene, "replaceScene");
-    if (scenesStack_.empty()) {
-        throw ZTException(ZTInternalInconsistencyException,
-                          "replaceScene: no scene is running; start the first scene with runWithScene");
-    }
+    if (refuseNullScene(this, scene, "replaceScene") || refuseEmptyStack(this, scenesStack_.empty(), "replaceScene"))
+        return;
     sendCleanupToScene_ = true;
     scenesStack_.back() = scene;
     nextScene_ = scene;
 }
 
 void ZTDirector::pushScene(ZTScene* scene) {
-    requireScene(scene, "pushScene");
+    if (refuseNullScene(this, scene, "pushScene")) return;
     sendCleanupToScene_ = false;
     scenesStack_.emplace_back(scene);
     nextScene_ = scene;
 }
 
 void ZTDirector::popScene() {
-    if (scenesStack_.empty()) {
-        throw ZTException(ZTInternalInconsistencyException,
-                          "popScene: the scene stack is empty; start a scene with runWithScene first");
-    }
+    if (refuseEmptyStack(this, scenesStack_.empty(), "popScene")) return;
     scenesStack_.pop_back();
     if (scenesStack_.empty()) {
         end();

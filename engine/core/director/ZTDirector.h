@@ -140,13 +140,13 @@ public:
     // ---- Scene stack ----------------------------------------------------------
     // runWithScene pushes the first scene and draws one frame at once on the
     // running thread. replaceScene swaps the top of the stack (the outgoing
-    // scene gets cleanup at the switch); it needs a running scene and raises
-    // NSInternalInconsistencyException on an empty stack. pushScene keeps the
+    // scene gets cleanup at the switch); it needs a running scene and on an
+    // empty stack is reported and refused (ZTMisuse.h). pushScene keeps the
     // outgoing scene on the stack (no cleanup). popScene with one scene left
-    // ends the director; on an empty stack it raises like replaceScene.
+    // ends the director; on an empty stack it is refused like replaceScene.
     // popToSceneStackLevel(0) ends the director; a level at or above the
-    // stack's count does nothing. A null scene raises
-    // NSInvalidArgumentException, changing nothing.
+    // stack's count does nothing. A null scene is reported and refused,
+    // changing nothing.
     virtual void runWithScene(ZTScene* scene);
     void replaceScene(ZTScene* scene);
     void pushScene(ZTScene* scene);

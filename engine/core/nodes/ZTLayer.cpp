@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/base/ZTException.h"
+#include "engine/core/base/ZTMisuse.h"
 #include "engine/core/director/ZTDirector.h"
 #include "engine/core/touch/ZTTouchDispatcher.h"
 
@@ -171,31 +171,37 @@ bool ZTLayerMultiplex::initWithLayers(std::initializer_list<ZTLayer*> layers) {
     return initWithArray(list);
 }
 
-void ZTLayerMultiplex::checkSwitchIndex(std::uint32_t n) const {
+bool ZTLayerMultiplex::refuseSwitch(std::uint32_t n, const char* operation) const {
+    if (refuseStructureChange(operation)) return true;
     if (n >= layers_.size()) {
-        throw ZTException(ZTRangeException,
-                          fmt::format("switchTo: index {} beyond the {} layers of the multiplex", n, layers_.size()));
+        ztReportMisuse({className(), operation,
+                        fmt::format("index {} beyond the {} layers of the multiplex; switch to one of them", n,
+                                    layers_.size())});
+        return true;
     }
     if (!layers_[n]) {
-        throw ZTException(ZTInternalInconsistencyException,
-                          fmt::format("switchTo: layer {} was released by switchToAndReleaseMe and can't be shown "
-                                      "again; switch to another layer",
-                                      n));
+        ztReportMisuse({className(), operation,
+                        fmt::format("layer {} was released by switchToAndReleaseMe and can't be shown again; switch "
+                                    "to another layer",
+                                    n)});
+        return true;
     }
+    return false;
 }
 
 void ZTLayerMultiplex::switchTo(std::uint32_t n) {
-    checkSwitchIndex(n);
+    if (refuseSwitch(n, "switchTo")) return;
     removeChild(layers_[enabledLayer_], true);
     enabledLayer_ = n;
     addChild(layers_[n]);
 }
 
 void ZTLayerMultiplex::switchToAndReleaseMe(std::uint32_t n) {
-    checkSwitchIndex(n);
+    if (refuseSwitch(n, "switchToAndReleaseMe")) return;
     if (n == enabledLayer_) {
-        throw ZTException(ZTInternalInconsistencyException,
-                          "switchToAndReleaseMe: the shown layer can't release itself and stay shown; use switchTo");
+        ztReportMisuse({className(), "switchToAndReleaseMe",
+                        "the shown layer can't release itself and stay shown; use switchTo"});
+        return;
     }
     removeChild(layers_[enabledLayer_], true);
     layers_[enabledLayer_].reset();

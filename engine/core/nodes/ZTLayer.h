@@ -237,9 +237,9 @@ public:
     virtual bool initWithLayers(std::initializer_list<ZTLayer*> layers);
 
     // Removes the shown layer from the children with cleanup (it stays in
-    // layers) and shows layer n. Raises ZTRangeException for an index outside
-    // layers and ZTInternalInconsistencyException for a layer released by
-    // switchToAndReleaseMe, before anything changes.
+    // layers) and shows layer n. An index outside layers, a layer released by
+    // switchToAndReleaseMe and a multiplex that refuses structure changes are
+    // reported and refused (ZTMisuse.h) before anything changes.
     void switchTo(std::uint32_t n);
     // The same, and the shown layer is also dropped from layers, so it cannot
     // be shown again.
@@ -253,7 +253,8 @@ protected:
     ~ZTLayerMultiplex() override = default;
 
 private:
-    void checkSwitchIndex(std::uint32_t n) const;
+    // Whether the switch to layer n is refused, after reporting it.
+    bool refuseSwitch(std::uint32_t n, const char* operation) const;
 
     std::uint32_t enabledLayer_ = 0;
     std::vector<Ref<ZTLayer>> layers_;

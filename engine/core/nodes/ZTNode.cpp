@@ -2,12 +2,14 @@
 
 #include <bit>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "engine/core/actions/ZTAction.h"
 #include "engine/core/actions/ZTActionManager.h"
-#include "engine/core/base/ZTException.h"
+#include "engine/core/base/ZTMisuse.h"
 #include "engine/core/director/ZTDirector.h"
 #include "engine/core/gl/ZTGLProgram.h"
 #include "engine/core/gl/ZTTouch.h"
@@ -194,12 +196,14 @@ void ZTNode::childrenAlloc() { children_ = ztMake<ZTArray>(ZT_INIT(initWithCapac
 
 namespace {
 
-[[noreturn]] void refuseTakenOffStage(const char* operation, const ZTNode* node) {
-    throw ZTException(ZTInternalInconsistencyException,
-                      fmt::format("{}: {} was taken off the stage for good and takes no more structure changes; "
-                                  "end what still changes it when it leaves (in its onExit), or check isRunning() "
-                                  "before changing it",
-                                  operation, node->className()));
+void refuse(const ZTNode* node, const char* operation, std::string reason) {
+    ztReportMisuse({node->className(), operation, std::move(reason)});
+}
+
+void refuseTakenOffStage(const ZTNode* node, const char* operation) {
+    refuse(node, operation,
+           "it was taken off the stage for good and takes no more structure changes; end what still changes it "
+           "when it leaves (in its onExit), or check isRunning() before changing it");
 }
 
 }  // namespace
@@ -210,32 +214,50 @@ void ZTNode::takeOffStage() {
     takenOffStage_ = true;
 }
 
-void ZTNode::checkNotRemovingAll(const char* operation) const {
-    if (takenOffStage_) refuseTakenOffStage(operation, this);
-    if (isRemovingAllChildren_) {
-        throw ZTException(ZTInternalInconsistencyException,
-                          fmt::format("{}: the node is removing all its children; change its children after "
-                                      "removeAllChildrenWithCleanup has returned (from a timer or an action)",
-                                      operation));
+bool ZTNode::refuseStructureChange(const char* operation) const {
+    if (takenOffStage_) {
+        refuseTakenOffStage(this, operation);
+        return true;
     }
+    if (isRemovingAllChildren_) {
+        refuse(this, operation,
+               "it is removing all its children; change its children after removeAllChildrenWithCleanup has "
+               "returned (from a timer or an action)");
+        return true;
+    }
+    return false;
+}
+
+bool ZTNode::refuseAddChild(const ZTNode* child) const {
+    if (!child) {
+        refuse(this, "addChild", "the child is null; pass the node to add");
+        return true;
+    }
+    if (child->parent_) {
+        refuse(this, "addChild",
+               fmt::format("the child ({}) already has a parent ({}); call removeFromParent first "
+                           "(removeFromParentAndCleanup(false) keeps its actions and timers)",
+                           child->className(), child->parent_->className()));
+        return true;
+    }
+    if (child->takenOffStage_) {
+        refuseTakenOffStage(child, "addChild");
+        return true;
+    }
+    for (const ZTNode* ancestor = this; ancestor; ancestor = ancestor->parent_) {
+        if (ancestor == child) {
+            refuse(this, "addChild",
+                   fmt::format("the child ({}) is this node or one of its ancestors; a node can't be added into "
+                               "its own subtree: add it to a node outside it",
+                               child->className()));
+            return true;
+        }
+    }
+    return refuseStructureChange("addChild");
 }
 
 void ZTNode::addChild(ZTNode* child, std::int32_t z, std::int32_t tag) {
-    if (!child) throw ZTException(ZTInvalidArgumentException, "Argument must be non-nil");
-    if (child->parent_) {
-        throw ZTException(ZTInternalInconsistencyException,
-                          "child already added. It can't be added again; call removeFromParent first "
-                          "(removeFromParentAndCleanup(false) keeps its actions and timers)");
-    }
-    if (child->takenOffStage_) refuseTakenOffStage("addChild", child);
-    for (const ZTNode* ancestor = this; ancestor; ancestor = ancestor->parent_) {
-        if (ancestor == child) {
-            throw ZTException(ZTInternalInconsistencyException,
-                              "A node can't be added to itself or to one of its descendants; add it to a node "
-                              "outside its own subtree");
-        }
-    }
-    checkNotRemovingAll("addChild");
+    if (refuseAddChild(child)) return;
 
     if (!children_) childrenAlloc();
     insertChild(child, z);
@@ -251,12 +273,18 @@ void ZTNode::addChild(ZTNode* child, std::int32_t z, std::int32_t tag) {
 }
 
 void ZTNode::addChild(ZTNode* child, std::int32_t z) {
-    if (!child) throw ZTException(ZTInvalidArgumentException, "Argument must be non-nil");
+    if (!child) {
+        refuseAddChild(child);
+        return;
+    }
     addChild(child, z, child->tag_);
 }
 
 void ZTNode::addChild(ZTNode* child) {
-    if (!child) throw ZTException(ZTInvalidArgumentException, "Argument must be non-nil");
+    if (!child) {
+        refuseAddChild(child);
+        return;
+    }
     addChild(child, child->zOrder_, child->tag_);
 }
 
@@ -269,9 +297,8 @@ ZTNode* ZTNode::getChildByTag(std::int32_t tag) const {
 }
 
 void ZTNode::removeChild(ZTNode* child, bool cleanup) {
-    if (takenOffStage_) refuseTakenOffStage("removeChild", this);
     if (!child || !children_ || !children_->containsObject(child)) return;
-    checkNotRemovingAll("removeChild");
+    if (refuseStructureChange("removeChild")) return;
     detachChild(child, cleanup);
 }
 
@@ -290,9 +317,7 @@ void ZTNode::removeFromParentAndCleanup(bool cleanup) {
 void ZTNode::removeFromParent() { removeFromParentAndCleanup(true); }
 
 void ZTNode::removeAllChildrenWithCleanup(bool cleanup) {
-    if (takenOffStage_) refuseTakenOffStage("removeAllChildrenWithCleanup", this);
-    if (!children_) return;
-    checkNotRemovingAll("removeAllChildrenWithCleanup");
+    if (!children_ || refuseStructureChange("removeAllChildrenWithCleanup")) return;
     {
         // Adding and removing children of this node is refused until the loop
         // ends, so the count and the items stay valid throughout.

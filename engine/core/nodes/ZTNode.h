@@ -24,6 +24,10 @@
 // (takeOffStage: a screen the game has replaced) refuses to add or remove
 // children, and to be added again, for the rest of its life.
 //
+// A refused structure change is reported (ZTMisuse.h: one error line naming the
+// node's class, the call and the fix) and changes nothing; it is never thrown
+// through the frame that made it.
+//
 // Main thread only; nothing here is locked or atomic.
 
 #include <cstdint>
@@ -201,7 +205,7 @@ public:
 
     // Adds a child with z order z and tag tag; when this node is running the
     // child enters at once (onEnter, then onEnterTransitionDidFinish).
-    // Refuses (ZTException) a null child, a child that already has a parent
+    // Refuses (refuseAddChild) a null child, a child that already has a parent
     // (remove it from its parent first) and this node or one of its ancestors.
     virtual void addChild(ZTNode* child, std::int32_t z, std::int32_t tag);
     // The child's current tag.
@@ -228,12 +232,24 @@ public:
 
     // Removes the node from its parent with cleanup, for good: from then on
     // addChild, removeChild and removeAllChildren on it, and adding it to a
-    // parent, raise NSInternalInconsistencyException. For a screen the game has
-    // replaced, which something (a block, a timer of another node) may still
-    // hold and change: the change fails loudly instead of building on a screen
-    // nobody sees.
+    // parent, are reported and refused. For a screen the game has replaced,
+    // which something (a block, a timer of another node, its own destructor)
+    // may still hold and change: the change is refused where it is made
+    // instead of building on a screen nobody sees.
     void takeOffStage();
     bool isTakenOffStage() const { return takenOffStage_; }
+
+    // The checks of addChild and of the other structure changes, for the
+    // subclasses that keep books of their own beside the children (batch
+    // nodes, parallax): they ask before they touch their books. Each answers
+    // true when the change is refused, after reporting it (ZTMisuse.h), and
+    // false, reporting nothing, when it may go ahead.
+    // addChild of the child here: null, already with a parent, taken off the
+    // stage, this node or one of its ancestors, or this node refusing changes.
+    bool refuseAddChild(const ZTNode* child) const;
+    // Any other structure change (the operation names the call): this node is
+    // taken off the stage or is removing all its children.
+    bool refuseStructureChange(const char* operation) const;
 
     // Draw order among siblings.
     std::int32_t zOrder() const { return zOrder_; }
@@ -431,9 +447,6 @@ private:
     bool isReorderChildDirty_ = false;
     float orzScale_ = 1.0f;
 
-    // Refuses a structure change while removeAllChildrenWithCleanup walks the
-    // children, and on a node taken off the stage.
-    void checkNotRemovingAll(const char* operation) const;
     bool isRemovingAllChildren_ = false;
     bool takenOffStage_ = false;
 };

@@ -1,8 +1,10 @@
 #include "engine/core/transitions/ZTTransition.h"
 
+#include <fmt/format.h>
+
 #include "engine/core/actions/ZTActionInstant.h"
 #include "engine/core/actions/ZTActionInterval.h"
-#include "engine/core/base/ZTException.h"
+#include "engine/core/base/ZTMisuse.h"
 #include "engine/core/nodes/ZTCamera.h"
 #include "engine/core/touch/ZTTouchDispatcher.h"
 
@@ -29,26 +31,30 @@ void resetScene(ZTScene* scene, bool visible) {
 // ---- ZTTransitionScene -------------------------------------------------------------------
 
 ZTTransitionScene* ZTTransitionScene::transitionWithDuration(float duration, ZTScene* scene) {
-    checkIncomingScene(scene);
+    if (refuseIncomingScene(scene)) return nullptr;
     return ztCreate<ZTTransitionScene>(ZT_INIT(initWithDuration, duration, scene));
 }
 
-void ZTTransitionScene::checkIncomingScene(const ZTScene* s) {
+bool ZTTransitionScene::refuseIncomingScene(const ZTScene* s) {
     if (!s) {
-        throw ZTException(ZTInvalidArgumentException,
-                          "a transition needs an incoming scene: pass the scene to show at its end");
+        ztReportMisuse({"ZTTransitionScene", "transitionWithDuration",
+                        "a transition needs an incoming scene: pass the scene to show at its end"});
+        return true;
     }
     // The incoming scene gets onEnter from the transition; a running one would
     // be entered a second time and then handed to the director in its own place.
     if (s == ZTDirector::sharedDirector()->runningScene() || s->isRunning()) {
-        throw ZTException(ZTInvalidArgumentException,
-                          "the incoming scene of a transition is already running: make the transition with a "
-                          "new scene that is not shown yet");
+        ztReportMisuse({"ZTTransitionScene", "transitionWithDuration",
+                        fmt::format("the incoming scene ({}) is already running: make the transition with a new "
+                                    "scene that is not shown yet",
+                                    s->className())});
+        return true;
     }
+    return false;
 }
 
 bool ZTTransitionScene::initWithDuration(float t, ZTScene* s) {
-    checkIncomingScene(s);
+    if (refuseIncomingScene(s)) return false;
     if (!ZTScene::init()) return false;
 
     duration_ = t;
@@ -129,7 +135,7 @@ void ZTTransitionScene::runOnOutSceneThenFinish(ZTActionInterval* action) {
 
 ZTTransitionSceneOriented* ZTTransitionSceneOriented::transitionWithDuration(float duration, ZTScene* scene,
                                                                              ztTransitionOrientation orientation) {
-    checkIncomingScene(scene);
+    if (refuseIncomingScene(scene)) return nullptr;
     return ztCreate<ZTTransitionSceneOriented>(ZT_INIT(initWithDuration, duration, scene, orientation));
 }
 

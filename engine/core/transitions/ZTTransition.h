@@ -60,9 +60,10 @@ public:
     // The scene's init; duration t; the incoming scene s (retained); the
     // director's running scene as the outgoing scene (retained; null when
     // nothing runs); then sceneOrder.
-    // Raises ZTInvalidArgumentException for a null incoming scene, and for an
-    // incoming scene that is already running (it would be entered twice):
-    // make the transition with a scene that is not shown yet.
+    // Refuses (reported: ZTMisuse.h; false, and the factories answer null) a
+    // null incoming scene, and an incoming scene that is already running (it
+    // would be entered twice): make the transition with a scene that is not
+    // shown yet.
     virtual bool initWithDuration(float t, ZTScene* s);
 
     // Sets inSceneOnTop; the base puts the incoming scene on top.
@@ -98,9 +99,10 @@ public:
 protected:
     ~ZTTransitionScene() override;
 
-    // The refusals of initWithDuration. Factories check before they make the
-    // object, so a refused transition is never half made.
-    static void checkIncomingScene(const ZTScene* s);
+    // The refusals of initWithDuration: whether the incoming scene is refused,
+    // after reporting it. Factories ask before they make the object, so a
+    // refused transition is never half made.
+    static bool refuseIncomingScene(const ZTScene* s);
 
     // The outgoing scene runs `action` followed by finish. With no outgoing
     // scene the transition itself waits as long and then finishes, so an

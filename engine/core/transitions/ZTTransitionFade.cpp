@@ -6,12 +6,12 @@
 #include "engine/core/nodes/ZTLayer.h"
 
 ZTTransitionFade* ZTTransitionFade::transitionWithDuration(float duration, ZTScene* scene) {
-    checkIncomingScene(scene);
+    if (refuseIncomingScene(scene)) return nullptr;
     return ztCreate<ZTTransitionFade>(ZT_INIT(initWithDuration, duration, scene));
 }
 
 ZTTransitionFade* ZTTransitionFade::transitionWithDuration(float duration, ZTScene* scene, ztColor3B color) {
-    checkIncomingScene(scene);
+    if (refuseIncomingScene(scene)) return nullptr;
     return ztCreate<ZTTransitionFade>(ZT_INIT(initWithDuration, duration, scene, color));
 }
 

@@ -30,7 +30,7 @@ protected:
 
     template <class T>
     static T* make(float duration, ZTScene* scene, ztTransitionOrientation orientation) {
-        checkIncomingScene(scene);
+        if (refuseIncomingScene(scene)) return nullptr;
         return ztCreate<T>(ZT_INIT(initWithDuration, duration, scene, orientation));
     }
 };

@@ -21,7 +21,7 @@ T* make(float duration, ZTScene* scene) {
 // ---- Move-in ----------------------------------------------------------------------------------
 
 ZTTransitionMoveInL* ZTTransitionMoveInL::transitionWithDuration(float duration, ZTScene* scene) {
-    checkIncomingScene(scene);
+    if (refuseIncomingScene(scene)) return nullptr;
     return make<ZTTransitionMoveInL>(duration, scene);
 }
 
@@ -42,21 +42,21 @@ ZTActionInterval* ZTTransitionMoveInL::easeActionWithAction(ZTActionInterval* ac
 }
 
 ZTTransitionMoveInR* ZTTransitionMoveInR::transitionWithDuration(float duration, ZTScene* scene) {
-    checkIncomingScene(scene);
+    if (refuseIncomingScene(scene)) return nullptr;
     return make<ZTTransitionMoveInR>(duration, scene);
 }
 
 void ZTTransitionMoveInR::initScenes() { inScene_->setPosition(CGPointMake(winSize().width, 0)); }
 
 ZTTransitionMoveInT* ZTTransitionMoveInT::transitionWithDuration(float duration, ZTScene* scene) {
-    checkIncomingScene(scene);
+    if (refuseIncomingScene(scene)) return nullptr;
     return make<ZTTransitionMoveInT>(duration, scene);
 }
 
 void ZTTransitionMoveInT::initScenes() { inScene_->setPosition(CGPointMake(0, winSize().height)); }
 
 ZTTransitionMoveInB* ZTTransitionMoveInB::transitionWithDuration(float duration, ZTScene* scene) {
-    checkIncomingScene(scene);
+    if (refuseIncomingScene(scene)) return nullptr;
     return make<ZTTransitionMoveInB>(duration, scene);
 }
 
@@ -65,7 +65,7 @@ void ZTTransitionMoveInB::initScenes() { inScene_->setPosition(CGPointMake(0, -w
 // ---- Slide-in ---------------------------------------------------------------------------------
 
 ZTTransitionSlideInL* ZTTransitionSlideInL::transitionWithDuration(float duration, ZTScene* scene) {
-    checkIncomingScene(scene);
+    if (refuseIncomingScene(scene)) return nullptr;
     return make<ZTTransitionSlideInL>(duration, scene);
 }
 
@@ -95,7 +95,7 @@ ZTActionInterval* ZTTransitionSlideInL::easeActionWithAction(ZTActionInterval* a
 }
 
 ZTTransitionSlideInR* ZTTransitionSlideInR::transitionWithDuration(float duration, ZTScene* scene) {
-    checkIncomingScene(scene);
+    if (refuseIncomingScene(scene)) return nullptr;
     return make<ZTTransitionSlideInR>(duration, scene);
 }
 
@@ -108,7 +108,7 @@ ZTActionInterval* ZTTransitionSlideInR::action() {
 }
 
 ZTTransitionSlideInT* ZTTransitionSlideInT::transitionWithDuration(float duration, ZTScene* scene) {
-    checkIncomingScene(scene);
+    if (refuseIncomingScene(scene)) return nullptr;
     return make<ZTTransitionSlideInT>(duration, scene);
 }
 
@@ -121,7 +121,7 @@ ZTActionInterval* ZTTransitionSlideInT::action() {
 }
 
 ZTTransitionSlideInB* ZTTransitionSlideInB::transitionWithDuration(float duration, ZTScene* scene) {
-    checkIncomingScene(scene);
+    if (refuseIncomingScene(scene)) return nullptr;
     return make<ZTTransitionSlideInB>(duration, scene);
 }
 

@@ -17,7 +17,7 @@ T* makeZoom(float duration, ZTScene* scene) {
 // ---- Roto-zoom ----------------------------------------------------------------------------------
 
 ZTTransitionRotoZoom* ZTTransitionRotoZoom::transitionWithDuration(float duration, ZTScene* scene) {
-    checkIncomingScene(scene);
+    if (refuseIncomingScene(scene)) return nullptr;
     return makeZoom<ZTTransitionRotoZoom>(duration, scene);
 }
 
@@ -43,7 +43,7 @@ void ZTTransitionRotoZoom::onEnter() {
 // ---- Jump-zoom ----------------------------------------------------------------------------------
 
 ZTTransitionJumpZoom* ZTTransitionJumpZoom::transitionWithDuration(float duration, ZTScene* scene) {
-    checkIncomingScene(scene);
+    if (refuseIncomingScene(scene)) return nullptr;
     return makeZoom<ZTTransitionJumpZoom>(duration, scene);
 }
 
@@ -72,7 +72,7 @@ void ZTTransitionJumpZoom::onEnter() {
 // ---- Shrink-grow --------------------------------------------------------------------------------
 
 ZTTransitionShrinkGrow* ZTTransitionShrinkGrow::transitionWithDuration(float duration, ZTScene* scene) {
-    checkIncomingScene(scene);
+    if (refuseIncomingScene(scene)) return nullptr;
     return makeZoom<ZTTransitionShrinkGrow>(duration, scene);
 }
 

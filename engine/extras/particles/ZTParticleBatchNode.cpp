@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/base/ZTException.h"
+#include "engine/core/base/ZTMisuse.h"
 #include "engine/core/gl/ZTGLProgram.h"
 #include "engine/core/gl/ZTGLStateCache.h"
 #include "engine/core/gl/ZTShaderCache.h"
@@ -63,17 +64,21 @@ std::string ZTParticleBatchNode::description() const {
 // ---- Children ---------------------------------------------------------------------------------
 
 void ZTParticleBatchNode::addChild(ZTNode* child, std::int32_t z, std::int32_t tag) {
+    if (refuseAddChild(child)) return;
     auto* system = dynamic_cast<ZTParticleSystemQuad*>(child);
     if (!system) {
-        throw ZTException(ZTInvalidArgumentException,
-                          "addChild: a particle batch node draws only ZTParticleSystemQuad children; add other "
-                          "nodes elsewhere");
+        ztReportMisuse({className(), "addChild",
+                        fmt::format("a particle batch node draws only ZTParticleSystemQuad children, not a {}; add "
+                                    "other nodes elsewhere",
+                                    child->className())});
+        return;
     }
     if (std::uint64_t(textureAtlas_->totalQuads()) + system->totalParticles() > kZTTextureAtlasMaxQuads) {
-        throw ZTException(ZTInvalidArgumentException,
-                          fmt::format("addChild: {} more quads do not fit the batch node's {} of at most {}; "
-                                      "use a second batch node",
-                                      system->totalParticles(), textureAtlas_->totalQuads(), kZTTextureAtlasMaxQuads));
+        ztReportMisuse({className(), "addChild",
+                        fmt::format("{} more quads do not fit the batch node's {} of at most {}; use a second "
+                                    "batch node",
+                                    system->totalParticles(), textureAtlas_->totalQuads(), kZTTextureAtlasMaxQuads)});
+        return;
     }
     if (!children() || children()->count() == 0) setBlendFunc(system->blendFunc());
 
@@ -125,6 +130,7 @@ void ZTParticleBatchNode::reorderChild(ZTNode* child, std::int32_t z) {
 void ZTParticleBatchNode::removeChild(ZTNode* child, bool cleanup) {
     auto* system = dynamic_cast<ZTParticleSystem*>(child);
     if (!system || !children() || !children()->containsObject(system)) return;
+    if (refuseStructureChange("removeChild")) return;
     const Ref<ZTParticleSystem> keep(system);
     ZTNode::removeChild(system, cleanup);
     textureAtlas_->removeQuadsAtIndex(system->atlasIndex(), system->totalParticles());
@@ -135,14 +141,16 @@ void ZTParticleBatchNode::removeChild(ZTNode* child, bool cleanup) {
 
 void ZTParticleBatchNode::removeChildAtIndex(std::uint32_t index, bool cleanup) {
     if (!children() || index >= children()->count()) {
-        throw ZTException(ZTRangeException,
-                          fmt::format("removeChildAtIndex: index {} is beyond the {} children", index,
-                                      children() ? children()->count() : 0));
+        ztReportMisuse({className(), "removeChildAtIndex",
+                        fmt::format("index {} is beyond the {} children; remove a child that is there", index,
+                                    children() ? children()->count() : 0)});
+        return;
     }
     removeChild(systemAt(children(), index), cleanup);
 }
 
 void ZTParticleBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
+    if (refuseStructureChange("removeAllChildrenWithCleanup")) return;
     if (const ZTArray* kids = children()) {
         for (std::uint32_t i = 0; i < kids->count(); ++i) systemAt(kids, i)->setBatchNode(nullptr);
     }

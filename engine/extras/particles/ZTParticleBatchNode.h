@@ -6,9 +6,11 @@
 // child's atlasIndex is the sum of the capacities of the children before it.
 // The children are never visited; their per-frame steps keep running.
 //
-// Only ZTParticleSystemQuad children are taken (anything else raises
-// ZTException, ZTInvalidArgumentException); they must use the batch node's
-// texture. The atlas grows when a system does not fit and never shrinks.
+// Only ZTParticleSystemQuad children are taken (anything else, and a system
+// that would pass the atlas's limit, is reported and refused: ZTMisuse.h);
+// they must use the batch node's texture. The atlas grows when a system does
+// not fit and never shrinks. An index beyond the children of
+// removeChildAtIndex is reported and refused too.
 //
 // Ownership: the node retains its atlas and, as children, its systems; a
 // system's link back (ZTParticleSystem::batchNode) is cleared whenever it

@@ -367,7 +367,7 @@ void ZTTMXLayer::addChild(ZTNode* /*child*/, std::int32_t /*z*/, std::int32_t /*
 
 void ZTTMXLayer::removeChild(ZTNode* child, bool cleanup) {
     auto* sprite = dynamic_cast<ZTSprite*>(child);
-    if (!sprite || sprite->parent() != this) return;
+    if (!sprite || sprite->parent() != this || refuseStructureChange("removeChild")) return;
     const std::uint32_t index = sprite->atlasIndex();
     if (!released_ && index < atlasIndexArray_.size()) {
         tiles_[atlasIndexArray_[index]] = 0;

@@ -27,7 +27,7 @@ CGSize tileGridSize() {
 // ---- Turn-off tiles -------------------------------------------------------------------------
 
 ZTTransitionTurnOffTiles* ZTTransitionTurnOffTiles::transitionWithDuration(float duration, ZTScene* scene) {
-    checkIncomingScene(scene);
+    if (refuseIncomingScene(scene)) return nullptr;
     return make<ZTTransitionTurnOffTiles>(duration, scene);
 }
 
@@ -47,12 +47,12 @@ void ZTTransitionTurnOffTiles::onEnter() {
 // ---- Splits ---------------------------------------------------------------------------------
 
 ZTTransitionSplitCols* ZTTransitionSplitCols::transitionWithDuration(float duration, ZTScene* scene) {
-    checkIncomingScene(scene);
+    if (refuseIncomingScene(scene)) return nullptr;
     return make<ZTTransitionSplitCols>(duration, scene);
 }
 
 ZTTransitionSplitRows* ZTTransitionSplitRows::transitionWithDuration(float duration, ZTScene* scene) {
-    checkIncomingScene(scene);
+    if (refuseIncomingScene(scene)) return nullptr;
     return make<ZTTransitionSplitRows>(duration, scene);
 }
 
@@ -79,19 +79,19 @@ void ZTTransitionSplitCols::onEnter() {
 // ---- Fade-tile wipes ------------------------------------------------------------------------
 
 ZTTransitionFadeTR* ZTTransitionFadeTR::transitionWithDuration(float duration, ZTScene* scene) {
-    checkIncomingScene(scene);
+    if (refuseIncomingScene(scene)) return nullptr;
     return make<ZTTransitionFadeTR>(duration, scene);
 }
 ZTTransitionFadeBL* ZTTransitionFadeBL::transitionWithDuration(float duration, ZTScene* scene) {
-    checkIncomingScene(scene);
+    if (refuseIncomingScene(scene)) return nullptr;
     return make<ZTTransitionFadeBL>(duration, scene);
 }
 ZTTransitionFadeUp* ZTTransitionFadeUp::transitionWithDuration(float duration, ZTScene* scene) {
-    checkIncomingScene(scene);
+    if (refuseIncomingScene(scene)) return nullptr;
     return make<ZTTransitionFadeUp>(duration, scene);
 }
 ZTTransitionFadeDown* ZTTransitionFadeDown::transitionWithDuration(float duration, ZTScene* scene) {
-    checkIncomingScene(scene);
+    if (refuseIncomingScene(scene)) return nullptr;
     return make<ZTTransitionFadeDown>(duration, scene);
 }
 
@@ -124,7 +124,7 @@ void ZTTransitionFadeTR::onEnter() {
 // ---- Page turn ------------------------------------------------------------------------------
 
 ZTTransitionPageTurn* ZTTransitionPageTurn::transitionWithDuration(float duration, ZTScene* scene, bool backwards) {
-    checkIncomingScene(scene);
+    if (refuseIncomingScene(scene)) return nullptr;
     return ztCreate<ZTTransitionPageTurn>(ZT_INIT(initWithDuration, duration, scene, backwards));
 }
 

@@ -40,7 +40,7 @@ void drawInto(ZTRenderTexture* texture, ZTScene* scene) {
 // ---- Cross fade -----------------------------------------------------------------------------
 
 ZTTransitionCrossFade* ZTTransitionCrossFade::transitionWithDuration(float duration, ZTScene* scene) {
-    checkIncomingScene(scene);
+    if (refuseIncomingScene(scene)) return nullptr;
     return makeProgress<ZTTransitionCrossFade>(duration, scene);
 }
 
@@ -78,7 +78,7 @@ void ZTTransitionCrossFade::onExit() {
 // ---- Progress wipes -------------------------------------------------------------------------
 
 ZTTransitionProgress* ZTTransitionProgress::transitionWithDuration(float duration, ZTScene* scene) {
-    checkIncomingScene(scene);
+    if (refuseIncomingScene(scene)) return nullptr;
     return makeProgress<ZTTransitionProgress>(duration, scene);
 }
 
@@ -147,7 +147,7 @@ ZTProgressTimer* radialTimer(ZTProgressTimer* node, bool reverse) {
 
 #define ZT_PROGRESS_FACTORY(Class)                                         \
     Class* Class::transitionWithDuration(float duration, ZTScene* scene) { \
-        checkIncomingScene(scene);                                         \
+        if (refuseIncomingScene(scene)) return nullptr;                    \
         return makeProgress<Class>(duration, scene);                       \
     }
 

@@ -29,11 +29,8 @@ ZTParallaxNode::~ZTParallaxNode() {
 void ZTParallaxNode::addChild(ZTNode* /*child*/, std::int32_t /*z*/, std::int32_t /*tag*/) {}
 
 void ZTParallaxNode::addChild(ZTNode* child, std::int32_t z, CGPoint ratio, CGPoint offset) {
-    if (!child) {
-        // The node's own refusal, with its reason.
-        ZTNode::addChild(child, z, -1);
-        return;
-    }
+    // The node's own refusals, before the child has a record.
+    if (refuseAddChild(child)) return;
     CGPointObject* record = CGPointObject::pointWithCGPoint(ratio, offset);
     record->setChild(child);
     objectArrayAppendGrowing(parallaxArray_, record);
@@ -44,6 +41,8 @@ void ZTParallaxNode::addChild(ZTNode* child, std::int32_t z, CGPoint ratio, CGPo
 }
 
 void ZTParallaxNode::removeChild(ZTNode* child, bool cleanup) {
+    if (!child || !children() || !children()->containsObject(child)) return;
+    if (refuseStructureChange("removeChild")) return;
     for (std::uint32_t i = 0; i < parallaxArray_->count; ++i) {
         if (static_cast<CGPointObject*>(parallaxArray_->items[i])->child() == child) {
             objectArrayRemoveAt(parallaxArray_, i);
@@ -54,6 +53,7 @@ void ZTParallaxNode::removeChild(ZTNode* child, bool cleanup) {
 }
 
 void ZTParallaxNode::removeAllChildrenWithCleanup(bool cleanup) {
+    if (refuseStructureChange("removeAllChildrenWithCleanup")) return;
     objectArrayRemoveAll(parallaxArray_);
     ZTNode::removeAllChildrenWithCleanup(cleanup);
 }

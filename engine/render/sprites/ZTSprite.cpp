@@ -396,12 +396,12 @@ void ZTSprite::setVisible(bool visible) {
 void ZTSprite::addChild(ZTNode* child, std::int32_t z, std::int32_t tag) {
     if (batchNode_) {
         // Everything is checked before the batch node takes the child.
-        batchNode_->checkCanAppend(this, child);
+        if (batchNode_->refuseAppend(this, child)) return;
         batchNode_->appendChild(static_cast<ZTSprite*>(child));
         if (!isReorderChildDirty()) setReorderChildDirtyRecursively();
     }
     ZTNode::addChild(child, z, tag);
-    hasChildren_ = true;
+    hasChildren_ = children() && children()->count() > 0;
 }
 
 void ZTSprite::reorderChild(ZTNode* child, std::int32_t z) {
@@ -415,12 +415,14 @@ void ZTSprite::reorderChild(ZTNode* child, std::int32_t z) {
 
 void ZTSprite::removeChild(ZTNode* child, bool cleanup) {
     if (!child || !children() || !children()->containsObject(child)) return;
+    if (refuseStructureChange("removeChild")) return;
     if (batchNode_) batchNode_->removeSpriteFromAtlas(static_cast<ZTSprite*>(child));
     ZTNode::removeChild(child, cleanup);
     hasChildren_ = children() && children()->count() > 0;
 }
 
 void ZTSprite::removeAllChildrenWithCleanup(bool cleanup) {
+    if (refuseStructureChange("removeAllChildrenWithCleanup")) return;
     if (batchNode_ && children()) {
         for (ZTSprite* child : children()->as<ZTSprite>()) batchNode_->removeSpriteFromAtlas(child);
     }

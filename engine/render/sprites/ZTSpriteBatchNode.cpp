@@ -3,11 +3,14 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "engine/core/base/ZTException.h"
+#include "engine/core/base/ZTMisuse.h"
 #include "engine/core/gl/ZTGLProgram.h"
 #include "engine/core/gl/ZTGLStateCache.h"
 #include "engine/core/gl/ZTShaderCache.h"
@@ -85,20 +88,12 @@ std::string ZTSpriteBatchNode::description() const {
 
 // ---- Checks ---------------------------------------------------------------------------------------
 
-void ZTSpriteBatchNode::checkCanAppend(const ZTNode* parent, const ZTNode* child) const {
-    if (!child) throw ZTException(ZTInvalidArgumentException, "Argument must be non-nil");
-    if (child->parent()) {
-        throw ZTException(ZTInternalInconsistencyException,
-                          "child already added. It can't be added again; call removeFromParent first "
-                          "(removeFromParentAndCleanup(false) keeps its actions and timers)");
-    }
-    for (const ZTNode* ancestor = parent; ancestor; ancestor = ancestor->parent()) {
-        if (ancestor == child) {
-            throw ZTException(ZTInternalInconsistencyException,
-                              "A node can't be added to itself or to one of its descendants; add it to a node "
-                              "outside its own subtree");
-        }
-    }
+bool ZTSpriteBatchNode::refuseAppend(const ZTNode* parent, const ZTNode* child) const {
+    if (parent->refuseAddChild(child)) return true;
+    const auto refuse = [this](std::string reason) {
+        ztReportMisuse({className(), "addChild", std::move(reason)});
+        return true;
+    };
     const GLuint textureName = textureNameOf(texture());
     std::uint32_t count = 0;
     std::vector<const ZTNode*> pending{child};
@@ -107,33 +102,31 @@ void ZTSpriteBatchNode::checkCanAppend(const ZTNode* parent, const ZTNode* child
         pending.pop_back();
         const auto* sprite = dynamic_cast<const ZTSprite*>(node);
         if (!sprite) {
-            throw ZTException(ZTInvalidArgumentException,
-                              fmt::format("a sprite batch node draws only sprites, not a {}; add it to a node "
-                                          "outside the batch node",
-                                          node->className()));
+            return refuse(fmt::format("a sprite batch node draws only sprites, not a {}; add it to a node outside "
+                                      "the batch node",
+                                      node->className()));
         }
         if (textureNameOf(sprite->texture()) != textureName) {
-            throw ZTException(ZTInvalidArgumentException,
-                              fmt::format("a sprite of texture {} cannot be drawn by a batch node of texture {}; "
-                                          "make it from the batch node's texture or add it outside the batch node",
-                                          textureNameOf(sprite->texture()), textureName));
+            return refuse(fmt::format("a sprite of texture {} cannot be drawn by a batch node of texture {}; make it "
+                                      "from the batch node's texture or add it outside the batch node",
+                                      textureNameOf(sprite->texture()), textureName));
         }
         ++count;
         if (node->children())
             for (const ZTNode* grandchild : node->children()->as<ZTNode>()) pending.push_back(grandchild);
     }
     if (count > kZTTextureAtlasMaxQuads - textureAtlas_->totalQuads()) {
-        throw ZTException(ZTInvalidArgumentException,
-                          fmt::format("a sprite batch node draws at most {} sprites ({} now, {} more asked); use "
-                                      "another batch node",
-                                      kZTTextureAtlasMaxQuads, textureAtlas_->totalQuads(), count));
+        return refuse(fmt::format("a sprite batch node draws at most {} sprites ({} now, {} more asked); use "
+                                  "another batch node",
+                                  kZTTextureAtlasMaxQuads, textureAtlas_->totalQuads(), count));
     }
+    return false;
 }
 
 // ---- Tree -------------------------------------------------------------------------------------------
 
 void ZTSpriteBatchNode::addChild(ZTNode* child, std::int32_t z, std::int32_t tag) {
-    checkCanAppend(this, child);
+    if (refuseAppend(this, child)) return;
     ZTNode::addChild(child, z, tag);
     try {
         appendChild(static_cast<ZTSprite*>(child));
@@ -151,19 +144,23 @@ void ZTSpriteBatchNode::reorderChild(ZTNode* child, std::int32_t z) {
 
 void ZTSpriteBatchNode::removeChild(ZTNode* child, bool cleanup) {
     if (!child || !children() || !children()->containsObject(child)) return;
+    if (refuseStructureChange("removeChild")) return;
     removeSpriteFromAtlas(static_cast<ZTSprite*>(child));
     ZTNode::removeChild(child, cleanup);
 }
 
 void ZTSpriteBatchNode::removeChildAtIndex(std::uint32_t index, bool cleanup) {
     if (index >= childCount(this)) {
-        throw ZTException(ZTRangeException, fmt::format("removeChildAtIndex: index {} is beyond the {} children",
-                                                        index, childCount(this)));
+        ztReportMisuse({className(), "removeChildAtIndex",
+                        fmt::format("index {} is beyond the {} children; remove a child that is there", index,
+                                    childCount(this))});
+        return;
     }
     removeChild(static_cast<ZTNode*>(children()->objectAtIndex(index)), cleanup);
 }
 
 void ZTSpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
+    if (refuseStructureChange("removeAllChildrenWithCleanup")) return;
     for (ZTSprite* sprite : descendants_->as<ZTSprite>()) sprite->setBatchNode(nullptr);
     ZTNode::removeAllChildrenWithCleanup(cleanup);
     descendants_->removeAllObjects();

@@ -13,11 +13,11 @@
 // arrival.
 //
 // The atlas grows by about a third ((4 × capacity + 4) / 3: 29, 40, 54, 73)
-// when full, up to kZTTextureAtlasMaxQuads sprites; one more raises
-// ZTInvalidArgumentException. Children must be sprites of the batch node's
-// texture (their own children too): anything else raises
-// ZTInvalidArgumentException before anything changes, as a picture of
-// another texture would be drawn from the wrong one.
+// when full, up to kZTTextureAtlasMaxQuads sprites; one more is refused.
+// Children must be sprites of the batch node's texture (their own children
+// too): anything else is refused before anything changes, as a picture of
+// another texture would be drawn from the wrong one. A refused change is
+// reported (ZTMisuse.h) and changes nothing, as the node's own refusals.
 //
 // Ownership: the batch node retains its atlas and `descendants`; a sprite is
 // retained by its parent's children and by `descendants`, and keeps a plain
@@ -67,14 +67,15 @@ public:
     // ---- Tree ----------------------------------------------------------------------
     using ZTNode::addChild;
     using ZTNode::removeChild;
-    // The node's addChild, then the sprite (and its subtree) joins the atlas.
+    // The node's addChild, then the sprite (and its subtree) joins the atlas;
+    // refused as refuseAppend says.
     void addChild(ZTNode* child, std::int32_t z, std::int32_t tag) override;
     // Nothing when z is the child's z already.
     void reorderChild(ZTNode* child, std::int32_t z) override;
     // The sprite (and its subtree) leaves the atlas, then the tree. Not a
     // child: nothing.
     void removeChild(ZTNode* child, bool cleanup) override;
-    // An index beyond the children raises ZTRangeException.
+    // An index beyond the children is reported and refused.
     void removeChildAtIndex(std::uint32_t index, bool cleanup);
     void removeAllChildrenWithCleanup(bool cleanup) override;
     // When the tree changed: sorts the children (and theirs) and moves every
@@ -111,11 +112,11 @@ public:
     const ZTArray* descendants() const { return descendants_.get(); }
 
     // ---- Atlas bookkeeping (the sprites' side and subclasses) -------------------------------
-    // Raises ZTInvalidArgumentException unless `child` can join `parent` (this
-    // node or one of its sprites) and be drawn here: a sprite without a
-    // parent, not `parent` or one of its ancestors, of this texture, with
-    // sprite children of this texture, and room in the atlas.
-    void checkCanAppend(const ZTNode* parent, const ZTNode* child) const;
+    // Whether adding `child` to `parent` (this node or one of its sprites) is
+    // refused, after reporting it (ZTMisuse.h): `parent`'s own refusals
+    // (ZTNode::refuseAddChild), then what the batch node draws: a sprite of
+    // this texture, with sprite children of this texture, and room in the atlas.
+    bool refuseAppend(const ZTNode* parent, const ZTNode* child) const;
     // Appends the sprite, then its children depth first; marks the children
     // for sorting.
     void appendChild(ZTSprite* sprite);

@@ -9,6 +9,7 @@
 #include "engine/render/sprites/ZTTextureAtlas.h"
 #include "tests/engine/render/GridDrawTest.h"
 #include "tests/engine/render/SpriteTestSupport.h"
+#include "tests/support/ExpectMisuse.h"
 
 namespace {
 
@@ -153,7 +154,12 @@ TEST_F(ParticleRenderTest, AtlasRangesFollowTheChildrensOrder) {
     EXPECT_NE(c->quads(), nullptr);  // it draws on its own again
 
     Ref<ZTNode> other = ZTNode::node();
-    EXPECT_THROW(batch->addChild(other.get()), ZTException);
+    {
+        ExpectMisuse refused("ZTParticleBatchNode", "addChild");
+        batch->addChild(other.get());
+    }
+    EXPECT_EQ(other->parent(), nullptr);
+    EXPECT_EQ(batch->textureAtlas()->totalQuads(), 5u);
 }
 
 TEST_F(ParticleRenderTest, ADeadBatchedParticleLeavesABlankQuadInItsRange) {

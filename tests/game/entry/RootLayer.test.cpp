@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -14,7 +15,6 @@
 #include <vector>
 
 #include "engine/audio/RVSimpleAudio.h"
-#include "engine/core/base/ZTException.h"
 #include "engine/core/base/ZTNotificationCenter.h"
 #include "engine/core/director/ZTDirector.h"
 #include "engine/core/support/ZTArray.h"
@@ -29,6 +29,7 @@
 #include "game/foundation/hock/HockMan.h"
 #include "platform/image/Screenshot.h"
 #include "tests/game/foundation/ui/OverlayFixture.h"
+#include "tests/support/ExpectMisuse.h"
 #include "tests/support/HeadlessGL.h"
 #include "tests/support/TouchCounter.h"
 
@@ -368,15 +369,18 @@ TEST_F(RootLayerTest, AScreensHandlerRunsToItsEndOnAWholeScreenAndTheLastSwitchA
     EXPECT_EQ(root_->pendingLayer(), "");
     EXPECT_EQ(clicks_, clicks + 1) << "one switch";
 
-    // The old screen is off the stage for good: work that still holds it fails loudly.
+    // The old screen is off the stage for good: work that still holds it is reported and refused.
     EXPECT_TRUE(screen->isTakenOffStage());
     EXPECT_EQ(screen->parent(), nullptr);
-    try {
+    const std::uint32_t children = screen->children()->count();
+    {
+        ExpectMisuse refused(screen->className(), "addChild");
         screen->addChild(ZTNode::node());
-        ADD_FAILURE() << "a screen taken off the stage took a child";
-    } catch (const ZTException& e) {
-        EXPECT_NE(e.reason().find("taken off the stage"), std::string::npos) << e.reason();
+        ASSERT_EQ(refused.reports().size(), 1u);
+        EXPECT_NE(refused.reports()[0].reason.find("taken off the stage"), std::string::npos)
+            << refused.reports()[0].reason;
     }
+    EXPECT_EQ(screen->children()->count(), children);
 }
 
 TEST_F(RootLayerTest, ChildrenComeInTheOrderBackgroundBarsScreenAdapter) {

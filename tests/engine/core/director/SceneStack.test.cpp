@@ -4,8 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/core/base/ZTException.h"
+#include <functional>
+
 #include "tests/engine/core/director/DirectorFixture.h"
+#include "tests/support/ExpectMisuse.h"
 
 namespace {
 
@@ -139,24 +141,28 @@ TEST_F(SceneStackTest, TransitionsMakeTheirOwnEnterAndExitCalls) {
     EXPECT_FALSE(director_->runningScene()->isRunning());
 }
 
-TEST_F(SceneStackTest, SceneChangesThatNeedARunningSceneAreRefused) {
-    auto expectRefused = [](auto call, const char* fix) {
-        try {
-            call();
-            ADD_FAILURE() << "no exception";
-        } catch (const ZTException& e) {
-            EXPECT_STREQ(e.name().c_str(), ZTInternalInconsistencyException);
-            EXPECT_NE(e.reason().find(fix), std::string::npos) << e.reason();
-        }
+TEST_F(SceneStackTest, SceneChangesWithoutASceneAreReportedAndRefused) {
+    struct Case {
+        const char* operation;
+        std::function<void()> change;
+        const char* fix;
     };
     ZTScene* scene = LogScene::make(log_, "A");
-    expectRefused([&] { director_->replaceScene(scene); }, "runWithScene");
-    expectRefused([&] { director_->popScene(); }, "runWithScene");
-    EXPECT_TRUE(director_->scenesStack().empty());
-
-    EXPECT_THROW(director_->runWithScene(nullptr), ZTException);
-    EXPECT_THROW(director_->pushScene(nullptr), ZTException);
-    EXPECT_TRUE(director_->scenesStack().empty());
+    const Case cases[] = {
+        {"replaceScene", [&] { director_->replaceScene(scene); }, "runWithScene"},
+        {"popScene", [&] { director_->popScene(); }, "runWithScene"},
+        {"runWithScene", [&] { director_->runWithScene(nullptr); }, "pass the scene"},
+        {"pushScene", [&] { director_->pushScene(nullptr); }, "pass the scene"},
+        {"replaceScene", [&] { director_->replaceScene(nullptr); }, "pass the scene"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        ExpectMisuse refused(director_->className(), c.operation);
+        c.change();
+        ASSERT_EQ(refused.reports().size(), 1u);
+        EXPECT_NE(refused.reports()[0].reason.find(c.fix), std::string::npos) << refused.reports()[0].reason;
+        EXPECT_TRUE(director_->scenesStack().empty());
+    }
 }
 
 TEST_F(SceneStackTest, EndLeavesAReusableDirector) {

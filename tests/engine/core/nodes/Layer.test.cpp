@@ -10,7 +10,6 @@
 #include "engine/core/actions/ZTAction.h"
 #include "engine/core/base/Ref.h"
 #include "engine/core/base/ZTAutoreleasePool.h"
-#include "engine/core/base/ZTException.h"
 #include "engine/core/director/ZTDirector.h"
 #include "engine/core/gl/ZTGLView.h"
 #include "engine/core/nodes/ZTLayer.h"
@@ -18,6 +17,7 @@
 #include "engine/core/touch/ZTTouchDispatcher.h"
 #include "engine/core/touch/ZTTouchHandler.h"
 #include "tests/engine/core/nodes/NodeProbe.h"
+#include "tests/support/ExpectMisuse.h"
 #include "tests/support/HeadlessGL.h"
 
 namespace {
@@ -401,7 +401,7 @@ TEST_F(LayerTest, AMultiplexShowsOneLayerAndCleansUpTheOneItHides) {
     multiplex->cleanup();
 }
 
-TEST_F(LayerTest, AMultiplexRefusesLayersItCannotShowBeforeChangingAnything) {
+TEST_F(LayerTest, AMultiplexReportsAndRefusesLayersItCannotShowBeforeChangingAnything) {
     ZTLayer* a = ZTLayer::layer();
     ZTLayer* b = ZTLayer::layer();
     ZTLayer* c = ZTLayer::layer();
@@ -415,21 +415,23 @@ TEST_F(LayerTest, AMultiplexRefusesLayersItCannotShowBeforeChangingAnything) {
     struct Case {
         const char* what;
         void (*change)(ZTLayerMultiplex*);
-        const char* name;
+        const char* operation;
+        const char* reasonMentions;
     };
     const std::vector<Case> cases = {
-        {"beyond the layers", [](ZTLayerMultiplex* m) { m->switchTo(3); }, ZTRangeException},
-        {"a released layer", [](ZTLayerMultiplex* m) { m->switchTo(0); }, ZTInternalInconsistencyException},
+        {"beyond the layers", [](ZTLayerMultiplex* m) { m->switchTo(3); }, "switchTo", "beyond the 3 layers"},
+        {"a released layer", [](ZTLayerMultiplex* m) { m->switchTo(0); }, "switchTo", "released"},
         {"release the shown layer onto itself", [](ZTLayerMultiplex* m) { m->switchToAndReleaseMe(2); },
-         ZTInternalInconsistencyException},
+         "switchToAndReleaseMe", "use switchTo"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        try {
+        {
+            ExpectMisuse refused("ZTLayerMultiplex", k.operation);
             k.change(multiplex);
-            ADD_FAILURE() << "accepted";
-        } catch (const ZTException& e) {
-            EXPECT_EQ(e.name(), k.name);
+            ASSERT_EQ(refused.reports().size(), 1u);
+            EXPECT_NE(refused.reports()[0].reason.find(k.reasonMentions), std::string::npos)
+                << refused.reports()[0].reason;
         }
         EXPECT_EQ(multiplex->enabledLayer(), 2u);
         EXPECT_EQ(multiplex->children()->objectAtIndex(0), c);

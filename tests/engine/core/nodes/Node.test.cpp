@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <regex>
 #include <string>
@@ -9,12 +10,14 @@
 #include "engine/core/actions/ZTActionManager.h"
 #include "engine/core/base/Ref.h"
 #include "engine/core/base/ZTAutoreleasePool.h"
-#include "engine/core/base/ZTException.h"
+#include "engine/core/base/ZTMisuse.h"
 #include "engine/core/director/ZTDirector.h"
 #include "engine/core/math/ZTMatrixStack.h"
 #include "engine/core/nodes/ZTNode.h"
 #include "engine/core/scheduler/ZTScheduler.h"
+#include "platform/log/Log.h"
 #include "tests/engine/core/nodes/NodeProbe.h"
+#include "tests/support/ExpectMisuse.h"
 
 namespace {
 
@@ -199,35 +202,41 @@ TEST_F(NodeTest, AChildAddedDuringTheEnterPassEntersOnceThroughTheWalk) {
     parent->cleanup();
 }
 
-TEST_F(NodeTest, AddingOrRemovingChildrenWhileAllChildrenAreRemovedIsRefused) {
+TEST_F(NodeTest, AddingOrRemovingChildrenWhileAllChildrenAreRemovedIsReportedAndRefused) {
     Ref<LoggingNode> parent = LoggingNode::make(log, "P");
     LoggingNode* a = LoggingNode::make(log, "a");
     LoggingNode* b = LoggingNode::make(log, "b");
     parent->addChild(a);
     parent->addChild(b);
     parent->onEnter();
-    a->onExitHook = [b](LoggingNode* self) { self->parent()->removeChild(b, true); };
+    Ref<LoggingNode> late = LoggingNode::make(log, "late");
+    a->onExitHook = [b, &late](LoggingNode* self) {
+        self->parent()->removeChild(b, true);
+        self->parent()->addChild(late.get());
+    };
 
-    try {
+    {
+        ExpectMisuse removal("LoggingNode", "removeChild");
+        ExpectMisuse addition("LoggingNode", "addChild");
         parent->removeAllChildrenWithCleanup(true);
-        FAIL() << "the removal of a sibling was accepted";
-    } catch (const ZTException& e) {
-        EXPECT_EQ(e.name(), ZTInternalInconsistencyException);
-        EXPECT_NE(e.reason().find("removeAllChildrenWithCleanup"), std::string::npos) << e.reason();
+        ASSERT_EQ(removal.reports().size(), 1u);
+        EXPECT_NE(removal.reports()[0].reason.find("removeAllChildrenWithCleanup"), std::string::npos)
+            << removal.reports()[0].reason;
     }
-    // The refusal leaves the node usable.
-    a->onExitHook = nullptr;
-    parent->onExit();
-    parent->removeAllChildrenWithCleanup(true);
+    // The walk went on to its end: every child left once, nothing came in.
     EXPECT_EQ(parent->children()->count(), 0u);
-    parent->addChild(LoggingNode::make(log, "again"));
+    EXPECT_EQ(std::count(log.begin(), log.end(), "b:onExit"), 1);
+    EXPECT_EQ(late->parent(), nullptr);
+    // The node is usable afterwards.
+    parent->addChild(late.get());
     EXPECT_EQ(parent->children()->count(), 1u);
+    parent->onExit();
     parent->cleanup();
 }
 
 // ---- Adding children: refusals --------------------------------------------------------------
 
-TEST_F(NodeTest, IllegalAddsAreRefusedWithAReasonAndChangeNothing) {
+TEST_F(NodeTest, IllegalAddsAreReportedWithAReasonAndChangeNothing) {
     Ref<LoggingNode> root = LoggingNode::make(log, "root");
     Ref<LoggingNode> other = LoggingNode::make(log, "other");
     LoggingNode* child = LoggingNode::make(log, "child");
@@ -237,26 +246,24 @@ TEST_F(NodeTest, IllegalAddsAreRefusedWithAReasonAndChangeNothing) {
 
     struct Case {
         const char* what;
-        ZTNode* parent;
-        ZTNode* child;
-        const char* name;
+        std::function<void()> add;
         const char* reasonMentions;
     };
     const std::vector<Case> cases = {
-        {"a child that has a parent", other, child, ZTInternalInconsistencyException, "removeFromParent"},
-        {"the node itself", root, root, ZTInternalInconsistencyException, "itself"},
-        {"an ancestor", grandchild, root, ZTInternalInconsistencyException, "descendants"},
-        {"null", root, nullptr, ZTInvalidArgumentException, "non-nil"},
+        {"a child that has a parent", [&] { other->addChild(child, 0, 5); }, "removeFromParent"},
+        {"the node itself", [&] { root->addChild(root.get(), 0, 5); }, "own subtree"},
+        {"an ancestor", [&] { grandchild->addChild(root.get(), 0, 5); }, "own subtree"},
+        {"null", [&] { root->addChild(nullptr, 0, 5); }, "null"},
+        {"null, short form", [&] { root->addChild(nullptr); }, "null"},
+        {"null, with z", [&] { root->addChild(nullptr, 3); }, "null"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        try {
-            c.parent->addChild(c.child, 0, 5);
-            ADD_FAILURE() << "accepted";
-        } catch (const ZTException& e) {
-            EXPECT_EQ(e.name(), c.name);
-            EXPECT_NE(e.reason().find(c.reasonMentions), std::string::npos) << e.reason();
-        }
+        ExpectMisuse refused("LoggingNode", "addChild");
+        c.add();
+        ASSERT_EQ(refused.reports().size(), 1u);
+        EXPECT_NE(refused.reports()[0].reason.find(c.reasonMentions), std::string::npos)
+            << refused.reports()[0].reason;
     }
     EXPECT_EQ(child->parent(), root.get());
     EXPECT_EQ(child->tag(), 1);
@@ -266,7 +273,7 @@ TEST_F(NodeTest, IllegalAddsAreRefusedWithAReasonAndChangeNothing) {
     EXPECT_EQ(grandchild->children(), nullptr);
 }
 
-TEST_F(NodeTest, ANodeTakenOffTheStageRefusesEveryStructureChangeNamingTheFix) {
+TEST_F(NodeTest, ANodeTakenOffTheStageReportsAndRefusesEveryStructureChangeNamingTheFix) {
     Ref<LoggingNode> stage = LoggingNode::make(log, "stage");
     Ref<LoggingNode> screen = LoggingNode::make(log, "screen");
     LoggingNode* child = LoggingNode::make(log, "child");
@@ -297,16 +304,12 @@ TEST_F(NodeTest, ANodeTakenOffTheStageRefusesEveryStructureChangeNamingTheFix) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        try {
-            c.change();
-            ADD_FAILURE() << "accepted";
-        } catch (const ZTException& e) {
-            EXPECT_EQ(e.name(), ZTInternalInconsistencyException);
-            EXPECT_NE(e.reason().find(std::string(c.operation) + ": LoggingNode was taken off the stage"),
-                      std::string::npos)
-                << e.reason();
-            EXPECT_NE(e.reason().find("onExit"), std::string::npos) << "the reason names the fix: " << e.reason();
-        }
+        ExpectMisuse refused("LoggingNode", c.operation);
+        c.change();
+        ASSERT_EQ(refused.reports().size(), 1u);
+        const std::string& reason = refused.reports()[0].reason;
+        EXPECT_NE(reason.find("taken off the stage"), std::string::npos) << reason;
+        EXPECT_NE(reason.find("onExit"), std::string::npos) << "the reason names the fix: " << reason;
     }
     EXPECT_EQ(screen->children()->count(), 1u);
     EXPECT_EQ(child->parent(), screen.get());
@@ -317,6 +320,30 @@ TEST_F(NodeTest, ANodeTakenOffTheStageRefusesEveryStructureChangeNamingTheFix) {
     EXPECT_EQ(late->parent(), stage.get());
     stage->onExit();
     stage->cleanup();
+}
+
+// A refused change writes one error line that names the call, the node's class and the fix.
+TEST_F(NodeTest, ARefusedChangeWritesOneErrorLineNamingTheCallTheClassAndTheFix) {
+    Ref<LoggingNode> screen = LoggingNode::make(log, "screen");
+    LoggingNode* child = LoggingNode::make(log, "child");
+    screen->addChild(child);
+    screen->takeOffStage();
+
+    platform::log::Capture capture(platform::log::Level::Trace);
+    {
+        ExpectMisuse refused("LoggingNode", "removeChild");
+        child->removeFromParent();
+    }
+    const auto lines = capture.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].logger, "engine");
+    EXPECT_EQ(lines[0].level, platform::log::Level::Error);
+    EXPECT_EQ(lines[0].text.rfind(std::string(kZTMisuseLinePrefix) + "removeChild on LoggingNode: it was taken off "
+                                                                     "the stage for good",
+                                  0),
+              0u)
+        << lines[0].text;
+    EXPECT_NE(lines[0].text.find("in its onExit"), std::string::npos) << lines[0].text;
 }
 
 // ---- Tags ------------------------------------------------------------------------------------

@@ -18,7 +18,6 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/base/ZTException.h"
 #include "engine/core/gl/ZTES2Renderer.h"
 #include "engine/core/nodes/ZTCamera.h"
 #include "engine/core/nodes/ZTLayer.h"
@@ -29,6 +28,7 @@
 #include "engine/core/transitions/ZTTransitionSlide.h"
 #include "engine/core/transitions/ZTTransitionZoom.h"
 #include "tests/engine/core/director/DirectorFixture.h"
+#include "tests/support/ExpectMisuse.h"
 #include "tests/support/HeadlessGL.h"
 
 namespace {
@@ -434,25 +434,22 @@ TEST_P(TransitionEdgeTest, TheIncomingSceneComesFromItsEdgeToItsPlace) {
 
 INSTANTIATE_TEST_SUITE_P(Edges, TransitionEdgeTest, ::testing::ValuesIn(kEdges), edgeCaseName);
 
-TEST_F(TransitionTest, RefusesAMissingOrAlreadyRunningIncomingScene) {
+TEST_F(TransitionTest, ReportsAndRefusesAMissingOrAlreadyRunningIncomingScene) {
     Ref<ZTScene> a = ZTScene::scene();
     run(a);
 
-    const std::vector<std::pair<const char*, std::function<void(ZTScene*)>>> makers = {
-        {"base", [](ZTScene* s) { ZTTransitionScene::transitionWithDuration(1.0f, s); }},
-        {"fade", [](ZTScene* s) { ZTTransitionFade::transitionWithDuration(1.0f, s, kWhite); }},
-        {"move-in", [](ZTScene* s) { ZTTransitionMoveInL::transitionWithDuration(1.0f, s); }},
+    const std::vector<std::pair<const char*, std::function<ZTScene*(ZTScene*)>>> makers = {
+        {"base", [](ZTScene* s) -> ZTScene* { return ZTTransitionScene::transitionWithDuration(1.0f, s); }},
+        {"fade", [](ZTScene* s) -> ZTScene* { return ZTTransitionFade::transitionWithDuration(1.0f, s, kWhite); }},
+        {"move-in", [](ZTScene* s) -> ZTScene* { return ZTTransitionMoveInL::transitionWithDuration(1.0f, s); }},
     };
     for (const auto& [name, make] : makers) {
         for (ZTScene* scene : {static_cast<ZTScene*>(nullptr), a.get()}) {
             SCOPED_TRACE(fmt::format("{} with {}", name, scene ? "the running scene" : "no scene"));
-            try {
-                make(scene);
-                ADD_FAILURE() << "not refused";
-            } catch (const ZTException& e) {
-                EXPECT_EQ(e.name(), ZTInvalidArgumentException);
-                EXPECT_THAT(e.reason(), ::testing::HasSubstr(scene ? "new scene" : "pass the scene"));
-            }
+            ExpectMisuse refused("ZTTransitionScene", "transitionWithDuration");
+            EXPECT_EQ(make(scene), nullptr);
+            ASSERT_EQ(refused.reports().size(), 1u);
+            EXPECT_THAT(refused.reports()[0].reason, ::testing::HasSubstr(scene ? "new scene" : "pass the scene"));
         }
     }
     EXPECT_EQ(director_->runningScene(), a.get());

@@ -17,6 +17,7 @@
 #include "engine/render/sprites/ZTTextureAtlas.h"
 #include "platform/image/Image.h"
 #include "tests/engine/render/SpriteTestSupport.h"
+#include "tests/support/ExpectMisuse.h"
 
 namespace {
 
@@ -130,7 +131,11 @@ TEST_F(SpriteBatchNodeTest, RemovingASpriteClosesTheGap) {
     // Not a child: nothing happens.
     batch_->removeChild(sprite(9), true);
     EXPECT_EQ(atlasOrder(), (std::vector<int>{2, 3}));
-    EXPECT_THROW(batch_->removeChildAtIndex(2, true), ZTException);
+    {
+        ExpectMisuse refused("ZTSpriteBatchNode", "removeChildAtIndex");
+        batch_->removeChildAtIndex(2, true);
+    }
+    EXPECT_EQ(atlasOrder(), (std::vector<int>{2, 3}));
     batch_->removeAllChildrenWithCleanup(true);
     EXPECT_EQ(atlasOrder(), std::vector<int>{});
 }
@@ -238,7 +243,7 @@ TEST_F(SpriteBatchNodeTest, ASpriteDirtyOnItsOwnIsUpdatedEveryFrame) {
     }
 }
 
-TEST_F(SpriteBatchNodeTest, OnlySpritesOfItsTextureAreTaken) {
+TEST_F(SpriteBatchNodeTest, OnlySpritesOfItsTextureAreTakenTheOthersAreReportedAndRefused) {
     Ref<ZTTexture2D> other = makeTexture(true);
     ZTSprite* foreign = ZTSprite::spriteWithTexture(other);
     ZTSprite* parent = sprite(1);
@@ -246,11 +251,21 @@ TEST_F(SpriteBatchNodeTest, OnlySpritesOfItsTextureAreTaken) {
     nested->addChild(ZTSprite::spriteWithTexture(other));
     ZTNode* plainNode = ZTNode::node();
     for (ZTNode* refused : std::vector<ZTNode*>{foreign, plainNode, nested}) {
-        EXPECT_THROW(batch_->addChild(refused), ZTException);
+        ExpectMisuse report("ZTSpriteBatchNode", "addChild");
+        batch_->addChild(refused);
         EXPECT_EQ(refused->parent(), nullptr);
+        EXPECT_EQ(batch_->descendants()->count(), 0u);
     }
     batch_->addChild(parent);
-    EXPECT_THROW(parent->addChild(ZTSprite::spriteWithTexture(other)), ZTException);
+    {
+        ExpectMisuse report("ZTSpriteBatchNode", "addChild");
+        parent->addChild(ZTSprite::spriteWithTexture(other));
+    }
+    // The node's own refusals, through a batched sprite too.
+    {
+        ExpectMisuse report("ZTSprite", "addChild");
+        parent->addChild(parent);
+    }
     EXPECT_EQ(atlasOrder(), (std::vector<int>{1}));
     EXPECT_EQ(parent->children(), nullptr);
 }
