@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/image/Image.h"
@@ -108,6 +109,17 @@ inline ClientRun runClient(const std::vector<std::string>& arguments, const std:
     return run;
 }
 
+// A sprite whose frame no loaded sheet holds draws nothing: a screen that
+// did not load what it draws, or art the package lacks. The engine says so
+// once per frame name; every such line of the run is a failure.
+inline void expectNoMissingFrame(const ClientRun& run) {
+    static constexpr std::string_view kWarning = "no loaded sheet holds the frame";
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(kWarning) != std::string::npos) ADD_FAILURE() << line;
+    }
+}
+
 // The script from the first frame to the scene that "qr/login" routes to
 // (marked "routed"): the kit's panel, the zone list, enter. Taps go to what
 // the screens show, by frame or text; nothing here knows where it is. With a
@@ -180,7 +192,9 @@ protected:
                                               "--server", "http://" + server_.address(), "--data-dir", data_.path(),
                                               "--script", data_.at("script.txt"), "--shots", shots_.path()};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
-        return runClient(arguments);
+        ClientRun result = runClient(arguments);
+        expectNoMissingFrame(result);
+        return result;
     }
 
     // The file NNN-<name><extension> of the script's mark `name`; "" (and a failure) when there is none.
