@@ -7,18 +7,24 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
-#include "engine/core/support/ZTArray.h"
 #include "engine/core/director/ZTDirector.h"
 #include "engine/core/nodes/ZTNode.h"
 #include "engine/core/nodes/ZTScene.h"
+#include "engine/core/support/ZTArray.h"
 #include "engine/core/support/ZTFileUtils.h"
 #include "engine/core/touch/ZTTouchDispatcher.h"
 #include "engine/core/transitions/ZTTransition.h"
 #include "engine/render/labels/ZTLabelBMFont.h"
 #include "engine/render/labels/ZTLabelProtocol.h"
+#include "engine/render/menus/ZTMenu.h"
+#include "engine/render/menus/ZTMenuItem.h"
+#include "engine/render/nodes/ZTClippingNode.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "engine/render/sprites/ZTSpriteFrame.h"
 #include "engine/render/sprites/ZTSpriteFrameCache.h"
@@ -150,6 +156,155 @@ bool getsTouches(const ZTNode* node, const std::set<const ZTObject*>& delegates)
     return false;
 }
 
+bool isInside(const ZTNode* node, const ZTNode* ancestor) {
+    for (; node; node = node->parent()) {
+        if (node == ancestor) return true;
+    }
+    return false;
+}
+
+// What a tap on a node meets first: the one-by-one touch handlers are asked in
+// dispatch order, and one that swallows a touch it claims keeps it from every
+// handler after it. A node is covered at a point when a handler asked before
+// its own, drawn over it, would claim the touch there and swallow it: a
+// menu's visible, enabled item lying there, or a picture (a shown leaf, not
+// wholly on the target) of any other swallowing node (a bar, a panel, a
+// dimmer), or, for a node that draws no picture of its own, its box (a bare
+// overlay that takes every touch). The target, its own handler and whatever
+// holds it cover nothing.
+class TouchCover {
+public:
+    struct Cover {
+        const ZTNode* taker = nullptr;    // the registered node that takes the touch
+        const ZTNode* picture = nullptr;  // what of it lies at the point
+    };
+
+    explicit TouchCover(ZTNode* root) {
+        int order = 0;
+        inDrawingOrder(root, [&](ZTNode* node) {
+            order_[node] = order++;
+            if (!node->children() || node->children()->count() == 0) leaves_.push_back(node);
+        });
+        if (const ZTTouchDispatcher* dispatcher = ZTDirector::sharedDirector()->touchDispatcher()) {
+            for (const auto& handler : dispatcher->targetedHandlers()) {
+                handlers_.push_back({dynamic_cast<const ZTNode*>(handler->delegate()), handler->swallowsTouches()});
+                registered_.insert(handler->delegate());
+            }
+            for (const auto& handler : dispatcher->standardHandlers()) registered_.insert(handler->delegate());
+        }
+    }
+
+    // What covers `target` at the world point, if anything.
+    std::optional<Cover> at(const ZTNode* target, CGPoint point) const {
+        const std::size_t own = ownHandler(target);
+        for (std::size_t i = 0; i < own; ++i) {
+            const Handler& handler = handlers_[i];
+            const ZTNode* taker = handler.node;
+            if (!handler.swallows || !taker || !isShown(taker) || isInside(taker, target) || isInside(target, taker)) {
+                continue;
+            }
+            if (std::optional<Cover> cover = claims(taker, target, point)) return cover;
+        }
+        return std::nullopt;
+    }
+
+private:
+    struct Handler {
+        const ZTNode* node = nullptr;
+        bool swallows = false;
+    };
+
+    // The dispatch place of the nearest registered node holding `target`;
+    // after every one-by-one handler when that is none.
+    std::size_t ownHandler(const ZTNode* target) const {
+        for (const ZTNode* node = target; node; node = node->parent()) {
+            for (std::size_t i = 0; i < handlers_.size(); ++i) {
+                if (handlers_[i].node == node) return i;
+            }
+            if (registered_.count(node)) break;
+        }
+        return handlers_.size();
+    }
+
+    bool drawnOver(const ZTNode* node, const ZTNode* target) const {
+        const auto a = order_.find(node), b = order_.find(target);
+        return a != order_.end() && b != order_.end() && a->second > b->second && !isInside(node, target);
+    }
+
+    std::optional<Cover> claims(const ZTNode* taker, const ZTNode* target, CGPoint point) const {
+        if (const auto* menu = dynamic_cast<const ZTMenu*>(taker)) {
+            if (!menu->enabled() || !menu->children()) return std::nullopt;
+            for (ZTNode* child : menu->children()->as<ZTNode>()) {
+                const auto* item = dynamic_cast<const ZTMenuItem*>(child);
+                if (item && item->isEnabled() && isShown(item) && drawnOver(item, target) &&
+                    CGRectContainsPoint(worldBox(child), point)) {
+                    return Cover{taker, item};
+                }
+            }
+            return std::nullopt;
+        }
+        // A picture that lies wholly on the target is drawn on it, not over it:
+        // the text of the field whose backdrop the target is takes the touch for it.
+        const CGRect targetBox = worldBox(const_cast<ZTNode*>(target));
+        bool pictured = false;
+        for (ZTNode* leaf : leaves_) {
+            if (!isShown(leaf) || !isInside(leaf, taker) || heldByAnother(leaf, taker)) continue;
+            pictured = true;
+            const CGRect box = worldBox(leaf);
+            if (drawnOver(leaf, target) && CGRectContainsPoint(box, point) && !clippedAt(leaf, point) &&
+                !CGRectContainsRect(targetBox, box)) {
+                return Cover{taker, leaf};
+            }
+        }
+        if (!pictured && drawnOver(taker, target) && CGRectContainsPoint(worldBox(const_cast<ZTNode*>(taker)), point)) {
+            return Cover{taker, taker};
+        }
+        return std::nullopt;
+    }
+
+    // Whether a clipping node over the leaf keeps it from being drawn at the
+    // point: outside its stencil's box, or inside it when inverted (a dimmer
+    // with a hole that shows what is to be tapped).
+    static bool clippedAt(const ZTNode* leaf, CGPoint point) {
+        for (const ZTNode* node = leaf->parent(); node; node = node->parent()) {
+            const auto* clipper = dynamic_cast<const ZTClippingNode*>(node);
+            if (!clipper || !clipper->stencil()) continue;
+            ZTNode* stencil = clipper->stencil();
+            const CGRect box = CGRectApplyAffineTransform(stencil->boundingBox(),
+                                                          const_cast<ZTClippingNode*>(clipper)->nodeToWorldTransform());
+            const bool inStencil = stencil->isVisible() && CGRectContainsPoint(box, point);
+            if (inStencil == clipper->isInverted()) return true;
+        }
+        return false;
+    }
+
+    // Whether a registered node between the leaf and the taker gets the leaf's touches.
+    bool heldByAnother(const ZTNode* leaf, const ZTNode* taker) const {
+        for (const ZTNode* node = leaf; node && node != taker; node = node->parent()) {
+            if (registered_.count(node)) return true;
+        }
+        return false;
+    }
+
+    std::map<const ZTNode*, int> order_;
+    std::vector<ZTNode*> leaves_;
+    std::vector<Handler> handlers_;
+    std::set<const ZTObject*> registered_;
+};
+
+// "BottomBar (its ZTSprite showing the frame "MainBottomBackground")".
+std::string describeCover(const TouchCover::Cover& cover) {
+    std::string text = cover.taker->className();
+    if (cover.picture == cover.taker) return text;
+    std::string shows;
+    if (const std::string* label = textOf(const_cast<ZTNode*>(cover.picture))) {
+        shows = fmt::format(" showing the text \"{}\"", *label);
+    } else if (std::string frame = FrameNames().of(cover.picture); !frame.empty()) {
+        shows = fmt::format(" showing the frame \"{}\"", frame);
+    }
+    return fmt::format("{} (its {}{})", text, cover.picture->className(), shows);
+}
+
 }  // namespace
 
 nlohmann::ordered_json sceneTree(ZTNode* root) {
@@ -197,7 +352,8 @@ std::optional<CGPoint> tapPoint(ZTNode* root, Shown kind, const std::string& wha
     };
 
     int showing = 0, shown = 0, touchable = 0;
-    std::optional<CGPoint> point;
+    // The ones a finger can reach, bottom to top.
+    std::vector<std::pair<ZTNode*, CGPoint>> onScreen;
     inDrawingOrder(root, [&](ZTNode* node) {
         if (!shows(node)) return;
         ++showing;
@@ -208,9 +364,23 @@ std::optional<CGPoint> tapPoint(ZTNode* root, Shown kind, const std::string& wha
         if (!getsTouches(node, delegates) && !onTouchedPicture(centre)) return;
         ++touchable;
         if (centre.x < 0 || centre.y < 0 || centre.x > screen.width || centre.y > screen.height) return;
-        point = director->convertToUI(centre);  // the last one found is drawn on top
+        onScreen.emplace_back(node, centre);
     });
-    if (point) return point;
+    // The topmost one that nothing covers.
+    const TouchCover covers(root);
+    std::optional<TouchCover::Cover> topCover;
+    for (auto it = onScreen.rbegin(); it != onScreen.rend(); ++it) {
+        const std::optional<TouchCover::Cover> cover = covers.at(it->first, it->second);
+        if (!cover) return director->convertToUI(it->second);
+        if (!topCover) topCover = cover;
+    }
+    if (topCover) {
+        const CGPoint at = director->convertToUI(onScreen.back().second);
+        return fail(
+            fmt::format("{} node(s) on the screen show {} \"{}\", each covered: at ({:.0f}, {:.0f}) {} takes "
+                        "the touch first",
+                        onScreen.size(), noun, what, at.x, at.y, describeCover(*topCover)));
+    }
     if (showing == 0) return fail(fmt::format("no node shows {} \"{}\"", noun, what));
     if (shown == 0) return fail(fmt::format("{} node(s) show {} \"{}\", none of them visible", showing, noun, what));
     if (touchable == 0) {

@@ -32,8 +32,11 @@ enum class Shown { Frame, Text };
 // the topmost one (drawn last) that is shown (running; it and every ancestor
 // visible), gets touches (it or an ancestor is registered with the
 // director's touch dispatcher, or its centre lies on the picture of a node
-// that is: a label laid over a button) and has its centre on the screen.
-// Nothing, with *why saying what was found instead, when there is none.
+// that is: a label laid over a button), has its centre on the screen and is
+// not covered there: no swallowing touch handler asked before its own, drawn
+// over it, would take the touch (a bar, a dimmer, a menu's button; a
+// clipping node's hole lets it through). Nothing, with *why saying what was
+// found instead (what covers it), when there is none.
 std::optional<CGPoint> tapPoint(ZTNode* root, Shown kind, const std::string& what, std::string* why);
 
 }  // namespace app

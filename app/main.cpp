@@ -189,16 +189,21 @@ int run(const app::Options& options) {
             // frame its touch starts: headless, the next frame's time.
             const ZTDisplayLink* link = director->displayLink();
             const double next = clock.now() + (headless ? (link ? link->period() : ZTDisplayLink::kRefreshPeriod) : 0);
-            if (!scriptRun.queueTargetTaps(next, director->runningScene(), touches, &problem)) {
-                std::fprintf(stderr, "kwomb: %s\n", problem.c_str());
-                status = 1;
-                break;
-            }
-            if (loop->run(1) == 0) break;
+            // A tap that finds nothing ends the run when its time comes: the
+            // frame up to it still runs, so the marks before it are taken.
+            const bool tapFailed = !scriptRun.queueTargetTaps(next, director->runningScene(), touches, &problem);
+            // A quit ends the loop, still after the marks due with it.
+            const bool ran = loop->run(1) != 0;
             for (const auto& mark : scriptRun.takeDueMarks(clock.now())) {
                 if (!writeScreenshot(director, view, mark.string() + ".png")) status = 1;
                 if (!writeSceneTree(director, mark.string() + ".json")) status = 1;
             }
+            if (tapFailed) {
+                std::fprintf(stderr, "kwomb: %s\n", problem.c_str());
+                status = 1;
+                break;
+            }
+            if (!ran) break;
         }
         if (const std::size_t left = scriptRun.marksLeft()) {
             std::printf("kwomb: the run ended after %llu frames with %zu marks of the script not taken\n",

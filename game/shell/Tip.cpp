@@ -88,6 +88,9 @@ void Tip::clearWrapping(Wrapping& column) {
 void Tip::load() {
     leaveLastLayer();
     TipMaid::loadArt();
+    // The titles' sheet too when the tip sheet came without it: the fishing
+    // page and the shop draw from the tip sheet alone.
+    ui::loadSheet("TipTitleGetFish", "TipTitle_Sheet.plist");
     if (!initChildren_) makeChildren();
     infoLayer_ = ZTLayer::node();
     infoLayer_->setAnchorPoint(CGPointZero);

@@ -1,7 +1,8 @@
 // The client program run as a person or a test runs it: wrong command lines
 // get one line and the status 2 before anything starts; a scripted headless
-// run writes a screenshot and the scene tree at each mark, and its last frame
-// into the data folder, never into the working folder.
+// run writes a screenshot and the scene tree at each mark (also one right
+// before a quit or a tap that ends the run), and its last frame into the data
+// folder, never into the working folder.
 
 #include <gtest/gtest.h>
 
@@ -120,23 +121,43 @@ TEST(Client, AScriptedTapThatFindsNothingEndsTheRunSayingWhatItLookedFor) {
         const char* step;
         const char* says;
     } cases[] = {
-        {"tapFrame NoSuchFrame", "--script line 2: tapFrame \"NoSuchFrame\" at 0.200 s finds nothing to tap: no "
-                                 "loaded sprite sheet has the frame \"NoSuchFrame\""},
-        {"tapText 没有这个", "--script line 2: tapText \"没有这个\" at 0.200 s finds nothing to tap: no node shows "
-                             "the text \"没有这个\""},
+        {"tapFrame NoSuchFrame",
+         "--script line 3: tapFrame \"NoSuchFrame\" at 0.200 s finds nothing to tap: no "
+         "loaded sprite sheet has the frame \"NoSuchFrame\""},
+        {"tapText 没有这个",
+         "--script line 3: tapText \"没有这个\" at 0.200 s finds nothing to tap: no node shows "
+         "the text \"没有这个\""},
     };
     for (const auto& c : cases) {
         {
             std::ofstream script(folder.at("script.txt"));
-            script << "wait 0.2\n" << c.step << "\nmark after\n";
+            script << "wait 0.2\nmark before\n" << c.step << "\nmark after\n";
         }
+        std::filesystem::remove_all(folder.at("shots"));
         const ClientRun run = runClient({"--data-dir", folder.at("data"), "--script", folder.at("script.txt"),
                                          "--shots", folder.at("shots")});
         EXPECT_EQ(run.status, 1) << run.output;
         EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
-        // The run ended there: the mark after it was not taken.
-        EXPECT_FALSE(std::filesystem::exists(folder.at("shots/001-after.png")));
+        // The mark before the tap was taken when its step came; the run ended at the tap.
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder.at("shots/001-before.png"))) << run.output;
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder.at("shots/001-before.json"))) << run.output;
+        EXPECT_FALSE(std::filesystem::exists(folder.at("shots/002-after.png")));
+        EXPECT_NE(run.output.find("with 1 marks of the script not taken"), std::string::npos) << run.output;
     }
+}
+
+TEST(Client, AMarkRightBeforeTheQuitIsTaken) {
+    TempFolder folder;
+    {
+        std::ofstream script(folder.at("script.txt"));
+        script << "wait 1\nmark a\nquit\n";
+    }
+    const ClientRun run = runClient(
+        {"--data-dir", folder.at("data"), "--script", folder.at("script.txt"), "--shots", folder.at("shots")});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.at("shots/001-a.png"))) << run.output;
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.at("shots/001-a.json"))) << run.output;
+    EXPECT_EQ(run.output.find("marks of the script not taken"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/base/ZTMisuse.h"
@@ -109,6 +110,20 @@ inline ClientRun runClient(const std::vector<std::string>& arguments, const std:
     return run;
 }
 
+// Faults the client reports and lives through, each line of which fails the run:
+// a misuse of the node tree that the engine refused (engine/core/base/ZTMisuse.h),
+// and a sprite whose frame no loaded sheet holds, drawn empty (a screen that did
+// not load what it draws, or art the package lacks; said once per frame name).
+inline void expectNoReportedFault(const ClientRun& run) {
+    static constexpr std::string_view kMissingFrame = "no loaded sheet holds the frame";
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(kZTMisuseLinePrefix) != std::string::npos || line.find(kMissingFrame) != std::string::npos) {
+            ADD_FAILURE() << line;
+        }
+    }
+}
+
 // The script from the first frame to the scene that "qr/login" routes to
 // (marked "routed"): the kit's panel, the zone list, enter. Taps go to what
 // the screens show, by frame or text; nothing here knows where it is. With a
@@ -182,17 +197,8 @@ protected:
                                               "--script", data_.at("script.txt"), "--shots", shots_.path()};
         arguments.insert(arguments.end(), extra.begin(), extra.end());
         ClientRun result = runClient(arguments);
-        expectNoRefusedMisuse(result);
+        expectNoReportedFault(result);
         return result;
-    }
-
-    // A misuse the engine reported and refused (engine/core/base/ZTMisuse.h)
-    // fails the run, although the client went on past it.
-    static void expectNoRefusedMisuse(const ClientRun& run) {
-        std::istringstream lines(run.output);
-        for (std::string line; std::getline(lines, line);) {
-            EXPECT_EQ(line.find(kZTMisuseLinePrefix), std::string::npos) << line;
-        }
     }
 
     // The file NNN-<name><extension> of the script's mark `name`; "" (and a failure) when there is none.

@@ -24,7 +24,7 @@ namespace {
 using namespace clientrun;
 
 // From the first start to home, then a tab the tutorial does not let through.
-std::string newPlayerScript() {
+std::string newPlayerScript(const std::string& device) {
     std::string script = loginScript(false, false);
     // Camp choice: the figures come, camp Z is marked, the confirmation taken.
     script += "wait 0.5\ntapFrame RegSelCampZOff\nwait 0.4\nmark camp\n";
@@ -34,8 +34,9 @@ std::string newPlayerScript() {
     // The story at its first wait, skipped; the root scene comes through the white fade.
     script += "mark story\ntapFrame BeginSkip\nwait 0.5\nmark story-fade\nwait 1.2\n";
     script += "mark home\nwait 0.1\n";
-    // A bottom-bar tab beside the one the welcome points at.
-    script += "tapFrame MainBottomFriendOff\nwait 1.5\nmark friend\nwait 0.1\n";
+    // A bottom-bar tab beside the one the welcome points at: the friends tab, which the
+    // lesson's dimmer covers, so it is tapped at its place (a tap by its frame is refused).
+    script += std::string("tap 242 ") + (device == "iphone5" ? "547" : "458") + "\nwait 1.5\nmark friend\nwait 0.1\n";
     return script;
 }
 
@@ -45,7 +46,7 @@ TEST_P(NewPlayerTest, FromTheFirstStartToHomeWithTheCreatedTeam) {
     const std::string device = GetParam();
     prepare({"new_player"});
 
-    const ClientRun result = run(newPlayerScript(), device);
+    const ClientRun result = run(newPlayerScript(device), device);
     ASSERT_EQ(result.status, 0) << result.output;
     keepShots("new-player-shots", device);
 
@@ -119,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Profiles, NewPlayerTest, ::testing::Values("iphone4", "
 // screenshots: every mark shows the picture of a run that draws every frame.
 // On the non-retina screen, where a drawn frame costs least.
 TEST_F(ClientRunTest, FramesLeftUndrawnChangeNoPicture) {
-    const std::string script = newPlayerScript();
+    const std::string script = newPlayerScript("iphone3gs");
     prepare({"new_player"});
     const ClientRun everyFrame = run(script, "iphone3gs", {"--draw-every-frame"});
     ASSERT_EQ(everyFrame.status, 0) << everyFrame.output;

@@ -147,8 +147,9 @@ std::string tutorialScript(bool tall) {
     script += "tapFrame BeginSkip\nwait 1.7\n";
     // Home: the welcome, its arrow after half a second.
     script += "wait 0.8\nmark welcome\nwait 0.1\n";
-    // A tap beside the highlight is swallowed: home stays.
-    script += "tapFrame MainBottomFriendOff\nwait 0.8\nmark swallowed\nwait 0.1\n";
+    // A tap beside the highlight (on the friends tab, which the lesson's dimmer covers, so a tap by its frame
+    // would be refused) is swallowed: home stays.
+    script += std::string("tap 242 ") + (tall ? "547" : "458") + "\nwait 0.8\nmark swallowed\nwait 0.1\n";
     script += "tapFrame MainBottomTrialOff\nwait 1.5\nmark lesson1\nwait 0.1\n";
     script += "tapText 西岐城外\nwait 1.5\nmark lesson2\nwait 0.1\n";
     script += "tapText 西岐城外·一\nwait 1.5\nmark lesson3\nwait 0.1\n";

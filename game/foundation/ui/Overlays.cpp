@@ -186,7 +186,7 @@ bool CloudTip::initWithLayer(ZTNode* layer) {
 const std::string& CloudTip::text() const { return cloudTipLabel_->string(); }
 
 void CloudTip::show(const std::string& text) {
-    Loading::sharedLoading()->hide();
+    Loading::sharedLoading()->hideForToast();
     cloudTipLabel_->setString(text);
     running_ = true;
     setAnchorPoint(CGPointZero);
@@ -239,6 +239,7 @@ void Loading::show(ZTNode* layer, bool animated) {
     // Drops a pending close with it; also off a layer that left the stage with
     // the overlay on it (see onExit).
     if (running_ || parent()) removeFromParentAndCleanup(true);
+    closing_ = false;
     loadingSprite_->stopAllActions();
     const char* name = KWUC::sharedKWUC()->userCamp() == 2 ? "LoadingS" : "LoadingZ";
     if (ZTAnimation* animation = ZTAnimationCache::sharedAnimationCache()->animationByName(name)) {
@@ -264,6 +265,7 @@ void Loading::close(ZTNode*) {
 void Loading::delayClose(float delay) { closeAfter(delay); }
 
 void Loading::closeAfter(float delay) {
+    closing_ = true;
     ZTWeak<Loading> self(this);
     runAction(ZTSequence::actions({ZTDelayTime::actionWithDuration(delay), ZTCallBlock::actionWithBlock([self] {
                                        if (Ref<Loading> loading = self.lock()) loading->takeDown();
@@ -272,9 +274,16 @@ void Loading::closeAfter(float delay) {
 
 void Loading::hide() { setVisible(false); }
 
+void Loading::hideForToast() {
+    hide();
+    // Its request is over: what is left is the minimum time, and nothing shows for it.
+    if (running_ && closing_) takeDown();
+}
+
 void Loading::takeDown() {
     Ref<Loading> keep(this);
     running_ = false;
+    closing_ = false;
     removeFromParentAndCleanup(true);
 }
 
@@ -286,6 +295,7 @@ void Loading::onExit() {
     // that is walking its children); should the layer come back meanwhile, it
     // neither shows nor swallows touches.
     running_ = false;
+    closing_ = false;
     stopAllActions();
     setVisible(false);
     setTouchEnabled(false);

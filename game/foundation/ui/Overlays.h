@@ -3,7 +3,8 @@
 // screens: the one modal alert (ZTAlert), the toast (CloudTip) and the one
 // request wait overlay (Loading). Each is attached to a layer that its caller
 // names and places itself through Helper. They hand over to each other:
-// showing the alert closes the wait overlay, and showing a toast hides it.
+// showing the alert closes the wait overlay, and showing a toast hides it
+// (and ends it when it only waits out its minimum time after its close).
 //
 // Touch priorities: the alert's buttons -209, the alert -208 (swallowing), the
 // wait overlay -178 (swallowing), the toast -128 (claims without swallowing).
@@ -136,6 +137,10 @@ public:
     void delayClose(float delay);
     // Invisible at once; it stays up, swallowing touches, until it is closed.
     void hide();
+    // What a toast does to it: hide; when it is closed already and only waits
+    // out its minimum time (which would show nothing now and only keep the
+    // player's taps from the screen the toast speaks for), it goes at once.
+    void hideForToast();
     bool running() const { return running_; }
     ZTSprite* loadingSprite() const { return loadingSprite_.get(); }
 
@@ -151,4 +156,5 @@ private:
     Ref<ZTSprite> loadingSprite_;
     double showTime_ = 0;
     bool running_ = false;
+    bool closing_ = false;  // a delayed close is on its way
 };

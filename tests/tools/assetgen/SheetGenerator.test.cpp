@@ -2,8 +2,9 @@
 // (through the property-list reader) to the frames of the manifest, every
 // frame's pixels lie where its list says (rotated a quarter turn clockwise,
 // trimmed to what is kept), animation lists, character maps and plain images
-// carry what the manifest asks, the package's own manifest builds the same bytes every time,
-// and bad manifests are refused before anything is written.
+// carry what the manifest asks, the package's own manifest builds the same bytes every time
+// and holds every frame the packaged game database names, and bad manifests
+// are refused before anything is written.
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <initializer_list>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -375,6 +379,56 @@ TEST_F(SheetGenerator, ThePackagesManifestBuildsTheSameBytesEveryTime) {
         ASSERT_TRUE(platform::readPNG(tmp_.at("a/" + std::string(png)), image)) << png;
         EXPECT_GE(image.height, 1136) << png;
     }
+}
+
+// Every sprite frame the packaged game database names is a frame of the
+// package's sheets: a name that no sheet holds draws an empty sprite wherever
+// a screen shows it. The columns that name frames: the card, treasure,
+// formation, skill and item art frames and backgrounds, the class icons, the
+// goods' icons, the adventure entries' buttons, and the icons of the tasks
+// and ladder rewards that are no card (a card's icon is its id).
+TEST(PackagedSheets, EveryFrameTheGameDatabaseNamesIsAFrameOfTheManifest) {
+    std::ifstream in(ZT_SHEET_MANIFEST);
+    const json manifest = json::parse(in, nullptr, false);
+    ASSERT_TRUE(manifest.is_object());
+    std::set<std::string> frames;
+    for (const json& sheet : manifest["sheets"]) {
+        for (const json& frame : sheet["frames"]) {
+            frames.insert(frame["name"].get<std::string>());
+            for (const json& alias : frame.value("aliases", json::array())) frames.insert(alias.get<std::string>());
+        }
+    }
+
+    std::string sql;
+    const auto columns = [&sql](const char* table, std::initializer_list<const char*> names, const char* where = "") {
+        for (const char* name : names) {
+            sql += std::string(sql.empty() ? "" : " UNION ") + "SELECT DISTINCT " + name + " FROM " + table + where;
+        }
+    };
+    columns("t_card", {"f_icard_frame", "f_icard_bg", "f_scard_frame", "f_scard_bg", "f_mcard_frame", "f_mcard_bg",
+                       "f_bcard_frame", "f_bcard_bg", "f_job_img"});
+    for (const char* table : {"t_weapon", "t_zhenfa", "t_skill"}) {
+        columns(table, {"f_small_frame", "f_small_bg", "f_middle_frame", "f_middle_bg", "f_big_frame", "f_big_bg"});
+    }
+    for (const char* table : {"t_weapon_album", "t_zhenfa_album"}) columns(table, {"f_scard_frame", "f_scard_bg"});
+    columns("t_items", {"f_img", "f_img_frame", "f_img_bg"});
+    columns("t_goods", {"f_img"});
+    columns("t_adventure", {"f_menu_off", "f_menu_on"});
+    columns("t_task", {"f_img"}, " WHERE f_award_type <> 2");
+    columns("t_pvp_score_reward", {"f_img"}, " WHERE f_img_type <> 1");
+    TempFolder tmp;
+    const Outcome named =
+        sqlcipherQuery(tmp, std::filesystem::path(ZT_RESOURCES_DIR) / "kwomb.db", settingsKey(), sql + ";");
+    ASSERT_EQ(named.status, 0) << named.output;
+
+    std::istringstream lines(named.output);
+    int checked = 0;
+    for (std::string name; std::getline(lines, name);) {
+        if (name.empty()) continue;  // a column left empty names nothing
+        ++checked;
+        EXPECT_TRUE(frames.count(name)) << "the game database names the frame \"" << name << "\", which no sheet holds";
+    }
+    EXPECT_GT(checked, 100);
 }
 
 TEST_F(SheetGenerator, RefusesBadManifests) {
