@@ -27,28 +27,12 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 
 JOBS=$(nproc)
-# Each test program runs as this many ctest tests, each a share of its cases in one
-# process (tests/CMakeLists.txt): a process per case costs a sanitizer set-up, a GL
-# context and a leak check each time, two to four times the work of the cases themselves.
-# A failure names the case in the shard's output; `ctest -R Case.name` in a build
-# configured without ZT_TEST_SHARDS runs one case alone.
-SHARDS=4
-UNITY_BATCH=64
+# The g++ build's configuration (shared with run.sh), the test shards, the unity
+# batches and ccache.
+source scripts/configure-gcc.sh
 
-# Builds go through ccache when it is installed (or through the launcher the caller
-# set in CMAKE_CXX_COMPILER_LAUNCHER / CMAKE_C_COMPILER_LAUNCHER). The base folder is
-# this clone, so the compilers see paths relative to it and a clean clone anywhere
-# reuses the objects of an earlier build of the same sources (a developer's, an
-# earlier run's); with NOHASHDIR the build folder's own path does not enter the
-# cache key either (it only names the folder in the line tables).
-# A unity batch's source includes its files by absolute path: its objects are reused
-# only by a clone in the same folder.
-if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null; then
-  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
-fi
-if [[ "${CMAKE_CXX_COMPILER_LAUNCHER:-}" == *ccache* ]]; then
-  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
-fi
+# What the run leaves in the work tree: nothing but ignored files (the build folder).
+untracked_before=$(git ls-files --others --exclude-standard 2>/dev/null | sort || true)
 
 # A unity batch that does not compile because two of its files define the same
 # file-local name: say how to mend it.
@@ -59,13 +43,7 @@ unity_hint() {
 }
 
 echo "== g++ build: libraries, client, tools, resources, benchmarks, every test file; the client's tests =="
-# Optimised as a developer's build is, without debug information: nothing here is
-# debugged, and it halves the time of linking.
-CC=gcc CXX=g++ cmake -S . -B build/gcc -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
-  -DZT_BUILD_TESTS=ON -DZT_TEST_FOLDERS= "-DZT_TEST_CHECK_ONLY=platform;engine;game;tools;window" \
-  -DZT_TEST_SHARDS=$SHARDS -DZT_BUILD_BENCH=ON \
-  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=$UNITY_BATCH >/dev/null
+zt_configure_gcc -DZT_WARNINGS_AS_ERRORS=ON
 if ! cmake --build build/gcc -j "$JOBS" >build/gcc/build.log 2>&1; then
   grep -E -B2 -A12 "error|Error" build/gcc/build.log | head -80
   unity_hint build/gcc/build.log
@@ -87,7 +65,7 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 CC=clang CXX=clang++ cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_SANITIZE=ON -DZT_FUZZ=ON \
   -DZT_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only" \
   -DZT_TEST_SHARDS=$SHARDS -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=$UNITY_BATCH \
-  -DZT_TOOLS_FROM="$PWD/build/gcc" >/dev/null
+  -DZT_TOOLS_FROM="$PWD/build/gcc" -DZT_WARNINGS_AS_ERRORS=ON >/dev/null
 if ! cmake --build build/ci -j "$JOBS" 2>&1 | tee build/ci/build.log; then
   unity_hint build/ci/build.log
   exit 1
