@@ -52,6 +52,35 @@ fi
 GTEST_FILTER='Client.*:Profiles/MainRoadTest.*' ctest --test-dir build/gcc --output-on-failure -j "$JOBS" --timeout 600 \
   -R '^app_tests'
 
+echo "== the first command: ./run.sh, headless, on the g++ build =="
+# The README's first command as a newcomer types it, on this clone, with a data folder
+# of its own (a first start: the client downloads the databases) and a script that
+# marks the login scene. It builds in build/gcc, which is built by now: its build step
+# must compile nothing. Headless, the run steps a virtual clock, so every machine sees
+# the same frames.
+first=build/gcc/first-run
+rm -rf "$first" && mkdir -p "$first"
+printf 'wait 3\nmark login\n' >"$first/script.txt"
+if ! env -u DISPLAY ./run.sh --frames 200 --seed 1 --data-dir "$first/data" --script "$first/script.txt" \
+     --shots "$first/shots" >"$first/run.log" 2>&1; then
+  echo "first command: ./run.sh failed ($first/run.log):"; tail -40 "$first/run.log"
+  exit 1
+fi
+if ! grep -q '^ninja: no work to do' "$first/run.log"; then
+  echo "first command: ./run.sh rebuilt what the g++ build had built ($first/run.log):"
+  grep -E '^\[[0-9]+/[0-9]+\] ' "$first/run.log" | head -20
+  exit 1
+fi
+# The login scene (its layer, LoginOrRegLayer) under the stand-in channel kit's login panel.
+tree="$first/shots/001-login.json"
+if ! grep -q '"class": "LoginOrRegLayer"' "$tree" 2>/dev/null || ! grep -q '"class": "KitLoginPanel"' "$tree"; then
+  echo "first command: ./run.sh did not reach the login scene with the kit's panel; its mark shows the classes"
+  grep -o '"class": "[^"]*"' "$tree" 2>/dev/null | sort | uniq -c | sort -rn | head -20 || echo "(no $tree)"
+  tail -20 "$first/run.log"
+  exit 1
+fi
+echo "first command: ./run.sh reached the login scene, compiling nothing"
+
 echo "== clang build: tests under ASan + UBSan =="
 # The tests' tools (the stand-in server, the asset generator) are the g++ build's.
 # intercept_tls_get_addr=0: the runtime's record of dynamically loaded TLS (the
@@ -76,11 +105,13 @@ echo "== fuzzing (libFuzzer, same build) =="
 FUZZ_SECONDS=${ZT_FUZZ_SECONDS:-60}
 fuzzers=(build/ci/tests/fuzz/fuzz_*)
 pids=()
+# libFuzzer writes what it finds (crash-*, leak-*, timeout-*, slow-unit-*) where its
+# -artifact_prefix says, by default the folder it was started in: build/ci/artifacts/<name>/.
 for f in "${fuzzers[@]}"; do
   name=$(basename "$f")
-  mkdir -p "build/ci/corpus/$name"
-  ZT_FUZZ_SEED_DIR="build/ci/corpus/$name" "$f" -max_total_time="$FUZZ_SECONDS" -max_len=65536 -print_final_stats=0 "build/ci/corpus/$name" \
-    >"build/ci/$name.log" 2>&1 &
+  mkdir -p "build/ci/corpus/$name" "build/ci/artifacts/$name"
+  ZT_FUZZ_SEED_DIR="build/ci/corpus/$name" "$f" -max_total_time="$FUZZ_SECONDS" -max_len=65536 -print_final_stats=0 \
+    -artifact_prefix="build/ci/artifacts/$name/" "build/ci/corpus/$name" >"build/ci/$name.log" 2>&1 &
   pids+=($!)
 done
 failed=0
@@ -93,4 +124,15 @@ for i in "${!pids[@]}"; do
     echo "fuzz: $name ran ${FUZZ_SECONDS}s: $(grep -o 'Done [0-9]* runs' "build/ci/$name.log" | tail -1)"
   fi
 done
+
+# Nothing a run writes lands in the work tree: every file it makes is under build/
+# (or another ignored folder).
+if untracked_after=$(git ls-files --others --exclude-standard 2>/dev/null | sort); then
+  left=$(comm -13 <(echo "$untracked_before") <(echo "$untracked_after"))
+  if [ -n "$left" ]; then
+    echo "test.sh: the run wrote these files into the work tree (they belong under build/):"
+    echo "$left"
+    failed=1
+  fi
+fi
 [ "$failed" -eq 0 ]
