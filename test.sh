@@ -9,7 +9,9 @@
 #    own cases and the main road (the optimised client from the first start to a
 #    battle and back); the rest only checked (-fsyntax-only, ZT_TEST_CHECK_ONLY
 #    in tests/CMakeLists.txt), a third of the cost of compiling them, since
-#    they all run in the second build.
+#    they all run in the second build. Then the README's first command, ./run.sh,
+#    headless on this build (scripts/configure-gcc.sh is the configuration of both):
+#    it must compile nothing and reach the login scene.
 # 2. clang with AddressSanitizer + UndefinedBehaviorSanitizer and libFuzzer's
 #    coverage: every test runs here, then each fuzz target runs for a while
 #    (ZT_FUZZ_SECONDS, 60 by default) from the same objects.
@@ -19,8 +21,11 @@
 # (cmake/ZtUnity.cmake): each target's sources compiled in batches of up to UNITY_BATCH
 # files (a whole target today), the heavy headers parsed once per batch; about half the
 # compile time of file by file.
-# scripts/check-builds.sh compiles every file on its own with g++ (the builds of
-# a developer who leaves unity builds off); it takes too long to run here.
+# Warnings are errors in both (-DZT_WARNINGS_AS_ERRORS=ON; a player's build only shows
+# them, cmake/ZtWarnings.cmake).
+# scripts/check-builds.sh compiles every file on its own, in any build type, with g++
+# or clang (the builds of a developer who leaves unity builds off); it takes too long
+# to run here.
 set -euo pipefail
 cd "$(dirname "$0")"
 
