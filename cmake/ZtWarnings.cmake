@@ -56,10 +56,14 @@ endif()
 #                       the file is compiled alone
 #   -Warray-bounds      moves of short strings into a vector at -O3, reported as
 #   -Wstringop-overflow writes past the string, in every file that does it
+#   -Wstringop-overread the same moves at -O3 (a literal or a built text pushed
+#                       into a vector of strings: game/foundation/hock/HockScreens.h,
+#                       game/shell/ScreenServices.h, game/battle/FightScript.cpp),
+#                       reported as reads past the short-string buffer
 # These are -Wall's: the -Wno- flags come after it (CMakeLists.txt adds -Wall first).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
    AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 14)
-  add_compile_options(-Wno-restrict -Wno-array-bounds -Wno-stringop-overflow)
+  add_compile_options(-Wno-restrict -Wno-array-bounds -Wno-stringop-overflow -Wno-stringop-overread)
 endif()
 
 if(ZT_STRICT_WARNINGS)
