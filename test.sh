@@ -9,7 +9,9 @@
 #    own cases and the main road (the optimised client from the first start to a
 #    battle and back); the rest only checked (-fsyntax-only, ZT_TEST_CHECK_ONLY
 #    in tests/CMakeLists.txt), a third of the cost of compiling them, since
-#    they all run in the second build.
+#    they all run in the second build. Then the README's first command, ./run.sh,
+#    headless on this build (scripts/configure-gcc.sh is the configuration of both):
+#    it must compile nothing and reach the login scene.
 # 2. clang with AddressSanitizer + UndefinedBehaviorSanitizer and libFuzzer's
 #    coverage: every test runs here, then each fuzz target runs for a while
 #    (ZT_FUZZ_SECONDS, 60 by default) from the same objects.
@@ -19,36 +21,23 @@
 # (cmake/ZtUnity.cmake): each target's sources compiled in batches of up to UNITY_BATCH
 # files (a whole target today), the heavy headers parsed once per batch; about half the
 # compile time of file by file.
-# scripts/check-builds.sh compiles every file on its own with g++ (the builds of
-# a developer who leaves unity builds off); it takes too long to run here.
+# Warnings are errors in both (-DZT_WARNINGS_AS_ERRORS=ON; a player's build only shows
+# them, cmake/ZtWarnings.cmake).
+# scripts/check-builds.sh compiles every file on its own, in any build type, with g++
+# or clang (the builds of a developer who leaves unity builds off); it takes too long
+# to run here.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 ./scripts/install-deps.sh
 
 JOBS=$(nproc)
-# Each test program runs as this many ctest tests, each a share of its cases in one
-# process (tests/CMakeLists.txt): a process per case costs a sanitizer set-up, a GL
-# context and a leak check each time, two to four times the work of the cases themselves.
-# A failure names the case in the shard's output; `ctest -R Case.name` in a build
-# configured without ZT_TEST_SHARDS runs one case alone.
-SHARDS=4
-UNITY_BATCH=64
+# The g++ build's configuration (shared with run.sh), the test shards, the unity
+# batches and ccache.
+source scripts/configure-gcc.sh
 
-# Builds go through ccache when it is installed (or through the launcher the caller
-# set in CMAKE_CXX_COMPILER_LAUNCHER / CMAKE_C_COMPILER_LAUNCHER). The base folder is
-# this clone, so the compilers see paths relative to it and a clean clone anywhere
-# reuses the objects of an earlier build of the same sources (a developer's, an
-# earlier run's); with NOHASHDIR the build folder's own path does not enter the
-# cache key either (it only names the folder in the line tables).
-# A unity batch's source includes its files by absolute path: its objects are reused
-# only by a clone in the same folder.
-if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null; then
-  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
-fi
-if [[ "${CMAKE_CXX_COMPILER_LAUNCHER:-}" == *ccache* ]]; then
-  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
-fi
+# What the run leaves in the work tree: nothing but ignored files (the build folder).
+untracked_before=$(git ls-files --others --exclude-standard 2>/dev/null | sort || true)
 
 # A unity batch that does not compile because two of its files define the same
 # file-local name: say how to mend it.
@@ -59,13 +48,7 @@ unity_hint() {
 }
 
 echo "== g++ build: libraries, client, tools, resources, benchmarks, every test file; the client's tests =="
-# Optimised as a developer's build is, without debug information: nothing here is
-# debugged, and it halves the time of linking.
-CC=gcc CXX=g++ cmake -S . -B build/gcc -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
-  -DZT_BUILD_TESTS=ON -DZT_TEST_FOLDERS= "-DZT_TEST_CHECK_ONLY=platform;engine;game;tools;window" \
-  -DZT_TEST_SHARDS=$SHARDS -DZT_BUILD_BENCH=ON \
-  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=$UNITY_BATCH >/dev/null
+zt_configure_gcc -DZT_WARNINGS_AS_ERRORS=ON
 if ! cmake --build build/gcc -j "$JOBS" >build/gcc/build.log 2>&1; then
   grep -E -B2 -A12 "error|Error" build/gcc/build.log | head -80
   unity_hint build/gcc/build.log
@@ -73,6 +56,35 @@ if ! cmake --build build/gcc -j "$JOBS" >build/gcc/build.log 2>&1; then
 fi
 GTEST_FILTER='Client.*:Profiles/MainRoadTest.*' ctest --test-dir build/gcc --output-on-failure -j "$JOBS" --timeout 600 \
   -R '^app_tests'
+
+echo "== the first command: ./run.sh, headless, on the g++ build =="
+# The README's first command as a newcomer types it, on this clone, with a data folder
+# of its own (a first start: the client downloads the databases) and a script that
+# marks the login scene. It builds in build/gcc, which is built by now: its build step
+# must compile nothing. Headless, the run steps a virtual clock, so every machine sees
+# the same frames.
+first=build/gcc/first-run
+rm -rf "$first" && mkdir -p "$first"
+printf 'wait 3\nmark login\n' >"$first/script.txt"
+if ! env -u DISPLAY ./run.sh --frames 200 --seed 1 --data-dir "$first/data" --script "$first/script.txt" \
+     --shots "$first/shots" >"$first/run.log" 2>&1; then
+  echo "first command: ./run.sh failed ($first/run.log):"; tail -40 "$first/run.log"
+  exit 1
+fi
+if ! grep -q '^ninja: no work to do' "$first/run.log"; then
+  echo "first command: ./run.sh rebuilt what the g++ build had built ($first/run.log):"
+  grep -E '^\[[0-9]+/[0-9]+\] ' "$first/run.log" | head -20
+  exit 1
+fi
+# The login scene (its layer, LoginOrRegLayer) under the stand-in channel kit's login panel.
+tree="$first/shots/001-login.json"
+if ! grep -q '"class": "LoginOrRegLayer"' "$tree" 2>/dev/null || ! grep -q '"class": "KitLoginPanel"' "$tree"; then
+  echo "first command: ./run.sh did not reach the login scene with the kit's panel; its mark shows the classes"
+  grep -o '"class": "[^"]*"' "$tree" 2>/dev/null | sort | uniq -c | sort -rn | head -20 || echo "(no $tree)"
+  tail -20 "$first/run.log"
+  exit 1
+fi
+echo "first command: ./run.sh reached the login scene, compiling nothing"
 
 echo "== clang build: tests under ASan + UBSan =="
 # The tests' tools (the stand-in server, the asset generator) are the g++ build's.
@@ -87,7 +99,7 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 CC=clang CXX=clang++ cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZT_SANITIZE=ON -DZT_FUZZ=ON \
   -DZT_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only" \
   -DZT_TEST_SHARDS=$SHARDS -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=$UNITY_BATCH \
-  -DZT_TOOLS_FROM="$PWD/build/gcc" >/dev/null
+  -DZT_TOOLS_FROM="$PWD/build/gcc" -DZT_WARNINGS_AS_ERRORS=ON >/dev/null
 if ! cmake --build build/ci -j "$JOBS" 2>&1 | tee build/ci/build.log; then
   unity_hint build/ci/build.log
   exit 1
@@ -98,11 +110,13 @@ echo "== fuzzing (libFuzzer, same build) =="
 FUZZ_SECONDS=${ZT_FUZZ_SECONDS:-60}
 fuzzers=(build/ci/tests/fuzz/fuzz_*)
 pids=()
+# libFuzzer writes what it finds (crash-*, leak-*, timeout-*, slow-unit-*) where its
+# -artifact_prefix says, by default the folder it was started in: build/ci/artifacts/<name>/.
 for f in "${fuzzers[@]}"; do
   name=$(basename "$f")
-  mkdir -p "build/ci/corpus/$name"
-  ZT_FUZZ_SEED_DIR="build/ci/corpus/$name" "$f" -max_total_time="$FUZZ_SECONDS" -max_len=65536 -print_final_stats=0 "build/ci/corpus/$name" \
-    >"build/ci/$name.log" 2>&1 &
+  mkdir -p "build/ci/corpus/$name" "build/ci/artifacts/$name"
+  ZT_FUZZ_SEED_DIR="build/ci/corpus/$name" "$f" -max_total_time="$FUZZ_SECONDS" -max_len=65536 -print_final_stats=0 \
+    -artifact_prefix="build/ci/artifacts/$name/" "build/ci/corpus/$name" >"build/ci/$name.log" 2>&1 &
   pids+=($!)
 done
 failed=0
@@ -115,4 +129,15 @@ for i in "${!pids[@]}"; do
     echo "fuzz: $name ran ${FUZZ_SECONDS}s: $(grep -o 'Done [0-9]* runs' "build/ci/$name.log" | tail -1)"
   fi
 done
+
+# Nothing a run writes lands in the work tree: every file it makes is under build/
+# (or another ignored folder).
+if untracked_after=$(git ls-files --others --exclude-standard 2>/dev/null | sort); then
+  left=$(comm -13 <(echo "$untracked_before") <(echo "$untracked_after"))
+  if [ -n "$left" ]; then
+    echo "test.sh: the run wrote these files into the work tree (they belong under build/):"
+    echo "$left"
+    failed=1
+  fi
+fi
 [ "$failed" -eq 0 ]

@@ -31,8 +31,10 @@ set(ZT_PCH_TESTS_JSON ${ZT_PCH_TESTS} <filesystem> <fstream> <nlohmann/json.hpp>
 
 # g++ quietly ignores a precompiled header made with other definitions than the
 # file's (a definition the file lacks, say): the build would only be slower.
-# Make that an error, so a family that stops sharing its header is noticed.
-add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Werror=invalid-pch>)
+# Make that a warning, so a family that stops sharing its header is noticed: an
+# error where warnings are (ZT_WARNINGS_AS_ERRORS, cmake/ZtWarnings.cmake), never in
+# a player's build, which is only slower for it.
+add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Winvalid-pch>)
 
 # zt_precompile(target HEADERS...): target gets its own precompiled header.
 function(zt_precompile target)

@@ -26,7 +26,7 @@ set(ZT_UNITY_ALONE
 # defined in the file being compiled (-Wsubobject-linkage: meant for headers, where such
 # a class breaks the one-definition rule). In a batch every source is an included file,
 # so each class of a .cpp with a file-local member type would be reported: a unity build
-# leaves that warning to the file-by-file builds (a developer's, run.sh's).
+# leaves that warning to the file-by-file builds (a developer's, scripts/check-builds.sh).
 if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
