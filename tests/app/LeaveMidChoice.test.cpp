@@ -176,6 +176,8 @@ std::vector<LeaveRow> leaveRows() {
          {},
          "",
          "tap 128 153\nwait 1.5\n",
+         // Sorted by time first, as the team picker's own run does: unsorted, 杨戬 stands under the tool bar.
+         "tapFrame ButtonBrownOrderOff\nwait 0.3\ntapFrame FilterTimeOff\nwait 1\n"
          "tapText 杨戬\nwait 0.3\ntapText 玄门道童\nwait 0.3\n",
          {"BottomToolsBar", "", "", "SelectRoleCard"},
          {{"back", kBack, {"MainLayer"}, ""}},
