@@ -15,8 +15,8 @@
 #       folder: e.g. tests/platform engine/core (default: the whole tree)
 #
 # in build/check/<compiler>-<type> (ZT_CHECK_DIR=... for another), with JOBS (default
-# nproc) files at a time. The whole tree in one build type takes over an hour with three
-# jobs on a busy machine.
+# nproc) files at a time. The whole tree in one build type takes about 7 minutes with
+# four jobs, over an hour with three on a busy machine.
 #
 # The flags are those of the build type's plain build (each at its optimisation
 # level, NDEBUG as it sets it, so an assertion's variables count as unused where it
