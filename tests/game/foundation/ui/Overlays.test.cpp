@@ -333,6 +333,36 @@ TEST_F(LoadingTest, AShowBeforeThePendingCloseKeepsItUpAndTheCampPicksTheFigure)
     EXPECT_EQ(loading->loadingSprite()->position(), centre());
 }
 
+TEST_F(LoadingTest, AToastEndsAnOverlayThatOnlyWaitsOutItsMinimumTimeAndHidesOneStillWaiting) {
+    int activations = 0;
+    scene_->addChild(screenMenu(activations, winHeight_));
+    Loading* loading = Loading::sharedLoading();
+    Ref<CloudTip> tip = CloudTip::load(scene_, nullptr);
+
+    // The request is still out: the toast hides the overlay, which still swallows.
+    ui_.showLoading(scene_, true);
+    stepFrames(1);
+    tip->show("获得 100 银币");
+    EXPECT_FALSE(loading->isVisible());
+    EXPECT_TRUE(loading->running());
+    tap(CGPointMake(10, 10));
+    EXPECT_EQ(activations, 0);
+
+    // Its reply came: the overlay only waits out its minimum time, and the toast ends it.
+    ui_.closeLoading(scene_);
+    EXPECT_TRUE(loading->running());
+    tip->show("获得 200 银币");
+    EXPECT_FALSE(loading->running());
+    EXPECT_EQ(loading->parent(), nullptr);
+    tap(CGPointMake(10, 10));
+    EXPECT_EQ(activations, 1) << "the tap right after the toast";
+
+    // The next request's overlay is a new one: no close of the last is pending.
+    ui_.showLoading(scene_, true);
+    tip->show("获得 300 银币");
+    EXPECT_TRUE(loading->running());
+}
+
 // ---- The toast, on both screen profiles ----
 
 class ToastTest : public OverlayTest, public ::testing::WithParamInterface<std::string> {
