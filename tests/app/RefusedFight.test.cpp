@@ -1,11 +1,12 @@
-// A fight the server refuses, as a player meets it, in two headless runs of
+// A fight the server refuses, as a player meets it, in three headless runs of
 // the client against the stand-in server: each start of a battle from the
 // line-up gets a refusal (the server's message, an HTTP error, an empty,
 // cut-off or unreadable body), the battle scene leaves at once for the list
 // the fight came from, and the alert there says why; its button takes it
 // down and the list works again, which the next start from it shows. One
-// run goes through the normal and the hard stages, the other through the
-// PvP ladder and the enemy list. The scene trees of the marks tell it.
+// run goes through the normal and the hard stages, one through the PvP
+// ladder and the enemy list, one into the forced tutorial's first fight.
+// The scene trees of the marks tell it.
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,30 @@ TEST_F(RefusedFightTest, PlayerFightsRefusedSayWhyOnTheLadderAndTheEnemyList) {
     expectListAlone("ladder-closed", "PvpListLayer");
     expectListAlone("enemies-closed", "EnemyLayer");
     EXPECT_EQ(requestsOf("pk/do").size(), fights.size());
+}
+
+// The forced tutorial's first fight (the lost one), refused: the alert is on
+// the stage list, and its button takes it down.
+TEST_F(RefusedFightTest, TheTutorialsFightRefusedSaysWhyOnTheStageList) {
+    // A new account's game through the forced tutorial.
+    prepare({"tutorial"});
+    const Refusal refusal = {
+        "the lost fight refused", {{"mode", "error"}, {"m", "服务器维护中"}}, "TrialSubLayer", "服务器维护中"};
+    refuse("teacher/lose", {refusal});
+
+    std::string script = loginScript(false, false);
+    script += "wait 0.5\ntapFrame RegSelCampZOff\nwait 0.4\ntapText 确定\nwait 1.5\n";
+    script += "tapFrame RegSelRoleBtnConfirmOff\nwait 1.3\ntapFrame BeginSkip\nwait 2.5\n";
+    script += "tapFrame MainBottomTrialOff\nwait 1.5\ntapText 西岐城外\nwait 1.5\n";
+    script += refusedStart("tapText 西岐城外·一\nwait 1.5\ntapFrame CommonSkipButtonOff\nwait 1.5\n", "lesson0");
+    script += "mark closed\nwait 0.1\n";
+    const ClientRun result = run(script);
+    keepShots("refused-fight-shots", "tutorial");
+    ASSERT_EQ(result.status, 0) << result.output;
+
+    expectAlertsOnList("lesson", {refusal});
+    expectListAlone("closed", "TrialSubLayer");
+    EXPECT_EQ(requestsOf("teacher/lose").size(), 1u);
 }
 
 }  // namespace
