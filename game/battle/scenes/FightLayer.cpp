@@ -36,6 +36,7 @@
 #include "game/foundation/net/GameCall.h"
 #include "game/foundation/sound/SoundController.h"
 #include "game/foundation/state/KWUC.h"
+#include "game/foundation/ui/FoundationUI.h"
 #include "game/foundation/ui/Helper.h"
 #include "game/foundation/ui/ScreenKit.h"
 #include "game/shell/ScreenServices.h"
@@ -177,7 +178,7 @@ void FightLayer::requestFinished(const json& payload) {
         // An ended login has its own alert, whose closing leads to the login
         // scene: the scene stays under it rather than vanish with it.
         if (payload.is_null() && CryptMan::sharedCryptMan()->isLostLogin()) return;
-        backToList();
+        refusedBackToList();
         return;
     }
     dataDict_ = payload;
@@ -191,7 +192,7 @@ void FightLayer::requestFinished(const json& payload) {
 
 void FightLayer::requestFailed() { FoundationUI::shared().showAlert(std::string(kNetworkAlert), this, this); }
 
-void FightLayer::zTAClose(ZTAlert*) { ZTDirector::sharedDirector()->replaceScene(ScreenServices::shared().rootScene()); }
+void FightLayer::zTAClose(ZTAlert*) { backToList(); }
 
 const char* FightLayer::listOfMode() {
     const KWUC* state = KWUC::sharedKWUC();
@@ -202,9 +203,22 @@ const char* FightLayer::listOfMode() {
     }
 }
 
-void FightLayer::backToList() {
+void FightLayer::backToList() { leaveForList(false); }
+
+void FightLayer::refusedBackToList() { leaveForList(true); }
+
+void FightLayer::leaveForList(bool sayWhy) {
     KWUC::sharedKWUC()->setDefaultLayer(listOfMode());
-    ZTDirector::sharedDirector()->replaceScene(ScreenServices::shared().rootScene());
+    ZTScene* root = ScreenServices::shared().rootScene();
+    if (sayWhy) {
+        // On the root layer, above the list and the bars, where the shell's
+        // own alerts go (the scene itself while it has no layer).
+        ZTNode* on = CryptMan::sceneFirstChild(root);
+        if (!on) on = root;
+        FoundationUI& ui = FoundationUI::shared();
+        if (!ui.carryAlert(on)) ui.showAlert(std::nullopt, on, nullptr);
+    }
+    ZTDirector::sharedDirector()->replaceScene(root);
 }
 
 // ---- The resume --------------------------------------------------------------------

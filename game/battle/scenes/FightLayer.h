@@ -80,7 +80,7 @@ public:
     void requestFinished(const nlohmann::json& payload);
     // The request failed; its alert is up.
     void requestFailed();
-    // The network alert was closed: a fresh root scene.
+    // The network alert was closed: the list of the mode on a fresh root scene.
     void zTAClose(ZTAlert* alert) override;
 
     // The end of a battle scene's fight: the victory or defeat animation
@@ -89,6 +89,11 @@ public:
     static void playEnd(ZTLayer* layer, bool won);
     // Leaves for a fresh root scene showing the list the fight came from.
     static void backToList();
+    // The same for a reply that brought no fight: the alert that is up (the
+    // server's message) goes with the player onto the new scene, and a reply
+    // that had none (a payload that is no fight) shows the alert's own text
+    // there, so that a refused fight always says why.
+    static void refusedBackToList();
     // The stored unfinished fight of a resume: its reply, its script and
     // whether this attempt replays it (the first two; the count is stored) or
     // ends it at once (the third: the fight is marked finished, the count
@@ -128,6 +133,8 @@ protected:
 private:
     // The list the fight came from, by mode (the way back after a refused request).
     static const char* listOfMode();
+    // backToList, and with sayWhy refusedBackToList.
+    static void leaveForList(bool sayWhy);
     // Builds one side: the cards of `entries` in `team`, the masters and
     // slaves waiting off the screen.
     void initTeam(bool ours, const nlohmann::json& entries);

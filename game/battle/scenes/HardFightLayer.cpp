@@ -191,7 +191,7 @@ bool HardFightLayer::opened(const json& payload) {
     // An ended login has its own alert, whose closing leads to the login
     // scene: the scene stays under it rather than vanish with it.
     if (payload.is_null() && CryptMan::sharedCryptMan()->isLostLogin()) return false;
-    FightLayer::backToList();
+    FightLayer::refusedBackToList();
     return false;
 }
 
@@ -199,7 +199,7 @@ void HardFightLayer::fightDoFinished(const json& payload) {
     if (!opened(payload)) return;
     const std::optional<FightScript> script = FightScript::read(payload);
     if (!script) {
-        FightLayer::backToList();
+        FightLayer::refusedBackToList();
         return;
     }
     dataDict_ = payload;

@@ -10,8 +10,9 @@
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/state/Settings.h"
 
-ZTNode* CryptMan::runningSceneFirstChild() {
-    ZTScene* scene = ZTDirector::sharedDirector()->runningScene();
+ZTNode* CryptMan::runningSceneFirstChild() { return sceneFirstChild(ZTDirector::sharedDirector()->runningScene()); }
+
+ZTNode* CryptMan::sceneFirstChild(ZTScene* scene) {
     if (!scene) return nullptr;
     const ZTArray* children = scene->children();
     if (!children || children->count() == 0) return nullptr;

@@ -31,6 +31,8 @@
 #include "game/foundation/crypto/EnvelopeCipher.h"
 #include "game/foundation/ui/FoundationUI.h"
 
+class ZTScene;
+
 class CryptMan : public ZTObject, public ZTAlertCommander {
     ZT_CLASS(CryptMan)
 
@@ -67,6 +69,8 @@ public:
     void alertError(const std::optional<std::string>& message);
     // Where an alert without a layer goes: the running scene's first child, or null.
     static ZTNode* runningSceneFirstChild();
+    // The same on a scene (one that is about to run): its first child, or null.
+    static ZTNode* sceneFirstChild(ZTScene* scene);
     // Confirmation of an alert: back to the login scene when the login ended.
     void zTAClose(ZTAlert* alert) override;
 

@@ -26,6 +26,19 @@ void RecordingFoundationUI::showAlert(const std::optional<std::string>& message,
                                       ZTAlertCommander* commander, const AlertOptions& options) {
     records_.push_back(
         {Kind::Alert, message ? *message : std::string(kAlertDefaultText), layer, false, commander, options});
+    alertUp_ = true;
+}
+
+bool RecordingFoundationUI::carryAlert(ZTNode* layer) {
+    if (!alertUp_ || !layer) return false;
+    for (auto it = records_.rbegin(); it != records_.rend(); ++it) {
+        if (it->kind != Kind::Alert) continue;
+        Record carried = *it;
+        carried.layer = layer;
+        records_.push_back(std::move(carried));
+        return true;
+    }
+    return false;
 }
 
 std::string RecordingFoundationUI::alertCallTag() const {
@@ -62,6 +75,7 @@ std::vector<RecordingFoundationUI::Record> RecordingFoundationUI::recordsOf(Kind
 bool RecordingFoundationUI::confirmLastAlert() {
     for (auto it = records_.rbegin(); it != records_.rend(); ++it) {
         if (it->kind != Kind::Alert) continue;
+        alertUp_ = false;
         if (it->commander) it->commander->zTAClose(nullptr);
         return true;
     }
@@ -84,6 +98,8 @@ void DrawnFoundationUI::showAlert(const std::optional<std::string>& message, ZTN
 }
 
 std::string DrawnFoundationUI::alertCallTag() const { return ZTAlert::sharedZTAlert()->callTag(); }
+
+bool DrawnFoundationUI::carryAlert(ZTNode* layer) { return ZTAlert::sharedZTAlert()->moveTo(layer); }
 
 void DrawnFoundationUI::showToast(const std::string& text, ZTNode* layer) {
     CloudTip::load(layer, nullptr)->show(text);

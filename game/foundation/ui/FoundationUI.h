@@ -63,6 +63,11 @@ public:
     }
     // The call tag of the alert shown last ("" when it had none).
     virtual std::string alertCallTag() const { return {}; }
+    // The alert that is up goes over to the layer, with its message, buttons
+    // and commander: for a screen that leaves at once while its alert is up
+    // (a scene change), so that the player reads it on what comes next.
+    // Answers false when no alert is up (or there is no layer).
+    virtual bool carryAlert(ZTNode* layer) = 0;
     // A short toast over the layer.
     virtual void showToast(const std::string& text, ZTNode* layer) = 0;
     // The request wait overlay on the layer, with or without its animation.
@@ -85,6 +90,7 @@ public:
     void showAlert(const std::optional<std::string>& message, ZTNode* layer, ZTAlertCommander* commander,
                    const AlertOptions& options) override;
     std::string alertCallTag() const override;
+    bool carryAlert(ZTNode* layer) override;
     void showToast(const std::string& text, ZTNode* layer) override;
     void showLoading(ZTNode* layer, bool animated) override;
     void closeLoading(ZTNode* layer) override;
@@ -111,6 +117,9 @@ public:
     void showAlert(const std::optional<std::string>& message, ZTNode* layer, ZTAlertCommander* commander,
                    const AlertOptions& options) override;
     std::string alertCallTag() const override;
+    // The last alert shown, while it has not been confirmed, is recorded
+    // again on the layer.
+    bool carryAlert(ZTNode* layer) override;
     void showToast(const std::string& text, ZTNode* layer) override;
     void showLoading(ZTNode* layer, bool animated) override;
     void closeLoading(ZTNode* layer) override;
@@ -122,8 +131,12 @@ public:
     // Confirms the last alert shown: calls its commander, if any. Answers false
     // when no alert was shown.
     bool confirmLastAlert();
-    void clear() { records_.clear(); }
+    void clear() {
+        records_.clear();
+        alertUp_ = false;
+    }
 
 private:
     std::vector<Record> records_;
+    bool alertUp_ = false;  // the last alert recorded was not confirmed
 };

@@ -28,6 +28,8 @@ constexpr int kAlertButtonPriority = -209;
 constexpr int kAlertPriority = -208;
 constexpr int kLoadingPriority = -178;
 constexpr int kToastPriority = -128;
+// The alert's place above the screens of its layer.
+constexpr int kAlertZOrder = 100;
 
 // The common sheet, loaded when its frame "MainHorn" is missing.
 void loadCommonSheet() {
@@ -104,7 +106,7 @@ void ZTAlert::show(bool twoButtons, const std::optional<std::string>& message, Z
     setPosition(Helper::sharedHelper()->cp(0, 0));
     setVisible(true);
     setTouchEnabled(true);
-    if (layer) layer->addChild(this, 100);
+    if (layer) layer->addChild(this, kAlertZOrder);
     Loading::sharedLoading()->close(layer);
 }
 
@@ -141,6 +143,20 @@ void ZTAlert::cancel(ZTObject*) {
         if (auto* commander = dynamic_cast<ZTAlertCommander*>(target.get())) commander->zTACancel(this);
     }
     if (shows_ == shown) takeDown();
+}
+
+bool ZTAlert::moveTo(ZTNode* layer) {
+    if (!running_ || !layer) return false;
+    if (parent() == layer) return true;
+    Ref<ZTAlert> keep(this);
+    // Leaving the old layer's stage marks it down (onExit): it is up again on the new one.
+    removeFromParentAndCleanup(true);
+    parentLayer_ = layer;
+    running_ = true;
+    setVisible(true);
+    setTouchEnabled(true);
+    layer->addChild(this, kAlertZOrder);
+    return true;
 }
 
 void ZTAlert::takeDown() {

@@ -61,6 +61,12 @@ public:
     void close();
     // Cancel (the cancel button's action).
     void cancel(ZTObject* sender);
+    // The alert that is up goes over to the layer, as it is (its message,
+    // buttons, commander, tag and data): for a screen that leaves at once
+    // with its alert up (a scene change), so that the player still reads it.
+    // Answers false, and does nothing, when the alert is not up or there is
+    // no layer.
+    bool moveTo(ZTNode* layer);
     bool running() const { return running_; }
 
     const std::string& message() const;

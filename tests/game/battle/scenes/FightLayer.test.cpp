@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "game/foundation/db/UserMan.h"
 #include "game/foundation/net/CryptMan.h"
 #include "game/foundation/state/KWUC.h"
+#include "game/foundation/ui/FoundationUI.h"
 #include "tests/support/ScreenFixture.h"
 
 namespace {
@@ -388,36 +390,68 @@ TEST_F(FightLayerTest, ResumeWithoutAStoredScriptGoesHome) {
 }
 
 // A refused fight goes back to the list of its mode through a fresh root
-// scene; an ended login keeps the scene under its alert; a failed request
-// shows the network alert, whose closing goes to a fresh root scene. Seven
-// replies held back 0.1 s each: over a second.
+// scene, and what the player was told goes with it: the server's message,
+// or the alert's own text for a reply that said nothing readable (an HTTP
+// error, an empty, cut-off or unreadable body, a signed reply that is no
+// fight), on the new scene and nowhere else. An ended login keeps the scene
+// under its alert; a failed request shows the network alert, whose closing
+// goes to the list of the mode on a fresh root scene. Each reply held back
+// 0.1 s: under two seconds.
 TEST_F(FightLayerTest, FailedRequestsReturn) {
     struct Case {
         const char* name;
-        int mode, subMode;
+        int mode, subMode, needTeach, lesson;
         json rule;
         const char* alert;
-        const char* defaultLayer;  // null: the scene stays
+        const char* defaultLayer;  // null: the scene stays under its alert
+        const char* afterClose;    // the list its closing leads to (null: none)
     };
+    const char* busy = FoundationUI::kAlertDefaultText;
+    // A reply given as it stands: the status and the body.
+    const auto raw = [](int status, json body) {
+        json rule = {{"mode", "raw"}, {"status", status}, {"contentType", "text/html"}};
+        rule.update(body);
+        return rule;
+    };
+    const json tooManyCards(65, json::object());
     const std::vector<Case> cases = {
-        {"a refused stage fight", 0, 0, {{"mode", "error"}, {"m", "体力不足"}}, "体力不足", "TrialSubLayer"},
-        {"a refused activity fight", 2, 0, {{"mode", "error"}, {"m", "体力不足"}}, "体力不足", "TrialActivityLayer"},
-        {"a refused fight of a player", 4, 0, {{"mode", "error"}, {"m", "x"}}, "x", "PvpListLayer"},
-        {"a refused revenge", 4, 1, {{"mode", "error"}, {"m", "x"}}, "x", "EnemyLayer"},
-        {"a wrong signature", 0, 0, {{"mode", "badsig"}}, CryptMan::kExpiredLoginText, nullptr},
-        {"an ended login", 0, 0, {{"mode", "sys0001"}}, CryptMan::kExpiredLoginText, nullptr},
-        {"a dropped connection", 0, 0, {{"mode", "drop"}}, FightLayer::kNetworkAlert, nullptr},
+        {"a refused stage fight", 0, 0, 0, 0, {{"mode", "error"}, {"m", "服务器维护中"}}, "服务器维护中",
+         "TrialSubLayer", nullptr},
+        {"a refused activity fight", 2, 0, 0, 0, {{"mode", "error"}, {"m", "体力不足"}}, "体力不足",
+         "TrialActivityLayer", nullptr},
+        {"a refused fight of a player", 4, 0, 0, 0, {{"mode", "error"}, {"m", "x"}}, "x", "PvpListLayer", nullptr},
+        {"a refused revenge", 4, 1, 0, 0, {{"mode", "error"}, {"m", "x"}}, "x", "EnemyLayer", nullptr},
+        {"the tutorial's refused lost fight", 0, 0, 1, 5, {{"mode", "error"}, {"m", "y"}}, "y", "TrialSubLayer",
+         nullptr},
+        {"the tutorial's refused won fight", 0, 0, 1, 3, {{"mode", "error"}, {"m", "z"}}, "z", "TrialSubLayer",
+         nullptr},
+        {"an HTTP 500", 0, 0, 0, 0, raw(500, {{"body", "<h1>500</h1>"}}), busy, "TrialSubLayer", nullptr},
+        {"an HTTP 404 of a player fight", 4, 0, 0, 0, raw(404, {{"body", "Not Found"}}), busy, "PvpListLayer", nullptr},
+        {"an empty body", 0, 0, 0, 0, raw(200, {{"body", ""}}), busy, "TrialSubLayer", nullptr},
+        {"a cut-off body", 0, 0, 0, 0, raw(200, {{"body", "{\"r\":1,\"m\":\"\",\"d\":\"3q2+7w"}}), busy,
+         "TrialSubLayer", nullptr},
+        {"an unreadable body", 0, 0, 0, 0, raw(200, {{"bodyBase64", "/wCA/v8Afw=="}}), busy, "TrialSubLayer", nullptr},
+        {"a wrong signature", 0, 0, 0, 0, {{"mode", "badsig"}}, CryptMan::kExpiredLoginText, nullptr, nullptr},
+        {"an ended login", 0, 0, 0, 0, {{"mode", "sys0001"}}, CryptMan::kExpiredLoginText, nullptr, nullptr},
+        {"a dropped connection", 0, 0, 0, 0, {{"mode", "drop"}}, FightLayer::kNetworkAlert, nullptr, "TrialSubLayer"},
+        {"a dropped connection of a revenge", 4, 1, 0, 0, {{"mode", "drop"}}, FightLayer::kNetworkAlert, nullptr,
+         "EnemyLayer"},
+        {"a signed reply that is no fight", 0, 0, 0, 0, {{"mode", "ok"}, {"merge", {{"our", tooManyCards}}}}, busy,
+         "TrialSubLayer", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         KWUC* state = KWUC::sharedKWUC();
         state->setGameMode(c.mode);
         state->setGameSubMode(c.subMode);
+        state->setNeedTeach(c.needTeach);
+        ASSERT_TRUE(UserMan::sharedUserMan()->setLesson(c.lesson));
         state->setDefaultLayer("MainLayer");
         screenServices_.clear();
         recorder_.clear();
         json rule = c.rule;
-        rule["path"] = c.mode == 4 ? "pk/do" : "fight/do";
+        const char* tutorialPath = c.lesson == 5 ? "teacher/lose" : "teacher/win";
+        rule["path"] = c.mode == 4 ? "pk/do" : c.needTeach == 1 ? tutorialPath : "fight/do";
         // Held until the scene is shown (the request goes out as it is made).
         holdReplies(rule);
 
@@ -433,14 +467,23 @@ TEST_F(FightLayerTest, FailedRequestsReturn) {
             EXPECT_EQ(recordedScenes().size(), 1u);
             EXPECT_EQ(state->defaultLayer(), c.defaultLayer);
             EXPECT_EQ(running<FightLayer>(), nullptr);
+            // The alert is on the scene that replaced the battle, once.
+            ZTScene* root = director_->runningScene();
+            ASSERT_NE(root, nullptr);
+            EXPECT_EQ(alerts.back().layer, static_cast<ZTNode*>(root)) << "the alert went with the battle";
+            EXPECT_EQ(std::count_if(alerts.begin(), alerts.end(), [&](const auto& a) { return a.layer == root; }), 1);
             continue;
         }
         EXPECT_TRUE(recordedScenes().empty());
         EXPECT_EQ(running<FightLayer>(), layer);
-        if (std::string(c.alert) == FightLayer::kNetworkAlert) {
+        if (c.afterClose) {
             EXPECT_EQ(alerts.back().commander, static_cast<ZTAlertCommander*>(layer));
             ASSERT_TRUE(recorder_.confirmLastAlert());
             EXPECT_EQ(recordedScenes().size(), 1u);
+            EXPECT_EQ(state->defaultLayer(), c.afterClose) << "every failed fight ends on its list";
+            EXPECT_EQ(recorder_.recordsOf(Kind::Alert).size(), alerts.size()) << "no second alert";
+            settle();
+            stepFrames(2);
         }
         // The login scene of an ended login comes with its alert's closing;
         // the next case logs in again with its team.

@@ -28,6 +28,7 @@
 #include "game/battle/scenes/HardFightLayer.h"
 #include "game/foundation/db/UserMan.h"
 #include "game/foundation/state/KWUC.h"
+#include "game/foundation/ui/FoundationUI.h"
 #include "tests/support/ScreenFixture.h"
 
 namespace {
@@ -383,8 +384,9 @@ TEST_F(HardFightLayerTest, ResumeOfAStoredStage) {
 
 // A failed request closes the overlay and shows the network alert, tagged
 // apart from the revival prompt, whose closing leaves for the mode's stage
-// list; a reply the server refused leaves at once. At the start and between
-// stages alike.
+// list; a reply the server refused (or one that said nothing readable)
+// leaves at once, its alert going with the player onto the new scene. At
+// the start and between stages alike.
 TEST_F(HardFightLayerTest, FailedRequestsLeaveForTheStageList) {
     struct Case {
         const char* name;
@@ -400,6 +402,12 @@ TEST_F(HardFightLayerTest, FailedRequestsLeaveForTheStageList) {
         {"an activity stage's connection dropped", 2, "HardFight/do", {{"mode", "drop"}},
          HardFightLayer::kNetworkAlert, "TrialActivityLayer"},
         {"a refused stage", 3, "HardFight/do", {{"mode", "error"}, {"m", "体力不足"}}, "体力不足", "TrialSubLayer"},
+        {"an HTTP 500 of an activity stage", 2, "HardFight/do", {{"mode", "raw"}, {"status", 500}, {"body", "oops"}},
+         FoundationUI::kAlertDefaultText, "TrialActivityLayer"},
+        {"the price refused between stages", 1, "HardFight/relivegold", {{"mode", "error"}, {"m", "服务器维护中"}},
+         "服务器维护中", "TrialSubLayer"},
+        {"the next stage refused", 1, "HardFight/do", {{"mode", "error"}, {"m", "服务器维护中"}, {"skip", 1}},
+         "服务器维护中", "TrialSubLayer"},
         {"the price's connection dropped between stages", 1, "HardFight/relivegold", {{"mode", "drop"}},
          HardFightLayer::kNetworkAlert, "TrialSubLayer"},
         {"the next stage's connection dropped", 2, "HardFight/do", {{"mode", "drop"}, {"skip", 1}},
@@ -443,6 +451,12 @@ TEST_F(HardFightLayerTest, FailedRequestsLeaveForTheStageList) {
             EXPECT_NE(alerts.back().options.callTag, HardFightLayer::kReviveTag);
             EXPECT_TRUE(screenServices_.callsOf("rootScene").empty()) << "the alert waits for the player";
             ASSERT_TRUE(recorder_.confirmLastAlert());
+        } else {
+            // Shown on the battle scene by the reply's check, it is on the scene that replaced it.
+            stepFrames(1);
+            EXPECT_EQ(running<HardFightLayer>(), nullptr);
+            EXPECT_EQ(alerts.back().layer, static_cast<ZTNode*>(director_->runningScene()))
+                << "the alert went with the battle";
         }
         EXPECT_EQ(screenServices_.callsOf("rootScene").size(), 1u);
         EXPECT_EQ(state->defaultLayer(), c.list);

@@ -270,6 +270,62 @@ TEST_F(AlertTest, OverlaysLeftOnAScreenThatWentAwayBlockNothingAndShowAgainElsew
     EXPECT_TRUE(alert->running());
 }
 
+// A screen that leaves at once with its alert up (a scene change) hands the
+// alert over to the next scene: it is up there as it was shown, with its
+// message, buttons, commander and tag, swallows the touches of the new
+// screen and its confirm button calls the commander and takes it down.
+// Without the hand-over it goes down with the old scene.
+TEST_F(AlertTest, AnAlertCarriedOverASceneChangeStaysUpAndItsButtonWorks) {
+    ZTAlert* alert = ZTAlert::sharedZTAlert();
+    Ref<AlertProbe> probe = ztMake<AlertProbe>();
+    for (const bool carried : {false, true}) {
+        SCOPED_TRACE(carried ? "carried" : "left behind");
+        probe->calls.clear();
+        ZTLayer* battle = ZTLayer::node();
+        director_->runningScene()->addChild(battle);
+        ui_.showAlert(std::string("服务器维护中"), battle, probe.get(), {.callTag = "refused"});
+        stepFrames(1);
+
+        int activations = 0;
+        ZTScene* next = ZTScene::node();
+        ZTLayer* root = ZTLayer::node();
+        next->addChild(root);
+        root->addChild(screenMenu(activations, winHeight_));
+        if (carried) {
+            EXPECT_TRUE(ui_.carryAlert(root));
+        }
+        director_->replaceScene(next);
+        stepFrames(2);
+        ASSERT_EQ(director_->runningScene(), next);
+
+        const CGPoint corner = CGPointMake(20, 20);
+        if (!carried) {
+            EXPECT_FALSE(alert->running());
+            EXPECT_FALSE(ui_.carryAlert(root)) << "no alert is up";
+            tap(corner);
+            EXPECT_EQ(activations, 1);
+            continue;
+        }
+        EXPECT_TRUE(alert->running());
+        EXPECT_EQ(alert->parent(), root);
+        EXPECT_TRUE(alert->isVisible());
+        EXPECT_EQ(alert->message(), "服务器维护中");
+        EXPECT_EQ(alert->callTag(), "refused");
+        EXPECT_FALSE(alert->cancelMenu()->isVisible());
+        EXPECT_TRUE(ui_.carryAlert(root)) << "already there: stays";
+        EXPECT_EQ(alert->parent(), root);
+        tap(corner);
+        EXPECT_EQ(activations, 0) << "the carried alert swallows the new screen's touches";
+        tap(buttonPoint(alert->confirmMenu()));
+        EXPECT_EQ(probe->calls, (std::vector<std::string>{"close:refused"}));
+        EXPECT_FALSE(alert->running());
+        EXPECT_EQ(alert->parent(), nullptr);
+        tap(corner);
+        EXPECT_EQ(activations, 1) << "down, it leaves the screen to the player";
+        EXPECT_FALSE(ui_.carryAlert(root)) << "no alert is up";
+    }
+}
+
 // ---- The wait overlay ----
 
 class LoadingTest : public OverlayTest {};
