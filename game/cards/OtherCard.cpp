@@ -2,9 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "engine/core/base/ZTFigures.h"
 #include "engine/core/base/ZTNotificationCenter.h"
 #include "engine/render/labels/ZTLabelTTF.h"
 #include "engine/render/sprites/ZTSprite.h"
@@ -150,7 +152,8 @@ void OtherCard::show(const nlohmann::json& record, ZTNode* layer) {
                              levelStyle, CGPointMake(49, 54), kWhiteOutline);
     } else {
         ui::addSprite(this, "ItemIconGold", CGPointMake(60, -28))->setScale(0.8f);
-        const int price = ztJsonIntOf(record_, "f_price_base") * (ztJsonIntOf(record_, "f_level") + 1);
+        const int price = ztSaturatedInt(std::int64_t{ztJsonIntOf(record_, "f_price_base")} *
+                                         (ztJsonIntOf(record_, "f_level") + std::int64_t{1}));
         ui::addLabel(this, fmt::format("{}", price),
                      {.size = 12, .colour = kTextColour, .box = {120, 50}, .align = kZTTextAlignmentLeft},
                      CGPointMake(130, -28));

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
+
+#include "engine/core/base/ZTFigures.h"
 #include "engine/core/base/ZTText.h"
 #include "engine/core/gl/ZTTouch.h"
 #include "engine/render/labels/ZTLabelTTF.h"
@@ -76,7 +79,7 @@ int scaled(const nlohmann::json& record, const char* base, const char* ratioA, c
     const float level = static_cast<float>(ztJsonIntOf(record, "f_card_level"));
     const float value = static_cast<float>(ztJsonIntOf(record, base)) +
                         level * cardrecord::floatOf(record, ratioA) * cardrecord::floatOf(record, ratioB);
-    return static_cast<int>(value);
+    return ztTruncatedInt(value);
 }
 
 }  // namespace
@@ -94,19 +97,20 @@ int RoleCardList::attackOf(const nlohmann::json& record) {
 RoleCardList::Worth RoleCardList::salePriceOf(const nlohmann::json& record, int userCamp) {
     const int base = ztJsonIntOf(record, "f_price_base");
     if (isSpecialCard(record)) return {base, ""};
-    const int price = base + ztJsonIntOf(record, "f_card_level") * base / 10;
-    if (isSameCamp(record, userCamp)) return {static_cast<int>(price * 0.85), ""};
+    // Worked out in 64 bits: a level as large as the server may send never wraps the price round.
+    const int price = ztSaturatedInt(base + std::int64_t{ztJsonIntOf(record, "f_card_level")} * base / 10);
+    if (isSameCamp(record, userCamp)) return {ztTruncatedInt(price * 0.85), ""};
     // The notes are what the sale page has always shown; the factors are what the server pays.
-    if (ztJsonIntOf(record, "f_camp") == 3) return {static_cast<int>(price * 0.88), "仙道x1.2％"};
+    if (ztJsonIntOf(record, "f_camp") == 3) return {ztTruncatedInt(price * 0.88), "仙道x1.2％"};
     return {price, "敌军x1.5％"};
 }
 
 RoleCardList::Worth RoleCardList::experienceOf(const nlohmann::json& record, int userCamp) {
-    const int value = ztJsonIntOf(record, "f_card_level") * ztJsonIntOf(record, "f_exp_base");
-    if (isSpecialCard(record)) return {value * 2, ""};
-    if (isSameCamp(record, userCamp)) return {static_cast<int>(value * 1.5), "我军x1.5％"};
-    if (ztJsonIntOf(record, "f_camp") == 3) return {static_cast<int>(value * 1.2), "仙道x1.2％"};
-    return {value, ""};
+    const std::int64_t value = std::int64_t{ztJsonIntOf(record, "f_card_level")} * ztJsonIntOf(record, "f_exp_base");
+    if (isSpecialCard(record)) return {ztSaturatedInt(value * 2), ""};
+    if (isSameCamp(record, userCamp)) return {ztTruncatedInt(static_cast<double>(value) * 1.5), "我军x1.5％"};
+    if (ztJsonIntOf(record, "f_camp") == 3) return {ztTruncatedInt(static_cast<double>(value) * 1.2), "仙道x1.2％"};
+    return {ztSaturatedInt(value), ""};
 }
 
 // ---- Building ----------------------------------------------------------------------------

@@ -3,16 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include <fmt/format.h>
 
 #include "engine/core/actions/ZTActionInterval.h"
 #include "engine/core/actions/ZTActionMove.h"
+#include "engine/core/base/ZTFigures.h"
 #include "engine/core/base/ZTNotificationCenter.h"
 #include "engine/core/base/ZTWeak.h"
 #include "game/cards/CardRecord.h"
-#include "game/cards/SelectItemCardNavBar.h"
 #include "game/cards/RowSlide.h"
+#include "game/cards/SelectItemCardNavBar.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/net/GameCall.h"
@@ -306,7 +308,7 @@ void SelectItemCard::countPriceValue() {
     bar->showLearn(this);
     bar->setParentCommander(this);
 
-    const int silver = ztJsonIntOf(*item, "f_level") * n * 10000;
+    const int silver = ztSaturatedInt(std::int64_t{ztJsonIntOf(*item, "f_level")} * n * 10000);
     float sum = 0;
     for (const nlohmann::json& record : chosen) sum += cardrecord::floatOf(record, "f_get_odds");
     const float divisor = sceneType_ == 5 ? float(SqlMan::sharedSqlMan()->getBookExp(ztJsonIntOf(*item, "f_level")))

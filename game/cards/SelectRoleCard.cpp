@@ -1,11 +1,13 @@
 #include "game/cards/SelectRoleCard.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <fmt/format.h>
 
 #include "engine/core/actions/ZTActionInterval.h"
 #include "engine/core/actions/ZTActionMove.h"
+#include "engine/core/base/ZTFigures.h"
 #include "engine/core/base/ZTNotificationCenter.h"
 #include "engine/core/base/ZTWeak.h"
 #include "game/cards/SelectRoleCardNavBar.h"
@@ -72,11 +74,15 @@ std::string SelectRoleCard::teamString(int masterCardId, const json& slaveCardLi
 SelectRoleCard::MaterialPreview SelectRoleCard::materialPreview(const json& materials, const json& upgradeCard,
                                                                 int userCamp) {
     MaterialPreview preview;
-    const int count = materials.is_array() ? int(materials.size()) : 0;
+    // Summed in 64 bits: the figures of cards at the largest levels stop at the
+    // int's limit instead of wrapping round.
+    const std::int64_t count = materials.is_array() ? std::int64_t(materials.size()) : 0;
+    std::int64_t experience = 0;
     if (materials.is_array()) {
-        for (const json& card : materials) preview.experience += RoleCardList::experienceOf(card, userCamp).value;
+        for (const json& card : materials) experience += RoleCardList::experienceOf(card, userCamp).value;
     }
-    preview.silver = ztJsonIntOf(upgradeCard, "f_card_level") * count * 100;
+    preview.experience = ztSaturatedInt(experience);
+    preview.silver = ztSaturatedInt(ztJsonIntOf(upgradeCard, "f_card_level") * count * 100);
     return preview;
 }
 
@@ -445,8 +451,8 @@ void SelectRoleCard::countPriceValue() {
     kwuc->setCacheNeedGold(preview.silver);
     if (kwuc->userGold() < preview.silver) toast(kSilverShortText);
 
-    const int level =
-        SqlMan::sharedSqlMan()->countLevelByExp(ztJsonIntOf(card, "f_exp") + preview.experience, ztJsonIntOf(card, "f_exp_type"));
+    const int expAfter = ztSaturatedInt(std::int64_t{ztJsonIntOf(card, "f_exp")} + preview.experience);
+    const int level = SqlMan::sharedSqlMan()->countLevelByExp(expAfter, ztJsonIntOf(card, "f_exp_type"));
     std::string levelText = fmt::format("{}", level);
     if (level >= ztJsonIntOf(card, "f_max_level")) {
         toast(kNearlyFullText);

@@ -1,6 +1,7 @@
 #include "game/cultivation/SoulLayer.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "game/cards/HeroNavBar.h"
 #include "game/foundation/json/JsonValue.h"
@@ -16,7 +17,8 @@ bool SoulLayer::init() { return initPage(); }
 
 bool SoulLayer::isTogether(const nlohmann::json& record, int essence) {
     const int usable = std::min(ztJsonInt(ztJsonMember(record, "f_use_jingyuan")), essence);
-    return usable + ztJsonInt(ztJsonMember(record, "f_blocks")) >= ztJsonInt(ztJsonMember(record, "f_need_blocks"));
+    return std::int64_t{usable} + ztJsonInt(ztJsonMember(record, "f_blocks")) >=
+           ztJsonInt(ztJsonMember(record, "f_need_blocks"));
 }
 
 void SoulLayer::setCardTag() {

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/core/actions/ZTActionInterval.h"
 #include "engine/core/actions/ZTActionLook.h"
 #include "engine/core/actions/ZTActionProgressTimer.h"
 #include "engine/core/actions/ZTActionShape.h"
+#include "engine/core/base/ZTFigures.h"
 #include "engine/core/base/ZTNotificationCenter.h"
 #include "engine/render/labels/ZTLabelTTF.h"
 #include "engine/render/nodes/ZTProgressTimer.h"
@@ -345,8 +347,8 @@ void StrengthenLayer::levelUpEffect() {
     if (success) {
         nlohmann::json cache = cacheOfKind();
         if (callFunType_ == kSkill) {
-            const int level =
-                std::min(ztJsonIntOf(curDataDict_, "f_level") + 1, ztJsonIntOf(curDataDict_, "f_max_level"));
+            const int level = ztSaturatedInt(std::min<std::int64_t>(
+                std::int64_t{ztJsonIntOf(curDataDict_, "f_level")} + 1, ztJsonIntOf(curDataDict_, "f_max_level")));
             cache["f_level"] = std::to_string(level);
         } else {
             SqlMan* sql = SqlMan::sharedSqlMan();

@@ -5,6 +5,7 @@
 #include "engine/core/actions/ZTActionInterval.h"
 #include "engine/core/actions/ZTActionLook.h"
 #include "engine/core/actions/ZTActionProgressTimer.h"
+#include "engine/core/base/ZTFigures.h"
 #include "engine/core/base/ZTNotificationCenter.h"
 #include "engine/render/labels/ZTLabelTTF.h"
 #include "engine/render/nodes/ZTProgressTimer.h"
@@ -190,8 +191,8 @@ void UpgradeLayer::showLevelUpBaseInfo() {
     curAPRN_ = addRoll(preview_.curAP, bold, 10, white, h->cp(121.5f, 60, 0, -25));
     curExpRN_ = addRoll(preview_.curLevelExp, bold, 10, white, h->cp(65, 23.5f, 0, -25));
     curNeedExpRN_ = addRoll(preview_.maxLevelNeedExp, bold, 10, white, h->cp(65, 6, 0, -25));
-    curGetExpRN_ = addRoll(static_cast<int>(KWUC::sharedKWUC()->cacheGetExp()), bold, 10, white,
-                           h->cp(65, -20.5f, 0, 65));
+    curGetExpRN_ =
+        addRoll(ztTruncatedInt(KWUC::sharedKWUC()->cacheGetExp()), bold, 10, white, h->cp(65, -20.5f, 0, 65));
     curNeedGlodRN_ = addRoll(preview_.needGold, bold, 10, white, h->cp(65, -38, 0, 65));
     ui::addOutlinedLabel(this, ztJsonString(ztJsonMember(KWUC::sharedKWUC()->cacheUpgradeDict(), "f_cti_name")),
                          {.font = bold, .size = 10, .colour = kUpgradeWhite, .box = {200, 25},
@@ -305,13 +306,13 @@ void UpgradeLayer::levelUpEffect() {
     });
     upgrade::after(this, 1.4f, [this] { cleanOurSlaveCard(); });
     upgrade::after(this, 1.6f, [this, end, needExp] {
-        if (preview_.getLevel - preview_.curLevel >= 1) {
+        if (preview_.getLevel > preview_.curLevel) {
             for (int k = 1; k <= plan_.fills; ++k) {
                 curExpTimer_->runAction(ZTSequence::actions({ZTDelayTime::actionWithDuration(0.5f * float(k)),
                                                              ZTProgressTo::actionWithDuration(0.5f, 100)}));
             }
         }
-        const float last = preview_.getLevel - preview_.curLevel >= 1 ? 0.5f * float(plan_.fills + 1) : 0.5f;
+        const float last = preview_.getLevel > preview_.curLevel ? 0.5f * float(plan_.fills + 1) : 0.5f;
         curExpTimer_->runAction(ZTSequence::actions(
             {ZTDelayTime::actionWithDuration(last),
              ZTProgressFromTo::actionWithDuration(0.5f, preview_.percentageFrom, preview_.afterNextLevelPercentage)}));
@@ -320,7 +321,7 @@ void UpgradeLayer::levelUpEffect() {
         curAPRN_->setAddNumber(preview_.afterAP, end);
         curExpRN_->setAddNumber(preview_.getLevelExp, end);
         curGetExpRN_->setSubNumber(0, end);
-        curNeedExpRN_->setSubNumber(needExp < 0 ? 0 : static_cast<int>(needExp), end);
+        curNeedExpRN_->setSubNumber(std::max(0, ztTruncatedInt(needExp)), end);
         curNeedGlodRN_->setSubNumber(0, end);
     });
     upgrade::after(this, 1.7f, [this, h] {

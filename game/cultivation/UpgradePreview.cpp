@@ -1,11 +1,11 @@
 #include "game/cultivation/UpgradePreview.h"
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
+#include <cstdint>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/base/ZTFigures.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/json/JsonValue.h"
 
@@ -13,14 +13,6 @@ namespace {
 
 int upgradeIntOf(const nlohmann::json& record, const char* key) {
     return record.is_object() ? ztJsonInt(ztJsonMember(record, key)) : 0;
-}
-
-// Truncation toward zero, held inside the int range.
-int upgradeTruncate(float value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483648.0f) return INT_MAX;
-    if (value < -2147483648.0f) return INT_MIN;
-    return static_cast<int>(value);
 }
 
 // Progress through a level's span in per cent; an empty span is full.
@@ -48,9 +40,11 @@ UpgradePreview UpgradePreview::count(const nlohmann::json& master, float getExp,
 
     auto expOf = [&table](int level) { return table.expByLevel ? table.expByLevel(level) : 0; };
     const float curExp = static_cast<float>(p.curLevelExp);
-    p.getLevelExp = upgradeTruncate(getExp + curExp);
-    p.maxLevelNeedExp = std::max(0, expOf(p.maxLevel) - p.curLevelExp);
-    p.nextLevel = std::min(p.curLevel + 1, p.maxLevel);
+    p.getLevelExp = ztTruncatedInt(getExp + curExp);
+    // Differences and the next level in 64 bits: the figures of a card at the
+    // largest level the server may send stop at the int's limit.
+    p.maxLevelNeedExp = std::max(0, ztSaturatedInt(std::int64_t{expOf(p.maxLevel)} - p.curLevelExp));
+    p.nextLevel = ztSaturatedInt(std::min<std::int64_t>(std::int64_t{p.curLevel} + 1, p.maxLevel));
     p.getLevel = table.levelByExp ? table.levelByExp(p.getLevelExp) : 0;
     const bool reachesMax = p.getLevel >= p.maxLevel;
     if (reachesMax) p.getLevel = p.maxLevel;
@@ -62,7 +56,7 @@ UpgradePreview UpgradePreview::count(const nlohmann::json& master, float getExp,
 
     const int curStart = expOf(p.curLevel);
     p.nextLevelExp = expOf(p.nextLevel);
-    const int span = p.nextLevelExp - curStart;
+    const int span = ztSaturatedInt(std::int64_t{p.nextLevelExp} - curStart);
     const float progress = curExp - static_cast<float>(curStart);
     p.realGetLevelExp = progress + getExp;
     p.getLevelPercentage = upgradePercent(p.realGetLevelExp, span);
@@ -74,8 +68,8 @@ UpgradePreview UpgradePreview::count(const nlohmann::json& master, float getExp,
         p.afterNextLevelPercentage = p.getLevelPercentage;
     } else {
         const int getStart = expOf(p.getLevel);
-        p.afterNextLevelPercentage =
-            upgradePercent((curExp + getExp) - static_cast<float>(getStart), expOf(p.getLevel + 1) - getStart);
+        p.afterNextLevelPercentage = upgradePercent((curExp + getExp) - static_cast<float>(getStart),
+                                                    ztSaturatedInt(std::int64_t{expOf(p.getLevel + 1)} - getStart));
         p.percentageFrom = 0;
     }
     return p;
@@ -83,7 +77,7 @@ UpgradePreview UpgradePreview::count(const nlohmann::json& master, float getExp,
 
 UpgradeSequencePlan UpgradeSequencePlan::of(int curLevel, int getLevel) {
     UpgradeSequencePlan plan;
-    plan.levels = std::max(1, getLevel - curLevel);
+    plan.levels = std::max(1, ztSaturatedInt(std::int64_t{getLevel} - curLevel));
     const float wanted = static_cast<float>(plan.levels) * 0.5f;
     plan.endExpActionTime = std::min(wanted, 3.0f);
     plan.fills = wanted > 3.0f ? 3 : plan.levels;

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <climits>
 
+#include "engine/core/base/ZTFigures.h"
+
 long long ztLongLongValue(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
@@ -22,12 +24,7 @@ long long ztLongLongValue(std::string_view text) {
     return value == LLONG_MIN ? LLONG_MAX : -value;
 }
 
-int ztIntValue(std::string_view text) {
-    const long long value = ztLongLongValue(text);
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
-}
+int ztIntValue(std::string_view text) { return ztSaturatedInt(ztLongLongValue(text)); }
 
 namespace {
 // Byte length of the character that starts at text[i].

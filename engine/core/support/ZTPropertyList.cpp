@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/base/ZTFigures.h"
 #include "engine/core/base/ZTText.h"
 #include "platform/plist/Plist.h"
 
@@ -99,23 +100,12 @@ const nlohmann::json& ztPlistEntry(const nlohmann::json& dict, std::string_view 
 }
 
 int ztPlistInt(const nlohmann::json& value) {
-    if (value.is_number_integer()) {
-        if (value.is_number_unsigned()) {
-            const auto u = value.get<std::uint64_t>();
-            return u > std::uint64_t(INT_MAX) ? INT_MAX : static_cast<int>(u);
-        }
-        const auto i = value.get<std::int64_t>();
-        if (i > INT_MAX) return INT_MAX;
-        if (i < INT_MIN) return INT_MIN;
-        return static_cast<int>(i);
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<std::uint64_t>();
+        return u > std::uint64_t(INT_MAX) ? INT_MAX : static_cast<int>(u);
     }
-    if (value.is_number_float()) {
-        const double d = value.get<double>();
-        if (std::isnan(d)) return 0;
-        if (d >= double(INT_MAX)) return INT_MAX;
-        if (d <= double(INT_MIN)) return INT_MIN;
-        return static_cast<int>(d);
-    }
+    if (value.is_number_integer()) return ztSaturatedInt(value.get<std::int64_t>());
+    if (value.is_number_float()) return ztTruncatedInt(value.get<double>());
     if (value.is_string()) return ztIntValue(textOf(value));
     if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
     return 0;

@@ -9,6 +9,7 @@
 
 #include <expat.h>
 
+#include "engine/core/base/ZTFigures.h"
 #include "engine/core/base/ZTText.h"
 #include "engine/core/support/ZTFileUtils.h"
 #include "engine/core/support/ZTPropertyList.h"
@@ -20,15 +21,6 @@ namespace {
 
 enum : int { kAttribNone = 1, kAttribBase64 = 2, kAttribGzip = 4, kAttribZlib = 8 };
 enum : int { kNone = 0, kMap = 1, kLayer = 2, kObjectGroup = 3, kObject = 4, kTile = 5 };
-
-// The integer part of a number, held within the int range.
-int toInt(double v) {
-    if (std::isnan(v)) return 0;
-    v = std::trunc(v);
-    if (v >= double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    if (v <= double(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    return int(v);
-}
 
 const std::string& attribute(const ZTTMXMapInfo::Attributes& a, const char* name) {
     static const std::string empty;
@@ -245,7 +237,8 @@ void ZTTMXMapInfo::startElement(const std::string& e, const Attributes& a) {
         info->setLayerSize(CGSize{sizeAttribute(a, "width"), sizeAttribute(a, "height")});
         info->setVisible(attribute(a, "visible") != "0");
         if (has(a, "opacity")) {
-            info->setOpacity(std::uint8_t(std::clamp(toInt(255.0 * double(floatAttribute(a, "opacity"))), 0, 255)));
+            info->setOpacity(
+                std::uint8_t(std::clamp(ztTruncatedInt(255.0 * double(floatAttribute(a, "opacity"))), 0, 255)));
         }
         info->setOffset(CGPoint{float(intAttribute(a, "x")), float(intAttribute(a, "y"))});
         layers_.push_back(info);
@@ -275,11 +268,11 @@ void ZTTMXMapInfo::startElement(const std::string& e, const Attributes& a) {
             if (has(a, key)) object[key] = attribute(a, key);
         }
         const CGPoint offset = group->positionOffset();
-        if (has(a, "x")) object["x"] = toInt(double(intAttribute(a, "x")) + double(offset.x));
+        if (has(a, "x")) object["x"] = ztTruncatedInt(double(intAttribute(a, "x")) + double(offset.x));
         if (has(a, "y")) {
-            const double y = toInt(double(intAttribute(a, "y")) + double(offset.y));
-            object["y"] = toInt(double(mapSize_.height) * double(tileSize_.height) - y -
-                                double(intAttribute(a, "height")));
+            const double y = ztTruncatedInt(double(intAttribute(a, "y")) + double(offset.y));
+            object["y"] = ztTruncatedInt(double(mapSize_.height) * double(tileSize_.height) - y -
+                                         double(intAttribute(a, "height")));
         }
         group->objects().push_back(std::move(object));
         parentElement_ = kObject;

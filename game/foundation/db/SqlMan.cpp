@@ -4,11 +4,11 @@
 #include <nlohmann/json.hpp>
 
 #include <climits>
-#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "engine/core/base/ZTFigures.h"
 #include "engine/core/base/ZTText.h"
 #include "game/foundation/db/SqlRecords.h"
 #include "game/foundation/json/JsonValue.h"
@@ -350,11 +350,8 @@ json SqlMan::getPvpTeam() { return teamWithCards(Team::Pvp); }
 int SqlMan::figureAtLevel(int base, int ratioA, int ratioB, int level) {
     const float figure =
         static_cast<float>(base) + static_cast<float>(level) * static_cast<float>(ratioA) * static_cast<float>(ratioB);
-    // Truncation toward zero; a figure beyond 32 bits stays at the limit instead of being undefined.
-    if (std::isnan(figure)) return 0;
-    if (figure >= 2147483648.0f) return INT_MAX;
-    if (figure < -2147483648.0f) return INT_MIN;
-    return static_cast<int>(figure);
+    // Cut toward zero; a figure beyond 32 bits stays at the limit.
+    return ztTruncatedInt(figure);
 }
 
 json SqlMan::getTeamCount(int teamType) {
@@ -375,7 +372,7 @@ json SqlMan::getTeamCount(int teamType) {
         totalLP += card.intAt(0);
         totalAP += figureAtLevel(card.intAt(1), card.intAt(2), card.intAt(3), rows.intAt(2));
     }
-    return json{{"f_totalLP", decimal(sqlrecords::low32(totalLP))}, {"f_totalAP", decimal(sqlrecords::low32(totalAP))}};
+    return json{{"f_totalLP", decimal(ztSaturatedInt(totalLP))}, {"f_totalAP", decimal(ztSaturatedInt(totalAP))}};
 }
 
 void SqlMan::setTeamColumnForCard(const char* column, int playerCardId, int value) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/base/ZTFigures.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/db/SqlRecords.h"
@@ -84,10 +85,12 @@ std::string entryTextOr(const json& entry, const char* key, const char* fallback
     return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-// Strength: hit points, attack and the talent's absolute bonuses, a 32-bit sum, by 14.
+// Strength: hit points, attack and the talent's absolute bonuses, by 14. The
+// sum is kept in 64 bits, so that large figures never wrap round; a fourteenth
+// of it always fits an int.
 int strengthOf(int hp, int ap, std::int64_t bonusSum) {
     const std::int64_t sum = std::int64_t{hp} + ap + bonusSum;
-    return low32(sum) / 14;
+    return ztSaturatedInt(sum / 14);
 }
 
 // The statements of card records, prepared once per query and reused for every

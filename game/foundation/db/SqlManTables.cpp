@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "engine/core/base/ZTFigures.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/db/SqlRecords.h"
@@ -18,7 +19,6 @@ namespace {
 
 using sqlrecords::entryInt;
 using sqlrecords::firstInt;
-using sqlrecords::low32;
 using sqlrecords::stepForId;
 
 // The experience column of a card experience type; the only column names the
@@ -42,7 +42,7 @@ const char* expColumn(int expType) {
 // and camp.
 int cardPrice(int priceBase, int cardCamp, int systemCardId, int level, int playerCamp) {
     if (systemCardId >= 992 && systemCardId <= 997) return priceBase;
-    const int price = low32(static_cast<std::int64_t>(priceBase) + static_cast<std::int64_t>(priceBase / 10) * level);
+    const int price = ztSaturatedInt(std::int64_t{priceBase} + std::int64_t{priceBase / 10} * level);
     const int ownCamp = playerCamp == 1 ? 1 : 2;
     double factor = 1.0;
     if (cardCamp == ownCamp) {
@@ -84,7 +84,7 @@ int SqlMan::countCardsPrice(const json& cards, int camp) {
         stepForId(st, systemCardId);  // no such card: price 0
         total += cardPrice(st.intAt(0), st.intAt(1), systemCardId, entryInt(card, "f_card_level"), camp);
     }
-    return low32(total);
+    return ztSaturatedInt(total);
 }
 
 int SqlMan::countLPValue(int masterPlayerCardId, int masterSystemCardId, const json& slaveCardList) {
@@ -100,7 +100,7 @@ int SqlMan::countLPValue(int masterPlayerCardId, int masterSystemCardId, const j
             total += needLP(systemCardId);
         }
     }
-    return low32(total);
+    return ztSaturatedInt(total);
 }
 
 // --- Rows by id ---

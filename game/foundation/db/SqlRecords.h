@@ -47,10 +47,6 @@ std::string realAt(const CipherStatement& st, int position);
 // "%d".
 std::string decimal(int value);
 
-// A figure the game keeps in 32 bits (a sum, a price): worked out in 64 bits,
-// then the low 32 bits, as the device's 32-bit arithmetic leaves them.
-inline int low32(std::int64_t value) { return static_cast<int>(static_cast<std::uint32_t>(value)); }
-
 // --- Queries ---
 
 // Runs `st` for one id: back to its start, the id bound to its one parameter,

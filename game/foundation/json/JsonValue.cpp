@@ -2,10 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <climits>
-#include <cmath>
-
-#include "engine/core/base/ZTText.h"
+#include "engine/core/support/ZTPropertyList.h"
 
 const nlohmann::json& ztJsonMember(const nlohmann::json& obj, std::string_view key) {
     static const nlohmann::json kNull;
@@ -14,30 +11,9 @@ const nlohmann::json& ztJsonMember(const nlohmann::json& obj, std::string_view k
     return it == obj.end() ? kNull : *it;
 }
 
-int ztJsonInt(const nlohmann::json& value) {
-    switch (value.type()) {
-        case nlohmann::json::value_t::number_integer: {
-            const long long v = value.get<long long>();
-            return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
-        }
-        case nlohmann::json::value_t::number_unsigned: {
-            const unsigned long long v = value.get<unsigned long long>();
-            return v > static_cast<unsigned long long>(INT_MAX) ? INT_MAX : static_cast<int>(v);
-        }
-        case nlohmann::json::value_t::number_float: {
-            const double v = value.get<double>();
-            if (!(v < static_cast<double>(INT_MAX))) return INT_MAX;
-            if (!(v > static_cast<double>(INT_MIN))) return INT_MIN;
-            return static_cast<int>(std::trunc(v));
-        }
-        case nlohmann::json::value_t::string:
-            return ztIntValue(value.get_ref<const std::string&>());
-        case nlohmann::json::value_t::boolean:
-            return value.get<bool>() ? 1 : 0;
-        default:
-            return 0;
-    }
-}
+// The same reading as a property list's figures: one rule for every figure
+// that comes as a number or as its text.
+int ztJsonInt(const nlohmann::json& value) { return ztPlistInt(value); }
 
 std::optional<std::string> ztJsonText(const nlohmann::json& value) {
     switch (value.type()) {

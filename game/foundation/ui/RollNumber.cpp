@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 
+#include "engine/core/base/ZTFigures.h"
 #include "engine/render/labels/ZTLabelTTF.h"
 #include "engine/render/nodes/ZTRenderTexture.h"
 #include "game/foundation/ui/Helper.h"
@@ -13,15 +13,6 @@
 namespace {
 
 constexpr float kRollInterval = 0.016666668f;
-
-// A double truncated toward zero into an int, saturating (an endless value
-// never reaches the conversion).
-int truncatedInt(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-    if (v <= double(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    return int(v);
-}
 
 std::string decimalText(int v) { return std::to_string(v); }
 
@@ -102,10 +93,7 @@ void RollNumber::setText(const std::string& text) {
     if (numberStroke_) addChild(numberStroke_.get(), 0);
 }
 
-int RollNumber::getCurNum() const {
-    const long v = std::strtol(text().c_str(), nullptr, 10);
-    return int(std::clamp<long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
+int RollNumber::getCurNum() const { return ztSaturatedInt(std::strtol(text().c_str(), nullptr, 10)); }
 
 // ---- Rolls ----
 
@@ -133,7 +121,7 @@ void RollNumber::setSubNumber(int target, float duration) { startRoll(target, du
 void RollNumber::rollTick(float dt, bool up) {
     numSec_ += dt;
     const double moved = double(numSec_) * 10 * double(numStep_);
-    const int v = truncatedInt(up ? double(curNum_) + moved : double(curNum_) - moved);
+    const int v = ztTruncatedInt(up ? double(curNum_) + moved : double(curNum_) - moved);
     setText(decimalText(up ? std::min(v, numTo_) : std::max(v, numTo_)));
     if (numDuration_ < numSec_) {
         setText(decimalText(numTo_));

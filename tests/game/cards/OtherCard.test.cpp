@@ -122,12 +122,15 @@ TEST_F(OtherCardTest, EachKindShowsItsButtonsAndTexts) {
     EXPECT_FLOAT_EQ(ui::menuOf(static_cast<ZTMenuItem*>(nodeShowing("CloseButtonOff")->parent()))->position().y, -94);
 }
 
-// The price is the base times the level plus one; a star count out of range shows one star.
+// The price is the base times the level plus one (stopping at the int's limit
+// for the largest levels); a star count out of range shows one star.
 TEST_F(OtherCardTest, PriceAndStars) {
     json record = treasure();
     for (const auto& [level, star, price, starFrame] :
          std::vector<std::tuple<const char*, const char*, const char*, const char*>>{
-             {"2", "4", "12000", "BCardStar4"}, {"0", "7", "4000", "BCardStar1"}}) {
+             {"2", "4", "12000", "BCardStar4"},
+             {"0", "7", "4000", "BCardStar1"},
+             {"9223372036854775808", "4", "2147483647", "BCardStar4"}}) {
         record["f_level"] = level;
         record["f_star"] = star;
         popup()->show(record, root_.get());

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <string>
@@ -357,6 +358,65 @@ TEST_F(RoleCardListTest, HitPointsAndAttackInSinglePrecision) {
     EXPECT_EQ(row->skillLabel()->position(), CGPointMake(3, 6));
     EXPECT_EQ(row->weaponLabel()->position(), CGPointMake(3, -14));
     EXPECT_EQ(row->zhenfaLabel()->position(), CGPointMake(3, -34));
+}
+
+// A card at the largest level a server may send: the barracks row shows hit
+// points and attack at the int's limit (not "-2147483648"), the sale and
+// experience figures stop there too, and the level shows as the record has it.
+TEST_F(RoleCardListTest, FiguresOfTheLargestLevelsStopAtTheLimit) {
+    for (const char* level : {"2147483647", "9223372036854775808"}) {
+        SCOPED_TRACE(level);
+        const nlohmann::json record = card({{"f_card_level", level},
+                                            {"f_hp_base", "1000"},
+                                            {"f_hp_ratio_a", "12.000000"},
+                                            {"f_hp_ratio_b", "3.000000"},
+                                            {"f_ap_base", "200"},
+                                            {"f_ap_ratio_a", "5.000000"},
+                                            {"f_ap_ratio_b", "6.000000"},
+                                            {"f_id", "12"},
+                                            {"f_camp", "1"},
+                                            {"f_price_base", "105"},
+                                            {"f_exp_base", "7"}});
+        EXPECT_EQ(RoleCardList::hitPointsOf(record), INT_MAX);
+        EXPECT_EQ(RoleCardList::attackOf(record), INT_MAX);
+        // The barracks and the evolution picker's rows; the level-up picker's and the sale page's.
+        for (const int kind : {RoleCardList::kBarracks, RoleCardList::kPicker}) {
+            RoleCardList* row = place(record, kind);
+            EXPECT_EQ(row->hpLabel()->string(), "2147483647") << "kind " << kind;
+            EXPECT_EQ(row->apLabel()->string(), "2147483647") << "kind " << kind;
+            EXPECT_EQ(row->levelLabel()->string(), std::string("Lv ") + level + "/40") << "kind " << kind;
+            row->removeFromParentAndCleanup(true);
+        }
+        KWUC::sharedKWUC()->setUserCamp(1);
+        RoleCardList* experienceRow = place(record, RoleCardList::kExperience);
+        ASSERT_NE(labelAt(experienceRow, 66, -8.5f), nullptr);
+        EXPECT_EQ(labelAt(experienceRow, 66, -8.5f)->string(), "2147483647");
+        experienceRow->removeFromParentAndCleanup(true);
+        RoleCardList* saleRow = place(record, RoleCardList::kSale);
+        ASSERT_NE(labelAt(saleRow, 117, 16), nullptr);
+        EXPECT_EQ(labelAt(saleRow, 117, 16)->string(), "1825361099");
+        EXPECT_EQ(saleRow->levelLabel()->string(), std::string(level) + "/40");
+        saleRow->removeFromParentAndCleanup(true);
+
+        // Sale price and experience: the price stops at the limit before its camp's cut.
+        struct Case {
+            const char *id, *camp;
+            int userCamp, price, experience;
+        };
+        const Case cases[] = {
+            {"12", "1", 1, 1825361099, INT_MAX},  // own camp: INT_MAX x 0.85, experience x 1.5
+            {"12", "2", 1, INT_MAX, INT_MAX},     // enemy camp
+            {"12", "3", 1, 1889785609, INT_MAX},  // camp 3: INT_MAX x 0.88
+            {"995", "1", 1, 105, INT_MAX},        // a special card: its base price, experience doubled
+        };
+        for (const Case& c : cases) {
+            nlohmann::json worthRecord = record;
+            worthRecord.update({{"f_id", c.id}, {"f_camp", c.camp}});
+            EXPECT_EQ(RoleCardList::salePriceOf(worthRecord, c.userCamp).value, c.price) << c.id << " camp " << c.camp;
+            EXPECT_EQ(RoleCardList::experienceOf(worthRecord, c.userCamp).value, c.experience)
+                << c.id << " camp " << c.camp;
+        }
+    }
 }
 
 TEST_F(RoleCardListTest, SalePriceAndExperienceByCamp) {

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,9 @@ TEST(SelectRoleCardPreview, MaterialsGiveTheirExperienceCutPerCardAndCostTheLeve
          200},
         {"each product cut before the sum", json::array({card("5", 3, 7, 1), card("5", 3, 7, 3)}), 1, 1, 31 + 25, 200},
         {"none", json::array(), 1, 30, 0, 0},
+        // Cards at the largest level: each figure and the sum stop at the int's limit.
+        {"the largest levels", json::array({card("5", INT_MAX, 50, 1), card("992", INT_MAX, 50, 2)}), 1, INT_MAX,
+         INT_MAX, INT_MAX},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

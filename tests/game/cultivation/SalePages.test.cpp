@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -458,6 +459,7 @@ TEST(SalePagesSouls, ARowIsCompleteWhenItsSoulsAndTheUsableEssenceReachTheNeed) 
     const Case cases[] = {
         {8, 10, 5, 2, true},  {8, 10, 5, 1, false},   {8, 10, 1, 100, false},
         {10, 10, 0, 0, true}, {0, 60, 20, 60, false}, {45, 60, 20, 15, true},
+        {INT_MAX, INT_MAX, 5, 5, true},  // the sum goes past the int range without wrapping round
     };
     for (const Case& c : cases) {
         const json record = {{"f_blocks", std::to_string(c.souls)},

@@ -128,9 +128,9 @@ TEST_F(SqlManCards, StrengthAddsTheTalentsAbsoluteBonuses) {
         {1360, 500, 99, "132", ""},    // a talent without a row adds nothing
         {2, 0, 2, "1", "all"},         // (2 + 12) / 14
         {-1000, 0, 0, "-71", ""},      // truncated toward zero
-        // The sum is kept in 32 bits: INT_MAX + 1 wraps to INT_MIN, and so does |INT_MIN|.
-        {INT_MAX, 1, 0, "-153391689", ""},
-        {0, 0, 3, "-153391689", "deep"},
+        // The sum is kept in 64 bits: INT_MAX + 1 and |INT_MIN| never wrap round to INT_MIN.
+        {INT_MAX, 1, 0, "153391689", ""},
+        {0, 0, 3, "153391689", "deep"},
     };
     int id = 1;
     for (const Case& c : cases) {
@@ -140,6 +140,50 @@ TEST_F(SqlManCards, StrengthAddsTheTalentsAbsoluteBonuses) {
         EXPECT_EQ(record["f_talent_name"], c.talentName) << "case " << id;
         ++id;
     }
+}
+
+// A card list may name any level: at the largest ones hit points and attack
+// stop at the int's limit (never the "-2147483648" a wrapped conversion
+// leaves), strength is worked out from them without wrapping round, and the
+// level is the server's as the game reads every entry figure ("%d" of its
+// integer value, which stops at the limit).
+TEST_F(SqlManCards, FiguresOfTheLargestLevelsStopAtTheLimit) {
+    insert("t_card", {{"f_id", 1},
+                      {"f_hp_base", 1000},
+                      {"f_hp_ratio_a", 12},
+                      {"f_hp_ratio_b", 3},
+                      {"f_ap_base", 200},
+                      {"f_ap_ratio_a", 5},
+                      {"f_ap_ratio_b", 6}});
+    insertTalent(2, "勇", {10, -20});
+    struct Case {
+        const char* what;
+        json level;
+        const char* levelText;
+    };
+    const Case cases[] = {
+        {"INT_MAX as text", "2147483647", "2147483647"},
+        {"2^63 as text", "9223372036854775808", "2147483647"},
+        {"2^63 as a number", json(9223372036854775808ull), "2147483647"},
+        {"twenty digits", "99999999999999999999", "2147483647"},
+    };
+    json list = json::array();
+    for (const Case& c : cases) list.push_back({{"f_system_card_id", 1}, {"f_card_level", c.level}});
+    const json records = sql_->getRoleCardRows(list);
+    ASSERT_EQ(records.size(), std::size(cases));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(records[i]["f_hp"], "2147483647");
+        EXPECT_EQ(records[i]["f_ap"], "2147483647");
+        EXPECT_EQ(records[i]["card_strength"], "306783378") << "(2 x INT_MAX) / 14, not the wrapped sum's -2 / 14";
+        EXPECT_EQ(records[i]["f_card_level"], cases[i].levelText);
+    }
+
+    // With a talent the sum goes further past 32 bits; the strength is still its fourteenth.
+    insert("t_card", {{"f_id", 3}, {"f_hp_base", INT_MAX}, {"f_ap_base", INT_MAX}, {"f_talent", 2}});
+    const json talented = sql_->getRoleCardRow({{"f_system_card_id", 3}, {"f_card_level", "9223372036854775808"}});
+    EXPECT_EQ(talented["f_hp"], "2147483647");
+    EXPECT_EQ(talented["card_strength"], "306783380");  // (2 x INT_MAX + 30) / 14
 }
 
 TEST_F(SqlManCards, RecordJoinsTheEntryTheCardRowAndItsFittings) {

@@ -311,12 +311,12 @@ TEST_F(SqlManPlayer, EmptyPlacesAndTeamTotals) {
 }
 
 TEST_F(SqlManPlayer, TeamTotalsStayDefinedAtTheLimits) {
-    // Totals are kept in 32 bits: summed wide and narrowed to the low 32 bits;
-    // an attack beyond the int range stays at the limit.
+    // Totals are summed wide and stop at the int's limit instead of wrapping
+    // round; an attack beyond the int range stays at the limit.
     addCard(1, INT_MAX, INT_MAX, 1, 1);
     addCard(2, INT_MAX, 1, 100000, 100000);
     sql_->resetPvpTeam(json::array({teamEntry(1, 10, 1, 1), teamEntry(2, 11, 2, 1000)}));
-    EXPECT_EQ(sql_->getTeamCount(1), (json{{"f_totalLP", "-2"}, {"f_totalAP", "-2"}}));
+    EXPECT_EQ(sql_->getTeamCount(1), (json{{"f_totalLP", "2147483647"}, {"f_totalAP", "2147483647"}}));
 
     EXPECT_EQ(SqlMan::figureAtLevel(100, 3, 2, 10), 160);
     EXPECT_EQ(SqlMan::figureAtLevel(16777216, 1, 1, 1), 16777216) << "16777217 rounds in single precision";

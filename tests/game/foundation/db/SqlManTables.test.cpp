@@ -96,7 +96,7 @@ TEST_F(SqlManTables, SalePrices) {
         {card(404, 10), 1, 0},  // no such card
         {card(0, 10), 1, 0},
         {json::object(), 1, 0},
-        {card(1000, 100), 2, 2147483567},  // beyond 32 bits: the low 32 bits, as the device has it
+        {card(1000, 100), 2, INT_MAX},  // beyond 32 bits: stops at the limit instead of wrapping round
     };
     json all = json::array();
     std::int64_t sum = 0;
@@ -110,9 +110,8 @@ TEST_F(SqlManTables, SalePrices) {
     EXPECT_EQ(sql_->countCardsPrice(all, 1), sum);
     EXPECT_EQ(sql_->countCardsPrice(json::array(), 1), 0);
     EXPECT_EQ(sql_->countCardsPrice(json::object(), 1), 0);
-    // Two of the widest cards: summed past 32 bits, narrowed the same way.
-    EXPECT_EQ(sql_->countCardsPrice(json::array({card(1000, 100), card(1000, 100)}), 2),
-              static_cast<int>(static_cast<std::uint32_t>(2 * std::int64_t{2147483567})));
+    // Two of the widest cards: summed past 32 bits, held the same way.
+    EXPECT_EQ(sql_->countCardsPrice(json::array({card(1000, 100), card(1000, 100)}), 2), INT_MAX);
 }
 
 TEST_F(SqlManTables, LeadershipOfATeam) {
