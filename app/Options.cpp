@@ -38,6 +38,11 @@ bool parseServerURL(const std::string& url, std::string& scheme, std::string& ad
     if (scheme != "http" && scheme != "https") return fail("the scheme is neither http nor https");
     std::string rest = url.substr(colon + 3);
     if (!rest.empty() && rest.back() == '/') rest.pop_back();
+    // The authority ends at the path, the query or the fragment; a name or a
+    // password in it is never repeated in the message.
+    if (rest.substr(0, rest.find_first_of("/?#")).find('@') != std::string::npos) {
+        return fail("a user name or password (before \"@\") is not taken: the server is a host and a port only");
+    }
     if (rest.find_first_of("/?#@") != std::string::npos) return fail("a server is a host and a port, no path");
     std::string host = rest;
     std::string port = scheme == "https" ? "443" : "80";

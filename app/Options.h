@@ -70,7 +70,8 @@ struct Options {
 std::optional<int> parseOptions(int argc, char** argv, Options& options);
 
 // Splits "http://host:port/" into the scheme and "host:port" (the port by
-// default 80 or 443). False with *error for anything else.
+// default 80 or 443). False with *error for anything else: a user name or
+// password before the host is refused as such, and never repeated in *error.
 bool parseServerURL(const std::string& url, std::string& scheme, std::string& address, std::string* error);
 
 // The longest URL --open-url takes, in bytes.
