@@ -3,14 +3,17 @@
 // focus coming back make the next delta time zero; a low-memory report purges
 // the caches; the end of the run ends the director, after which the window's
 // events start nothing; an opened URL goes to the channel kit. And the URLs
-// that --open-url and --server take.
+// that --open-url and --server take, and the files of the file options.
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +32,7 @@
 #include "platform/device/DeviceProfile.h"
 #include "platform/kit/ChannelKit.h"
 #include "tests/support/HeadlessGL.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -311,6 +315,54 @@ TEST(ServerOption, SaysWhatIsWrongWithAServerURLAndNeverRepeatsItsPassword) {
         EXPECT_EQ(said.rfind("kwomb: --server", 0), 0u) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
         EXPECT_EQ(said.find("pw-secret"), std::string::npos) << said;
+    }
+}
+
+// What the file options take: an input (--script, --fight) is a regular file
+// that can be read, an output (--screenshot) a regular file or a new one. A
+// named pipe is refused by its status, never opened: opening it would wait
+// for the other end for ever.
+TEST(FileOptions, TakeRegularFilesOnlyAndNeverOpenANamedPipe) {
+    TempFolder folder;
+    const std::string pipe = folder.at("pipe");
+    const std::string pipeShot = folder.at("pipe.png");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(pipeShot.c_str(), 0600), 0);
+    const std::string file = folder.touch("script.txt");
+    std::filesystem::create_directories(folder.at("folder"));
+
+    struct Case {
+        std::string path;
+        const char* input;   // what inputFileProblem says ("" taken)
+        const char* output;  // what outputFileProblem says ("" taken)
+    };
+    const std::vector<Case> cases = {
+        {file, "", ""},
+        {folder.at("missing"), "does not exist", ""},
+        {folder.at("folder"), "is a folder", "is a folder"},
+        {pipe, "is no regular file", "is no regular file"},
+        {pipeShot, "is no regular file", "is no regular file"},
+        {"/dev/null", "is no regular file", "is no regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string input = app::inputFileProblem(c.path);
+        const std::string output = app::outputFileProblem(c.path);
+        EXPECT_EQ(input.empty(), *c.input == '\0') << input;
+        EXPECT_NE(input.find(c.input), std::string::npos) << input;
+        EXPECT_EQ(output.empty(), *c.output == '\0') << output;
+        EXPECT_NE(output.find(c.output), std::string::npos) << output;
+    }
+
+    // On the command line: one line and status 2, before anything runs.
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--script", pipe}, {"--fight", pipe}, {"--screenshot", pipeShot}}) {
+        SCOPED_TRACE(arguments[0]);
+        const auto [status, said] = parse(arguments);
+        EXPECT_EQ(status, std::optional<int>(2)) << said;
+        EXPECT_EQ(said.rfind("kwomb: " + arguments[0], 0), 0u) << said;
+        EXPECT_NE(said.find("is no regular file"), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
 }
 
