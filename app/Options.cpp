@@ -38,6 +38,11 @@ bool parseServerURL(const std::string& url, std::string& scheme, std::string& ad
     if (scheme != "http" && scheme != "https") return fail("the scheme is neither http nor https");
     std::string rest = url.substr(colon + 3);
     if (!rest.empty() && rest.back() == '/') rest.pop_back();
+    // The authority ends at the path, the query or the fragment; a name or a
+    // password in it is never repeated in the message.
+    if (rest.substr(0, rest.find_first_of("/?#")).find('@') != std::string::npos) {
+        return fail("a user name or password (before \"@\") is not taken: the server is a host and a port only");
+    }
     if (rest.find_first_of("/?#@") != std::string::npos) return fail("a server is a host and a port, no path");
     std::string host = rest;
     std::string port = scheme == "https" ? "443" : "80";
@@ -80,12 +85,27 @@ bool checkOpenURL(const std::string& url, std::string* error) {
     return true;
 }
 
+std::string inputFileProblem(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (!fs::exists(status)) return path + " does not exist";
+    if (fs::is_directory(status)) return path + " is a folder";
+    // A named pipe would keep the client waiting for a writer, a device or a
+    // socket has no whole file to read.
+    if (!fs::is_regular_file(status)) return path + " is no regular file";
+    if (access(path.c_str(), R_OK) != 0) return path + ": " + std::strerror(errno);
+    return {};
+}
+
 std::string outputFileProblem(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path file(path);
     if (fs::is_directory(file, ec)) return path + " is a folder";
     if (fs::exists(file, ec)) {
+        // Writing into a named pipe waits for a reader for ever.
+        if (!fs::is_regular_file(file, ec)) return path + " is no regular file";
         if (access(file.c_str(), W_OK) != 0) return path + ": " + std::strerror(errno);
         return {};
     }
@@ -119,12 +139,15 @@ std::optional<int> parseOptions(int argc, char** argv, Options& options) {
         cli.add_option("--frames", frames, "stop after N frames and N marks (headless: 600, or the script's length)")
             ->check(CLI::Range(std::uint64_t(1), std::uint64_t(1) << 40));
     cli.add_option("--screenshot", options.screenshot, "the last frame as a .png or .jpg file")->type_name("FILE");
+    // An input file is a regular file, checked before anything opens it.
+    const CLI::Validator readable(
+        [](const std::string& path) { return inputFileProblem(path); }, "FILE", "a regular file");
     cli.add_option("--script", options.script, "taps, drags, text, waits and marks on the frame clock")
-        ->check(CLI::ExistingFile);
+        ->check(readable);
     cli.add_option("--shots", options.shots, "a screenshot and the scene tree at each mark of the script, in DIR")
         ->type_name("DIR");
     cli.add_option("--fight", options.fight, "replay the fight script of the JSON file, without a server")
-        ->check(CLI::ExistingFile);
+        ->check(readable);
     std::string speed = "1.0";
     auto* speedOption = cli.add_option("--speed", speed, "the replay's speed: 1.0, 0.8, 0.6 or 0.4")
                             ->check(CLI::IsMember({"1.0", "0.8", "0.6", "0.4"}));

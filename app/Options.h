@@ -36,7 +36,9 @@
 //   --verbose            requests by path and status, download steps (never a secret)
 //
 // A wrong command line gets one line on standard error and the exit status 2;
-// so do output paths that cannot be written, found before the first frame.
+// so do input files that are no regular file (a named pipe would keep the
+// client waiting) and output paths that cannot be written, found before
+// anything opens them.
 
 #include <cstddef>
 #include <cstdint>
@@ -70,7 +72,8 @@ struct Options {
 std::optional<int> parseOptions(int argc, char** argv, Options& options);
 
 // Splits "http://host:port/" into the scheme and "host:port" (the port by
-// default 80 or 443). False with *error for anything else.
+// default 80 or 443). False with *error for anything else: a user name or
+// password before the host is refused as such, and never repeated in *error.
 bool parseServerURL(const std::string& url, std::string& scheme, std::string& address, std::string* error);
 
 // The longest URL --open-url takes, in bytes.
@@ -82,9 +85,15 @@ inline constexpr std::size_t kMaxOpenURL = 2048;
 // percent-encoded). False with *error (one line) otherwise.
 bool checkOpenURL(const std::string& url, std::string* error);
 
+// Why `path` cannot be read as an input file ("" when it can): it does not
+// exist, is a folder or is no regular file (a named pipe, which would keep the
+// client waiting for a writer, a device or a socket), or cannot be read.
+// Nothing is opened.
+std::string inputFileProblem(const std::string& path);
+
 // Why a file cannot be written at `path` ("" when it can): its folder is
-// missing or not writable, or the file is there and not writable. Nothing is
-// created.
+// missing or not writable, or the file is there and not writable or no
+// regular file (a named pipe would wait for a reader). Nothing is created.
 std::string outputFileProblem(const std::string& path);
 
 }  // namespace app

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <vector>
 
+#include "platform/fs/FileBytes.h"
 #include "platform/input/TouchScript.h"
 
 namespace platform {
@@ -258,14 +259,13 @@ void Script::addTo(TouchScript& touches, double start) const {
 std::optional<Script> parseScript(std::string_view text, std::string* error) { return Parser().run(text, error); }
 
 std::optional<Script> readScript(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot read " + path;
+    // One byte past the limit tells a script that is too long.
+    std::vector<std::uint8_t> bytes;
+    if (!readFileHead(path, kMaxScriptBytes + 1, bytes)) {
+        if (error) *error = "cannot read " + path + " (a script is a regular file)";
         return std::nullopt;
     }
-    std::string text(kMaxScriptBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    const std::string text(bytes.begin(), bytes.end());
     std::string why;
     auto script = parseScript(text, &why);
     if (!script && error) *error = path + ": " + why;

@@ -3,15 +3,21 @@
 // focus coming back make the next delta time zero; a low-memory report purges
 // the caches; the end of the run ends the director, after which the window's
 // events start nothing; an opened URL goes to the channel kit. And the URLs
-// that --open-url takes.
+// that --open-url and --server take, and the files of the file options.
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AppController.h"
@@ -26,6 +32,7 @@
 #include "platform/device/DeviceProfile.h"
 #include "platform/kit/ChannelKit.h"
 #include "tests/support/HeadlessGL.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -256,6 +263,106 @@ TEST(OpenURLOption, TakesABoundedPrintableURLWithAScheme) {
         EXPECT_EQ(app::parseOptions(int(argv.size()), argv.data(), other), 2);
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(said.rfind("kwomb: --open-url", 0), 0u) << said;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Runs parseOptions on the arguments (after "kwomb"): its status (nothing when
+// the client would run) and what it said on standard error.
+std::pair<std::optional<int>, std::string> parse(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "kwomb");
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    app::Options options;
+    testing::internal::CaptureStderr();
+    const std::optional<int> status = app::parseOptions(int(argv.size()), argv.data(), options);
+    return {status, testing::internal::GetCapturedStderr()};
+}
+
+// A server is a scheme, a host and a port. A user name or password in it is
+// refused as such, and the message never repeats them.
+TEST(ServerOption, SaysWhatIsWrongWithAServerURLAndNeverRepeatsItsPassword) {
+    struct Case {
+        std::string url;
+        const char* says;  // nullptr: taken
+    };
+    const std::vector<Case> cases = {
+        {"http://127.0.0.1:8080", nullptr},
+        {"https://game.example.test/", nullptr},
+        {"http://user:pw-secret@game.example.test", "user name or password"},
+        {"http://user:pw-secret@game.example.test:8080/", "user name or password"},
+        {"http://user@game.example.test", "user name or password"},
+        {"http://:pw-secret@game.example.test", "user name or password"},
+        {"http://@game.example.test", "user name or password"},
+        {"http://game.example.test/x@y", "no path"},
+        {"http://game.example.test/path", "no path"},
+        {"ftp://game.example.test", "neither http nor https"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        std::string scheme, address, error;
+        EXPECT_EQ(app::parseServerURL(c.url, scheme, address, &error), c.says == nullptr) << error;
+        if (c.says) {
+            EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        }
+
+        const auto [status, said] = parse({"--server", c.url});
+        EXPECT_EQ(status, c.says ? std::optional<int>(2) : std::nullopt) << said;
+        if (!c.says) continue;
+        EXPECT_EQ(said.rfind("kwomb: --server", 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(said.find("pw-secret"), std::string::npos) << said;
+    }
+}
+
+// What the file options take: an input (--script, --fight) is a regular file
+// that can be read, an output (--screenshot) a regular file or a new one. A
+// named pipe is refused by its status, never opened: opening it would wait
+// for the other end for ever.
+TEST(FileOptions, TakeRegularFilesOnlyAndNeverOpenANamedPipe) {
+    TempFolder folder;
+    const std::string pipe = folder.at("pipe");
+    const std::string pipeShot = folder.at("pipe.png");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(pipeShot.c_str(), 0600), 0);
+    const std::string file = folder.touch("script.txt");
+    std::filesystem::create_directories(folder.at("folder"));
+
+    struct Case {
+        std::string path;
+        const char* input;   // what inputFileProblem says ("" taken)
+        const char* output;  // what outputFileProblem says ("" taken)
+    };
+    const std::vector<Case> cases = {
+        {file, "", ""},
+        {folder.at("missing"), "does not exist", ""},
+        {folder.at("folder"), "is a folder", "is a folder"},
+        {pipe, "is no regular file", "is no regular file"},
+        {pipeShot, "is no regular file", "is no regular file"},
+        {"/dev/null", "is no regular file", "is no regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string input = app::inputFileProblem(c.path);
+        const std::string output = app::outputFileProblem(c.path);
+        EXPECT_EQ(input.empty(), *c.input == '\0') << input;
+        EXPECT_NE(input.find(c.input), std::string::npos) << input;
+        EXPECT_EQ(output.empty(), *c.output == '\0') << output;
+        EXPECT_NE(output.find(c.output), std::string::npos) << output;
+    }
+
+    // On the command line: one line and status 2, before anything runs.
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--script", pipe}, {"--fight", pipe}, {"--screenshot", pipeShot}}) {
+        SCOPED_TRACE(arguments[0]);
+        const auto [status, said] = parse(arguments);
+        EXPECT_EQ(status, std::optional<int>(2)) << said;
+        EXPECT_EQ(said.rfind("kwomb: " + arguments[0], 0), 0u) << said;
+        EXPECT_NE(said.find("is no regular file"), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
 }
 

@@ -1,5 +1,6 @@
 // The client program run as a person or a test runs it: wrong command lines
-// get one line and the status 2 before anything starts; a scripted headless
+// get one line and the status 2 before anything starts (a named pipe for a
+// file among them, refused without waiting for a writer); a scripted headless
 // run writes a screenshot and the scene tree at each mark (also one right
 // before a quit or a tap that ends the run), and its last frame into the data
 // folder, never into the working folder.
@@ -7,6 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -53,6 +59,68 @@ TEST(Client, AWrongCommandLineGetsOneLineAndStatus2) {
     }
     // Nothing was left behind in the working folder.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 0);
+}
+
+// A writer on a named pipe, in a process of its own: it waits for a reader,
+// writes `text` and closes. release() lets it go whether a reader came or not,
+// by opening the pipe for reading itself (an open that never waits), and
+// waits for it. So a client that opens the pipe reads `text` to its end, and
+// one that does not leaves the writer to release(): nothing waits on time.
+class PipeWriter {
+public:
+    PipeWriter(const std::string& path, const std::string& text) : path_(path) {
+        const char* name = path_.c_str();
+        const char* bytes = text.data();
+        const std::size_t size = text.size();
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int fd = ::open(name, O_WRONLY);
+            if (fd >= 0) {
+                if (::write(fd, bytes, size) < 0) _exit(1);
+                ::close(fd);
+            }
+            _exit(0);
+        }
+        EXPECT_GT(pid_, 0);
+    }
+    ~PipeWriter() { release(); }
+    PipeWriter(const PipeWriter&) = delete;
+    PipeWriter& operator=(const PipeWriter&) = delete;
+
+    void release() {
+        if (pid_ <= 0) return;
+        // Held open until the writer has ended, so that its write finds a reader.
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        if (fd >= 0) ::close(fd);
+        pid_ = -1;
+    }
+
+private:
+    std::string path_;
+    pid_t pid_ = -1;
+};
+
+// A named pipe given as --script or --fight is refused with one line and the
+// status 2, without opening it: a client that opened one would wait for a
+// writer for ever. Here a writer stands by, so that a client that opens the
+// pipe reads it and ends rather than waiting.
+TEST(Client, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
+    TempFolder folder;
+    const std::string pipe = folder.at("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const char* option : {"--script", "--fight"}) {
+        SCOPED_TRACE(option);
+        PipeWriter writer(pipe, std::string(option) == "--script" ? "quit\n" : "{}");
+        const ClientRun run = runClient({"--headless", "--data-dir", folder.at("data"), option, pipe});
+        writer.release();
+        EXPECT_EQ(run.status, 2) << run.output;
+        EXPECT_EQ(lines(run.output), 1u) << run.output;
+        EXPECT_EQ(run.output.rfind(std::string("kwomb: ") + option, 0), 0u) << run.output;
+        EXPECT_NE(run.output.find("is no regular file"), std::string::npos) << run.output;
+        EXPECT_FALSE(std::filesystem::exists(folder.at("data"))) << "refused before anything started";
+    }
 }
 
 TEST(Client, AScriptedHeadlessRunWritesItsMarksAndItsLastFrameInTheDataFolder) {

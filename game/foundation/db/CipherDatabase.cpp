@@ -139,8 +139,9 @@ std::string statementName(std::string_view sql) {
 // A failed call on the connection, in the log: the file, the statement's name
 // and SQLCipher's own words. Called right after the failure, before anything
 // else runs on the connection and replaces its error.
-void logFailure(const CipherDatabase& database, std::string_view sql, const char* what) {
+void logFailure(CipherDatabase& database, std::string_view sql, const char* what) {
     sqlite3* db = database.handle();
+    database.noteFailure();
     gameLog.error("{}: {} {}: {} (code {})", database.path().string(), statementName(sql), what,
                   db ? sqlite3_errmsg(db) : "no connection", db ? sqlite3_extended_errcode(db) : 0);
 }
@@ -188,6 +189,15 @@ bool CipherDatabase::open() {
     ++openCount_;
     gameLog.debug("{}: opened (open {})", file.string(), openCount_);
     return true;
+}
+
+void CipherDatabase::noteFailure() { lastFailure_ = db_ ? sqlite3_extended_errcode(db_) : SQLITE_ERROR; }
+
+bool CipherDatabase::lastFailureRefusedWrite() const {
+    // A read-only file or folder (the file opens read-only, or its journal
+    // cannot be made beside it), or a write the system does not permit.
+    const int primary = lastFailure_ & 0xFF;
+    return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
 }
 
 void CipherDatabase::close(bool force) {
@@ -410,7 +420,10 @@ bool CipherTransaction::commit() {
     return false;
 }
 
-CipherQuery::CipherQuery(CipherDatabase& database) : database_(database) { database_.open(); }
+CipherQuery::CipherQuery(CipherDatabase& database) : database_(database) {
+    database_.lastFailure_ = SQLITE_OK;
+    database_.open();
+}
 
 CipherQuery::~CipherQuery() { database_.close(false); }
 

@@ -76,12 +76,26 @@ public:
     // The connection, or null while closed.
     sqlite3* handle() const { return db_; }
 
+    // The extended SQLite code of the last call that failed on the connection
+    // since the current query began (0: none), kept after the failed
+    // connection is closed.
+    int lastFailure() const { return lastFailure_; }
+    // Whether that failure was a write the file or its folder did not take:
+    // the file opened read-only, its journal could not be made beside it, or
+    // the system did not permit the write. A data folder that can no longer be
+    // written, not a damaged file.
+    bool lastFailureRefusedWrite() const;
+    // Keeps the connection's current error as lastFailure(); called right after
+    // a failed call, before anything else runs on the connection.
+    void noteFailure();
+
     // Most statements the cache keeps; more are finalised when they end.
     static constexpr std::size_t kStatementCacheLimit = 64;
     std::size_t cachedStatementCount() const { return statementCache_.size(); }
 
 private:
     friend class CipherStatement;
+    friend class CipherQuery;
     // A cached statement of that text on the open connection, taken out of the
     // cache (null when there is none).
     sqlite3_stmt* takeCachedStatement(const std::string& sql);
@@ -95,6 +109,7 @@ private:
     sqlite3* db_ = nullptr;
     bool opened_ = false;
     int openCount_ = 0;
+    int lastFailure_ = 0;
     std::unordered_map<std::string, sqlite3_stmt*> statementCache_;
 };
 

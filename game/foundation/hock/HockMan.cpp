@@ -300,9 +300,13 @@ void HockMan::loginToServerFinished(const json& payload, const SessionKeys& prev
     state->setUserEmail(state->hockUID());
     state->setUserPassword(Settings::shared().localPassword);
     if (!userMan().userLogin()) {
+        // A data folder that no longer takes writes is the device's fault, not the account's.
+        const bool unwritable = userMan().database().lastFailureRefusedWrite();
+        if (unwritable) gameLog.warn("qr/login: the account row cannot be written: the data folder takes no writes");
         AlertOptions options;
         options.callTag = kTagLoginFail;
-        FoundationUI::shared().showAlert(std::string(kUserRowAlert), parentLayer_.get(), this, options);
+        FoundationUI::shared().showAlert(std::string(unwritable ? kLocalDataAlert : kUserRowAlert),
+                                         parentLayer_.get(), this, options);
         return;
     }
     state->setUserSessionID(ztJsonString(ztJsonMember(payload, "u")));

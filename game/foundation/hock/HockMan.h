@@ -51,6 +51,9 @@ public:
     static constexpr const char* kOnlineElsewhereAlert =
         "警告：你的帐号已经在其他设备登录，如果不是你本人登录请及时更改密码，以防帐号被盗。确定要继续登录吗？";
     static constexpr const char* kUserRowAlert = "用户信息错误，系统将返回登录界面，请稍后重试:(";
+    // The account row could not be written because the data folder takes no
+    // writes (read-only): the text start-up shows for local data it cannot use.
+    static constexpr const char* kLocalDataAlert = "本地数据无法读取，请清理后重试";
     static constexpr const char* kLoginNetworkAlert = "网络错误，系统将返回登录界面，请稍后重试:(";
     static constexpr const char* kNetworkAlert = "网络错误，请稍后重试";
 
@@ -94,7 +97,9 @@ public:
     // name fails as a transport failure does, and so does a reply that gives
     // no payload, or a player ("has_player" 1) that is no whole player record
     // (nothing of it is stored); a refusal ("r" not 1) shows the server's
-    // message and leaves the player where they are.
+    // message and leaves the player where they are. An account row that the
+    // user database does not store shows kUserRowAlert, or kLocalDataAlert
+    // when the data folder takes no writes; either leads to a new login scene.
     void loginToServer();
     // Logs out of the game: with rewriteAccount the account row is written
     // again from the channel fields; then "user/logout", KWUC flushCache, and

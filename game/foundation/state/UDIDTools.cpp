@@ -7,12 +7,14 @@
 #include <openssl/rand.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
+#include <vector>
 
+#include "platform/fs/FileBytes.h"
 #include "platform/fs/Folders.h"
 
 namespace {
@@ -63,12 +65,25 @@ std::string UDIDTools::_UDID_iOS7() {
     return text;
 }
 
+bool UDIDTools::isWellFormed(const std::string& udid) {
+    if (udid.size() != 36) return false;
+    for (std::size_t i = 0; i < udid.size(); ++i) {
+        const char c = udid[i];
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != '-') return false;
+        } else if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) {
+            return false;
+        }
+    }
+    const char variant = udid[19];
+    return udid[14] == '4' && (variant == '8' || variant == '9' || variant == 'A' || variant == 'B');
+}
+
 std::optional<std::string> UDIDTools::getUDIDFromKeyChain() {
-    std::ifstream in(storePath(), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) return std::nullopt;
-    return bytes;
+    std::vector<std::uint8_t> bytes;
+    if (!platform::readFileHead(storePath(), kMaxStoredBytes + 1, bytes)) return std::nullopt;
+    if (bytes.empty() || bytes.size() > kMaxStoredBytes) return std::nullopt;
+    return std::string(bytes.begin(), bytes.end());
 }
 
 bool UDIDTools::settUDIDToKeyChain(const std::string& udid) { return writeOwnerOnly(storePath(), udid); }
@@ -86,7 +101,7 @@ bool UDIDTools::removeUDIDFromKeyChain() {
 }
 
 std::string UDIDTools::UDID() {
-    if (std::optional<std::string> stored = getUDIDFromKeyChain()) return *stored;
+    if (std::optional<std::string> stored = getUDIDFromKeyChain(); stored && isWellFormed(*stored)) return *stored;
     std::string udid = _UDID_iOS7();
     settUDIDToKeyChain(udid);
     return udid;

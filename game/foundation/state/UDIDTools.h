@@ -4,22 +4,31 @@
 // and kept in a file of its own in the data folder, readable by the owner only
 // (mode 0600), so that later runs send the same value. Main thread only.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 class UDIDTools {
 public:
-    // The stored identifier, or a new one that is stored first. When the store
-    // refuses it, the new identifier still serves this run and another is made
-    // at the next start.
+    // The stored identifier when it is well formed (isWellFormed), or a new one
+    // that is stored first. When the store refuses it, the new identifier
+    // still serves this run and another is made at the next start.
     static std::string UDID();
     // A new random identifier: a version-4 UUID, "XXXXXXXX-XXXX-4XXX-YXXX-XXXXXXXXXXXX"
     // in upper-case hex.
     static std::string _UDID_iOS7();
+    // Whether `udid` has the form _UDID_iOS7 gives: 36 bytes, upper-case hex
+    // in groups of 8-4-4-4-12 joined by "-", version 4, variant 8 to B.
+    // UDID() makes a stored identifier of any other form again (quotes, a NUL,
+    // bytes that are no text, or thousands of bytes would go into the login
+    // as they stand, and a long one makes every login fail).
+    static bool isWellFormed(const std::string& udid);
 
     // The stored identifier (the file's bytes as they are), or nothing when
-    // there is no stored identifier or it is empty.
+    // there is no stored identifier, it is empty, or the file is longer than
+    // kMaxStoredBytes (no identifier is; it is not read whole).
     static std::optional<std::string> getUDIDFromKeyChain();
+    static constexpr std::size_t kMaxStoredBytes = 1024;
     // Stores the identifier, replacing one stored before; false on failure.
     static bool settUDIDToKeyChain(const std::string& udid);
     // Replaces the stored identifier; false when there is none (or on failure).

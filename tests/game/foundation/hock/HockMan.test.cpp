@@ -1,11 +1,15 @@
 // The channel adapter against the stand-in server: a member signed in through
 // the stand-in kit logs in to the game server, and the reply routes the player
-// (or, when it cannot be read, says so).
+// (or, when it cannot be read, says so); an account row the data folder does
+// not take is told as the local fault it is.
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <sqlcipher/sqlite3.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -198,6 +202,65 @@ TEST_F(HockManTest, ALoginReplyThatCannotBeReadSaysWhy) {
     loginToServer();
     EXPECT_EQ(screens_.calls().back(), "rootScene");
     EXPECT_TRUE(ui_.recordsOf(RecordingFoundationUI::Kind::Alert).empty());
+}
+
+// The account row cannot be written because the data folder takes no writes
+// (its journal cannot be made beside the user database, or the file opens
+// read-only): the login tells the local fault, in one alert whose confirm
+// leads to a fresh login scene, not a fault of the user's information. A user
+// database that is not there at all is still told as before.
+TEST_F(HockManTest, AnUnwritableDataFolderIsToldAsALocalFaultOnceALogin) {
+    const std::string journal = tmp_.at("user.db-journal");
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        std::function<void()> mend;
+        const char* alert;
+    };
+    const Case cases[] = {
+        // Nothing can be made at the journal's place: its folder is a file.
+        {"no journal can be made",
+         [&] { std::filesystem::create_symlink("user.db/journal", journal); },
+         [&] { std::filesystem::remove(journal); }, HockMan::kLocalDataAlert},
+        {"the file opens read-only",
+         [&] {
+             user_->getDBVersion();
+             ASSERT_TRUE(user_->database().isOpen());
+             ASSERT_EQ(sqlite3_exec(user_->database().handle(), "PRAGMA query_only = 1", nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+         },
+         [&] { user_->closeMyDB(true); }, HockMan::kLocalDataAlert},
+        {"no user database",
+         [&] {
+             user_->closeMyDB(true);
+             std::filesystem::rename(tmp_.at("user.db"), tmp_.at("user.db.kept"));
+         },
+         [&] { std::filesystem::rename(tmp_.at("user.db.kept"), tmp_.at("user.db")); }, HockMan::kUserRowAlert},
+    };
+    hock_->load(nullptr, nullptr, HockMan::kLoginScene, false);
+    signIn("player-eight");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui_.clear();
+        screens_.clear();
+        c.spoil();
+        loginToServer();
+        const auto alerts = ui_.recordsOf(RecordingFoundationUI::Kind::Alert);
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].text, c.alert);
+        EXPECT_EQ(screens_.calls(), std::vector<std::string>{"restartBuffClocks"}) << "nobody handed over";
+        ASSERT_TRUE(ui_.confirmLastAlert());
+        EXPECT_EQ(ui_.recordsOf(RecordingFoundationUI::Kind::LoginScene).size(), 1u);
+        EXPECT_EQ(ui_.recordsOf(RecordingFoundationUI::Kind::Alert).size(), 1u);
+        c.mend();
+
+        // Mended, the next login goes through.
+        ui_.clear();
+        screens_.clear();
+        loginToServer();
+        EXPECT_EQ(screens_.calls().back(), "rootScene");
+        EXPECT_TRUE(ui_.recordsOf(RecordingFoundationUI::Kind::Alert).empty());
+    }
 }
 
 TEST_F(HockManTest, AStoredUnfinishedBattleResumes) {

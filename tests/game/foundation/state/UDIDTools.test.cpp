@@ -44,14 +44,71 @@ TEST_F(UDIDToolsTest, StoredBytesReadBackExactly) {
     ASSERT_TRUE(UDIDTools::settUDIDToKeyChain("ab:CD:01"));
     EXPECT_EQ(UDIDTools::getUDIDFromKeyChain(), std::optional<std::string>("ab:CD:01"));
     EXPECT_EQ(std::filesystem::file_size(UDIDTools::storePath()), 8u);  // no terminator
-    ASSERT_TRUE(UDIDTools::updateUDIDInKeyChain("new"));
-    EXPECT_EQ(UDIDTools::UDID(), "new");
+    ASSERT_TRUE(UDIDTools::updateUDIDInKeyChain("0F1E2D3C-4B5A-4978-8A6B-5C4D3E2F1A0B"));
+    EXPECT_EQ(UDIDTools::UDID(), "0F1E2D3C-4B5A-4978-8A6B-5C4D3E2F1A0B");
     EXPECT_TRUE(UDIDTools::removeUDIDFromKeyChain());
     EXPECT_TRUE(UDIDTools::removeUDIDFromKeyChain());
     EXPECT_EQ(UDIDTools::getUDIDFromKeyChain(), std::nullopt);
     // An empty file holds no identifier: a new one replaces it.
     std::ofstream(UDIDTools::storePath()).flush();
     EXPECT_EQ(UDIDTools::UDID().size(), 36u);
+}
+
+// A stored identifier of any form but the one the client writes is made
+// again and stored in its place; one of that form is kept as it is.
+TEST_F(UDIDToolsTest, AStoredIdentifierOfAnotherFormIsMadeAgain) {
+    const std::string good = "0F1E2D3C-4B5A-4978-8A6B-5C4D3E2F1A0B";
+    const auto with = [&](std::size_t at, std::string bytes) { return std::string(good).replace(at, bytes.size(), bytes); };
+    struct Case {
+        const char* name;
+        std::string stored;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the form the client writes", good, true},
+        {"another draw of it", "ABCDEF01-2345-4678-9ABC-DEF012345678", true},
+        {"in quotes", "\"" + good + "\"", false},
+        {"a quote in its place", with(35, "\""), false},
+        {"a NUL", with(3, std::string(1, '\0')), false},
+        {"a NUL after it", good + std::string(1, '\0'), false},
+        {"a 0xFF byte", with(0, "\xff"), false},
+        {"lower case", "0f1e2d3c-4b5a-4978-8a6b-5c4d3e2f1a0b", false},
+        {"a line end after it", good + "\n", false},
+        {"a space before it", " " + good, false},
+        {"no hyphens", "0F1E2D3C4B5A49788A6B5C4D3E2F1A0B", false},
+        {"a hyphen moved", with(8, "D-"), false},
+        {"version 1", with(14, "1"), false},
+        {"variant C", with(19, "C"), false},
+        {"a network address", "00:1A:2B:3C:4D:5E", false},
+        {"5,000 bytes", std::string(5000, 'A'), false},
+        {"9,000 bytes", std::string(9000, 'A'), false},
+        {"itself 250 times", [&] {
+             std::string many;
+             for (int i = 0; i < 250; ++i) many += good;
+             return many;
+         }(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(UDIDTools::isWellFormed(c.stored), c.kept);
+        writeBytes(UDIDTools::storePath(), c.stored);
+        ASSERT_EQ(std::filesystem::file_size(UDIDTools::storePath()), c.stored.size());
+        const std::string udid = UDIDTools::UDID();
+        if (c.kept) {
+            EXPECT_EQ(udid, c.stored);
+            continue;
+        }
+        EXPECT_TRUE(UDIDTools::isWellFormed(udid)) << udid;
+        EXPECT_EQ(UDIDTools::getUDIDFromKeyChain(), std::optional<std::string>(udid)) << "stored in its place";
+        EXPECT_EQ(UDIDTools::UDID(), udid) << "and kept from then on";
+    }
+    // What the client makes is of its own form.
+    for (int i = 0; i < 64; ++i) EXPECT_TRUE(UDIDTools::isWellFormed(UDIDTools::_UDID_iOS7()));
+    // The stored bytes read back as they are, up to a bound no identifier comes near.
+    writeBytes(UDIDTools::storePath(), std::string(UDIDTools::kMaxStoredBytes, 'x'));
+    EXPECT_EQ(UDIDTools::getUDIDFromKeyChain(), std::optional<std::string>(std::string(UDIDTools::kMaxStoredBytes, 'x')));
+    writeBytes(UDIDTools::storePath(), std::string(UDIDTools::kMaxStoredBytes + 1, 'x'));
+    EXPECT_EQ(UDIDTools::getUDIDFromKeyChain(), std::nullopt);
 }
 
 TEST_F(UDIDToolsTest, AStoreThatRefusesStillGivesAnIdentifierForThisRun) {
