@@ -125,7 +125,9 @@ std::filesystem::path SqlMan::damageMarkPath() const {
 void SqlMan::damaged(const std::string& reason) {
     const std::filesystem::path mark = damageMarkPath();
     std::error_code ec;
-    if (!mark.empty() && !std::filesystem::exists(mark, ec)) {
+    // Once for a file: a folder that takes no file is not asked again at every query.
+    if (mark != damageMarkTried_ && !mark.empty() && !std::filesystem::exists(mark, ec)) {
+        damageMarkTried_ = mark;
         const std::string text = reason + "\n";
         std::string why;
         // The failure itself is logged already, as an error.
@@ -152,6 +154,7 @@ void SqlMan::clearDamageMark() {
     const std::filesystem::path mark = damageMarkPath();
     std::error_code ec;
     if (!mark.empty()) std::filesystem::remove(mark, ec);
+    damageMarkTried_.clear();
 }
 
 // --- The player row ---

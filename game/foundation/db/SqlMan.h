@@ -296,4 +296,5 @@ private:
 
     CipherDatabase database_;
     DamageListener damageListener_;
+    std::filesystem::path damageMarkTried_;  // the mark last written (or tried)
 };
