@@ -2,10 +2,12 @@
 
 #include "game/entry/AlarmManager.h"
 #include "game/foundation/db/DatabaseStore.h"
+#include "game/foundation/db/SqlMan.h"
 #include "game/foundation/download/DownloadLimits.h"
 #include "game/foundation/hock/HockMan.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/state/Settings.h"
+#include "game/foundation/ui/LocalDataFault.h"
 #include "platform/fs/Folders.h"
 #include "platform/kit/Analytics.h"
 #include "platform/kit/ChannelKit.h"
@@ -14,6 +16,7 @@
 
 void launchGame(const AppServices& services) {
     KWUC::setDefaultStore(DatabaseStore::shared());
+    watchGameDatabaseDamage();
     // What an earlier run left half-done and no download will continue.
     sweepDownloadTemp(platform::cachesFolder() / "temp");
     HockMan::setDefaultKit(services.kit);
@@ -24,6 +27,8 @@ void launchGame(const AppServices& services) {
     if (services.notifications) AlarmManager::sharedAlarmManager()->fishNotif(*services.notifications);
     platform::log::gameLog.debug("launch: databases, channel kit, analytics and reminders in place");
 }
+
+void watchGameDatabaseDamage() { SqlMan::sharedSqlMan()->setDamageListener(localdata::tellFaultOnce); }
 
 bool openGameURL(platform::ChannelKit* kit, const std::string& url) {
     if (kit) kit->handleOpenURL(url);

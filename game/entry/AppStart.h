@@ -2,7 +2,9 @@
 // What the application does at launch apart from the window, the GL view and
 // the director, in this order:
 //  1. the process state (KWUC) reads and writes the real databases of the
-//     caches folder (its store is installed before its first use);
+//     caches folder (its store is installed before its first use), and a
+//     query that finds the game database damaged tells the player once
+//     (watchGameDatabaseDamage);
 //  2. the channel adapter talks to the given channel kit;
 //  3. the analytics kit is started with its application key, report policy 1
 //     and the channel id "qr", and asked once for its online configuration;
@@ -27,6 +29,11 @@ struct AppServices {
 };
 
 void launchGame(const AppServices& services);
+
+// A query of the shared game database that finds the file damaged (which also
+// marks it for the next start to fetch again, SqlMan) shows the local-fault
+// alert, once a run (localdata::tellFaultOnce).
+void watchGameDatabaseDamage();
 
 // A URL the application was opened with (the payment application returning)
 // goes to the channel kit; every URL is taken.

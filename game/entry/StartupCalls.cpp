@@ -236,7 +236,16 @@ void StartupCalls::requestFinished(platform::HttpRequest& request) {
 // ---- The database downloads
 
 void StartupCalls::loadServerGameDBVersion() {
-    if (!versionDiffers(SqlMan::sharedSqlMan()->getDBVersion(), serverGameDBVersion_)) {
+    SqlMan* sql = SqlMan::sharedSqlMan();
+    // A damaged file is fetched again whatever version it still reads; checked
+    // before its version is read from it.
+    const std::string damage = sql->checkForDamage();
+    if (!damage.empty()) {
+        gameLog.warn("startup: the game database is damaged ({}): fetched again", damage);
+        startDownload(DatabaseKind::Game);
+        return;
+    }
+    if (!versionDiffers(sql->getDBVersion(), serverGameDBVersion_)) {
         if (progressShown_) {
             if (StartupCallsView* v = view()) v->startupCloseProgress();
         }
@@ -326,6 +335,8 @@ void StartupCalls::downloadEnded(DatabaseKind kind, bool ok, const std::string& 
         loadServerGameDBVersion();
         return;
     }
+    // The checked file has taken the damaged one's place.
+    SqlMan::sharedSqlMan()->clearDamageMark();
     if (StartupCallsView* v = view()) v->startupCloseProgress();
     loadServerList();
 }

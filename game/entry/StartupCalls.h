@@ -20,7 +20,10 @@
 // told to the layer (startupDownloadFailed), which offers retryDownload(); a
 // full disk is told as such (kStorageFullAlert), and so is a database whose
 // place holds a folder (kLocalDataAlert: nothing is fetched, as nothing could
-// take its place, until the player clears it).
+// take its place, until the player clears it). A game database that is
+// damaged (SqlMan checkForDamage: marked by a query of an earlier run, or its
+// pages fail their check) is fetched at the server's version as one of
+// another version is.
 //
 // The login layer is held weakly; it receives what it shows through
 // StartupCallsView when it implements it. Main thread only.
@@ -34,6 +37,7 @@
 #include "engine/core/base/ZTWeak.h"
 #include "game/foundation/download/DatabaseDownload.h"
 #include "game/foundation/ui/FoundationUI.h"
+#include "game/foundation/ui/LocalDataFault.h"
 #include "platform/http/HttpClient.h"
 
 class ZTNode;
@@ -70,7 +74,7 @@ public:
     static constexpr const char* kStorageFullAlert = "存储空间不足，请清理后重试";
     // A database whose place holds something that is no file (a folder): it
     // can neither be read nor replaced until the player clears it.
-    static constexpr const char* kLocalDataAlert = "本地数据无法读取，请清理后重试";
+    static constexpr const char* kLocalDataAlert = localdata::kFaultText;
 
     enum class State {
         Idle,
@@ -92,8 +96,9 @@ public:
     void loadServerList();
     // Starts the user-database download (the user database closed first).
     void updateUserDBFile();
-    // Compares the game database's version and either asks for the zone list
-    // or starts the game-database download.
+    // Checks the game database for damage, compares its version and either
+    // asks for the zone list or starts the game-database download (damaged or
+    // of another version).
     void loadServerGameDBVersion();
     // Starts again the download that failed (continuing its partial file).
     void retryDownload();

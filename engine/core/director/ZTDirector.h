@@ -293,6 +293,9 @@ public:
     void setTouchDispatcher(ZTTouchDispatcher* touchDispatcher);
 
     ZTScene* runningScene() const { return runningScene_.get(); }
+    // The scene a switch asked for takes the running one's place at the next
+    // frame; null when no switch is pending.
+    ZTScene* nextScene() const { return nextScene_; }
     // The scene stack, bottom first.
     const std::vector<Ref<ZTScene>>& scenesStack() const { return scenesStack_; }
     // Drawn on top of every scene, outside the stack; retained.

@@ -146,6 +146,15 @@ void logFailure(CipherDatabase& database, std::string_view sql, const char* what
                   db ? sqlite3_errmsg(db) : "no connection", db ? sqlite3_extended_errcode(db) : 0);
 }
 
+// Whether a failure with this code tells of the file's damage rather than of
+// the statement: a page that fails its HMAC check reads as zeros, which the
+// tree then finds malformed (SQLITE_CORRUPT, as does a cut-off file); a file
+// that is no database under the passphrase is SQLITE_NOTADB.
+bool isDamage(int code) {
+    const int primary = code & 0xFF;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 }  // namespace
 
 // --- CipherDatabase ---
@@ -200,6 +209,43 @@ bool CipherDatabase::lastFailureRefusedWrite() const {
     return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
 }
 
+void CipherDatabase::failed(std::string_view sql, const char* what) {
+    logFailure(*this, sql, what);
+    if (!db_ || !damageHandler_ || !isDamage(sqlite3_extended_errcode(db_))) return;
+    const std::string reason = fmt::format("{} (code {})", sqlite3_errmsg(db_), sqlite3_extended_errcode(db_));
+    // A copy: the handler may set another one.
+    const DamageHandler handler = damageHandler_;
+    handler(reason);
+}
+
+std::string CipherDatabase::checkPages(PageCheck check) const {
+    const std::filesystem::path file = path();
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return "the file is missing";
+    // A connection of its own: this object's connection, its statements and its
+    // damage handler are not touched by what the check finds.
+    CipherDatabase probe(pathSource_, keySource_);
+    if (!probe.open()) return "the file does not open";
+    std::string problem;
+    {
+        CipherStatement st(probe, check == PageCheck::Full ? "PRAGMA integrity_check" : "PRAGMA quick_check");
+        const auto words = [&probe] { return std::string(sqlite3_errmsg(probe.handle())); };
+        if (!st.isReady()) {
+            problem = "the file does not read: " + words();
+        } else if (!st.step()) {
+            problem = "the page check did not run: " + words();
+        } else if (st.textAt(0) != "ok") {
+            // The report's first line ("*** in database main ***") says nothing: the next one does.
+            std::string report = st.textAt(0);
+            const std::size_t line = report.find('\n');
+            if (report.starts_with("***") && line != std::string::npos) report.erase(0, line + 1);
+            problem = "the page check failed: " + report.substr(0, report.find('\n'));
+        }
+    }
+    probe.close(true);
+    return problem;
+}
+
 void CipherDatabase::close(bool force) {
     if (!db_) return;
     if (!force && sqlite3_errcode(db_) == SQLITE_OK) return;
@@ -246,7 +292,7 @@ CipherStatement::CipherStatement(CipherDatabase& database, std::string_view sql)
     stmt_ = database.takeCachedStatement(sql_);
     if (stmt_) return;
     if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK) {
-        logFailure(database, sql, "does not prepare");
+        database.failed(sql, "does not prepare");
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
     }
@@ -319,7 +365,7 @@ CipherStatement& CipherStatement::bindNull(int index) {
 
 bool CipherStatement::step() {
     const int rc = stmt_ ? sqlite3_step(stmt_) : SQLITE_MISUSE;
-    if (stmt_ && database_ && rc != SQLITE_ROW && rc != SQLITE_DONE) logFailure(*database_, sql_, "failed");
+    if (stmt_ && database_ && rc != SQLITE_ROW && rc != SQLITE_DONE) database_->failed(sql_, "failed");
     hasRow_ = rc == SQLITE_ROW;
     return hasRow_;
 }
@@ -330,7 +376,7 @@ bool CipherStatement::execute() {
     while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
     }
     hasRow_ = false;
-    if (database_ && rc != SQLITE_DONE) logFailure(*database_, sql_, "failed");
+    if (database_ && rc != SQLITE_DONE) database_->failed(sql_, "failed");
     return rc == SQLITE_DONE;
 }
 
@@ -393,7 +439,7 @@ std::string CipherStatement::realTextAt(int column) const {
 CipherTransaction::CipherTransaction(CipherDatabase& database) : database_(database) {
     if (!database_.isOpen()) return;
     open_ = sqlite3_exec(database_.handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    if (!open_) logFailure(database_, "BEGIN IMMEDIATE", "failed");
+    if (!open_) database_.failed("BEGIN IMMEDIATE", "failed");
 }
 
 CipherTransaction::~CipherTransaction() {
@@ -403,7 +449,7 @@ CipherTransaction::~CipherTransaction() {
 void CipherTransaction::end(const char* sql) {
     open_ = false;
     if (sqlite3_exec(database_.handle(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        logFailure(database_, sql, "failed");
+        database_.failed(sql, "failed");
     }
 }
 
@@ -413,7 +459,7 @@ bool CipherTransaction::commit() {
         open_ = false;
         return true;
     }
-    logFailure(database_, "COMMIT", "failed");
+    database_.failed("COMMIT", "failed");
     // A commit that failed (a full disk) leaves the transaction open: it is undone.
     if (!sqlite3_get_autocommit(database_.handle())) end("ROLLBACK");
     open_ = false;

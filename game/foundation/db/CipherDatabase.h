@@ -20,6 +20,12 @@
 // database", "database disk image is malformed") can be told from an empty
 // one. Neither the passphrase nor any bound value is ever logged.
 //
+// A failure that tells of the file's damage (SQLITE_CORRUPT: a page that fails
+// the cipher's HMAC check, a cut-off file, a broken tree; SQLITE_NOTADB: a file
+// that is no database under the passphrase) also goes to the damage handler,
+// when one is set. checkPages reads every page of the file on a connection of
+// its own, for a check before the file is trusted.
+//
 // CipherStatement runs one statement on the connection: prepared from fixed
 // text, values bound as parameters, rows read either with the generic string
 // conversion (rowDictionary, stringAt) or typed (intAt, textAt, realTextAt).
@@ -45,6 +51,12 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+// How closely checkPages looks at a file. Quick reads every page (each under
+// the cipher's HMAC check) and walks every table and index tree (PRAGMA
+// quick_check: time in proportion to the file's size); Full also checks that
+// every index matches its table (PRAGMA integrity_check, about twice as long).
+enum class PageCheck { Quick, Full };
 
 class CipherDatabase {
 public:
@@ -89,6 +101,19 @@ public:
     // a failed call, before anything else runs on the connection.
     void noteFailure();
 
+    // Called with SQLCipher's words after a failed call on this connection
+    // that tells of a damaged file (see above); the call's result is the
+    // empty one all the same. Null: nobody is told.
+    using DamageHandler = std::function<void(const std::string& reason)>;
+    void setDamageHandler(DamageHandler handler) { damageHandler_ = std::move(handler); }
+
+    // Checks the file on a connection of its own, opened and closed here, with
+    // this object's file and passphrase (its own connection and damage handler
+    // are left alone): "" when the file opens with the passphrase and every
+    // page passes the check; otherwise why not ("the file is missing" when no
+    // file is there). The reason holds SQLCipher's words, never the passphrase.
+    std::string checkPages(PageCheck check) const;
+
     // Most statements the cache keeps; more are finalised when they end.
     static constexpr std::size_t kStatementCacheLimit = 64;
     std::size_t cachedStatementCount() const { return statementCache_.size(); }
@@ -96,6 +121,11 @@ public:
 private:
     friend class CipherStatement;
     friend class CipherQuery;
+    friend class CipherTransaction;
+    // Logs a failed call of `sql` on the connection and tells the damage
+    // handler when the failure is the file's damage. Called right after the
+    // failure, before anything else runs on the connection.
+    void failed(std::string_view sql, const char* what);
     // A cached statement of that text on the open connection, taken out of the
     // cache (null when there is none).
     sqlite3_stmt* takeCachedStatement(const std::string& sql);
@@ -110,6 +140,7 @@ private:
     bool opened_ = false;
     int openCount_ = 0;
     int lastFailure_ = 0;
+    DamageHandler damageHandler_;
     std::unordered_map<std::string, sqlite3_stmt*> statementCache_;
 };
 

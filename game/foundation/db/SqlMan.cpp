@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "engine/core/base/ZTFigures.h"
@@ -13,9 +14,12 @@
 #include "game/foundation/db/SqlRecords.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/state/Settings.h"
+#include "platform/fs/FileBytes.h"
 #include "platform/fs/Folders.h"
+#include "platform/log/Log.h"
 
 using nlohmann::json;
+using platform::log::gameLog;
 
 namespace {
 
@@ -65,12 +69,14 @@ Ref<SqlMan> SqlMan::createWithFile(std::filesystem::path file, std::string key) 
 bool SqlMan::init() {
     database_.setPathSource([] { return platform::cachesFolder() / Settings::shared().dbName; });
     database_.setKeySource([] { return Settings::shared().desKey; });
+    database_.setDamageHandler([this](const std::string& reason) { damaged(reason); });
     return true;
 }
 
 bool SqlMan::initWithFile(std::filesystem::path file, std::string key) {
     database_.setPathSource([file = std::move(file)] { return file; });
     database_.setKeySource([key = std::move(key)] { return key; });
+    database_.setDamageHandler([this](const std::string& reason) { damaged(reason); });
     return true;
 }
 
@@ -107,6 +113,48 @@ int SqlMan::getDBVersion() {
     int version = 0;
     while (st.step()) version = st.intAt(0);
     return version;
+}
+
+// --- Damage ---
+
+std::filesystem::path SqlMan::damageMarkPath() const {
+    const std::filesystem::path file = database_.path();
+    return file.empty() ? file : std::filesystem::path(file.string() + ".damaged");
+}
+
+void SqlMan::damaged(const std::string& reason) {
+    const std::filesystem::path mark = damageMarkPath();
+    std::error_code ec;
+    // Once for a file: a folder that takes no file is not asked again at every query.
+    if (mark != damageMarkTried_ && !mark.empty() && !std::filesystem::exists(mark, ec)) {
+        damageMarkTried_ = mark;
+        const std::string text = reason + "\n";
+        std::string why;
+        // The failure itself is logged already, as an error.
+        if (platform::writeFileBytes(mark, std::vector<std::uint8_t>(text.begin(), text.end()), &why)) {
+            gameLog.info("{}: marked damaged; the next start fetches it again", database_.path().string());
+        } else {
+            gameLog.warn("{}: damaged ({}); the mark is not written: {}", database_.path().string(), reason, why);
+        }
+    }
+    // A copy: the listener may set another one.
+    const DamageListener listener = damageListener_;
+    if (listener) listener();
+}
+
+std::string SqlMan::checkForDamage() {
+    const std::filesystem::path file = database_.path();
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec)) return {};
+    if (std::filesystem::exists(damageMarkPath(), ec)) return "a query found it damaged";
+    return database_.checkPages(PageCheck::Quick);
+}
+
+void SqlMan::clearDamageMark() {
+    const std::filesystem::path mark = damageMarkPath();
+    std::error_code ec;
+    if (!mark.empty()) std::filesystem::remove(mark, ec);
+    damageMarkTried_.clear();
 }
 
 // --- The player row ---

@@ -79,6 +79,26 @@ public:
     // f_db_version of t_system (the last row's); 0 without a row or database.
     int getDBVersion();
 
+    // --- Damage ---
+    // A query that fails as the file's damage (a page that fails the cipher's
+    // HMAC check, a cut-off file, a file that is no database under the key:
+    // see CipherDatabase) marks the file damaged, so that the next start
+    // fetches it again: a mark file beside it (damageMarkPath) holding
+    // SQLCipher's words. Then the damage listener, when one is set, is called,
+    // at each such failure; the query answers its empty result as before.
+    using DamageListener = std::function<void()>;
+    void setDamageListener(DamageListener listener) { damageListener_ = std::move(listener); }
+    // Why the file cannot be trusted, or "" when it can: it is there and
+    // either carries the damage mark or fails the quick page check (every page
+    // read under the cipher's HMAC check and every tree walked, on a
+    // connection of its own: the listener is not called). A missing file is
+    // not damaged: it reads as version 0.
+    std::string checkForDamage();
+    // "<file>.damaged" beside the file.
+    std::filesystem::path damageMarkPath() const;
+    // Takes the mark away, once a sound file has taken the damaged one's place.
+    void clearDamageMark();
+
     // --- The player row (t_player) ---
 
     // Replaces the row with the "player" object of a login or creation reply,
@@ -272,6 +292,9 @@ private:
     nlohmann::json slaveCards(Team team);
     nlohmann::json teamWithCards(Team team);
     void setTeamColumnForCard(const char* column, int playerCardId, int value);
+    void damaged(const std::string& reason);
 
     CipherDatabase database_;
+    DamageListener damageListener_;
+    std::filesystem::path damageMarkTried_;  // the mark last written (or tried)
 };

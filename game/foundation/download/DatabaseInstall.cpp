@@ -14,25 +14,13 @@ const char* versionQuery(DatabaseKind kind) {
 
 std::string checkDatabaseFile(const std::filesystem::path& path, DatabaseKind kind, int version,
                               const std::string& key) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return "the file is missing";
     CipherDatabase database([path] { return path; }, [key] { return key; });
+    // A wrong key or a file that is no database fails here; so does a damaged
+    // page, whose HMAC fails while the check reads it.
+    std::string problem = database.checkPages(PageCheck::Full);
+    if (!problem.empty()) return problem;
     if (!database.open()) return "the file does not open";
-
-    std::string problem;
     {
-        // A wrong key or a file that is no database fails here; a damaged page
-        // fails its HMAC while the check reads it.
-        CipherStatement check(database, "PRAGMA integrity_check");
-        if (!check.isReady()) {
-            problem = "the file does not open with the key";
-        } else if (!check.step()) {
-            problem = "the integrity check did not run";
-        } else if (check.textAt(0) != "ok") {
-            problem = "the integrity check failed";
-        }
-    }
-    if (problem.empty()) {
         CipherStatement query(database, versionQuery(kind));
         int found = 0;
         bool any = false;

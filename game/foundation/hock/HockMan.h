@@ -29,6 +29,7 @@
 #include "engine/core/nodes/ZTLayer.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/ui/FoundationUI.h"
+#include "game/foundation/ui/LocalDataFault.h"
 #include "platform/http/HttpClient.h"
 #include "platform/kit/ChannelKit.h"
 
@@ -53,7 +54,7 @@ public:
     static constexpr const char* kUserRowAlert = "用户信息错误，系统将返回登录界面，请稍后重试:(";
     // The account row could not be written because the data folder takes no
     // writes (read-only): the text start-up shows for local data it cannot use.
-    static constexpr const char* kLocalDataAlert = "本地数据无法读取，请清理后重试";
+    static constexpr const char* kLocalDataAlert = localdata::kFaultText;
     static constexpr const char* kLoginNetworkAlert = "网络错误，系统将返回登录界面，请稍后重试:(";
     static constexpr const char* kNetworkAlert = "网络错误，请稍后重试";
 

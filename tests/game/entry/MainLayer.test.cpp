@@ -28,6 +28,7 @@
 #include "engine/render/labels/ZTLabelTTF.h"
 #include "engine/render/sprites/ZTSprite.h"
 #include "game/cards/SmallCard.h"
+#include "game/entry/AppStart.h"
 #include "game/entry/MainLayer.h"
 #include "game/foundation/download/FileMan.h"
 #include "game/entry/RootLayer.h"
@@ -35,9 +36,12 @@
 #include "game/foundation/db/SqlMan.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/state/Settings.h"
+#include "game/foundation/ui/LocalDataFault.h"
+#include "game/foundation/ui/Overlays.h"
 #include "platform/fs/Folders.h"
 #include "platform/image/Screenshot.h"
 #include "platform/kit/Analytics.h"
+#include "tests/game/foundation/DbTestFiles.h"
 #include "tests/support/ScreenFixture.h"
 
 using nlohmann::json;
@@ -234,6 +238,38 @@ TEST_P(MainLayerTest, AnUnreadableDatabaseGivesAnEmptyStripWithZeroTotals) {
     std::vector<std::string> labels;
     for (ZTLabelTTF* label : childrenOf<ZTLabelTTF>(home)) labels.push_back(label->string());
     EXPECT_EQ(labels, (std::vector<std::string>{"0/0", "0"})) << "never \"(null)\"";
+}
+
+// A game database damaged in play (four bytes zeroed in the cards' page): the
+// strip's cards read blank, and the player is told once, on the screen, with
+// the alert that the launch wires to the game database.
+TEST_P(MainLayerTest, AGameDatabaseDamagedInPlayIsToldOnceOnTheScreen) {
+    SqlMan* sql = SqlMan::sharedSqlMan();
+    sql->closeMyDB(true);
+    ASSERT_GT(dbtest::zeroInTablePage(platform::cachesFolder() / Settings::shared().dbName, Settings::shared().desKey,
+                                      "t_card", 500, 4),
+              1);
+    localdata::forgetFaultTold();
+    watchGameDatabaseDamage();
+    struct Unwatch {
+        ~Unwatch() {
+            SqlMan::sharedSqlMan()->setDamageListener({});
+            localdata::forgetFaultTold();
+        }
+    } unwatch;
+
+    showHome();
+    ZTAlert* alert = ZTAlert::sharedZTAlert();
+    ASSERT_TRUE(alert->running());
+    EXPECT_EQ(alert->message(), localdata::kFaultText);
+    EXPECT_TRUE(std::filesystem::exists(sql->damageMarkPath())) << "the next start fetches the file again";
+    alert->close();
+
+    // Home again: the same blank cards, no second alert.
+    home_->removeFromParentAndCleanup(true);
+    showHome();
+    stepFrames(1);
+    EXPECT_FALSE(alert->running());
 }
 
 TEST_P(MainLayerTest, ATappedCardOpensThePickerOfItsPlace) {

@@ -1,8 +1,9 @@
 // The start-up calls against the stand-in server: version checks, database
 // downloads with their progress, the zone list, and the failure alert whose
 // confirm sends the failed call again (also for replies the chain cannot go
-// on with: a version that is no number, a zone list without a zone), and a
-// database whose place holds a folder, told as a local fault.
+// on with: a version that is no number, a zone list without a zone), a
+// database whose place holds a folder, told as a local fault, and a damaged
+// game database, fetched again (a damaged user database is not).
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -294,6 +297,71 @@ TEST_F(StartupCallsTest, ADatabasePlaceTakenByAFolderIsALocalFault) {
         std::filesystem::remove(kept);
         server_.reset();
     }
+}
+
+// A game database that fails its page checks, or that a query of an earlier
+// run found damaged, is fetched again at the server's version under the
+// progress dialog before the zone list, though it may still read that very
+// version; the file that takes its place reads the cards again.
+TEST_F(StartupCallsTest, ADamagedGameDatabaseIsFetchedAgainBeforeTheLogin) {
+    const std::string key = Settings::shared().desKey;
+    std::filesystem::create_directories(content_.at("zip"));
+    dbtest::copyPackaged("kwomb.db", content_.at("zip/1.kwomb.db"));
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path& file)> damage;
+    };
+    const Case cases[] = {
+        {"four bytes zeroed in the cards' page",
+         [&key](const auto& file) { ASSERT_GT(dbtest::zeroInTablePage(file, key, "t_card", 500, 4), 1); }},
+        {"cut short",
+         [](const auto& file) { std::filesystem::resize_file(file, std::filesystem::file_size(file) - 3000); }},
+        {"marked by a query of an earlier run",
+         [](const auto& file) { std::ofstream(file.string() + ".damaged") << "database disk image is malformed\n"; }},
+    };
+    SqlMan* sql = SqlMan::sharedSqlMan();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sql->closeMyDB(true);
+        const std::filesystem::path file = platform::cachesFolder() / Settings::shared().dbName;
+        dbtest::copyPackaged("kwomb.db", file);
+        c.damage(file);
+        probe_->events.clear();
+        server_.reset();
+        calls_ = ztMake<StartupCalls>(ZT_INIT(initWithLayer, probe_.get(), Settings::shared().clientVersion));
+
+        calls_->loadClientVersion();
+        ASSERT_TRUE(runUntil(StartupCalls::State::Zones));
+        EXPECT_FALSE(calls_->failed());
+        EXPECT_EQ(probe_->events,
+                  (std::vector<std::string>{"showProgress", "started GameData", "closeProgress", "zones"}));
+        EXPECT_EQ(requestsOf("zip/1.kwomb.db").size(), 1u);
+        EXPECT_TRUE(requestsOf("zip/1.user.db").empty()) << "the user database is not touched";
+        EXPECT_EQ(sql->checkForDamage(), "");
+        EXPECT_FALSE(std::filesystem::exists(sql->damageMarkPath()));
+        EXPECT_EQ(sql->getRoleCardDataByID(1).value("f_name", std::string()), "青锋剑客");
+        EXPECT_TRUE(ui_.recordsOf(RecordingFoundationUI::Kind::Alert).empty());
+    }
+}
+
+// The user database keeps its own rule: a damaged page there loses only what
+// it held, and the file is fetched only when its version differs.
+TEST_F(StartupCallsTest, AUserDatabaseWithADamagedPageIsKeptWhileItsVersionReads) {
+    UserMan::sharedUserMan()->closeMyDB(true);
+    const std::filesystem::path file = platform::cachesFolder() / Settings::shared().userDbName;
+    ASSERT_GT(dbtest::zeroInTablePage(file, Settings::shared().desKey, "t_fight_finished", 200, 4), 1);
+    std::ifstream before(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+
+    calls_->loadClientVersion();
+    ASSERT_TRUE(runUntil(StartupCalls::State::Zones));
+    EXPECT_FALSE(calls_->failed());
+    EXPECT_EQ(probe_->events, std::vector<std::string>{"zones"});
+    for (const std::string& asked : requestedPaths()) EXPECT_NE(asked.rfind("zip/", 0), 0u) << asked;
+    std::ifstream after(file, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), bytes);
+    EXPECT_EQ(UserMan::sharedUserMan()->getDBVersion(), 1);
+    EXPECT_FALSE(std::filesystem::exists(SqlMan::sharedSqlMan()->damageMarkPath()));
 }
 
 TEST_F(StartupCallsTest, NewerDatabasesAreDownloadedUserFirstAndADroppedOneContinuesOnRetry) {

@@ -62,11 +62,13 @@ inline bool opensWith(const std::filesystem::path& path, const std::string* key,
     return ok;
 }
 
-// Zeroes the page that holds the table's root (its rows, for a small table)
-// in the enciphered file at `path`, as a damaged disk would: the rest of the
-// file, the schema included, still reads. Answers the page number (0 when the
-// table was not found).
-inline int zeroTablePage(const std::filesystem::path& path, const std::string& key, const std::string& table) {
+// Zeroes `count` bytes from `offset` of the page that holds the table's root
+// (its rows, for a small table) in the enciphered file at `path`, as a damaged
+// disk or a cut-off write would: the rest of the file, the schema included,
+// still reads, and the page fails the cipher's HMAC check. Answers the page
+// number (0 when the table was not found).
+inline int zeroInTablePage(const std::filesystem::path& path, const std::string& key, const std::string& table,
+                           int offset, int count) {
     constexpr int kPageSize = 1024;  // cipher_page_size of the version-2 settings
     sqlite3* db = nullptr;
     int page = 0;
@@ -82,12 +84,17 @@ inline int zeroTablePage(const std::filesystem::path& path, const std::string& k
         sqlite3_finalize(st);
     }
     sqlite3_close(db);
-    if (page < 2) return 0;  // page 1 holds the schema and the file's salt
+    if (page < 2 || offset < 0 || count < 0 || offset + count > kPageSize) return 0;  // page 1: schema and salt
     std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    file.seekp(static_cast<std::streamoff>(page - 1) * kPageSize);
-    const std::string zeros(kPageSize, '\0');
-    file.write(zeros.data(), kPageSize);
+    file.seekp(static_cast<std::streamoff>(page - 1) * kPageSize + offset);
+    const std::string zeros(static_cast<std::size_t>(count), '\0');
+    file.write(zeros.data(), count);
     return file ? page : 0;
+}
+
+// The whole page of the table's root zeroed (see zeroInTablePage).
+inline int zeroTablePage(const std::filesystem::path& path, const std::string& key, const std::string& table) {
+    return zeroInTablePage(path, key, table, 0, 1024);
 }
 
 // The tables of the game database with no rows: every resources/gamedata/kwomb
