@@ -79,16 +79,22 @@ const std::string* textOf(ZTNode* node) {
     return label ? &label->string() : nullptr;
 }
 
-// The children in drawing order: by z, then by arrival, as a visit sorts them
-// (the array itself is sorted only when the node is drawn).
+// The children in the order the next visit draws them: the array as it
+// stands, or, when it waits for a sort, as the sort will leave it (stable, by
+// z, then by arrival). Not by z and arrival alone: a visit resets the arrival
+// of what it draws, and an array once sorted keeps its order until it is
+// marked for sorting again.
 std::vector<ZTNode*> childrenInDrawingOrder(const ZTNode* node) {
     std::vector<ZTNode*> children;
     if (const ZTArray* array = node->children()) {
         for (ZTNode* child : array->as<ZTNode>()) children.push_back(child);
     }
-    std::stable_sort(children.begin(), children.end(), [](const ZTNode* a, const ZTNode* b) {
-        return a->zOrder() < b->zOrder() || (a->zOrder() == b->zOrder() && a->orderOfArrival() < b->orderOfArrival());
-    });
+    if (node->isReorderChildDirty()) {
+        std::stable_sort(children.begin(), children.end(), [](const ZTNode* a, const ZTNode* b) {
+            return a->zOrder() < b->zOrder() ||
+                   (a->zOrder() == b->zOrder() && a->orderOfArrival() < b->orderOfArrival());
+        });
+    }
     return children;
 }
 

@@ -22,7 +22,13 @@
 // delivers touches. A tap or a drag takes its time (the next step starts when
 // the finger is up); text and marks take none. Where a tapFrame or tapText
 // lands is not known here: the script lists them apart (targetTaps), and the
-// client finds the node in the scene when the step comes due. The script is outside input:
+// client finds the node in the scene when the step comes due: of the nodes
+// that show the frame or the text and that a finger can reach (shown, getting
+// touches, centre on the screen, not covered by what takes the touch first),
+// the one drawn last, which is the last of them in a mark's scene tree (depth
+// first, children in drawing order); the tap lands on the centre of its box.
+// A mark only looks: with or without marks (or --draw-every-frame), a step
+// finds the same node. The script is outside input:
 // every number is checked (finite, in range), lines and texts have a length
 // cap, mark names are plain file names, and a bad line is refused with its
 // number and the reason.

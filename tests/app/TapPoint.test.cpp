@@ -4,7 +4,8 @@
 // touches through (a toast that does not swallow, a hidden bar, a disabled
 // menu, a dimmer's hole, a field's text on its backdrop, the button's own
 // label) covers nothing; of two buttons that show the
-// same text, the one a finger reaches is tapped.
+// same text, the one a finger reaches is tapped, and of several a finger
+// reaches, the one the next frame draws last.
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,29 @@ TEST_F(TapPointTest, OfTwoButtonsShowingTheTextTheOneAFingerReachesIsTapped) {
     const std::optional<CGPoint> five = tapText("五", &why);
     ASSERT_TRUE(five) << why;
     EXPECT_FLOAT_EQ(five->y, 280);
+}
+
+TEST_F(TapPointTest, OfButtonsShowingTheTextTheOneTheNextFrameDrawsLastIsTapped) {
+    // Three buttons of equal z; the first was hidden while a frame drew the
+    // others (it keeps its order of arrival, theirs went back to 0) and is
+    // shown again before the next frame. That frame draws them in the order
+    // they stand, the third last.
+    ZTMenu* first = addButtons(scene_, {{"五", CGPointMake(160, 100)}});
+    addButtons(scene_, {{"五", CGPointMake(160, 200)}});
+    addButtons(scene_, {{"五", CGPointMake(160, 300)}});
+    first->setVisible(false);
+    stepFrames(1);
+    first->setVisible(true);
+    std::string why;
+    const std::optional<CGPoint> five = tapText("五", &why);
+    ASSERT_TRUE(five) << why;
+    EXPECT_FLOAT_EQ(five->y, 180);
+
+    // Once more after that frame, and after a sort that puts the first one last.
+    stepFrames(1);
+    EXPECT_FLOAT_EQ(tapText("五").value_or(CGPointZero).y, 180);
+    first->setZOrder(0);
+    EXPECT_FLOAT_EQ(tapText("五").value_or(CGPointZero).y, 380);
 }
 
 }  // namespace

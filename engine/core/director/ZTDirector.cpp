@@ -321,7 +321,12 @@ void ZTDirector::drawScene() {
     // enters is drawn in the frame in which it enters.
     if (nextScene_) setNextScene();
 
-    if (drawsFrames_) visitScenes();
+    // A frame left undrawn settles the scenes as its visit would have.
+    if (drawsFrames_) {
+        visitScenes();
+    } else {
+        settleScenes();
+    }
 
     ++totalFrames_;
     if (drawsFrames_ && view_) view_->swapBuffers();
@@ -339,6 +344,11 @@ void ZTDirector::visitScenes() {
     if (notificationNode_) notificationNode_->visit();
     if (displayStats_) showStats();
     matrixStackPop();
+}
+
+void ZTDirector::settleScenes() {
+    if (runningScene_) runningScene_->settle();
+    if (notificationNode_) notificationNode_->settle();
 }
 
 void ZTDirector::calculateDeltaTime() {

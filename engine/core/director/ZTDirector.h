@@ -179,10 +179,12 @@ public:
     virtual void drawScene();
     void mainLoop();
     // Whether frames are drawn (on by default). Off, a frame still takes its
-    // delta time, steps the scheduler and switches scenes, so the scene and
-    // its timing are those of a drawn frame, but nothing is cleared, visited
-    // or presented: headless runs that look at a few frames only draw those,
-    // with renderScene. Visits must therefore change nothing but the picture.
+    // delta time, steps the scheduler, switches scenes and settles the running
+    // scene and the notification node (ZTNode::settle: the children's order
+    // and orders of arrival a visit leaves), so the scene and its timing are
+    // those of a drawn frame, but nothing is cleared, drawn or presented:
+    // headless runs that look at a few frames only draw those, with
+    // renderScene, which then changes nothing but the picture.
     bool drawsFrames() const { return drawsFrames_; }
     void setDrawsFrames(bool draws) { drawsFrames_ = draws; }
     // Clears and draws the running scene, the notification node and the
@@ -382,6 +384,8 @@ protected:
 private:
     // The running scene, the notification node and the statistics, in the matrix stack.
     void visitScenes();
+    // What visitScenes leaves behind beside the picture, without drawing.
+    void settleScenes();
 
     double animationInterval_ = 1.0 / 60;
     double oldAnimationInterval_ = 1.0 / 60;

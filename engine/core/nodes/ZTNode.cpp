@@ -437,6 +437,16 @@ void ZTNode::visit() {
     matrixStackPop();
 }
 
+void ZTNode::settle() {
+    if (!visible_) return;
+    if (children_) {
+        sortAllChildren();
+        forEachChildLive(children_.get(), [](ZTNode* child) { child->settle(); });
+    }
+    settleDrawn();
+    orderOfArrival_ = 0;
+}
+
 void ZTNode::setGrid(ZTNodeGrid* grid) { grid_ = grid; }
 
 ZTNodeGridPass::ZTNodeGridPass(ZTNode* node, ZTGridPlacement placement) : node_(node) {

@@ -260,9 +260,13 @@ public:
     virtual void reorderChild(ZTNode* child, std::int32_t z);
     // Sorts the children by z order, then arrival, when they are marked dirty.
     virtual void sortAllChildren();
+    // Whether the children wait for sortAllChildren: until then the children
+    // array is not yet in drawing order.
+    bool isReorderChildDirty() const { return isReorderChildDirty_; }
 
     // Tie-break among siblings of equal z; taken from the process-wide counter by
-    // addChild and reorderChild, and set to 0 each time the node is visited.
+    // addChild and reorderChild, and set to 0 each time the node is visited
+    // (or settled in a frame left undrawn).
     std::uint32_t orderOfArrival() const { return orderOfArrival_; }
     void setOrderOfArrival(std::uint32_t order) { orderOfArrival_ = order; }
 
@@ -272,6 +276,15 @@ public:
     virtual void draw() {}
     // Draws this node and its subtree (see the top of this file).
     virtual void visit();
+    // What a visit leaves behind beside the picture, without drawing: the
+    // children sorted and the order of arrival of this node and of every node
+    // the visit would reach set to 0 (a hidden node and its subtree are not
+    // reached). A frame that is not drawn settles the scene in place of the
+    // visit (ZTDirector::setDrawsFrames), so the order that the next touch,
+    // hit test and sort see does not depend on whether a frame was drawn. A
+    // class whose visit reaches other nodes than its children, or not all of
+    // them, settles what its visit reaches.
+    virtual void settle();
     // Multiplies the current model-view matrix by this node's transform, and by
     // its camera's look-at matrix about the anchor point when it has a camera
     // and no active grid (an active grid applies the camera to its mesh).
@@ -399,10 +412,12 @@ protected:
         return {position_, anchorPointInPoints_, scaleX_, scaleY_, rotationX_, rotationY_, skewX_, skewY_,
                 ignoreAnchorPointForPosition_};
     }
-    // Whether the children wait for sortAllChildren. Containers that keep a
-    // second order of their own in step with the children (the sprite batch
-    // node and its sprites) read it and mark it.
-    bool isReorderChildDirty() const { return isReorderChildDirty_; }
+    // What draw() visits beside the children (a transition's two scenes),
+    // settled; nothing here.
+    virtual void settleDrawn() {}
+    // Containers that keep a second order of their own in step with the
+    // children (the sprite batch node and its sprites) mark the children for
+    // sortAllChildren themselves.
     void setReorderChildDirty(bool dirty) { isReorderChildDirty_ = dirty; }
 
 private:

@@ -76,6 +76,11 @@ void ZTTransitionScene::draw() {
     if (second) second->visit();
 }
 
+void ZTTransitionScene::settleDrawn() {
+    if (ZTScene* scene = inSceneOnTop_ ? outScene_.get() : inScene_.get()) scene->settle();
+    if (ZTScene* scene = inSceneOnTop_ ? inScene_.get() : outScene_.get()) scene->settle();
+}
+
 void ZTTransitionScene::finish() {
     resetScene(inScene_, true);
     resetScene(outScene_, false);

@@ -72,6 +72,8 @@ public:
     // The outgoing and the incoming scene, in the order sceneOrder chose. The
     // transition's own children (z 2) come over both.
     void draw() override;
+    // The same two scenes, settled.
+    void settleDrawn() override;
 
     // Ends the effect (see the top of this file); called by the subclass's last action.
     void finish();

@@ -63,6 +63,8 @@ public:
     // Transforms and draws the atlas. Through an active grid it draws where it
     // stands on screen (ZTGridPlacement::OnScreen).
     void visit() override;
+    // Nothing: the visit reaches no child and keeps the order of arrival.
+    void settle() override {}
     void draw() override;
 
     ZTTexture2D* texture() const override;

@@ -22,6 +22,8 @@ public:
     static ZTTransitionCrossFade* transitionWithDuration(float duration, ZTScene* scene);
     // Draws nothing: the layer of pictures (a child) shows the transition.
     void draw() override;
+    // Nothing either: the scenes are not visited.
+    void settleDrawn() override {}
     // Takes both pictures, adds them in a layer at z 2 (tag 0xFADEFADE) and
     // fades the outgoing one.
     void onEnter() override;

@@ -94,6 +94,9 @@ void ZTMenu::onExit() {
 ZTMenuItem* ZTMenu::itemForTouch(ZTTouch* touch) {
     ZTDirector* director = ZTDirector::sharedDirector();
     const CGPoint location = director->convertToGL(touch->locationInView());
+    // In children order as the next visit sorts it: a touch right after items
+    // were added or reordered, before a frame drew them, tests them in that order too.
+    sortAllChildren();
     for (ZTMenuItem* item : menuItems(this)) {
         if (!item->isVisible() || !item->isEnabled()) continue;
         const bool assigned = director->assignedTouch();

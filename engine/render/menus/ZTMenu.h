@@ -50,8 +50,9 @@ public:
     // Changes the registration's priority only (touchPriority stays).
     void setHandlerPriority(std::int32_t priority);
 
-    // The first visible, enabled child whose active area holds the touch (or
-    // the assigned point); null when none.
+    // The first visible, enabled child in children order (z order, then
+    // arrival: the children are sorted first, as a visit sorts them) whose
+    // active area holds the touch (or the assigned point); null when none.
     ZTMenuItem* itemForTouch(ZTTouch* touch);
 
     bool ztTouchBegan(ZTTouch* touch, ZTEvent* event) override;

@@ -96,19 +96,33 @@ void ZTClippingNode::onExit() {
     ZTNode::onExit();
 }
 
+ZTClippingNode::Reach ZTClippingNode::reach() const {
+    if (gStencilBits < 1) return Reach::Children;
+    // Everything lies outside an empty stencil.
+    if (!stencil_ || !stencil_->isVisible()) return inverted_ ? Reach::Children : Reach::Nothing;
+    // Every bit is taken by the enclosing clipping nodes: drawn unclipped.
+    if (gLayer + 1 >= gStencilBits) return Reach::Children;
+    return Reach::StencilAndChildren;
+}
+
+void ZTClippingNode::settle() {
+    if (const Reach reached = reach(); reached != Reach::StencilAndChildren) {
+        if (reached == Reach::Children) ZTNode::settle();
+        return;
+    }
+    // The layer is taken as the visit takes it: a clipping node inside reaches what its visit would.
+    ++gLayer;
+    {
+        Ref<ZTNode> keep = stencil_;
+        keep->settle();
+    }
+    ZTNode::settle();
+    --gLayer;
+}
+
 void ZTClippingNode::visit() {
-    if (gStencilBits < 1) {
-        ZTNode::visit();
-        return;
-    }
-    if (!stencil_ || !stencil_->isVisible()) {
-        // Everything lies outside an empty stencil.
-        if (inverted_) ZTNode::visit();
-        return;
-    }
-    // Every bit is taken by the enclosing clipping nodes: draw unclipped.
-    if (gLayer + 1 == gStencilBits || gLayer + 1 > gStencilBits) {
-        ZTNode::visit();
+    if (const Reach reached = reach(); reached != Reach::StencilAndChildren) {
+        if (reached == Reach::Children) ZTNode::visit();
         return;
     }
 

@@ -47,6 +47,8 @@ public:
     void onExit() override;
 
     void visit() override;
+    // What the visit reaches (the stencil, the children), settled.
+    void settle() override;
 
     // The surface's stencil bits as read at the first init (-1 before).
     static int stencilBits();
@@ -57,6 +59,12 @@ protected:
     ~ZTClippingNode() override = default;
 
 private:
+    // What a visit draws now: the children unclipped (no stencil on the
+    // surface, no bit left, or an empty inverted stencil), nothing (an empty
+    // stencil), or the stencil and then the children clipped.
+    enum class Reach { Children, Nothing, StencilAndChildren };
+    Reach reach() const;
+
     Ref<ZTNode> stencil_;
     float alphaThreshold_ = 1.0f;
     bool inverted_ = false;

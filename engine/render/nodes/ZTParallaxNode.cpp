@@ -68,6 +68,16 @@ CGPoint ZTParallaxNode::absolutePosition_() const {
 }
 
 void ZTParallaxNode::visit() {
+    placeChildren();
+    ZTNode::visit();
+}
+
+void ZTParallaxNode::settle() {
+    placeChildren();
+    ZTNode::settle();
+}
+
+void ZTParallaxNode::placeChildren() {
     const CGPoint p = absolutePosition_();
     if (p.x != lastPosition_.x || p.y != lastPosition_.y) {
         for (std::uint32_t i = 0; i < parallaxArray_->count; ++i) {
@@ -79,5 +89,4 @@ void ZTParallaxNode::visit() {
         }
         lastPosition_ = p;
     }
-    ZTNode::visit();
 }

@@ -65,6 +65,9 @@ public:
     CGPoint absolutePosition_() const;
     // Repositions the children when the absolute position changed, then visits.
     void visit() override;
+    // The same repositioning, then the node's settle: a child is hit where it
+    // is drawn, drawn or not.
+    void settle() override;
 
     // The records in the order the children were added; owned by the node.
     ztObjectArray* parallaxArray() const { return parallaxArray_; }
@@ -74,6 +77,9 @@ protected:
     ~ZTParallaxNode() override;
 
 private:
+    // Places the children for the absolute position when it changed.
+    void placeChildren();
+
     ztObjectArray* parallaxArray_ = nullptr;
     CGPoint lastPosition_{-100, -100};
 };

@@ -279,20 +279,32 @@ void ZTRenderTexture::visit() {
     setOrderOfArrival(0);
 }
 
+template <class F>
+void ZTRenderTexture::forEachDrawnChild(F&& f) {
+    sortAllChildren();
+    const ZTArray* kids = children();
+    if (!kids) return;
+    // By index over the live array: a child may remove itself while drawn.
+    for (std::uint32_t i = 0; i < kids->count(); ++i) {
+        ZTNode* child = static_cast<ZTNode*>(kids->objectAtIndex(i));
+        if (child == sprite_.get()) continue;
+        Ref<ZTNode> keep(child);
+        f(child);
+    }
+}
+
+void ZTRenderTexture::settle() {
+    if (!isVisible()) return;
+    if (sprite_) sprite_->settle();
+    if (autoDraw_) forEachDrawnChild([](ZTNode* child) { child->settle(); });
+    setOrderOfArrival(0);
+}
+
 void ZTRenderTexture::draw() {
     if (!autoDraw_) return;
     begin();
     if (clearFlags_) clearWith(clearFlags_, clearColor_, clearDepth_, clearStencil_);
-    sortAllChildren();
-    if (const ZTArray* kids = children()) {
-        // By index over the live array: a child may remove itself while drawn.
-        for (std::uint32_t i = 0; i < kids->count(); ++i) {
-            ZTNode* child = static_cast<ZTNode*>(kids->objectAtIndex(i));
-            if (child == sprite_.get()) continue;
-            Ref<ZTNode> keep(child);
-            child->visit();
-        }
-    }
+    forEachDrawnChild([](ZTNode* child) { child->visit(); });
     end();
 }
 

@@ -97,6 +97,8 @@ public:
     // texture by draw while autoDraw is on, never on screen). Through an active
     // grid it draws where it stands on screen (ZTGridPlacement::OnScreen).
     void visit() override;
+    // The sprite settled, and with autoDraw the children draw would visit.
+    void settle() override;
     void draw() override;
     // The texture's size in points; (0, 0) without a texture. The setter does nothing.
     CGSize contentSize() const override;
@@ -149,6 +151,10 @@ private:
     // Clears the buffers of `flags` with the values, putting the previous
     // clear values back afterwards.
     static void clearWith(GLbitfield flags, ztColor4F color, float depthValue, int stencilValue);
+    // Sorts the children, then calls f on each but the sprite: what draw
+    // visits into the texture while autoDraw is on.
+    template <class F>
+    void forEachDrawnChild(F&& f);
 
     GLuint FBO_ = 0;
     GLuint depthRenderBufffer_ = 0;

@@ -228,6 +228,12 @@ void ZTSpriteBatchNode::swap(std::uint32_t oldIndex, std::uint32_t newIndex) {
 
 // ---- Drawing -------------------------------------------------------------------------------------------
 
+void ZTSpriteBatchNode::settle() {
+    if (!isVisible()) return;
+    sortAllChildren();
+    setOrderOfArrival(0);
+}
+
 void ZTSpriteBatchNode::visit() {
     if (!isVisible()) return;
     matrixStackPush();

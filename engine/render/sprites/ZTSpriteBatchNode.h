@@ -88,6 +88,9 @@ public:
     // Sorts, transforms and draws; the children are never visited. Through an
     // active grid it draws where it stands on screen (ZTGridPlacement::OnScreen).
     void visit() override;
+    // The sort and the order of arrival of the visit (the sprites' own are
+    // reset by the sort), without drawing.
+    void settle() override;
     // Nothing without quads; else brings the dirty sprites' quads up to date
     // and draws the atlas (one draw call). The sprites are walked only when
     // one of them was marked dirty since the last walk (or answers dirty on

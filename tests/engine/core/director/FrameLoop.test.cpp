@@ -14,6 +14,7 @@
 #include "engine/core/base/ZTEngineGlobals.h"
 #include "engine/core/base/ZTTaskQueue.h"
 #include "engine/core/nodes/ZTLayer.h"
+#include "engine/core/transitions/ZTTransition.h"
 #include "platform/input/TouchScript.h"
 #include "tests/engine/core/director/DirectorFixture.h"
 #include "tests/support/HeadlessGL.h"
@@ -324,6 +325,49 @@ TEST_F(FrameLoopTest, StatisticsCountFramesAndDrawCalls) {
     EXPECT_EQ(labels.creations, 2);
     director_->setStatsLabelFactory(nullptr);
 }
+
+// What a visit leaves beside the picture, a frame left undrawn leaves too: the
+// children sorted, and the order of arrival of what it reached reset, so a node
+// that was hidden while its siblings were drawn sorts after them once shown,
+// drawn frames or not (also in a transition's incoming scene, which the
+// transition draws). A hit test or a script that reads the order after the
+// frame finds the same order either way. Parameters: frames drawn, in a transition.
+class UndrawnFrameTest : public DirectorTest, public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+TEST_P(UndrawnFrameTest, LeavesTheChildrenInTheOrderADrawnFrameLeaves) {
+    const auto [draws, inTransition] = GetParam();
+    auto child = [](ZTNode* parent, int tag) {
+        ZTNode* node = ZTNode::node();
+        parent->addChild(node, 0, tag);
+        return node;
+    };
+    director_->setDrawsFrames(draws);
+    Ref<ZTScene> scene(ZTScene::scene());
+    ZTNode* parent = ZTNode::node();
+    scene->addChild(parent);
+    ZTNode* hidden = child(parent, 1);
+    hidden->setVisible(false);
+    child(parent, 2);
+    if (inTransition) {
+        director_->runWithScene(ZTScene::scene());
+        stepFrames(1);
+        director_->replaceScene(ZTTransitionScene::transitionWithDuration(60, scene.get()));
+    } else {
+        director_->runWithScene(scene.get());
+    }
+    stepFrames(1);
+    ASSERT_TRUE(scene->isRunning());
+
+    child(parent, 3);
+    hidden->setVisible(true);
+    stepFrames(1);
+    EXPECT_FALSE(parent->isReorderChildDirty());
+    std::vector<int> tags;
+    for (const ZTNode* node : parent->children()->as<ZTNode>()) tags.push_back(node->tag());
+    EXPECT_THAT(tags, ElementsAre(2, 1, 3));
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameLoop, UndrawnFrameTest, ::testing::Combine(::testing::Bool(), ::testing::Bool()));
 
 TEST_F(FrameLoopTest, FramesLeftUndrawnStepAndSwitchScenesAndRenderSceneDrawsTheLastOne) {
     HookNode* hook = runHookScene(director_);

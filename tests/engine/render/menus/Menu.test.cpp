@@ -177,6 +177,20 @@ TEST_F(MenuTest, HitTestSkipsHiddenAndDisabledItemsAndPrefersTheEarlierChild) {
     EXPECT_TRUE(log_.empty());
 }
 
+TEST_F(MenuTest, ATouchBeforeAFrameSortedANewItemTestsTheItemsInTheirZOrder) {
+    ZTMenu* menu = twoItemMenu();
+    stepFrames(1);
+    // C, added over A at a lower z, comes before A in children order. The
+    // finger lands in the turn after it was added, before that turn's frame
+    // sorts the menu (as in a window right after a screen changed its menu).
+    menu->addChild(ProbeItem::make(log_, "C", CGRectMake(-80, -20, 60, 40)), -1);
+    began(1, kOnA);
+    stepFrames(1);
+    ended(1, kOnA);
+    stepFrames(1);
+    EXPECT_THAT(log_, ElementsAre("C:selected", "C:unselected", "C:activate"));
+}
+
 TEST_F(MenuTest, AnAssignedPointStandsInForTheTouchUntilItHits) {
     twoItemMenu();
     director_->setTouchAssigned(kOnB);

@@ -34,6 +34,19 @@ TEST_F(ParallaxNodeTest, ChildrenFollowTheirShareOfTheAbsoluteMovement) {
     }
 }
 
+TEST_F(ParallaxNodeTest, AFrameLeftUndrawnPlacesTheChildrenAsAVisitDoes) {
+    // A touch tests a child where it is drawn, whether or not the frame was drawn.
+    ZTNode* parent = ZTNode::node();
+    ZTParallaxNode* parallax = ZTParallaxNode::node();
+    parent->addChild(parallax);
+    ZTNode* child = ZTNode::node();
+    parallax->addChild(child, 0, CGPointMake(0.5f, 1), CGPointMake(10, 20));
+    parallax->setPosition(CGPointMake(100, 0));
+    parent->settle();
+    EXPECT_EQ(child->position(), CGPointMake(-40, 20));
+    EXPECT_EQ(parallax->lastPosition(), CGPointMake(100, 0));
+}
+
 TEST_F(ParallaxNodeTest, AncestorsCountAsPlainVectors) {
     ZTNode* grandParent = ZTNode::node();
     grandParent->setPosition(CGPointMake(30, 5));
