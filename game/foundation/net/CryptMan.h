@@ -88,6 +88,8 @@ public:
 
     // Set by the expired-login path, cleared at the start of every verifying read.
     bool isLostLogin() const { return lostLogin_; }
+    // For tests: forgets the mark, as a new start of the client has none.
+    void forgetLostLogin() { lostLogin_ = false; }
     // The layer of the reply being read. Held weakly: a screen that left the
     // stage is not kept alive by the last reply it read, so its own calls
     // that are still in flight find it gone.

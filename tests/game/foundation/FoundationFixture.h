@@ -2,7 +2,9 @@
 // A test case with fake settings (key string "TEST-KEY", salt "TESTSALT") and
 // a fresh recorder in place of the alert, toast and wait overlay; both are
 // put back afterwards. The shared KWUC's game state is flushed and its login
-// keys cleared before and after, so that nothing is sent by accident.
+// keys cleared before and after, so that nothing is sent by accident, and
+// CryptMan's mark of an ended login is forgotten, so that no case's alert
+// leads to the login scene for an expiry an earlier case met.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include "game/foundation/crypto/EnvelopeCipher.h"
 #include "game/foundation/ui/FoundationUI.h"
 #include "game/foundation/json/JsonPack.h"
+#include "game/foundation/net/CryptMan.h"
 #include "game/foundation/crypto/Digest.h"
 #include "game/foundation/state/KWUC.h"
 #include "game/foundation/state/Settings.h"
@@ -34,6 +37,7 @@ inline void clearLoginKeys(KWUC* state) {
     state->setLoginTime("");
     state->setUserServerID("");
     state->setMd5Key("");
+    CryptMan::sharedCryptMan()->forgetLostLogin();
 }
 
 class FoundationTest : public ::testing::Test {
