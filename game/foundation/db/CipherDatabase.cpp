@@ -139,9 +139,8 @@ std::string statementName(std::string_view sql) {
 // A failed call on the connection, in the log: the file, the statement's name
 // and SQLCipher's own words. Called right after the failure, before anything
 // else runs on the connection and replaces its error.
-void logFailure(CipherDatabase& database, std::string_view sql, const char* what) {
+void logFailure(const CipherDatabase& database, std::string_view sql, const char* what) {
     sqlite3* db = database.handle();
-    database.noteFailure();
     gameLog.error("{}: {} {}: {} (code {})", database.path().string(), statementName(sql), what,
                   db ? sqlite3_errmsg(db) : "no connection", db ? sqlite3_extended_errcode(db) : 0);
 }
@@ -200,8 +199,6 @@ bool CipherDatabase::open() {
     return true;
 }
 
-void CipherDatabase::noteFailure() { lastFailure_ = db_ ? sqlite3_extended_errcode(db_) : SQLITE_ERROR; }
-
 bool CipherDatabase::lastFailureRefusedWrite() const {
     // A read-only file or folder (the file opens read-only, or its journal
     // cannot be made beside it), or a write the system does not permit.
@@ -210,9 +207,10 @@ bool CipherDatabase::lastFailureRefusedWrite() const {
 }
 
 void CipherDatabase::failed(std::string_view sql, const char* what) {
+    lastFailure_ = db_ ? sqlite3_extended_errcode(db_) : SQLITE_ERROR;
     logFailure(*this, sql, what);
-    if (!db_ || !damageHandler_ || !isDamage(sqlite3_extended_errcode(db_))) return;
-    const std::string reason = fmt::format("{} (code {})", sqlite3_errmsg(db_), sqlite3_extended_errcode(db_));
+    if (!db_ || !damageHandler_ || !isDamage(lastFailure_)) return;
+    const std::string reason = fmt::format("{} (code {})", sqlite3_errmsg(db_), lastFailure_);
     // A copy: the handler may set another one.
     const DamageHandler handler = damageHandler_;
     handler(reason);

@@ -88,18 +88,12 @@ public:
     // The connection, or null while closed.
     sqlite3* handle() const { return db_; }
 
-    // The extended SQLite code of the last call that failed on the connection
-    // since the current query began (0: none), kept after the failed
-    // connection is closed.
-    int lastFailure() const { return lastFailure_; }
-    // Whether that failure was a write the file or its folder did not take:
-    // the file opened read-only, its journal could not be made beside it, or
-    // the system did not permit the write. A data folder that can no longer be
-    // written, not a damaged file.
+    // Whether the last call that failed on the connection since the current
+    // query began (kept after the failed connection is closed) was a write the
+    // file or its folder did not take: the file opened read-only, its journal
+    // could not be made beside it, or the system did not permit the write. A
+    // data folder that can no longer be written, not a damaged file.
     bool lastFailureRefusedWrite() const;
-    // Keeps the connection's current error as lastFailure(); called right after
-    // a failed call, before anything else runs on the connection.
-    void noteFailure();
 
     // Called with SQLCipher's words after a failed call on this connection
     // that tells of a damaged file (see above); the call's result is the
@@ -122,9 +116,10 @@ private:
     friend class CipherStatement;
     friend class CipherQuery;
     friend class CipherTransaction;
-    // Logs a failed call of `sql` on the connection and tells the damage
-    // handler when the failure is the file's damage. Called right after the
-    // failure, before anything else runs on the connection.
+    // Keeps the failure's code, logs the failed call of `sql` on the
+    // connection and tells the damage handler when the failure is the file's
+    // damage. Called right after the failure, before anything else runs on the
+    // connection.
     void failed(std::string_view sql, const char* what);
     // A cached statement of that text on the open connection, taken out of the
     // cache (null when there is none).
@@ -139,7 +134,7 @@ private:
     sqlite3* db_ = nullptr;
     bool opened_ = false;
     int openCount_ = 0;
-    int lastFailure_ = 0;
+    int lastFailure_ = 0;  // extended code of the query's last failed call; 0: none
     DamageHandler damageHandler_;
     std::unordered_map<std::string, sqlite3_stmt*> statementCache_;
 };
