@@ -1,8 +1,13 @@
 #pragma once
 // Game databases made on the spot from the game's own SQL files, for tests,
 // benchmarks and fuzz targets (no test framework needed). Link the game
-// foundation (SQLCipher, SQLITE_HAS_CODEC).
+// foundation (SQLCipher).
 
+// SQLCipher declares sqlite3_key only with SQLITE_HAS_CODEC, which the game
+// foundation's users get from its build; a file of another target needs it too.
+#ifndef SQLITE_HAS_CODEC
+#define SQLITE_HAS_CODEC 1
+#endif
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>

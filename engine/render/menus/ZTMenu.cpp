@@ -77,6 +77,8 @@ bool ZTMenu::initWithArray(const ZTArray* items) {
     return true;
 }
 
+ZTMenuItem* ZTMenu::selectedItem() const { return _selectedItem.get(); }
+
 void ZTMenu::setHandlerPriority(std::int32_t priority) {
     if (ZTTouchDispatcher* dispatcher = ZTDirector::sharedDirector()->touchDispatcher())
         dispatcher->setPriority(priority, this);

@@ -83,7 +83,7 @@ public:
     bool enabled() const { return _enabled; }
     void setEnabled(bool enabled) { _enabled = enabled; }
     std::int32_t state() const { return _state; }
-    ZTMenuItem* selectedItem() const { return _selectedItem.get(); }
+    ZTMenuItem* selectedItem() const;
 
 protected:
     ~ZTMenu() override = default;
