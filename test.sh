@@ -12,6 +12,8 @@
 #    they all run in the second build. Then the README's first command, ./run.sh,
 #    headless on this build (scripts/configure-gcc.sh is the configuration of both):
 #    it must compile nothing and reach the login scene.
+# 1b. Every header on its own and the sources changed since a recorded commit, each
+#    outside its unity batch (scripts/check-alone.sh): what a plain build compiles.
 # 2. clang with AddressSanitizer + UndefinedBehaviorSanitizer and libFuzzer's
 #    coverage: every test runs here, then each fuzz target runs for a while
 #    (ZT_FUZZ_SECONDS, 60 by default) from the same objects.
@@ -24,8 +26,8 @@
 # Warnings are errors in both (-DZT_WARNINGS_AS_ERRORS=ON; a player's build only shows
 # them, cmake/ZtWarnings.cmake).
 # scripts/check-builds.sh compiles every file on its own, in any build type, with g++
-# or clang (the builds of a developer who leaves unity builds off); it takes too long
-# to run here.
+# or clang (the builds of a developer who leaves unity builds off); the whole of it
+# takes too long to run here, so step 1b checks what changed.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -85,6 +87,17 @@ if ! grep -q '"class": "LoginOrRegLayer"' "$tree" 2>/dev/null || ! grep -q '"cla
   exit 1
 fi
 echo "first command: ./run.sh reached the login scene, compiling nothing"
+
+echo "== a plain build: every header and the changed sources compile on their own =="
+# The unity builds hide a header that needs another included before it, and a source
+# that uses what only an earlier file of its batch brings; a plain build stops on
+# them. clang, syntax only: every header, and the sources changed since the commit
+# recorded in scripts/check-alone.base (scripts/check-alone.sh).
+if ! JOBS=$JOBS scripts/check-alone.sh >build/check-alone.log 2>&1; then
+  tail -60 build/check-alone.log
+  exit 1
+fi
+tail -1 build/check-alone.log
 
 echo "== clang build: tests under ASan + UBSan =="
 # The tests' tools (the stand-in server, the asset generator) are the g++ build's.
