@@ -3,18 +3,23 @@
 # source file on its own, and a header that does not stand alone, or a source
 # that uses what only an earlier file of its batch includes or defines, stops it,
 # although test.sh's unity builds compile. This checks, with clang and syntax only
-# (scripts/check-builds.sh --syntax-only), warnings as errors:
+# (scripts/check-builds.sh --syntax-only --headers), warnings as errors, each file
+# alone:
 #
-#   - every header of the tree, each in a file that includes it alone;
-#   - the source files changed since the commit in scripts/check-alone.base
-#     (committed or not, new ones too), and those that include a header changed
-#     since then; every source file with --all.
+#   - the headers changed since the commit in scripts/check-alone.base (committed
+#     or not, new ones too), and every header that includes one of them, at any
+#     depth, each in a file that includes it alone;
+#   - the source files changed since then, and those that include a changed header;
+#   - with --all, every header and every source file, whatever changed.
 #
-# The sources that did not change since the recorded commit compiled on their own
-# there; all of them take about 6 minutes of two cores, the headers about 1.5.
+# What did not change since the recorded commit compiled on its own there. A source
+# file is checked again when it or a header it includes itself changes, not for a
+# change deeper down (one that drops an include the source took from the chain):
+# --all finds those. All of it takes about 6 minutes of two cores (the headers 1.5
+# of them).
 #
 #   scripts/check-alone.sh [--all] [--record]
-#       --all     every source file, whatever changed
+#       --all     every file, whatever changed
 #       --record  once every file passed (with --all), write HEAD's commit into
 #                 scripts/check-alone.base, to be committed with the work
 #

@@ -20,8 +20,9 @@
 #           alone, with the flags of the sources beside it (or in the nearest folder
 #           above that has some): a header that needs another one included before it
 #       --since REV: of the sources, only those changed since REV (committed or not,
-#           new files too) and those that include a header changed since then; the
-#           headers of --headers are all checked still
+#           new files too) and those that include a header changed since then; of
+#           the headers, those changed and those that include one of them, at any
+#           depth
 #       folder: e.g. tests/platform engine/core (default: the whole tree)
 #
 # in build/check/<compiler>-<type> (ZT_CHECK_DIR=... for another), with JOBS (default
@@ -147,6 +148,21 @@ if [ "$HEADERS" -eq 1 ]; then
   else
     list_headers() { find "${scope[@]}" -name '*.h' -not -path './build/*' -not -path 'build/*' | sed 's|^\./||' | sort; }
   fi
+  list_headers >"$DIR/all.headers"
+  if [ -n "$SINCE" ]; then
+    # Only the headers whose own text or whose includes (of ours, to any depth)
+    # changed since REV: the others compiled on their own there as they do now.
+    grep '\.h$' "$DIR/changed.files" >"$DIR/affected.headers" || true
+    while [ -s "$DIR/affected.headers" ]; do
+      sed 's/.*/#include "&"/' "$DIR/affected.headers" >"$DIR/affected.includes"
+      { cat "$DIR/affected.headers"; xargs -r grep -l -F -f "$DIR/affected.includes" <"$DIR/all.headers" || true; } |
+        sort -u >"$DIR/affected.next"
+      if cmp -s "$DIR/affected.next" "$DIR/affected.headers"; then break; fi
+      mv "$DIR/affected.next" "$DIR/affected.headers"
+    done
+    sort -u "$DIR/affected.headers" | comm -12 - "$DIR/all.headers" >"$DIR/some.headers"
+    mv "$DIR/some.headers" "$DIR/all.headers"
+  fi
   mkdir -p "$DIR/alone"
   while read -r header; do
     # The include check's sample tree is no code of the build.
@@ -165,13 +181,13 @@ if [ "$HEADERS" -eq 1 ]; then
     # Written only when it changes, so that a second run checks nothing new.
     [ -f "$unit" ] && [ "$(cat "$unit")" = "$text" ] || printf '%s\n' "$text" >"$unit"
     printf 'alone/%s.check\t%s\t%s\n' "$header" "$(cd "$(dirname "$unit")" && pwd)/$(basename "$unit")" "$command"
-  done < <(list_headers) >>"$DIR/check.edges"
+  done <"$DIR/all.headers" >>"$DIR/check.edges"
   headers_checked=$(($(wc -l <"$DIR/check.edges") - sources))
 fi
 files=$(wc -l <"$DIR/check.edges")
 what="$sources source files"
 [ "$HEADERS" -eq 1 ] && what="$what and $headers_checked headers"
-[ -n "$SINCE" ] && what="$what (the sources changed since ${SINCE:0:12} and their includers)"
+[ -n "$SINCE" ] && what="$what (changed since ${SINCE:0:12}, and their includers)"
 if [ "$files" -eq 0 ]; then
   echo "check-builds: nothing to check: $what"
   exit 0
