@@ -104,6 +104,7 @@ TEST_F(RefusedFightTest, StageFightsRefusedSayWhyOnTheStageList) {
     prepare({});
     const std::vector<Refusal> stages = {
         {"an error with a message", {{"mode", "error"}, {"m", "服务器维护中"}}, "TrialSubLayer", "服务器维护中"},
+        {"an error with an empty message", {{"mode", "error"}, {"m", ""}}, "TrialSubLayer", kBusy},
         {"an HTTP 500", raw(500, {{"body", "<h1>Internal Server Error</h1>"}}), "TrialSubLayer", kBusy},
         {"an HTTP 404", raw(404, {{"body", "Not Found"}}), "TrialSubLayer", kBusy},
         {"an empty body", raw(200, {{"body", ""}}), "TrialSubLayer", kBusy},

@@ -13,6 +13,13 @@ RecordingFoundationUI& processUIRecorder() {
 
 }  // namespace
 
+std::string FoundationUI::messageText(const std::optional<std::string>& message) {
+    if (!message || message->find_first_not_of(" \t\r\n\f\v") == std::string::npos) {
+        return std::string(kAlertDefaultText);
+    }
+    return *message;
+}
+
 FoundationUI& FoundationUI::shared() { return installedUI ? *installedUI : processUIRecorder(); }
 
 void FoundationUI::setShared(FoundationUI* ui) { installedUI = ui; }
@@ -25,7 +32,7 @@ void RecordingFoundationUI::showAlert(const std::optional<std::string>& message,
 void RecordingFoundationUI::showAlert(const std::optional<std::string>& message, ZTNode* layer,
                                       ZTAlertCommander* commander, const AlertOptions& options) {
     records_.push_back(
-        {Kind::Alert, message ? *message : std::string(kAlertDefaultText), layer, false, commander, options});
+        {Kind::Alert, messageText(message), layer, false, commander, options});
     alertUp_ = true;
 }
 
@@ -49,7 +56,7 @@ std::string RecordingFoundationUI::alertCallTag() const {
 }
 
 void RecordingFoundationUI::showToast(const std::string& text, ZTNode* layer) {
-    records_.push_back({Kind::Toast, text, layer, false, nullptr, {}});
+    records_.push_back({Kind::Toast, messageText(text), layer, false, nullptr, {}});
 }
 
 void RecordingFoundationUI::showLoading(ZTNode* layer, bool animated) {

@@ -41,6 +41,11 @@ public:
     // The alert's own text when it is shown without a message.
     static constexpr const char* kAlertDefaultText = "系统繁忙, 请稍候重试";
 
+    // What the alert or a toast shows for a message: the message, or the
+    // alert's own text when there is none or the message would show nothing
+    // (empty, or white space only: a refusal with "m": "" says nothing).
+    static std::string messageText(const std::optional<std::string>& message);
+
     virtual ~FoundationUI() = default;
 
     // The installed interface; a process-wide RecordingFoundationUI until one is set.

@@ -90,7 +90,7 @@ void ZTAlert::show(bool twoButtons, const std::optional<std::string>& message, Z
     callTag_.clear();
     confirmData_ = nullptr;
 
-    messageLabel_->setString(message ? *message : std::string(kDefaultText));
+    messageLabel_->setString(FoundationUI::messageText(message));
     if (twoButtons) {
         confirmMenu_->setPosition(CGPointMake(50, -30));
         cancelMenu_->setPosition(CGPointMake(-50, -30));
@@ -203,7 +203,7 @@ const std::string& CloudTip::text() const { return cloudTipLabel_->string(); }
 
 void CloudTip::show(const std::string& text) {
     Loading::sharedLoading()->hideForToast();
-    cloudTipLabel_->setString(text);
+    cloudTipLabel_->setString(FoundationUI::messageText(text));
     running_ = true;
     setAnchorPoint(CGPointZero);
     const Helper* helper = Helper::sharedHelper();

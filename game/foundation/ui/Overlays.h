@@ -21,6 +21,7 @@
 #include "engine/core/base/Ref.h"
 #include "engine/core/base/ZTWeak.h"
 #include "engine/core/nodes/ZTLayer.h"
+#include "game/foundation/ui/FoundationUI.h"
 
 class ZTLabelTTF;
 class ZTMenu;
@@ -30,8 +31,9 @@ class ZTAlert : public ZTLayer {
     ZT_CLASS(ZTAlert)
 
 public:
-    // The alert's own text when it is shown without a message.
-    static constexpr const char* kDefaultText = "系统繁忙, 请稍候重试";
+    // The alert's own text when it is shown without a message, or with one that
+    // shows nothing (FoundationUI::messageText).
+    static constexpr const char* kDefaultText = FoundationUI::kAlertDefaultText;
 
     // The shared alert, built on first use and never destroyed.
     static ZTAlert* sharedZTAlert();
@@ -110,6 +112,7 @@ public:
 
     // Shows the text on the layer: it pops up at the centre, drifts up to
     // 98 points above it (143 on the 4-inch screen), fades and goes after about 3 s.
+    // A text that shows nothing (a reply's empty "msg") shows the alert's own text.
     void show(const std::string& text);
     // Takes the toast down at once.
     void close();

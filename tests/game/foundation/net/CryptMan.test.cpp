@@ -91,6 +91,9 @@ TEST_F(CryptManTest, VerifyingReaderOutcomes) {
         {"r 0 with m", json{{"r", 0}, {"m", "银两不足"}}.dump(), false, std::string("银两不足"), false},
         {"r 0 with numeric m", json{{"r", 0}, {"m", 12}}.dump(), false, std::string("12"), false},
         {"r 0 without m", json{{"r", 0}, {"c", "E1"}}.dump(), false, kBusy, false},
+        {"r 0 with an empty m", json{{"r", 0}, {"m", ""}, {"c", "E1"}}.dump(), false, kBusy, false},
+        {"r 0 with an m of spaces", json{{"r", 0}, {"m", " \n "}}.dump(), false, kBusy, false},
+        {"r 0 with a null m", json{{"r", 0}, {"m", nullptr}}.dump(), false, kBusy, false},
         {"r 2", json{{"r", 2}, {"d", sealed(good)}}.dump(), false, kBusy, false},
         {"not JSON", "<html>502</html>", false, kBusy, false},
         {"bare value", "5", false, kBusy, false},
@@ -153,6 +156,7 @@ TEST_F(CryptManTest, PlainReaderSkipsTheCheckAndLeavesTheMarkAlone) {
         {"SYS0001 is just an error", json{{"r", 0}, {"c", "SYS0001"}, {"m", "维护中"}}.dump(), nullptr,
          std::string("维护中")},
         {"r 0 without m", json{{"r", 0}}.dump(), nullptr, kBusy},
+        {"r 0 with an empty m", json{{"r", 0}, {"m", ""}}.dump(), nullptr, kBusy},
         {"unreadable payload: nothing, no alert", json{{"r", 1}, {"d", "abcd"}}.dump(), nullptr, std::nullopt},
         {"not JSON", "oops", nullptr, kBusy},
     };

@@ -60,7 +60,10 @@ TEST_F(AlertTest, MessageAndButtonsOfEachShow) {
     const Case cases[] = {
         {false, std::nullopt, "系统繁忙, 请稍候重试", 0},
         {true, std::string("网络连接失败"), "网络连接失败", 50},
-        {false, std::string(""), "", 0},
+        // A message that shows nothing is no message.
+        {false, std::string(""), "系统繁忙, 请稍候重试", 0},
+        {true, std::string(" \t\n"), "系统繁忙, 请稍候重试", 50},
+        {false, std::string(" 体力不足 "), " 体力不足 ", 0},
     };
     ZTAlert* alert = ZTAlert::sharedZTAlert();
     for (const Case& c : cases) {
@@ -433,6 +436,13 @@ TEST_P(ToastTest, PopsDriftsUpFadesAndGoesAfterThreeSeconds) {
     EXPECT_EQ(tip->parent(), scene_);
     EXPECT_EQ(tip->zOrder(), 850);
     EXPECT_EQ(tip->text(), "获得 100 银币");
+    // A reply's empty "msg" says something all the same.
+    for (const std::string nothing : {"", "  "}) {
+        Ref<CloudTip> blank = CloudTip::load(scene_, nullptr);
+        blank->show(nothing);
+        EXPECT_EQ(blank->text(), "系统繁忙, 请稍候重试");
+        blank->close();
+    }
     float peak = 0;
     for (int frame = 0; frame < 15; ++frame) {
         stepFrames(1);
