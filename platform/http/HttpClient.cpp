@@ -48,6 +48,7 @@ struct JobSpec {
     bool isForm = false;
     std::string userAgent;
     std::chrono::milliseconds timeout{10000};
+    SteadyClock::time_point startedAt;  // when HttpClient::start took it
     std::vector<std::string> connectTo;
     bool bypassProxy = false;
     std::string caFile;
@@ -204,15 +205,14 @@ struct HttpEngine {
                 complete(*job, message->data.result);
                 jobs.erase(id);
             }
-            // Inactivity time-outs.
             const auto now = SteadyClock::now();
             std::vector<std::uint64_t> expired;
             for (auto& [id, job] : jobs) {
-                if (now - job->lastActivity > job->spec.timeout) expired.push_back(id);
+                if (now >= timesOutAt(*job)) expired.push_back(id);
             }
             for (std::uint64_t id : expired) {
                 Job& job = *jobs[id];
-                job.failure = "The request timed out";
+                job.failure = HttpClient::kTimedOutError;
                 job.failureKind = HttpRequest::Failure::TimedOut;
                 complete(job, CURLE_OPERATION_TIMEDOUT);
                 jobs.erase(id);
@@ -241,6 +241,11 @@ struct HttpEngine {
             curl_multi_timeout(multi, &curlTimeout);
             int waitMs = 50;
             if (curlTimeout >= 0 && curlTimeout < waitMs) waitMs = static_cast<int>(curlTimeout);
+            // Awake for the next time-out, whatever bytes arrive meanwhile.
+            for (const auto& [id, job] : jobs) {
+                const auto due = std::chrono::ceil<std::chrono::milliseconds>(timesOutAt(*job) - now).count();
+                if (due < waitMs) waitMs = static_cast<int>(due);
+            }
             if (!jobs.empty() || waitMs < 50) {
                 curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
             } else {
@@ -250,6 +255,14 @@ struct HttpEngine {
     }
 
     void post(HttpClient::Task task) { poster(std::move(task)); }
+
+    // When a job times out. A download, long by nature and continued later,
+    // once it has moved no byte for the time-out; any other request once it
+    // has run that long as a whole (connecting, sending, every byte of the
+    // reply, redirects), however often its bytes come.
+    static SteadyClock::time_point timesOutAt(const Job& j) {
+        return (j.spec.destinationPath.empty() ? j.spec.startedAt : j.lastActivity) + j.spec.timeout;
+    }
 
     void begin(JobSpec spec) {
         auto job = std::make_unique<Job>();
@@ -488,6 +501,11 @@ struct HttpEngine {
         curl_easy_getinfo(j.easy, CURLINFO_CONTENT_TYPE, &contentType);
         const std::string charset = http::charsetOf(contentType ? contentType : "");
 
+        if (code == CURLE_OPERATION_TIMEDOUT && j.failure.empty()) {
+            // libcurl's own connection time-out: told as ours.
+            j.failure = HttpClient::kTimedOutError;
+            j.failureKind = HttpRequest::Failure::TimedOut;
+        }
         bool ok = code == CURLE_OK && j.failure.empty();
         std::string error;
         HttpRequest::Failure failure = HttpRequest::Failure::None;
@@ -840,6 +858,7 @@ const std::shared_ptr<HttpRequest>& HttpClient::start(const std::shared_ptr<Http
     if (request->method_ == HttpRequest::Method::Post) spec.body = request->postBody();
     spec.userAgent = userAgent_;
     spec.timeout = timeout_;
+    spec.startedAt = SteadyClock::now();
     spec.caFile = caFile_;
     spec.destinationPath = request->destinationPath_;
     spec.temporaryPath = request->temporaryPath_;

@@ -14,8 +14,13 @@
 //    a partial file),
 //  - the User-Agent set with setUserAgent() (formatUserAgent() builds the
 //    usual "name version (model; system version; locale)" form),
-//  - an inactivity time-out (10 s unless set): a request that connects or
-//    moves no byte for that long fails with "The request timed out"; no retry,
+//  - a time-out (10 s unless set), no retry: a request other than a download
+//    fails with kTimedOutError (failure() TimedOut) once it has run that long
+//    as a whole, from its start: connecting, sending, every byte of the reply
+//    and redirects, however often its bytes come (start() starts the clock).
+//    A download, long by nature and continued later, fails so only once it
+//    stalls: no connection and no byte moved for that long (one that is slow
+//    but moving goes on, unless it falls below its setMinimumRate),
 //  - redirects followed (http and https only, at most 10),
 //  - cookies kept in memory for the life of the client and shared by all its
 //    requests,
@@ -44,7 +49,7 @@
 // page of a failed download is kept up to 64 KB.
 //
 // A download fails in one of these ways (failure()): the transport (no
-// connection, a dropped connection), the inactivity time-out, too slow (its
+// connection, a dropped connection), the time-out (stalled), too slow (its
 // setMinimumRate), too large, an error status, or storage (its file cannot be
 // created or written: a full disk, a file-size limit). Too large and storage
 // drop the partial file; the others keep it for a later attempt to continue.
@@ -285,7 +290,8 @@ public:
     void setUserAgent(std::string userAgent);
     const std::string& userAgent() const { return userAgent_; }
 
-    // The inactivity time-out of requests started afterwards (10 s by default).
+    // The time-out of requests started afterwards (10 s by default): the whole
+    // time of a request, the longest stall of a download (see the top).
     void setTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
     std::chrono::milliseconds timeout() const { return timeout_; }
 
@@ -307,6 +313,8 @@ public:
     static constexpr std::uint64_t kDefaultMaxBodySize = 4 * 1024 * 1024;
     // The failure text of a request whose body went past its cap.
     static constexpr const char* kBodyTooLargeError = "The reply body is larger than the allowed size";
+    // The failure text of a request that timed out.
+    static constexpr const char* kTimedOutError = "The request timed out";
     // The failure text of a request slower than its minimum rate.
     static constexpr const char* kTooSlowError = "The transfer is slower than the allowed rate";
     void setMaxBodySize(std::uint64_t bytes) { maxBodySize_ = bytes; }

@@ -128,8 +128,9 @@ std::string nowSeconds() { return std::to_string(static_cast<long long>(std::tim
 
 const std::vector<std::string> kLoggedHeaders = {"user-agent", "content-type", "accept-encoding", "range", "cookie"};
 
-// The reply a "raw" rule describes.
-void rawReply(const nlohmann::json& spec, httplib::Response& response) {
+// The status and headers a "raw" rule describes, set on the response; answers
+// the rule's body.
+std::string rawReply(const nlohmann::json& spec, httplib::Response& response) {
     std::string body = spec.value("body", std::string());
     if (spec.contains("bodyBase64")) body = base64Decode(spec.value("bodyBase64", std::string())).value_or("");
     if (spec.contains("headers") && spec["headers"].is_object()) {
@@ -138,7 +139,7 @@ void rawReply(const nlohmann::json& spec, httplib::Response& response) {
         }
     }
     response.status = spec.value("status", 200);
-    response.set_content(body, spec.value("contentType", std::string("text/plain")));
+    return body;
 }
 
 // Text for one line of stdout: printable ASCII as it is, any other byte (a
@@ -164,7 +165,11 @@ std::string ruleProblem(const nlohmann::json& spec) {
         const char* name;
         long long least;
         long long most;
-    } numbers[] = {{"count", 1, 1000000}, {"ms", 0, 600000}, {"bytes", 0, 1000000000}, {"status", 100, 599}};
+    } numbers[] = {{"count", 1, 1000000},
+                   {"ms", 0, 600000},
+                   {"trickleMs", 1, 600000},
+                   {"bytes", 0, 1000000000},
+                   {"status", 100, 599}};
     for (const auto& field : numbers) {
         if (!spec.contains(field.name)) continue;
         const nlohmann::json& value = spec[field.name];
@@ -422,6 +427,27 @@ bool Server::waitAsRuled(const Call& call, const nlohmann::json& spec) {
     return true;
 }
 
+void Server::sendBody(httplib::Response& response, std::string body, const std::string& type, const std::string& mode,
+                      const nlohmann::json& spec) {
+    if (mode == "drop") {
+        const std::size_t keep = std::min<std::size_t>(spec.value("bytes", 0), body.size());
+        response.set_content_provider(body.size(), type,
+                                      [body, keep](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                          if (offset < keep) sink.write(body.data() + offset, keep - offset);
+                                          return false;
+                                      });
+    } else if (spec.contains("trickleMs") && !body.empty()) {
+        const int every = spec["trickleMs"].get<int>();
+        response.set_content_provider(body.size(), type,
+                                      [this, body, every](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                          if (offset >= body.size() || !wait(every)) return false;
+                                          return sink.write(body.data() + offset, 1);
+                                      });
+    } else {
+        response.set_content(std::move(body), type);
+    }
+}
+
 bool Server::wait(int milliseconds) {
     std::unique_lock<std::mutex> lock(mutex_);
     return !wake_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stopping_; });
@@ -661,25 +687,17 @@ void Server::handleGame(Call& call, httplib::Response& response) {
         return;
     }
 
-    // Every answer of the path, a book's refusal too, is cut off when the rule drops it.
+    // Every answer of the path, a book's refusal too, is cut off when the rule
+    // drops it, and trickled when the rule trickles it.
     auto answer = [&](int status, const std::string& body, const std::string& type) {
         response.status = status;
-        if (mode == "drop") {
-            const std::size_t keep = std::min<std::size_t>(spec.value("bytes", 0), body.size());
-            response.set_content_provider(body.size(), type,
-                                          [body, keep](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                              if (offset < keep) sink.write(body.data() + offset, keep - offset);
-                                              return false;
-                                          });
-        } else {
-            response.set_content(body, type);
-        }
+        sendBody(response, body, type, mode, spec);
         record(call, status);
     };
     const std::string jsonType = "application/json; charset=utf-8";
 
     if (mode == "raw") {
-        rawReply(spec, response);
+        sendBody(response, rawReply(spec, response), spec.value("contentType", std::string("text/plain")), mode, spec);
         record(call, response.status);
         return;
     }
@@ -1071,7 +1089,7 @@ void Server::handleContent(Call& call, httplib::Response& response) {
         return;
     }
     if (mode == "raw") {
-        rawReply(spec, response);
+        sendBody(response, rawReply(spec, response), spec.value("contentType", std::string("text/plain")), mode, spec);
         record(call, response.status);
         return;
     }
@@ -1133,31 +1151,17 @@ void Server::handleContent(Call& call, httplib::Response& response) {
     }
     response.set_header("Accept-Ranges", "bytes");
     std::string part = bytes->substr(first, length);
+    const std::string type = "application/octet-stream";
     if (served == "trickle") {
         // The whole length announced, then one byte every "ms" (2000).
         const int every = std::clamp(behaviour.value("ms", 2000), 1, 600000);
-        response.set_content_provider(part.size(), "application/octet-stream",
-                                      [this, part, every](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                          if (offset >= part.size() || !wait(every)) return false;
-                                          return sink.write(part.data() + offset, 1);
-                                      });
+        sendBody(response, std::move(part), type, "ok", {{"trickleMs", every}});
     } else if (served == "truncate" && !ranged) {
         // The whole length announced, the first half sent, the connection closed.
-        const std::size_t keep = part.size() / 2;
-        response.set_content_provider(part.size(), "application/octet-stream",
-                                      [part, keep](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                          if (offset < keep) sink.write(part.data() + offset, keep - offset);
-                                          return false;
-                                      });
-    } else if (mode == "drop") {
-        const std::size_t keep = std::min<std::size_t>(spec.value("bytes", 0), part.size());
-        response.set_content_provider(part.size(), "application/octet-stream",
-                                      [part, keep](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                          if (offset < keep) sink.write(part.data() + offset, keep - offset);
-                                          return false;
-                                      });
+        const std::size_t half = part.size() / 2;
+        sendBody(response, std::move(part), type, "drop", {{"bytes", half}});
     } else {
-        response.set_content(std::move(part), "application/octet-stream");
+        sendBody(response, std::move(part), type, mode, spec);
     }
     record(call, response.status);
 }

@@ -123,13 +123,17 @@
 //    and any mode waits "ms" milliseconds first ("delay" is "ok" with a wait);
 //    with "hold": true it waits instead until the request is released
 //    (POST /__release), which lets a test decide when a reply goes out;
+//    with "trickleMs": N the reply's body (of a game path, a content file or
+//    "raw") goes out one byte every N milliseconds, its whole length
+//    announced first ("drop" cuts it off instead);
 //  - GET /__held: the requests that wait for a release, {"held": [{"id",
 //    "host", "path"}]}, in the order they came;
 //  - POST /__release {"id": N} releases that request, {} every request
 //    waiting now; {"ok": true, "released": count}.
 //    A rule whose values have the wrong type or lie out of range ("count"
-//    1..1000000, "ms" 0..600000, "bytes" 0..1000000000, "status" 100..599,
-//    whole numbers) is refused with 400 {"ok":false,"error":<why>}.
+//    1..1000000, "ms" 0..600000, "trickleMs" 1..600000, "bytes"
+//    0..1000000000, "status" 100..599, whole numbers) is refused with 400
+//    {"ok":false,"error":<why>}.
 // With --tls-cert and --tls-key it speaks https (for the client's certificate
 // checks). Nothing secret goes to stdout: one line per request with method, host,
 // path and status.
@@ -245,6 +249,10 @@ private:
     std::optional<Rule> takeRule(const std::string& host, const std::string& path);
     void record(const Call& call, int status);
     bool wait(int milliseconds);  // false when stopping
+    // Sets the body on the response as the rule's mode and spec say: cut off
+    // ("drop", after "bytes"), a byte at a time ("trickleMs"), or whole.
+    void sendBody(httplib::Response& response, std::string body, const std::string& type, const std::string& mode,
+                  const nlohmann::json& spec);
     // Waits as the rule says ("hold" until released, else "ms"); false when stopping.
     bool waitAsRuled(const Call& call, const nlohmann::json& spec);
 

@@ -199,6 +199,83 @@ TEST_F(HttpClientTest, TransportFailuresReachTheFailurePath) {
     EXPECT_EQ(server.log().size(), 2u);  // the delayed one is logged only once it answers
 }
 
+// The time-out bounds a request as a whole, however its reply keeps moving:
+// each case takes many times the time-out, with no pause as long as it.
+TEST_F(HttpClientTest, ARequestWhoseReplyKeepsMovingTimesOutAsAWhole) {
+    client.setTimeout(std::chrono::milliseconds(300));
+    const std::string body(60, 'a');  // 6 s at a byte every 100 ms
+    struct Case {
+        const char* name;
+        std::vector<nlohmann::json> rules;
+        HttpRequest::Method method;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"a game reply trickled", {{{"path", "base/playerbase"}, {"trickleMs", 100}}}, HttpRequest::Method::Post,
+         "base/playerbase"},
+        {"a raw reply trickled",
+         {{{"path", "raw"}, {"mode", "raw"}, {"body", body}, {"trickleMs", 100}}},
+         HttpRequest::Method::Get,
+         "raw"},
+        {"a redirect and its target, each a little faster than the time-out",
+         {{{"path", "old"}, {"mode", "redirect"}, {"location", "/raw"}, {"ms", 250}},
+          {{"path", "raw"}, {"mode", "raw"}, {"body", body}, {"ms", 250}}},
+         HttpRequest::Method::Get,
+         "old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.reset();
+        for (const nlohmann::json& rule : c.rules) ASSERT_TRUE(server.control(rule));
+        auto request = std::make_shared<HttpRequest>(c.method, kZoneUrl + c.path);
+        if (c.method == HttpRequest::Method::Post) request->setPostValue(DevServer::seal({{"u", "a"}}, key), "d");
+        const Recorder::Report report = run(request);
+        EXPECT_FALSE(report.finished) << "after " << request->receivedBytes() << " bytes";
+        EXPECT_EQ(request->failure(), HttpRequest::Failure::TimedOut) << report.error;
+        EXPECT_EQ(report.error, HttpClient::kTimedOutError);
+        EXPECT_LT(request->receivedBytes(), body.size());
+        EXPECT_TRUE(request->responseData().empty());
+    }
+}
+
+// A download is long by nature and continued later: it fails only when it
+// stalls, however long it takes in all.
+TEST_F(HttpClientTest, ADownloadGoesOnWhileItMovesAndTimesOutOnceItStalls) {
+    client.setTimeout(std::chrono::milliseconds(1500));
+    const std::string bytes = randomBytes(35);
+    putContent("zip/5.user.db", bytes);
+    const std::string destination = data.at("user.db");
+    const std::string temporary = data.at("temp/5.user.db__");
+    struct Case {
+        const char* name;
+        nlohmann::json rule;
+        bool finishes;
+    };
+    const Case cases[] = {
+        {"a byte every 100 ms: 3.5 s in all", {{"trickleMs", 100}}, true},
+        {"the headers, then a byte every 20 s", {{"trickleMs", 20000}}, false},
+        {"no answer for 20 s", {{"mode", "delay"}, {"ms", 20000}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(destination);
+        std::filesystem::remove(temporary);
+        nlohmann::json rule = c.rule;
+        rule["path"] = "zip/5.user.db";
+        ASSERT_TRUE(server.control(rule));
+        auto request = HttpRequest::download(kContentUrl + "zip/5.user.db", destination, temporary);
+        const Recorder::Report report = run(request);
+        EXPECT_EQ(report.finished, c.finishes) << report.error;
+        if (c.finishes) {
+            EXPECT_TRUE(readFile(destination) == bytes);
+        } else {
+            EXPECT_EQ(request->failure(), HttpRequest::Failure::TimedOut) << report.error;
+            EXPECT_EQ(report.error, HttpClient::kTimedOutError);
+            EXPECT_FALSE(std::filesystem::exists(destination));
+        }
+    }
+}
+
 TEST_F(HttpClientTest, NoServerAtAllFails) {
     client.setHostMap({{"*", "127.0.0.1:1"}});
     const Recorder::Report report = run(HttpRequest::get(kZoneUrl + "x"));

@@ -135,7 +135,7 @@ TEST(DevServerBadInput, ControlValuesOutOfRangeAreRefusedWithAReason) {
     } bad[] = {
         {"count", 1e30}, {"count", -1},  {"count", 2.5},    {"count", "3"}, {"ms", 1e30},
         {"ms", -5},      {"bytes", -1},  {"bytes", 1e30},   {"status", 1e30}, {"status", 42},
-        {"path", 5},     {"mode", true}, {"merge", {1, 2}},
+        {"path", 5},     {"mode", true}, {"merge", {1, 2}}, {"trickleMs", 0}, {"trickleMs", 2.5},
     };
     for (const auto& rule : bad) {
         nlohmann::json spec = {{"path", "base/playerbase"}};
@@ -145,8 +145,13 @@ TEST(DevServerBadInput, ControlValuesOutOfRangeAreRefusedWithAReason) {
         EXPECT_NE(parsed(reply.body).value("error", std::string()).find(rule.field), std::string::npos)
             << spec.dump() << " " << reply.body;
     }
-    EXPECT_TRUE(server.control(
-        {{"path", "x"}, {"mode", "raw"}, {"count", 1000000}, {"ms", 0}, {"bytes", 0}, {"status", 599}}));
+    EXPECT_TRUE(server.control({{"path", "x"},
+                                {"mode", "raw"},
+                                {"count", 1000000},
+                                {"ms", 0},
+                                {"bytes", 0},
+                                {"status", 599},
+                                {"trickleMs", 600000}}));
 }
 
 TEST(DevServerBadInput, SlowClientsAreCutOffSoOthersAreServed) {

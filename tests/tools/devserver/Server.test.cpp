@@ -192,6 +192,11 @@ TEST_F(DevServerTest, ControlRulesAnswerEachFailureModeForTheirPathOnly) {
              EXPECT_EQ(r.status, 502);
              EXPECT_EQ(r.body, "<html>busy</html>");
          }},
+        {{{"mode", "ok"}, {"trickleMs", 1}},
+         [&](const DevServer::Reply& r) {
+             EXPECT_EQ(r.headers.at("content-length"), std::to_string(r.body.size()));
+             EXPECT_EQ(payloadOf(r)["k"], rightK);
+         }},
         {{{"mode", "drop"}, {"bytes", 10}},
          [&](const DevServer::Reply& r) {
              EXPECT_EQ(r.status, 0);

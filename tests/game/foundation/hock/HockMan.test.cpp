@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sqlcipher/sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -146,9 +147,10 @@ TEST_F(HockManTest, AMemberOnlineElsewhereIsAskedAndTheConfirmPushesTheOtherDevi
 
 // A login reply that cannot be read says so as a dropped connection does
 // (the login's network alert, whose confirm goes back to a fresh login
-// scene), and so does a player record that would store no figures; nothing of
-// it is kept. A refusal shows the server's message and leaves the player on
-// the login scene.
+// scene), and so do a player record that would store no figures and a reply
+// that is still coming when the client's time-out is over; nothing of it is
+// kept. A refusal shows the server's message and leaves the player on the
+// login scene.
 TEST_F(HockManTest, ALoginReplyThatCannotBeReadSaysWhy) {
     const std::string key = Settings::shared().desKey;
     const auto raw = [](const std::string& body, const char* type) {
@@ -163,6 +165,8 @@ TEST_F(HockManTest, ALoginReplyThatCannotBeReadSaysWhy) {
         nlohmann::json rule;
         std::string alert;  // the last alert shown
         bool backToLogin;   // its confirm leads to a fresh login scene
+        // The client's time-out.
+        std::chrono::milliseconds timeout = std::chrono::seconds(10);
     };
     const Case cases[] = {
         {"r 1 without a payload", raw(R"({"r":1})", "application/json"), HockMan::kLoginNetworkAlert, true},
@@ -173,6 +177,10 @@ TEST_F(HockManTest, ALoginReplyThatCannotBeReadSaysWhy) {
         {"half a player", {{"mode", "ok"}, {"merge", {{"player", {{"f_uid", "10001"}, {"f_level", "5"}}}}}},
          HockMan::kLoginNetworkAlert, true},
         {"a refusal", {{"mode", "error"}, {"m", "服务器维护中"}, {"c", "E1"}}, "服务器维护中", false},
+        {"a dropped connection", {{"mode", "drop"}}, HockMan::kLoginNetworkAlert, true},
+        // Hundreds of bytes at a byte every 100 ms: many times the time-out.
+        {"a reply trickled past the time-out", {{"mode", "ok"}, {"trickleMs", 100}}, HockMan::kLoginNetworkAlert,
+         true, std::chrono::milliseconds(300)},
     };
     hock_->load(nullptr, nullptr, HockMan::kLoginScene, false);
     signIn("player-seven");
@@ -186,7 +194,9 @@ TEST_F(HockManTest, ALoginReplyThatCannotBeReadSaysWhy) {
         nlohmann::json rule = c.rule;
         rule["path"] = "qr/login";
         ASSERT_TRUE(server_.control(rule));
+        client_->setTimeout(c.timeout);
         loginToServer();
+        client_->setTimeout(std::chrono::seconds(10));
         const auto alerts = ui_.recordsOf(RecordingFoundationUI::Kind::Alert);
         ASSERT_FALSE(alerts.empty());
         EXPECT_EQ(alerts.back().text, c.alert);
