@@ -275,11 +275,12 @@ void RegSelRoleLayer::enterGame(ZTObject* /*sender*/) {
 }
 
 void RegSelRoleLayer::createFinished(const nlohmann::json& payload) {
-    // Nothing is stored from a reply without a player that can be stored: the
-    // player sees the network alert and may confirm again.
-    if (!SqlMan::isPlayerRecord(ztJsonMember(payload, "player"))) {
-        platform::log::gameLog.warn("player/tbcreate: the reply holds no valid player; nothing stored");
-        FoundationUI::shared().showAlert(std::string(GameCallOptions::kNetworkErrorText), this, nullptr);
+    // Nothing is stored from a reply without a player that can be stored (no
+    // player id): the creation failed, as the player is told, and they may
+    // confirm again. Figures that are no number are stored as 0
+    // (SqlMan::acceptPlayerRecord says which in the log).
+    if (!SqlMan::acceptPlayerRecord(ztJsonMember(payload, "player"), "player/tbcreate")) {
+        FoundationUI::shared().showAlert(std::string(kStoreFailedText), this, nullptr);
         return;
     }
     UserMan* user = UserMan::sharedUserMan();

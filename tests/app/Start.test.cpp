@@ -185,6 +185,24 @@ TEST_F(StartTest, EachDeadEndOfTheStartSaysWhyAndItsButtonLeadsOn) {
     expectNoSecret(result);
 }
 
+// A login whose player holds figures past the int range, or values that are
+// no number, goes in to the home screen: the top bar shows the silver at the
+// int's limit and the premium currency that was no number as 0.
+TEST_F(StartTest, ALoginWithAbsurdPlayerFiguresReachesTheHomeScreen) {
+    ClientRunTest::prepare({});
+    ASSERT_TRUE(server_.control({{"path", "qr/login"},
+                                 {"mode", "ok"},
+                                 {"merge", {{"player", {{"f_gold", "2147483648"}, {"f_money", "abc"}}}}},
+                                 {"mergeDeep", true}}));
+    const ClientRun result = run(loginScript(false, false) + "wait 1.5\nmark home\n");
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_TRUE(shows("home", "MainLayer")) << tree("home").dump(1);
+    EXPECT_FALSE(shows("home", "ZTAlert"));
+    EXPECT_TRUE(showsIn("home", "TopBar", "2147483647")) << tree("home").dump(1);
+    EXPECT_EQ(requestsOf("qr/login").size(), 1u);
+    keepShots("start-shots", "absurd-figures");
+}
+
 TEST_F(StartTest, AClientOfAnotherVersionShowsTheRedLabelAndStops) {
     prepare({"old_client"});
     const ClientRun result = run("wait 3.5\nmark old-client\n");

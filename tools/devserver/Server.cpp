@@ -189,11 +189,26 @@ std::string ruleProblem(const nlohmann::json& spec) {
     for (const char* name : {"path", "host", "mode", "c", "body", "bodyBase64", "contentType", "location"}) {
         if (spec.contains(name) && !spec[name].is_string()) return std::string("\"") + name + "\" must be text";
     }
-    if (spec.contains("hold") && !spec["hold"].is_boolean()) return "\"hold\" must be true or false";
+    for (const char* name : {"hold", "mergeDeep"}) {
+        if (spec.contains(name) && !spec[name].is_boolean()) return std::string("\"") + name + "\" must be true or false";
+    }
     for (const char* name : {"merge", "headers"}) {
         if (spec.contains(name) && !spec[name].is_object()) return std::string("\"") + name + "\" must be an object";
     }
     return {};
+}
+
+// Each entry of `patch` into `target`; deep, an object into the object of the
+// same key (a value of another kind is replaced).
+void mergeInto(nlohmann::json& target, const nlohmann::json& patch, bool deep) {
+    for (auto it = patch.begin(); it != patch.end(); ++it) {
+        nlohmann::json& slot = target[it.key()];
+        if (deep && it->is_object() && slot.is_object()) {
+            mergeInto(slot, *it, true);
+        } else {
+            slot = *it;
+        }
+    }
 }
 
 }  // namespace
@@ -1050,7 +1065,9 @@ void Server::handleGame(Call& call, httplib::Response& response) {
         payload["t"] = nowSeconds();
         payload["s"] = call.params.is_object() && call.params.contains("s") ? call.params["s"] : nlohmann::json(call.zone);
     }
-    if (spec.contains("merge") && spec["merge"].is_object() && payload.is_object()) payload.update(spec["merge"]);
+    if (spec.contains("merge") && spec["merge"].is_object() && payload.is_object()) {
+        mergeInto(payload, spec["merge"], spec.value("mergeDeep", false));
+    }
     // Calls that carried parameters get a signed payload.
     if (payload.is_object() && (login || create || call.envelope == "ok")) {
         if (!login && !create) {

@@ -108,7 +108,9 @@
 //  - POST /__variants {"names": [...]}: the fixture variants on (see above);
 //  - POST /__control with a rule as JSON: the next "count" (1) requests to
 //    "path" ("*" for any; "host" narrows it) are answered as "mode" says:
-//      "ok"         the usual reply ("merge": an object merged into the payload)
+//      "ok"         the usual reply ("merge": an object merged into the payload;
+//                   with "mergeDeep": true into its objects too, so that
+//                   {"player": {"f_gold": "2"}} changes that one figure)
 //      "error"      {"r":0,"m":m,"c":c} ("m" left out when not given)
 //      "sys0001"    {"r":0,"m":m,"c":"SYS0001"}
 //      "badsig"     a signature that does not match

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <optional>
@@ -212,25 +213,69 @@ void SqlMan::resetPlayer(const json& player) {
     });
 }
 
-bool SqlMan::isPlayerRecord(const json& player) {
-    if (!player.is_object()) return false;
+namespace {
+
+// Whether the lenient reading of an integer finds a number in the value: a
+// number, true or false, or a text with a number in front (after blanks and a
+// sign); anything else reads as 0 for want of one.
+bool readsAsNumber(const json& value) {
+    if (value.is_number() || value.is_boolean()) return true;
+    if (!value.is_string()) return false;
+    const std::string& text = value.get_ref<const std::string&>();
+    std::size_t i = text.find_first_not_of(" \t\n\r\f\v");
+    if (i == std::string::npos) return false;
+    if (text[i] == '+' || text[i] == '-') ++i;
+    return i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]));
+}
+
+}  // namespace
+
+std::string SqlMan::playerRecordFault(const json& player) {
+    if (!player.is_object()) return "the player is no record";
+    const auto uid = player.find("f_uid");
+    if (uid == player.end()) return "the player has no f_uid";
+    if (wholeNumber(*uid).value_or(0) < 1) return "the player's f_uid is no player id";
+    return {};
+}
+
+std::vector<std::string> SqlMan::unreadablePlayerFigures(const json& player) {
+    std::vector<std::string> unread;
+    if (!player.is_object()) return unread;
     for (const char* column : kPlayerColumns) {
-        const auto found = player.find(column);
-        if (found == player.end()) return false;
-        if (isTextPlayerColumn(column) ? !found->is_string() : !wholeNumber(*found)) return false;
+        const json& value = ztJsonMember(player, column);
+        const bool read = isTextPlayerColumn(column) ? value.is_string() || value.is_number() : readsAsNumber(value);
+        if (!read) unread.emplace_back(column);
     }
-    if (wholeNumber(player["f_uid"]).value_or(0) < 1 || wholeNumber(player["f_level"]).value_or(0) < 1) return false;
-    const long long camp = wholeNumber(player["f_camp"]).value_or(0);
-    if (camp != 1 && camp != 2) return false;
     for (const char* list : {"f_team", "f_pvp"}) {
-        const auto found = player.find(list);
-        if (found == player.end() || !found->is_array()) return false;
-        for (const json& entry : *found) {
-            if (!entry.is_object()) return false;
+        const json& entries = ztJsonMember(player, list);
+        if (!entries.is_array()) {
+            unread.emplace_back(list);
+            continue;
+        }
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const std::string place = fmt::format("{}[{}]", list, i);
+            if (!entries[i].is_object()) {
+                unread.push_back(place);
+                continue;
+            }
             for (const char* column : kTeamEntryColumns) {
-                if (!entry.contains(column) || !wholeNumber(entry[column])) return false;
+                if (!readsAsNumber(ztJsonMember(entries[i], column))) unread.push_back(place + "." + column);
             }
         }
+    }
+    return unread;
+}
+
+bool SqlMan::acceptPlayerRecord(const json& player, std::string_view call) {
+    if (const std::string fault = playerRecordFault(player); !fault.empty()) {
+        gameLog.warn("{}: the reply's player cannot be stored ({}); nothing stored", call, fault);
+        return false;
+    }
+    if (const std::vector<std::string> unread = unreadablePlayerFigures(player); !unread.empty()) {
+        std::string names;
+        for (const std::string& name : unread) names += (names.empty() ? "" : ", ") + name;
+        gameLog.warn("{}: the reply's player has values that are no number, stored as 0 (a text as \"\"): {}", call,
+                     names);
     }
     return true;
 }

@@ -21,6 +21,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/base/ZTObject.h"
 #include "game/foundation/db/CipherDatabase.h"
@@ -104,12 +105,23 @@ public:
     // Replaces the row with the "player" object of a login or creation reply,
     // in one transaction: a failed insert leaves the old row.
     void resetPlayer(const nlohmann::json& player);
-    // Whether a reply's "player" object can be stored as the player: an object
-    // with every column of t_player, the two texts as text and every other
-    // column a whole number (a number, or its decimal text), f_uid and f_level
-    // at least 1, f_camp 1 or 2, and the team lists "f_team" and "f_pvp" as
-    // lists of objects whose team columns are whole numbers.
-    static bool isPlayerRecord(const nlohmann::json& player);
+    // Whether a reply's "player" object can be stored as the player: "" when
+    // it can, else what is wrong. It needs an object with the player's id,
+    // f_uid, a whole number from 1 to the int's limit (a number, or its decimal
+    // text). Every other figure is stored as its lenient reading gives it (a
+    // text by its leading number; beyond the int range at the nearest limit),
+    // 0 where it is no number at all; a team list that is none stores no team.
+    static std::string playerRecordFault(const nlohmann::json& player);
+    // The values of a storable "player" object that are no number where a
+    // number is stored (absent, null, a list, an object, or a text with no
+    // number in front: stored as 0), a text column that is no text (stored as
+    // "", or a number's decimal text), a team list that is no list, and the
+    // team entries' values alike ("f_team[2].f_level"), by column name.
+    static std::vector<std::string> unreadablePlayerFigures(const nlohmann::json& player);
+    // playerRecordFault and unreadablePlayerFigures for the reply of `call`,
+    // with one warning in the log that names the call and what is wrong or
+    // what is stored as 0 (never a value). Answers whether it can be stored.
+    static bool acceptPlayerRecord(const nlohmann::json& player, std::string_view call);
     // The row as 33 strings; every column "" when there is no row.
     nlohmann::json getPlayerData();
     // Whether a reply's figures of a finished fight can be stored: an object

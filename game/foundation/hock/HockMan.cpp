@@ -279,10 +279,14 @@ void HockMan::requestFinished(platform::HttpRequest& request) {
     }
     if (ztJsonString(ztJsonMember(payload, "has_player")) == "1") {
         const json& player = ztJsonMember(payload, "player");
-        // Stored, a player without all of their figures would zero the rest.
-        if (!SqlMan::isPlayerRecord(player)) {
-            gameLog.warn("qr/login: the reply holds no whole player; nothing stored");
-            loginFailed();
+        // A player without an id cannot be stored: told as the player's
+        // information, not the network, and back to the login scene. Any
+        // figure that is no number is stored as 0 and the login goes in.
+        if (!SqlMan::acceptPlayerRecord(player, "qr/login")) {
+            isDoLogin_ = false;
+            AlertOptions options;
+            options.callTag = kTagLoginFail;
+            FoundationUI::shared().showAlert(std::string(kUserRowAlert), layer.get(), this, options);
             return;
         }
         state->setServerTime(ztJsonInt(ztJsonMember(payload, "time")));

@@ -96,11 +96,12 @@ public:
     // Sends "qr/login" (nick, uid, sid, s, udid, kick) to the zone's game
     // server; on the login scene with the wait overlay. A zone that is no host
     // name fails as a transport failure does, and so does a reply that gives
-    // no payload, or a player ("has_player" 1) that is no whole player record
-    // (nothing of it is stored); a refusal ("r" not 1) shows the server's
-    // message and leaves the player where they are. An account row that the
-    // user database does not store shows kUserRowAlert, or kLocalDataAlert
-    // when the data folder takes no writes; either leads to a new login scene.
+    // no payload; a refusal ("r" not 1) shows the server's message and leaves
+    // the player where they are. A player ("has_player" 1) without an id shows
+    // kUserRowAlert and stores nothing; one whose figures are no number is
+    // stored with them as 0 (SqlMan::acceptPlayerRecord). An account row that
+    // the user database does not store shows kUserRowAlert, or kLocalDataAlert
+    // when the data folder takes no writes; each leads to a new login scene.
     void loginToServer();
     // Logs out of the game: with rewriteAccount the account row is written
     // again from the channel fields; then "user/logout", KWUC flushCache, and

@@ -302,7 +302,7 @@ TEST_F(RoleTest, AFailedCallShowsTheNetworkAlertAndConfirmingAgainSendsAgain) {
     EXPECT_NE(running<BeginLayer>(), nullptr);
 }
 
-TEST_F(RoleTest, ACreationReplyWithoutAValidPlayerStoresNothingAndTheScreenStaysUsable) {
+TEST_F(RoleTest, ACreationReplyWithoutAPlayerIdStoresNothingAndTheScreenStaysUsable) {
     // The fixture's player, then broken one way at a time.
     std::ifstream in(server().root() + "/fixtures/player/tbcreate.json");
     const json good = json::parse(in)["player"];
@@ -312,7 +312,7 @@ TEST_F(RoleTest, ACreationReplyWithoutAValidPlayerStoresNothingAndTheScreenStays
         return player;
     };
     json missing = good;
-    missing.erase("f_level");
+    missing.erase("f_uid");
     struct Case {
         const char* what;
         json merge;  // into the reply's payload; null: the "bad_creation" variant
@@ -321,11 +321,9 @@ TEST_F(RoleTest, ACreationReplyWithoutAValidPlayerStoresNothingAndTheScreenStays
         {"the variant's null player", nullptr},
         {"no player", {{"player", json::object()}}},
         {"a text for a player", {{"player", "player"}}},
-        {"a missing level", {{"player", missing}}},
-        {"a null nick", {{"player", broken("f_nick", nullptr)}}},
-        {"an object for a level", {{"player", broken("f_level", {{"v", 1}})}}},
-        {"a level 0 player", {{"player", broken("f_level", "0")}}},
-        {"a team that is no list", {{"player", broken("f_team", "none")}}},
+        {"a missing id", {{"player", missing}}},
+        {"an id 0", {{"player", broken("f_uid", "0")}}},
+        {"an id that is no number", {{"player", broken("f_uid", {{"v", 1}})}}},
     };
     RegSelRoleLayer* role = start(1);
     ASSERT_TRUE(role);
@@ -345,7 +343,7 @@ TEST_F(RoleTest, ACreationReplyWithoutAValidPlayerStoresNothingAndTheScreenStays
         ASSERT_TRUE(settle());
         const auto shown = recorder_.recordsOf(Kind::Alert);
         ASSERT_EQ(shown.size(), ++alerts);
-        EXPECT_EQ(shown.back().text, "网络错误，请稍后重试");
+        EXPECT_EQ(shown.back().text, RegSelRoleLayer::kStoreFailedText) << "the creation failed, not the network";
         EXPECT_EQ(KWUC::sharedKWUC()->md5Key(), "feedface");
         EXPECT_EQ(KWUC::sharedKWUC()->userID(), "1001") << "no player taken";
         EXPECT_EQ(KWUC::sharedKWUC()->needTeach(), 0);
@@ -359,6 +357,26 @@ TEST_F(RoleTest, ACreationReplyWithoutAValidPlayerStoresNothingAndTheScreenStays
     ASSERT_TRUE(settle());
     EXPECT_NE(KWUC::sharedKWUC()->md5Key(), "feedface");
     EXPECT_EQ(KWUC::sharedKWUC()->userID(), good.value("f_uid", ""));
+    stepFrames(1);
+    EXPECT_NE(running<BeginLayer>(), nullptr);
+}
+
+// Figures that are no number, or past the int range, do not stop a creation:
+// the player is created with them bounded, or as 0.
+TEST_F(RoleTest, ACreationReplyWithAbsurdFiguresCreatesThePlayer) {
+    std::ifstream in(server().root() + "/fixtures/player/tbcreate.json");
+    json player = json::parse(in)["player"];
+    player["f_gold"] = "2147483648";
+    player["f_level"] = {{"v", 1}};
+    player["f_nick"] = nullptr;
+    player["f_team"] = "none";
+    RegSelRoleLayer* role = start(1);
+    ASSERT_TRUE(role);
+    ASSERT_TRUE(server().control({{"path", "player/tbcreate"}, {"mode", "ok"}, {"merge", {{"player", player}}}}));
+    pressConfirm();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(recorder_.recordsOf(Kind::Alert).empty());
+    EXPECT_EQ(KWUC::sharedKWUC()->userID(), player.value("f_uid", ""));
     stepFrames(1);
     EXPECT_NE(running<BeginLayer>(), nullptr);
 }

@@ -136,6 +136,7 @@ TEST(DevServerBadInput, ControlValuesOutOfRangeAreRefusedWithAReason) {
         {"count", 1e30}, {"count", -1},  {"count", 2.5},    {"count", "3"}, {"ms", 1e30},
         {"ms", -5},      {"bytes", -1},  {"bytes", 1e30},   {"status", 1e30}, {"status", 42},
         {"path", 5},     {"mode", true}, {"merge", {1, 2}}, {"trickleMs", 0}, {"trickleMs", 2.5},
+        {"mergeDeep", 1},
     };
     for (const auto& rule : bad) {
         nlohmann::json spec = {{"path", "base/playerbase"}};

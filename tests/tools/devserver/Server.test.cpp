@@ -187,6 +187,14 @@ TEST_F(DevServerTest, ControlRulesAnswerEachFailureModeForTheirPathOnly) {
              EXPECT_EQ(p["extra"], 7);
              EXPECT_EQ(p["k"], rightK);
          }},
+        // Deep: into the payload's objects; a value of another kind is replaced.
+        {{{"mode", "ok"}, {"merge", {{"f_gold", {{"v", 1}}}, {"extra", {{"a", 1}}}}}, {"mergeDeep", true}},
+         [&](const DevServer::Reply& r) {
+             const nlohmann::json p = payloadOf(r);
+             EXPECT_EQ(p["f_gold"], (nlohmann::json{{"v", 1}}));
+             EXPECT_EQ(p["extra"], (nlohmann::json{{"a", 1}}));
+             EXPECT_EQ(p["f_level"], "5");
+         }},
         {{{"mode", "raw"}, {"status", 502}, {"contentType", "text/html"}, {"body", "<html>busy</html>"}},
          [&](const DevServer::Reply& r) {
              EXPECT_EQ(r.status, 502);

@@ -7,9 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include <climits>
+#include <string>
+#include <vector>
 
 #include "engine/core/base/Ref.h"
 #include "game/foundation/db/SqlMan.h"
+#include "platform/log/Log.h"
 #include "tests/game/foundation/DbTestFiles.h"
 #include "tests/support/TempFolder.h"
 
@@ -119,15 +122,22 @@ TEST_F(SqlManPlayer, ARewriteThatFailsHalfWayLeavesThePlayerAndTheTeamAsTheyWere
     EXPECT_EQ(teamRows("t_player_pve_team").size(), 1u);
 }
 
-TEST(PlayerRecord, OnlyAWholePlayerOfTheRightTypesCanBeStored) {
-    json good = json::object();
-    for (const char* column : kPlayerColumns) good[column] = "1";
-    good["f_nick"] = "小明";
-    good["f_pvp_title"] = "";
-    good["f_gold"] = 5000;  // a number is as good as its text
-    good["f_team"] = json::array({teamEntry(1, 601, 2, 1, 1)});
-    good["f_pvp"] = json::array();
-    EXPECT_TRUE(SqlMan::isPlayerRecord(good));
+// A reply's player: every column, the leader alone in the team.
+json wholePlayer() {
+    json player = json::object();
+    for (const char* column : kPlayerColumns) player[column] = "1";
+    player["f_uid"] = "1001";
+    player["f_nick"] = "小明";
+    player["f_pvp_title"] = "";
+    player["f_gold"] = 5000;  // a number is as good as its text
+    player["f_team"] = json::array({teamEntry(1, 601, 2, 1, 1)});
+    player["f_pvp"] = json::array();
+    return player;
+}
+
+TEST(PlayerRecord, OnlyAPlayerWithoutAnIdCannotBeStored) {
+    const json good = wholePlayer();
+    EXPECT_EQ(SqlMan::playerRecordFault(good), "");
     auto with = [&](const char* key, json value) {
         json player = good;
         if (value.is_discarded()) {
@@ -138,16 +148,146 @@ TEST(PlayerRecord, OnlyAWholePlayerOfTheRightTypesCanBeStored) {
         return player;
     };
     const json gone = json(json::value_t::discarded);
-    const json bad[] = {
-        nullptr,                     json::array(),           "player",
-        with("f_uid", gone),         with("f_level", nullptr), with("f_level", json::object()),
-        with("f_level", "0"),        with("f_uid", "0"),       with("f_camp", "3"),
-        with("f_gold", "12abc"),     with("f_gold", 1.5),      with("f_gold", "99999999999"),
-        with("f_nick", 5),           with("f_nick", nullptr),  with("f_pvp_title", gone),
-        with("f_team", gone),        with("f_pvp", "none"),    with("f_team", json::array({"x"})),
-        with("f_team", json::array({json{{"f_order", "1"}}})),
+    struct Case {
+        json player;
+        bool storable;
     };
-    for (const json& player : bad) EXPECT_FALSE(SqlMan::isPlayerRecord(player)) << player.dump();
+    const Case cases[] = {
+        {nullptr, false},
+        {json::array(), false},
+        {"player", false},
+        {json::object(), false},
+        {with("f_uid", gone), false},
+        {with("f_uid", "0"), false},
+        {with("f_uid", -7), false},
+        {with("f_uid", "abc"), false},
+        {with("f_uid", "2147483648"), false},  // no id of the int column
+        {with("f_uid", 1001), true},
+        {with("f_uid", "2147483647"), true},
+        // Figures that are no number, or past the int range, do not stop it.
+        {with("f_level", nullptr), true},
+        {with("f_level", "-1"), true},
+        {with("f_gold", "2147483648"), true},
+        {with("f_camp", "3"), true},
+        {with("f_nick", nullptr), true},
+        {with("f_team", "none"), true},
+        {with("f_pvp", gone), true},
+        {json{{"f_uid", "1001"}}, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SqlMan::playerRecordFault(c.player).empty(), c.storable) << c.player.dump();
+    }
+}
+
+// The figures of a login reply as the stand-in and real servers have sent
+// them: each stored as its lenient reading gives it, stopped at the int's
+// limits, and named when it is no number (stored as 0).
+TEST_F(SqlManPlayer, FiguresPastTheIntRangeOrNoNumberAreStoredBoundedAndNamed) {
+    struct Case {
+        const char* column;
+        json value;
+        const char* stored;
+        bool named;  // among the values that are no number
+    };
+    const json gone = json(json::value_t::discarded);
+    const Case cases[] = {
+        {"f_gold", "2147483648", "2147483647", false},
+        {"f_gold", "99999999999999999999", "2147483647", false},
+        {"f_money", json(9223372036854775808ULL), "2147483647", false},
+        {"f_money", json(-2147483649LL), "-2147483648", false},
+        {"f_exp", json(1e308), "2147483647", false},
+        {"f_exp", "1e308", "1", false},  // a text is read by its leading number
+        {"f_energy", "3.7", "3", false},
+        {"f_energy", json(3.7), "3", false},
+        {"f_power", " 12", "12", false},
+        {"f_level", "-1", "-1", false},
+        {"f_vip", true, "1", false},
+        {"f_gold", "abc", "0", true},
+        {"f_gold", "NaN", "0", true},
+        {"f_gold", "Infinity", "0", true},
+        {"f_gold", "", "0", true},
+        {"f_gold", nullptr, "0", true},
+        {"f_gold", json::array(), "0", true},
+        {"f_gold", json::object(), "0", true},
+        {"f_gold", gone, "0", true},
+        {"f_nick", 5, "5", false},
+        {"f_nick", nullptr, "", true},
+        {"f_pvp_title", json::array({"x"}), "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + (c.value.is_discarded() ? "absent" : c.value.dump()));
+        json player = wholePlayer();
+        if (c.value.is_discarded()) {
+            player.erase(c.column);
+        } else {
+            player[c.column] = c.value;
+        }
+        ASSERT_TRUE(SqlMan::acceptPlayerRecord(player, "qr/login"));
+        sql_->resetPlayer(player);
+        EXPECT_EQ(sql_->getPlayerData()[c.column], c.stored);
+        const std::vector<std::string> named = SqlMan::unreadablePlayerFigures(player);
+        if (c.named) {
+            EXPECT_EQ(named, std::vector<std::string>{c.column});
+        } else {
+            EXPECT_TRUE(named.empty()) << named.front();
+        }
+    }
+}
+
+TEST_F(SqlManPlayer, TeamListsThatAreNoListsStoreNoTeamAndTheirBadValuesAreNamed) {
+    json player = wholePlayer();
+    player["f_team"] = json::array({teamEntry(1, 601, 2, 1, 1), "x", json{{"f_order", 3}, {"f_level", "abc"}}});
+    player["f_pvp"] = "none";
+    EXPECT_EQ(SqlMan::unreadablePlayerFigures(player),
+              (std::vector<std::string>{"f_team[1]", "f_team[2].f_player_card_id", "f_team[2].f_system_card_id",
+                                        "f_team[2].f_level", "f_team[2].f_is_master", "f_pvp"}));
+    sql_->resetPveTeam(player["f_team"]);
+    sql_->resetPvpTeam(player["f_pvp"]);
+    const json pve = teamRows("t_player_pve_team");
+    ASSERT_EQ(pve.size(), 3u);
+    EXPECT_EQ(pve[0]["f_player_card_id"], "601");
+    EXPECT_EQ(pve[1]["f_player_card_id"], "0") << "an entry that is no record: an empty place";
+    EXPECT_EQ(pve[2]["f_order"], "3");
+    EXPECT_EQ(pve[2]["f_level"], "0");
+    EXPECT_TRUE(teamRows("t_player_pvp_team").empty());
+    EXPECT_EQ(sql_->getMasterCard(), member(601, 2));
+}
+
+TEST(PlayerRecord, TheLogSaysOnceWhatIsWrongOrStoredAsZeroAndNeverAValue) {
+    struct Case {
+        json player;
+        bool accepted;
+        const char* says;  // in the one warning; "": no warning
+    };
+    json odd = wholePlayer();
+    odd["f_gold"] = "abc-gold";
+    odd["f_level"] = nullptr;
+    json bounded = wholePlayer();
+    bounded["f_gold"] = "2147483648";
+    const Case cases[] = {
+        {wholePlayer(), true, ""},
+        {bounded, true, ""},
+        {odd, true, "qr/login: the reply's player has values that are no number, stored as 0 (a text as \"\"): "
+                    "f_level, f_gold"},
+        {json{{"f_nick", "小明"}}, false, "qr/login: the reply's player cannot be stored (the player has no f_uid)"},
+        {nullptr, false, "qr/login: the reply's player cannot be stored (the player is no record)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.player.dump());
+        platform::log::Capture capture;
+        EXPECT_EQ(SqlMan::acceptPlayerRecord(c.player, "qr/login"), c.accepted);
+        std::vector<std::string> warnings;
+        for (const auto& line : capture.lines()) {
+            if (line.level == platform::log::Level::Warn) warnings.push_back(line.text);
+        }
+        if (!*c.says) {
+            EXPECT_TRUE(warnings.empty()) << warnings.front();
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(c.says), std::string::npos) << warnings[0];
+        EXPECT_EQ(warnings[0].find("abc-gold"), std::string::npos) << "no value";
+    }
 }
 
 TEST_F(SqlManPlayer, OneColumnSettersChangeOnlyTheirColumn) {

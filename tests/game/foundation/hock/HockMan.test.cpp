@@ -19,6 +19,7 @@
 #include "game/foundation/hock/HockMan.h"
 #include "game/foundation/hock/HockScreens.h"
 #include "platform/kit/StandInChannelKit.h"
+#include "platform/log/Log.h"
 #include "tests/game/foundation/DbTestFiles.h"
 #include "tests/game/foundation/GameServerFixture.h"
 #include "tests/support/TempFolder.h"
@@ -173,9 +174,12 @@ TEST_F(HockManTest, ALoginReplyThatCannotBeReadSaysWhy) {
         {"a payload that does not decipher", {{"mode", "badpayload"}}, HockMan::kLoginNetworkAlert, true},
         {"no JSON", raw("<html>502 Bad Gateway</html>", "text/html"), HockMan::kLoginNetworkAlert, true},
         {"a list for a payload", sealed(nlohmann::json::array({"s_check", "1"})), HockMan::kLoginNetworkAlert, true},
-        {"no player", {{"mode", "ok"}, {"merge", {{"player", nullptr}}}}, HockMan::kLoginNetworkAlert, true},
-        {"half a player", {{"mode", "ok"}, {"merge", {{"player", {{"f_uid", "10001"}, {"f_level", "5"}}}}}},
-         HockMan::kLoginNetworkAlert, true},
+        // A player who cannot be stored: the player's information, not the network.
+        {"no player", {{"mode", "ok"}, {"merge", {{"player", nullptr}}}}, HockMan::kUserRowAlert, true},
+        {"a player without an id", {{"mode", "ok"}, {"merge", {{"player", {{"f_uid", nullptr}}}}}, {"mergeDeep", true}},
+         HockMan::kUserRowAlert, true},
+        {"a player id past the int range", {{"mode", "ok"}, {"merge", {{"player", {{"f_uid", "2147483648"}}}}}, {"mergeDeep", true}},
+         HockMan::kUserRowAlert, true},
         {"a refusal", {{"mode", "error"}, {"m", "服务器维护中"}, {"c", "E1"}}, "服务器维护中", false},
         {"a dropped connection", {{"mode", "drop"}}, HockMan::kLoginNetworkAlert, true},
         // Hundreds of bytes at a byte every 100 ms: many times the time-out.
@@ -212,6 +216,52 @@ TEST_F(HockManTest, ALoginReplyThatCannotBeReadSaysWhy) {
     loginToServer();
     EXPECT_EQ(screens_.calls().back(), "rootScene");
     EXPECT_TRUE(ui_.recordsOf(RecordingFoundationUI::Kind::Alert).empty());
+}
+
+// A login whose player has figures past the int range, or values that are
+// no number, goes in: they are stored bounded or as 0, with one warning.
+TEST_F(HockManTest, ALoginWhosePlayerFiguresAreAbsurdGoesIn) {
+    const auto player = [](nlohmann::json figures) {
+        return nlohmann::json{{"mode", "ok"}, {"merge", {{"player", std::move(figures)}}}, {"mergeDeep", true}};
+    };
+    struct Case {
+        const char* what;
+        nlohmann::json rule;
+        bool warned;  // a warning names values stored as 0
+    };
+    const Case cases[] = {
+        {"gold past the int range", player({{"f_gold", "2147483648"}}), false},
+        {"a level below 1", player({{"f_level", "-1"}}), false},
+        {"figures of every kind that are no number",
+         player({{"f_money", "abc"}, {"f_exp", nullptr}, {"f_energy", nlohmann::json::array()},
+                 {"f_power", nlohmann::json::object()}, {"f_vip", ""}, {"f_nick", nullptr}}),
+         true},
+        {"half a player", {{"mode", "ok"}, {"merge", {{"player", {{"f_uid", "10001"}, {"f_level", "5"}}}}}}, true},
+    };
+    hock_->load(nullptr, nullptr, HockMan::kLoginScene, false);
+    signIn("player-nine");
+    KWUC* state = KWUC::sharedKWUC();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui_.clear();
+        screens_.clear();
+        state->setUserID("");
+        nlohmann::json rule = c.rule;
+        rule["path"] = "qr/login";
+        ASSERT_TRUE(server_.control(rule));
+        platform::log::Capture capture(platform::log::Level::Warn);
+        loginToServer();
+        const auto alerts = ui_.recordsOf(RecordingFoundationUI::Kind::Alert);
+        EXPECT_TRUE(alerts.empty()) << alerts.front().text;
+        ASSERT_FALSE(screens_.calls().empty());
+        EXPECT_EQ(screens_.calls().back(), "rootScene");
+        EXPECT_FALSE(state->userID().empty()) << "the player was taken";
+        std::size_t warnings = 0;
+        for (const auto& line : capture.lines()) {
+            warnings += line.text.find("qr/login: the reply's player has values that are no number") != std::string::npos;
+        }
+        EXPECT_EQ(warnings, c.warned ? 1u : 0u);
+    }
 }
 
 // The account row cannot be written because the data folder takes no writes
