@@ -208,7 +208,7 @@ TEST_F(DbFullDiskTest, EveryWriteFailsAsAFullDiskLeavesTheDataOfTheEarlierRunAnd
         disk_.fill();
         const std::optional<bool> answer = write.run();
         EXPECT_GT(disk_.refusedWrites(), refused) << "the write met the full disk";
-        if (answer) EXPECT_FALSE(*answer) << "a write the disk did not take is no success";
+        EXPECT_NE(answer, std::optional<bool>(true)) << "a write the disk did not take is no success";
         const CipherDatabase& database = databaseOf(write.db);
         EXPECT_TRUE(database.lastFailureDiskFull());
         EXPECT_FALSE(database.lastFailureRefusedWrite()) << "a full disk, not a folder that takes no writes";
@@ -221,7 +221,7 @@ TEST_F(DbFullDiskTest, EveryWriteFailsAsAFullDiskLeavesTheDataOfTheEarlierRunAnd
         fullTold_ = 0;
         // The same stores, the same statement: the connection and its cache are whole again.
         const std::optional<bool> again = write.run();
-        if (again) EXPECT_TRUE(*again);
+        EXPECT_NE(again, std::optional<bool>(false));
         EXPECT_FALSE(databaseOf(write.db).lastFailureDiskFull());
         EXPECT_NE(stored(), before) << "the write is in the file";
         EXPECT_EQ(fullTold_, 0);
@@ -263,7 +263,7 @@ TEST_F(DbFullDiskTest, AWriteStoppedAtAnyOfItsStepsIsInTheFileWholeOrNotAtAll) {
             if (now == before) {
                 EXPECT_TRUE(met);
                 EXPECT_TRUE(toldFull);
-                if (answer) EXPECT_FALSE(*answer);
+                EXPECT_NE(answer, std::optional<bool>(true));
             } else {
                 EXPECT_EQ(now, whole) << "half of the write is in the file";
             }
