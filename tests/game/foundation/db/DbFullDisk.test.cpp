@@ -42,8 +42,8 @@ json teamPlace(int order, int playerCardId, int systemCardId, int level, int mas
 }
 
 json playerRow(int uid, const std::string& nick, int level, int gold) {
-    return {{"f_uid", uid}, {"f_nick", nick}, {"f_camp", 1}, {"f_level", level}, {"f_exp", 40}, {"f_gold", gold},
-            {"f_money", 12}, {"f_energy", 30}, {"f_pvp_title", "新秀"}};
+    return {{"f_uid", uid},   {"f_nick", nick}, {"f_camp", 1},    {"f_level", level},     {"f_exp", 40},
+            {"f_gold", gold}, {"f_money", 12},  {"f_energy", 30}, {"f_pvp_title", "新秀"}};
 }
 
 // The figures of a finished fight, every one the reply must carry.
@@ -155,7 +155,8 @@ protected:
             };
         };
         return {
-            {"the account row at login", Db::User, [=, this] {
+            {"the account row at login", Db::User,
+             [=, this] {
                  state_->setHockNick("nick-2");
                  return done(user_->userLogin());
              }},
@@ -169,20 +170,22 @@ protected:
             {"the replay count", Db::User, [=, this] { return done(user_->setFightFinishedRetryCount(2)); }},
             {"an account bound", Db::User, [=, this] { return done(user_->userReg("bound@kwomb.test", "typed")); }},
             {"an account registered", Db::User, [=, this] { return done(user_->autoReg("member-9", "pass-9")); }},
-            {"the player row of a login", Db::Game, none([this] { game_->resetPlayer(playerRow(10001, "新名字", 6, 900)); })},
+            {"the player row of a login", Db::Game,
+             none([this] { game_->resetPlayer(playerRow(10001, "新名字", 6, 900)); })},
             {"the stage team of a reply", Db::Game,
              none([this] { game_->resetPveTeam(json::array({teamPlace(1, 503, 3, 1, 1)})); })},
             {"the ladder team of a reply", Db::Game,
              none([this] { game_->resetPvpTeam(json::array({teamPlace(1, 503, 3, 1, 1)})); })},
-            {"the figures of a finished fight", Db::Game, [=, this] {
-                 return done(game_->fightEndSetPlayerData(fightFigures()));
-             }},
+            {"the figures of a finished fight", Db::Game,
+             [=, this] { return done(game_->fightEndSetPlayerData(fightFigures())); }},
             {"the silver of a reply", Db::Game, none([this] { game_->setPlayerGold(1234); })},
             {"the nick of a reply", Db::Game, none([this] { game_->setPlayerNick("改名"); })},
-            {"a card's level-up in both teams", Db::Game,
-             none([this] { game_->setTeamForLevelUp(json{{"f_player_card_id", 501}, {"f_card_level", 11}}); })},
-            {"a card's evolution in both teams", Db::Game,
-             none([this] { game_->setTeamForEvolve(json{{"f_player_card_id", 502}, {"f_system_card_id", 4}}); })},
+            {"a card's level-up in both teams", Db::Game, none([this] {
+                 game_->setTeamForLevelUp(json{{"f_player_card_id", 501}, {"f_card_level", 11}});
+             })},
+            {"a card's evolution in both teams", Db::Game, none([this] {
+                 game_->setTeamForEvolve(json{{"f_player_card_id", 502}, {"f_system_card_id", 4}});
+             })},
         };
     }
 
@@ -232,8 +235,9 @@ TEST_F(DbFullDiskTest, EveryWriteFailsAsAFullDiskLeavesTheDataOfTheEarlierRunAnd
 TEST_F(DbFullDiskTest, AWriteStoppedAtAnyOfItsStepsIsInTheFileWholeOrNotAtAll) {
     // The writes of more than one statement, or that make the file longer.
     const std::vector<std::string> names = {
-        "the account row at login",   "the battle stored",          "the player row of a login",
-        "the stage team of a reply", "a card's level-up in both teams",
+        "the account row at login",        "the battle stored",
+        "the player row of a login",       "the stage team of a reply",
+        "a card's level-up in both teams",
     };
     for (const Write& write : writes()) {
         if (std::find(names.begin(), names.end(), write.what) == names.end()) continue;

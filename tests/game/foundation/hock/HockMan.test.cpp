@@ -264,8 +264,7 @@ TEST_F(HockManTest, AnAccountRowTheDeviceDoesNotTakeIsToldAsTheDevicesFaultOnceA
              user_->closeMyDB(true);
              std::filesystem::rename(tmp_.at("user.db"), tmp_.at("user.db.kept"));
          },
-         [&] { std::filesystem::rename(tmp_.at("user.db.kept"), tmp_.at("user.db")); }, HockMan::kUserRowAlert,
-         false},
+         [&] { std::filesystem::rename(tmp_.at("user.db.kept"), tmp_.at("user.db")); }, HockMan::kUserRowAlert, false},
     };
     hock_->load(nullptr, nullptr, HockMan::kLoginScene, false);
     signIn("player-eight");

@@ -132,8 +132,8 @@ TEST_F(LocalDataFaultTest, TheLoginsAlertOfTheSameEventStaysUpOverTheFullDisksAl
     };
     const Case cases[] = {
         {"the login tells the full disk", localdata::kStorageFullText, localdata::markStorageFullTold, true},
-        {"the login tells another fault", "用户信息错误，系统将返回登录界面，请稍后重试:(", localdata::dropQueuedStorageFull,
-         false},
+        {"the login tells another fault", "用户信息错误，系统将返回登录界面，请稍后重试:(",
+         localdata::dropQueuedStorageFull, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
