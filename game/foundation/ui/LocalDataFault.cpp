@@ -47,7 +47,7 @@ public:
         told_ = Told::Yes;
         ++drops_;
     }
-    // A call still queued does nothing; told or not stays as it was.
+    // A call still queued does nothing: a fault not told yet is told by the next call.
     void dropQueued() {
         if (told_ == Told::Queued) told_ = Told::No;
         ++drops_;
