@@ -3,6 +3,7 @@
 #include "game/entry/AlarmManager.h"
 #include "game/foundation/db/DatabaseStore.h"
 #include "game/foundation/db/SqlMan.h"
+#include "game/foundation/db/UserMan.h"
 #include "game/foundation/download/DownloadLimits.h"
 #include "game/foundation/hock/HockMan.h"
 #include "game/foundation/state/KWUC.h"
@@ -17,6 +18,7 @@
 void launchGame(const AppServices& services) {
     KWUC::setDefaultStore(DatabaseStore::shared());
     watchGameDatabaseDamage();
+    watchFullDisk();
     // What an earlier run left half-done and no download will continue.
     sweepDownloadTemp(platform::cachesFolder() / "temp");
     HockMan::setDefaultKit(services.kit);
@@ -29,6 +31,11 @@ void launchGame(const AppServices& services) {
 }
 
 void watchGameDatabaseDamage() { SqlMan::sharedSqlMan()->setDamageListener(localdata::tellFaultOnce); }
+
+void watchFullDisk() {
+    SqlMan::sharedSqlMan()->database().setFullDiskHandler(localdata::tellStorageFullOnce);
+    UserMan::sharedUserMan()->database().setFullDiskHandler(localdata::tellStorageFullOnce);
+}
 
 bool openGameURL(platform::ChannelKit* kit, const std::string& url) {
     if (kit) kit->handleOpenURL(url);

@@ -4,7 +4,8 @@
 //  1. the process state (KWUC) reads and writes the real databases of the
 //     caches folder (its store is installed before its first use), and a
 //     query that finds the game database damaged tells the player once
-//     (watchGameDatabaseDamage);
+//     (watchGameDatabaseDamage), and so does a write of either database that
+//     the disk has no room for (watchFullDisk);
 //  2. the channel adapter talks to the given channel kit;
 //  3. the analytics kit is started with its application key, report policy 1
 //     and the channel id "qr", and asked once for its online configuration;
@@ -34,6 +35,11 @@ void launchGame(const AppServices& services);
 // marks it for the next start to fetch again, SqlMan) shows the local-fault
 // alert, once a run (localdata::tellFaultOnce).
 void watchGameDatabaseDamage();
+
+// A write of the shared game or user database that the disk has no room for
+// (which leaves the database as it was) shows "存储空间不足，请清理后重试", once a
+// run (localdata::tellStorageFullOnce).
+void watchFullDisk();
 
 // A URL the application was opened with (the payment application returning)
 // goes to the channel kit; every URL is taken.

@@ -71,7 +71,7 @@ public:
     static constexpr const char* kOldClientText = "游戏客户端版本过低, 请先更新客户端";
     static constexpr const char* kNetworkAlert = "网络错误，请稍后重试";
     // A database download that the disk could not take.
-    static constexpr const char* kStorageFullAlert = "存储空间不足，请清理后重试";
+    static constexpr const char* kStorageFullAlert = localdata::kStorageFullText;
     // A database whose place holds something that is no file (a folder): it
     // can neither be read nor replaced until the player clears it.
     static constexpr const char* kLocalDataAlert = localdata::kFaultText;

@@ -154,6 +154,13 @@ bool isDamage(int code) {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
+// Whether a failure with this code is a write the disk had no room for. The
+// system's VFS answers ENOSPC on a write, and a write cut short, with
+// SQLITE_FULL. Elsewhere the system's words do not reach us reliably (a
+// journal that cannot be made for want of inodes comes back as
+// SQLITE_CANTOPEN with errno overwritten meanwhile), so only this code counts.
+bool isDiskFull(int code) { return (code & 0xFF) == SQLITE_FULL; }
+
 }  // namespace
 
 // --- CipherDatabase ---
@@ -206,12 +213,20 @@ bool CipherDatabase::lastFailureRefusedWrite() const {
     return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
 }
 
+bool CipherDatabase::lastFailureDiskFull() const { return isDiskFull(lastFailure_); }
+
 void CipherDatabase::failed(std::string_view sql, const char* what) {
     lastFailure_ = db_ ? sqlite3_extended_errcode(db_) : SQLITE_ERROR;
     logFailure(*this, sql, what);
-    if (!db_ || !damageHandler_ || !isDamage(lastFailure_)) return;
+    if (!db_) return;
+    if (isDiskFull(lastFailure_) && fullDiskHandler_) {
+        // A copy: the handler may set another one.
+        const FullDiskHandler handler = fullDiskHandler_;
+        handler();
+        return;
+    }
+    if (!damageHandler_ || !isDamage(lastFailure_)) return;
     const std::string reason = fmt::format("{} (code {})", sqlite3_errmsg(db_), lastFailure_);
-    // A copy: the handler may set another one.
     const DamageHandler handler = damageHandler_;
     handler(reason);
 }
@@ -446,6 +461,10 @@ CipherTransaction::~CipherTransaction() {
 
 void CipherTransaction::end(const char* sql) {
     open_ = false;
+    // A statement that failed for want of space (or an I/O error) may have
+    // rolled the transaction back already: a second rollback would fail and
+    // put its own error in the place of the one the write met.
+    if (sqlite3_get_autocommit(database_.handle())) return;
     if (sqlite3_exec(database_.handle(), sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
         database_.failed(sql, "failed");
     }
@@ -458,9 +477,8 @@ bool CipherTransaction::commit() {
         return true;
     }
     database_.failed("COMMIT", "failed");
-    // A commit that failed (a full disk) leaves the transaction open: it is undone.
-    if (!sqlite3_get_autocommit(database_.handle())) end("ROLLBACK");
-    open_ = false;
+    // A commit that failed (a full disk) may leave the transaction open: it is undone.
+    end("ROLLBACK");
     return false;
 }
 

@@ -23,8 +23,11 @@
 // A failure that tells of the file's damage (SQLITE_CORRUPT: a page that fails
 // the cipher's HMAC check, a cut-off file, a broken tree; SQLITE_NOTADB: a file
 // that is no database under the passphrase) also goes to the damage handler,
-// when one is set. checkPages reads every page of the file on a connection of
-// its own, for a check before the file is trusted.
+// when one is set; a write that the disk has no room for (SQLITE_FULL) goes to
+// the full-disk handler instead. Such a write changes nothing: SQLite undoes
+// the statement, and a CipherTransaction the whole write. checkPages reads
+// every page of the file on a connection of its own, for a check before the
+// file is trusted.
 //
 // CipherStatement runs one statement on the connection: prepared from fixed
 // text, values bound as parameters, rows read either with the generic string
@@ -94,12 +97,21 @@ public:
     // could not be made beside it, or the system did not permit the write. A
     // data folder that can no longer be written, not a damaged file.
     bool lastFailureRefusedWrite() const;
+    // Whether that failure was a write the disk had no room for: SQLITE_FULL,
+    // which the system's "no space left on device" and a short write come to.
+    // The file is as it was before the write. (A file grown past the process's
+    // size limit is an I/O error, EFBIG, and no full disk.)
+    bool lastFailureDiskFull() const;
 
     // Called with SQLCipher's words after a failed call on this connection
     // that tells of a damaged file (see above); the call's result is the
     // empty one all the same. Null: nobody is told.
     using DamageHandler = std::function<void(const std::string& reason)>;
     void setDamageHandler(DamageHandler handler) { damageHandler_ = std::move(handler); }
+    // Called after a failed call on this connection that the disk had no room
+    // for (lastFailureDiskFull); the call fails all the same. Null: nobody is told.
+    using FullDiskHandler = std::function<void()>;
+    void setFullDiskHandler(FullDiskHandler handler) { fullDiskHandler_ = std::move(handler); }
 
     // Checks the file on a connection of its own, opened and closed here, with
     // this object's file and passphrase (its own connection and damage handler
@@ -118,8 +130,8 @@ private:
     friend class CipherTransaction;
     // Keeps the failure's code, logs the failed call of `sql` on the
     // connection and tells the damage handler when the failure is the file's
-    // damage. Called right after the failure, before anything else runs on the
-    // connection.
+    // damage, the full-disk handler when the disk took no more. Called right
+    // after the failure, before anything else runs on the connection.
     void failed(std::string_view sql, const char* what);
     // A cached statement of that text on the open connection, taken out of the
     // cache (null when there is none).
@@ -136,6 +148,7 @@ private:
     int openCount_ = 0;
     int lastFailure_ = 0;  // extended code of the query's last failed call; 0: none
     DamageHandler damageHandler_;
+    FullDiskHandler fullDiskHandler_;
     std::unordered_map<std::string, sqlite3_stmt*> statementCache_;
 };
 
@@ -208,11 +221,14 @@ private:
     bool hasRow_ = false;
 };
 
-// One write that replaces a row or a table as a whole: "BEGIN IMMEDIATE" when
-// made, "COMMIT" by commit(), and "ROLLBACK" when it goes uncommitted (or the
-// commit fails), so that a statement that fails half-way leaves everything as
-// it was before. Made inside a CipherQuery, after it; the statements of the
-// write are finished before commit().
+// One write that replaces a row or a table as a whole, or changes more than
+// one: "BEGIN IMMEDIATE" when made, "COMMIT" by commit(), and "ROLLBACK" when
+// it goes uncommitted (or the commit fails), so that a statement that fails
+// half-way leaves everything as it was before. A failure that SQLite answers
+// by rolling the transaction back itself (a full disk, an I/O error) is not
+// rolled back twice, so the failure's code stays the one the write met. Made
+// inside a CipherQuery, after it; the statements of the write are finished
+// before commit().
 class CipherTransaction {
 public:
     explicit CipherTransaction(CipherDatabase& database);

@@ -471,23 +471,27 @@ json SqlMan::getTeamCount(int teamType) {
 void SqlMan::setTeamColumnForCard(const char* column, int playerCardId, int value) {
     Query query(*this);
     if (!query) return;
-    for (const bool pvp : {false, true}) {
-        const char* table = teamTable(pvp);
-        std::vector<int> places;
-        {
-            CipherStatement rows = query.prepare(
-                fmt::format("SELECT f_id,f_player_card_id,f_system_card_id FROM {} ORDER BY f_order ASC", table));
-            while (rows.step()) {
-                if (rows.intAt(1) == playerCardId && rows.intAt(2) > 0) places.push_back(rows.intAt(0));
+    // Both teams in one transaction: a card that sits in both never shows two levels.
+    query.transaction([&] {
+        for (const bool pvp : {false, true}) {
+            const char* table = teamTable(pvp);
+            std::vector<int> places;
+            {
+                CipherStatement rows = query.prepare(
+                    fmt::format("SELECT f_id,f_player_card_id,f_system_card_id FROM {} ORDER BY f_order ASC", table));
+                while (rows.step()) {
+                    if (rows.intAt(1) == playerCardId && rows.intAt(2) > 0) places.push_back(rows.intAt(0));
+                }
+            }
+            // `column` is f_level or f_system_card_id, fixed by the two callers.
+            CipherStatement update = query.prepare(fmt::format("UPDATE {} SET {}=? WHERE f_id=?", table, column));
+            for (const int place : places) {
+                update.reset();
+                if (!update.bind(1, value).bind(2, place).execute()) return false;
             }
         }
-        // `column` is f_level or f_system_card_id, fixed by the two callers.
-        CipherStatement update = query.prepare(fmt::format("UPDATE {} SET {}=? WHERE f_id=?", table, column));
-        for (const int place : places) {
-            update.reset();
-            update.bind(1, value).bind(2, place).execute();
-        }
-    }
+        return true;
+    });
 }
 
 void SqlMan::setTeamForLevelUp(const json& card) {

@@ -168,7 +168,8 @@ public:
     nlohmann::json getPvpTeam();
     // {f_totalLP, f_totalAP} of the PvP team (type 1) or the PvE team (else).
     nlohmann::json getTeamCount(int teamType);
-    // Write a changed card's new level / new static id into both teams.
+    // Write a changed card's new level / new static id into both teams, in one
+    // transaction: both or neither.
     void setTeamForLevelUp(const nlohmann::json& card);
     void setTeamForEvolve(const nlohmann::json& card);
     // The t_card row of each entry's f_system_card_id, in list order.

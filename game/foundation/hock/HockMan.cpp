@@ -304,13 +304,23 @@ void HockMan::loginToServerFinished(const json& payload, const SessionKeys& prev
     state->setUserEmail(state->hockUID());
     state->setUserPassword(Settings::shared().localPassword);
     if (!userMan().userLogin()) {
-        // A data folder that no longer takes writes is the device's fault, not the account's.
-        const bool unwritable = userMan().database().lastFailureRefusedWrite();
+        // A full disk or a data folder that no longer takes writes is the device's fault, not the account's.
+        const CipherDatabase& database = userMan().database();
+        const bool full = database.lastFailureDiskFull();
+        const bool unwritable = !full && database.lastFailureRefusedWrite();
+        if (full) gameLog.warn("qr/login: the account row cannot be written: the disk is full");
         if (unwritable) gameLog.warn("qr/login: the account row cannot be written: the data folder takes no writes");
+        // This alert, with its call tag, stays up: the full-disk alert of the
+        // run that a failed write queued does not come up over it.
+        if (full) {
+            localdata::markStorageFullTold();
+        } else {
+            localdata::dropQueuedStorageFull();
+        }
+        const char* text = full ? kStorageFullAlert : unwritable ? kLocalDataAlert : kUserRowAlert;
         AlertOptions options;
         options.callTag = kTagLoginFail;
-        FoundationUI::shared().showAlert(std::string(unwritable ? kLocalDataAlert : kUserRowAlert),
-                                         parentLayer_.get(), this, options);
+        FoundationUI::shared().showAlert(std::string(text), parentLayer_.get(), this, options);
         return;
     }
     state->setUserSessionID(ztJsonString(ztJsonMember(payload, "u")));

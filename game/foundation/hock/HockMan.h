@@ -55,6 +55,8 @@ public:
     // The account row could not be written because the data folder takes no
     // writes (read-only): the text start-up shows for local data it cannot use.
     static constexpr const char* kLocalDataAlert = localdata::kFaultText;
+    // The account row could not be written because the disk is full.
+    static constexpr const char* kStorageFullAlert = localdata::kStorageFullText;
     static constexpr const char* kLoginNetworkAlert = "网络错误，系统将返回登录界面，请稍后重试:(";
     static constexpr const char* kNetworkAlert = "网络错误，请稍后重试";
 
@@ -100,8 +102,11 @@ public:
     // the player where they are. A player ("has_player" 1) without an id shows
     // kUserRowAlert and stores nothing; one whose figures are no number is
     // stored with them as 0 (SqlMan::acceptPlayerRecord). An account row that
-    // the user database does not store shows kUserRowAlert, or kLocalDataAlert
-    // when the data folder takes no writes; each leads to a new login scene.
+    // the user database does not store shows kUserRowAlert, kStorageFullAlert
+    // when the disk had no room for it, or kLocalDataAlert when the data folder
+    // takes no writes; each leads to a new login scene, and no alert that a
+    // failed write queued for the end of the event comes up over it
+    // (localdata::markStorageFullTold, dropQueuedStorageFull).
     void loginToServer();
     // Logs out of the game: with rewriteAccount the account row is written
     // again from the channel fields; then "user/logout", KWUC flushCache, and

@@ -12,11 +12,6 @@ namespace localdata {
 
 namespace {
 
-enum class Told { No, Queued, Yes };
-Told toldState = Told::No;
-// How often it was forgotten: a call queued before a forget does nothing.
-std::uint64_t forgets = 0;
-
 // The scene on stage once the pending switch, if any, is made.
 ZTScene* sceneToBeShown() {
     ZTDirector* director = ZTDirector::sharedDirector();
@@ -27,29 +22,69 @@ ZTScene* sceneToBeShown() {
     return scene;
 }
 
+// One alert told once a run, queued for the end of the event.
+class OnceARunAlert {
+public:
+    explicit OnceARunAlert(const char* text) : text_(text) {}
+
+    void tell() {
+        if (told_ != Told::No) return;
+        told_ = Told::Queued;
+        ZTDirector::sharedDirector()->runAtEndOfEvent([this, queued = drops_] {
+            if (queued != drops_ || told_ != Told::Queued) return;
+            ZTScene* scene = sceneToBeShown();
+            // No scene yet: nothing could show it; the next fault tells.
+            if (!scene) {
+                told_ = Told::No;
+                return;
+            }
+            told_ = Told::Yes;
+            FoundationUI::shared().showAlert(std::string(text_), scene, nullptr);
+        });
+    }
+    bool told() const { return told_ == Told::Yes; }
+    void markTold() {
+        told_ = Told::Yes;
+        ++drops_;
+    }
+    // A call still queued does nothing: a fault not told yet is told by the next call.
+    void dropQueued() {
+        if (told_ == Told::Queued) told_ = Told::No;
+        ++drops_;
+    }
+    void forget() {
+        told_ = Told::No;
+        ++drops_;
+    }
+
+private:
+    enum class Told { No, Queued, Yes };
+    const char* text_;
+    Told told_ = Told::No;
+    // How often a queued call was dropped: one queued before a drop does nothing.
+    std::uint64_t drops_ = 0;
+};
+
+OnceARunAlert& damagedFileAlert() {
+    static OnceARunAlert alert(kFaultText);
+    return alert;
+}
+
+OnceARunAlert& fullDiskAlert() {
+    static OnceARunAlert alert(kStorageFullText);
+    return alert;
+}
+
 }  // namespace
 
-void tellFaultOnce() {
-    if (toldState != Told::No) return;
-    toldState = Told::Queued;
-    ZTDirector::sharedDirector()->runAtEndOfEvent([queued = forgets] {
-        if (queued != forgets || toldState != Told::Queued) return;
-        ZTScene* scene = sceneToBeShown();
-        // No scene yet: nothing could show it; the next fault tells.
-        if (!scene) {
-            toldState = Told::No;
-            return;
-        }
-        toldState = Told::Yes;
-        FoundationUI::shared().showAlert(std::string(kFaultText), scene, nullptr);
-    });
-}
+void tellFaultOnce() { damagedFileAlert().tell(); }
+bool faultTold() { return damagedFileAlert().told(); }
+void forgetFaultTold() { damagedFileAlert().forget(); }
 
-bool faultTold() { return toldState == Told::Yes; }
-
-void forgetFaultTold() {
-    toldState = Told::No;
-    ++forgets;
-}
+void tellStorageFullOnce() { fullDiskAlert().tell(); }
+bool storageFullTold() { return fullDiskAlert().told(); }
+void markStorageFullTold() { fullDiskAlert().markTold(); }
+void dropQueuedStorageFull() { fullDiskAlert().dropQueued(); }
+void forgetStorageFullTold() { fullDiskAlert().forget(); }
 
 }  // namespace localdata

@@ -34,6 +34,7 @@
 #include "game/entry/RootLayer.h"
 #include "game/shell/ScreenServices.h"
 #include "game/foundation/db/SqlMan.h"
+#include "game/foundation/db/UserMan.h"
 #include "game/foundation/json/JsonValue.h"
 #include "game/foundation/state/Settings.h"
 #include "game/foundation/ui/LocalDataFault.h"
@@ -42,6 +43,7 @@
 #include "platform/image/Screenshot.h"
 #include "platform/kit/Analytics.h"
 #include "tests/game/foundation/DbTestFiles.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/ScreenFixture.h"
 
 using nlohmann::json;
@@ -268,6 +270,61 @@ TEST_P(MainLayerTest, AGameDatabaseDamagedInPlayIsToldOnceOnTheScreen) {
     // Home again: the same blank cards, no second alert.
     home_->removeFromParentAndCleanup(true);
     showHome();
+    stepFrames(1);
+    EXPECT_FALSE(alert->running());
+}
+
+// A team change stored on a full disk (the team picker's reply) and the
+// tutorial's lesson: nothing of either is stored, home shows the team stored
+// before, and the player is told once, with the alert that the launch wires
+// to both databases. Once there is room, the next team is stored.
+TEST_P(MainLayerTest, WritesOfPlayOnAFullDiskAreToldOnceAndHomeShowsTheTeamStoredBefore) {
+    FullDisk disk;
+    SqlMan* sql = SqlMan::sharedSqlMan();
+    UserMan* user = UserMan::sharedUserMan();
+    sql->closeMyDB(true);
+    user->closeMyDB(true);
+    localdata::forgetStorageFullTold();
+    watchFullDisk();
+    struct Unwatch {
+        ~Unwatch() {
+            SqlMan::sharedSqlMan()->database().setFullDiskHandler({});
+            UserMan::sharedUserMan()->database().setFullDiskHandler({});
+            localdata::forgetStorageFullTold();
+            KWUC::sharedKWUC()->setUserEmail("");
+        }
+    } unwatch;
+    // The account row of the earlier login.
+    KWUC::sharedKWUC()->setUserEmail("player@kwomb.test");
+    ASSERT_TRUE(user->userReg("player@kwomb.test", {}));
+    const json leader = sql->getMasterCard();
+    ASSERT_EQ(leader.value("f_player_card_id", ""), "11");
+
+    disk.fill();
+    setTeam(json::array({place(1, 14, 4, 12, 1)}));
+    EXPECT_FALSE(user->setLesson(3));
+    MainLayer* home = showHome();
+    ZTAlert* alert = ZTAlert::sharedZTAlert();
+    ASSERT_TRUE(alert->running());
+    EXPECT_EQ(alert->message(), localdata::kStorageFullText);
+    std::vector<std::string> levels;
+    for (ZTLabelTTF* label : childrenOf<ZTLabelTTF>(home)) {
+        if (label->string().starts_with("Lv")) levels.push_back(label->string());
+    }
+    EXPECT_EQ(levels, (std::vector<std::string>{"Lv 5", "Lv 3", "Lv 12"})) << "the team stored before";
+    EXPECT_EQ(sql->getMasterCard(), leader);
+    alert->close();
+
+    // Another write of the run on the full disk says nothing more.
+    sql->setPlayerGold(5);
+    stepFrames(1);
+    EXPECT_FALSE(alert->running());
+    EXPECT_FALSE(std::filesystem::exists(sql->damageMarkPath())) << "a full disk is no damage";
+
+    disk.makeRoom();
+    setTeam(json::array({place(1, 14, 4, 12, 1)}));
+    EXPECT_EQ(sql->getMasterCard().value("f_player_card_id", ""), "14");
+    EXPECT_TRUE(user->setLesson(3));
     stepFrames(1);
     EXPECT_FALSE(alert->running());
 }

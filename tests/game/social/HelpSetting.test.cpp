@@ -2,7 +2,8 @@
 // (screen sleep from the idle timer, not the stored value); a tap writes the
 // account row first, then KWUC, then the feature (music restarts and stops,
 // the idle timer turns); a write that fails changes nothing; screenshots on
-// both phones.
+// both phones. A switch that a full disk does not take stays, and the disk is
+// told once.
 
 #include <gtest/gtest.h>
 
@@ -18,8 +19,11 @@
 #include "game/foundation/db/UserMan.h"
 #include "game/foundation/sound/SoundController.h"
 #include "game/foundation/state/KWUC.h"
+#include "game/foundation/ui/LocalDataFault.h"
+#include "game/foundation/ui/Overlays.h"
 #include "game/social/HelpSettingLayer.h"
 #include "platform/device/IdleTimer.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/ScreenFixture.h"
 
 namespace {
@@ -152,6 +156,49 @@ TEST_F(HelpSettingTest, AWriteThatFailsChangesNothing) {
     EXPECT_EQ(KWUC::sharedKWUC()->closeScreen(), 0);
     EXPECT_FALSE(platform::idleTimerDisabled());
     EXPECT_TRUE(musicPlays());
+}
+
+// A switch tapped on a full disk (the account row of this device in place):
+// the switch, KWUC and the feature stay as they were, the row reads as
+// before, and the player is told once a run; with room again the tap is stored.
+TEST_F(HelpSettingTest, ASwitchOnAFullDiskStaysAsItWasAndTheDiskIsToldOnce) {
+    FullDisk disk;
+    UserMan* user = UserMan::sharedUserMan();
+    user->closeMyDB(true);
+    localdata::forgetStorageFullTold();
+    user->database().setFullDiskHandler(localdata::tellStorageFullOnce);
+    struct Unwatch {
+        ~Unwatch() {
+            UserMan::sharedUserMan()->database().setFullDiskHandler({});
+            localdata::forgetStorageFullTold();
+        }
+    } unwatch;
+    open();
+    SoundController::sharedSoundController()->restartBGM();
+    ASSERT_TRUE(musicPlays());
+    const nlohmann::json before = accountRow();
+
+    disk.fill();
+    ASSERT_TRUE(tapOn("HelpBtnCloseOff"));
+    EXPECT_TRUE(showsOn(HelpSwitch::Music));
+    EXPECT_EQ(KWUC::sharedKWUC()->closeMusic(), 0);
+    EXPECT_TRUE(musicPlays());
+    EXPECT_EQ(accountRow(), before);
+    ZTAlert* alert = ZTAlert::sharedZTAlert();
+    ASSERT_TRUE(alert->running());
+    EXPECT_EQ(alert->message(), localdata::kStorageFullText);
+    alert->close();
+
+    screen_->setSoundSetting(screen_->closeButton(HelpSwitch::Sound));
+    stepFrames(2);
+    EXPECT_TRUE(showsOn(HelpSwitch::Sound));
+    EXPECT_FALSE(alert->running()) << "once a run";
+
+    disk.makeRoom();
+    ASSERT_TRUE(tapOn("HelpBtnCloseOff"));
+    EXPECT_FALSE(showsOn(HelpSwitch::Music));
+    EXPECT_EQ(accountRow().value("f_music", "?"), "1");
+    EXPECT_FALSE(alert->running());
 }
 
 TEST_F(HelpSettingTest, TheReturnButtonGoesBackToTheHelpMenu) {

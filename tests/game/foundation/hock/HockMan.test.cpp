@@ -1,7 +1,8 @@
 // The channel adapter against the stand-in server: a member signed in through
 // the stand-in kit logs in to the game server, and the reply routes the player
-// (or, when it cannot be read, says so); an account row the data folder does
-// not take is told as the local fault it is.
+// (or, when it cannot be read, says so); an account row the device does not
+// take (a data folder that takes no writes, a full disk) is told as the
+// device's fault it is.
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,12 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/base/ZTAutoreleasePool.h"
+#include "engine/core/director/ZTDirector.h"
 #include "game/foundation/db/UserMan.h"
 #include "game/foundation/hock/HockMan.h"
 #include "game/foundation/hock/HockScreens.h"
@@ -22,6 +25,7 @@
 #include "platform/log/Log.h"
 #include "tests/game/foundation/DbTestFiles.h"
 #include "tests/game/foundation/GameServerFixture.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -266,22 +270,29 @@ TEST_F(HockManTest, ALoginWhosePlayerFiguresAreAbsurdGoesIn) {
 
 // The account row cannot be written because the data folder takes no writes
 // (its journal cannot be made beside the user database, or the file opens
-// read-only): the login tells the local fault, in one alert whose confirm
-// leads to a fresh login scene, not a fault of the user's information. A user
-// database that is not there at all is still told as before.
-TEST_F(HockManTest, AnUnwritableDataFolderIsToldAsALocalFaultOnceALogin) {
+// read-only) or the disk has no room left: the login tells the device's
+// fault, in one alert whose confirm leads to a fresh login scene, not a fault
+// of the user's information; the account row of the earlier login stays. The
+// full disk's alert is the run's telling of it: the alert that the failed
+// write queued for the end of the event does not come up. A user database
+// that is not there at all is still told as before.
+TEST_F(HockManTest, AnAccountRowTheDeviceDoesNotTakeIsToldAsTheDevicesFaultOnceALogin) {
     const std::string journal = tmp_.at("user.db-journal");
+    std::optional<FullDisk> disk;
+    nlohmann::json accountRows;
+    const auto storedAccount = [&] { return user_->myDBGetMoreRowsBySQL("SELECT * FROM t_user"); };
     struct Case {
         const char* what;
         std::function<void()> spoil;
         std::function<void()> mend;
         const char* alert;
+        bool toldFullForTheRun;
     };
     const Case cases[] = {
         // Nothing can be made at the journal's place: its folder is a file.
         {"no journal can be made",
          [&] { std::filesystem::create_symlink("user.db/journal", journal); },
-         [&] { std::filesystem::remove(journal); }, HockMan::kLocalDataAlert},
+         [&] { std::filesystem::remove(journal); }, HockMan::kLocalDataAlert, false},
         {"the file opens read-only",
          [&] {
              user_->getDBVersion();
@@ -289,25 +300,49 @@ TEST_F(HockManTest, AnUnwritableDataFolderIsToldAsALocalFaultOnceALogin) {
              ASSERT_EQ(sqlite3_exec(user_->database().handle(), "PRAGMA query_only = 1", nullptr, nullptr, nullptr),
                        SQLITE_OK);
          },
-         [&] { user_->closeMyDB(true); }, HockMan::kLocalDataAlert},
+         [&] { user_->closeMyDB(true); }, HockMan::kLocalDataAlert, false},
+        {"the disk is full",
+         [&] {
+             accountRows = storedAccount();
+             ASSERT_EQ(accountRows.size(), 1u) << "the account of the earlier login";
+             user_->closeMyDB(true);
+             disk.emplace();
+             disk->fill();
+             user_->database().setFullDiskHandler(localdata::tellStorageFullOnce);
+         },
+         [&] {
+             EXPECT_GT(disk->refusedWrites(), 0);
+             EXPECT_EQ(storedAccount(), accountRows);
+             disk->makeRoom();
+             EXPECT_EQ(storedAccount(), accountRows);
+             EXPECT_EQ(user_->database().checkPages(PageCheck::Full), "");
+             user_->database().setFullDiskHandler({});
+         },
+         HockMan::kStorageFullAlert, true},
         {"no user database",
          [&] {
              user_->closeMyDB(true);
              std::filesystem::rename(tmp_.at("user.db"), tmp_.at("user.db.kept"));
          },
-         [&] { std::filesystem::rename(tmp_.at("user.db.kept"), tmp_.at("user.db")); }, HockMan::kUserRowAlert},
+         [&] { std::filesystem::rename(tmp_.at("user.db.kept"), tmp_.at("user.db")); }, HockMan::kUserRowAlert, false},
     };
     hock_->load(nullptr, nullptr, HockMan::kLoginScene, false);
     signIn("player-eight");
+    loginToServer();
+    ASSERT_EQ(screens_.calls().back(), "rootScene") << "the login of an earlier run";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ui_.clear();
         screens_.clear();
+        localdata::forgetStorageFullTold();
         c.spoil();
         loginToServer();
+        ZTDirector::sharedDirector()->endOfEvent();
         const auto alerts = ui_.recordsOf(RecordingFoundationUI::Kind::Alert);
         ASSERT_EQ(alerts.size(), 1u);
         EXPECT_EQ(alerts[0].text, c.alert);
+        EXPECT_EQ(alerts[0].options.callTag, "login_fail");
+        EXPECT_EQ(localdata::storageFullTold(), c.toldFullForTheRun);
         EXPECT_EQ(screens_.calls(), std::vector<std::string>{"restartBuffClocks"}) << "nobody handed over";
         ASSERT_TRUE(ui_.confirmLastAlert());
         EXPECT_EQ(ui_.recordsOf(RecordingFoundationUI::Kind::LoginScene).size(), 1u);
@@ -321,6 +356,7 @@ TEST_F(HockManTest, AnUnwritableDataFolderIsToldAsALocalFaultOnceALogin) {
         EXPECT_EQ(screens_.calls().back(), "rootScene");
         EXPECT_TRUE(ui_.recordsOf(RecordingFoundationUI::Kind::Alert).empty());
     }
+    localdata::forgetStorageFullTold();
 }
 
 TEST_F(HockManTest, AStoredUnfinishedBattleResumes) {
