@@ -57,6 +57,9 @@ bool saveScreenshot(const std::filesystem::path& path, int width, int height, st
         if (error) *error = "cannot read the framebuffer";
         return false;
     }
+    // The screen shows no alpha: what blending left there (a scene fading in
+    // leaves less than full alpha) is no part of the picture.
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 0xff;
     return format == ScreenshotFormat::PNG ? writePNG(path, image, error) : writeJPEG(path, image, 90, error);
 }
 

@@ -20,7 +20,8 @@ enum class ScreenshotFormat { None, PNG, JPEG };
 ScreenshotFormat screenshotFormat(const std::filesystem::path& path);
 
 // Reads the bound framebuffer's rectangle (0, 0, width, height) and writes it to
-// a file in the format its name asks for (JPEG at quality 90). False, with the
+// a file in the format its name asks for (JPEG at quality 90), opaque as the
+// screen shows it (the framebuffer's alpha is not kept). False, with the
 // reason in *error, for another extension or when reading or writing fails.
 bool saveScreenshot(const std::filesystem::path& path, int width, int height, std::string* error = nullptr);
 

@@ -102,8 +102,17 @@ TEST(Screenshot, SavedFileHoldsWhatWasOnScreen) {
     const int w = 16, h = 12;
     ColorTarget target(w, h);
     paint(w, h, 3);
+    // What a scene fading in over the clear colour leaves: colour with less than full alpha.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(8, 0, 8, 4);
+    glClearColor(0.5f, 0.25f, 0, 0.75f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     RGBAImage expected;
     ASSERT_TRUE(platform::readFramebuffer(0, 0, w, h, expected));
+    EXPECT_EQ(shotPixel(expected, 12, h - 1), "128,64,0,191");
+    // The file shows it as the screen does: opaque.
+    for (std::size_t i = 3; i < expected.pixels.size(); i += 4) expected.pixels[i] = 255;
 
     auto folder = std::filesystem::temp_directory_path() / ("kwomb-shot-test-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
