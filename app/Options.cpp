@@ -14,6 +14,7 @@
 
 #include "platform/device/DeviceProfile.h"
 #include "platform/image/Screenshot.h"
+#include "platform/text/AsciiText.h"
 
 namespace app {
 
@@ -34,7 +35,8 @@ bool parseServerURL(const std::string& url, std::string& scheme, std::string& ad
     };
     const std::size_t colon = url.find("://");
     if (colon == std::string::npos) return fail("no scheme");
-    scheme = url.substr(0, colon);
+    // A scheme is the same in any case ("HTTP://" is "http://").
+    scheme = platform::asciiLower(url.substr(0, colon));
     if (scheme != "http" && scheme != "https") return fail("the scheme is neither http nor https");
     std::string rest = url.substr(colon + 3);
     if (!rest.empty() && rest.back() == '/') rest.pop_back();

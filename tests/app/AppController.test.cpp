@@ -288,10 +288,15 @@ TEST(ServerOption, SaysWhatIsWrongWithAServerURLAndNeverRepeatsItsPassword) {
     struct Case {
         std::string url;
         const char* says;  // nullptr: taken
+        const char* scheme = "http";
+        const char* address = "";
     };
     const std::vector<Case> cases = {
-        {"http://127.0.0.1:8080", nullptr},
-        {"https://game.example.test/", nullptr},
+        {"http://127.0.0.1:8080", nullptr, "http", "127.0.0.1:8080"},
+        {"https://game.example.test/", nullptr, "https", "game.example.test:443"},
+        // The scheme in any case.
+        {"HTTP://127.0.0.1:8080", nullptr, "http", "127.0.0.1:8080"},
+        {"HttpS://Game.example.test", nullptr, "https", "Game.example.test:443"},
         {"http://user:pw-secret@game.example.test", "user name or password"},
         {"http://user:pw-secret@game.example.test:8080/", "user name or password"},
         {"http://user@game.example.test", "user name or password"},
@@ -307,6 +312,9 @@ TEST(ServerOption, SaysWhatIsWrongWithAServerURLAndNeverRepeatsItsPassword) {
         EXPECT_EQ(app::parseServerURL(c.url, scheme, address, &error), c.says == nullptr) << error;
         if (c.says) {
             EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        } else {
+            EXPECT_EQ(scheme, c.scheme);
+            EXPECT_EQ(address, c.address);
         }
 
         const auto [status, said] = parse({"--server", c.url});
