@@ -16,18 +16,24 @@
 
 #include "platform/fs/FileBytes.h"
 #include "platform/fs/Folders.h"
+#include "platform/log/Log.h"
 
 namespace {
 
 // Writes the bytes to a new owner-only file beside the target, then renames it
-// over the target, so that a reader never sees half an identifier.
-bool writeOwnerOnly(const std::string& path, const std::string& bytes) {
+// over the target, so that a reader never sees half an identifier. On failure
+// *why (when given) says what the system refused.
+bool writeOwnerOnly(const std::string& path, const std::string& bytes, std::string* why = nullptr) {
+    auto refused = [why](const char* step) {
+        if (why) *why = std::string(step) + ": " + std::generic_category().message(errno);
+        return false;
+    };
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     const std::string temporary = path + ".new";
     ::unlink(temporary.c_str());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+    if (fd < 0) return refused("cannot make the file");
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -37,16 +43,32 @@ bool writeOwnerOnly(const std::string& path, const std::string& bytes) {
         }
         done += static_cast<std::size_t>(n);
     }
-    const bool written = done == bytes.size() && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    bool written = done == bytes.size() && ::fsync(fd) == 0;
+    int error = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        errno = error;
+        refused("cannot write the file");
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        refused("cannot put the file in its place");
         ::unlink(temporary.c_str());
         return false;
     }
     return true;
 }
 
+// Whether this run said already that the identifier cannot be stored.
+bool storeRefusalSaid = false;
+
 }  // namespace
+
+void UDIDTools::forgetStoreRefusalSaid() { storeRefusalSaid = false; }
 
 std::string UDIDTools::storePath() { return (platform::dataRoot() / "device-id").string(); }
 
@@ -103,6 +125,12 @@ bool UDIDTools::removeUDIDFromKeyChain() {
 std::string UDIDTools::UDID() {
     if (std::optional<std::string> stored = getUDIDFromKeyChain(); stored && isWellFormed(*stored)) return *stored;
     std::string udid = _UDID_iOS7();
-    settUDIDToKeyChain(udid);
+    std::string why;
+    if (!writeOwnerOnly(storePath(), udid, &why) && !storeRefusalSaid) {
+        // Once a run: the login still sends this one, and the next start another.
+        storeRefusalSaid = true;
+        platform::log::gameLog.warn("{}: the device identifier cannot be stored ({}); each start sends a new one",
+                                    storePath(), why);
+    }
     return udid;
 }

@@ -11,9 +11,13 @@
 class UDIDTools {
 public:
     // The stored identifier when it is well formed (isWellFormed), or a new one
-    // that is stored first. When the store refuses it, the new identifier
-    // still serves this run and another is made at the next start.
+    // that is stored first. When the store refuses it (its place holds a
+    // folder, the data folder takes no file), the new identifier still serves
+    // this run and another is made at the next start; the log says so once a
+    // run, with the store's path and the system's reason.
     static std::string UDID();
+    // For tests: forgets that this run's log said the store refused.
+    static void forgetStoreRefusalSaid();
     // A new random identifier: a version-4 UUID, "XXXXXXXX-XXXX-4XXX-YXXX-XXXXXXXXXXXX"
     // in upper-case hex.
     static std::string _UDID_iOS7();

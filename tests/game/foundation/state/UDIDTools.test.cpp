@@ -9,6 +9,7 @@
 
 #include "game/foundation/state/UDIDTools.h"
 #include "platform/fs/Folders.h"
+#include "platform/log/Log.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -111,13 +112,32 @@ TEST_F(UDIDToolsTest, AStoredIdentifierOfAnotherFormIsMadeAgain) {
     EXPECT_EQ(UDIDTools::getUDIDFromKeyChain(), std::nullopt);
 }
 
-TEST_F(UDIDToolsTest, AStoreThatRefusesStillGivesAnIdentifierForThisRun) {
-    // The data root is a file: nothing can be stored under it.
+TEST_F(UDIDToolsTest, AStoreThatRefusesStillGivesAnIdentifierForThisRunAndTheLogSaysSoOnce) {
+    // The data root is a file: nothing can be stored under it. The store's
+    // place holds a folder: the identifier cannot be put there.
     const std::string blocker = data_.touch("blocker");
-    platform::setDataRoot(blocker);
-    EXPECT_FALSE(UDIDTools::settUDIDToKeyChain("x"));
-    EXPECT_EQ(UDIDTools::UDID().size(), 36u);
-    EXPECT_EQ(UDIDTools::getUDIDFromKeyChain(), std::nullopt);
+    const std::filesystem::path withFolder = data_.at("root");
+    std::filesystem::create_directories(withFolder / "device-id");
+    for (const std::filesystem::path& root : {std::filesystem::path(blocker), withFolder}) {
+        SCOPED_TRACE(root.string());
+        platform::setDataRoot(root);
+        UDIDTools::forgetStoreRefusalSaid();
+        EXPECT_FALSE(UDIDTools::settUDIDToKeyChain("x"));
+        platform::log::Capture capture(platform::log::Level::Warn);
+        const std::string first = UDIDTools::UDID();
+        const std::string second = UDIDTools::UDID();
+        EXPECT_TRUE(UDIDTools::isWellFormed(first));
+        EXPECT_TRUE(UDIDTools::isWellFormed(second));
+        EXPECT_NE(first, second) << "nothing was stored";
+        EXPECT_EQ(UDIDTools::getUDIDFromKeyChain(), std::nullopt);
+        const auto lines = capture.lines();
+        ASSERT_EQ(lines.size(), 1u) << "once a run";
+        EXPECT_NE(lines[0].text.find(UDIDTools::storePath() + ": the device identifier cannot be stored ("),
+                  std::string::npos)
+            << lines[0].text;
+        EXPECT_EQ(lines[0].text.find(first), std::string::npos) << "the identifier is not logged";
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(withFolder / "device-id")) << "the folder is left alone";
 }
 
 }  // namespace
