@@ -122,6 +122,8 @@ TEST_F(SqlManPlayer, ARewriteThatFailsHalfWayLeavesThePlayerAndTheTeamAsTheyWere
     EXPECT_EQ(teamRows("t_player_pve_team").size(), 1u);
 }
 
+namespace {
+
 // A reply's player: every column, the leader alone in the team.
 json wholePlayer() {
     json player = json::object();
@@ -134,6 +136,8 @@ json wholePlayer() {
     player["f_pvp"] = json::array();
     return player;
 }
+
+}  // namespace
 
 TEST(PlayerRecord, OnlyAPlayerWithoutAnIdCannotBeStored) {
     const json good = wholePlayer();
