@@ -164,6 +164,7 @@ if [ "$HEADERS" -eq 1 ]; then
     mv "$DIR/some.headers" "$DIR/all.headers"
   fi
   mkdir -p "$DIR/alone"
+  units=$(cd "$DIR/alone" && pwd)
   while read -r header; do
     # The include check's sample tree is no code of the build.
     case "$header" in tests/layers/fixture/*) continue ;; esac
@@ -175,12 +176,12 @@ if [ "$HEADERS" -eq 1 ]; then
       echo "check-builds: no source near $header gives its flags" >&2
       exit 1
     fi
-    unit="$DIR/alone/$header.cpp"
-    mkdir -p "$(dirname "$unit")"
+    unit="$units/$header.cpp"
+    mkdir -p "${unit%/*}"
     text="#include \"$header\""
     # Written only when it changes, so that a second run checks nothing new.
-    [ -f "$unit" ] && [ "$(cat "$unit")" = "$text" ] || printf '%s\n' "$text" >"$unit"
-    printf 'alone/%s.check\t%s\t%s\n' "$header" "$(cd "$(dirname "$unit")" && pwd)/$(basename "$unit")" "$command"
+    grep -qxF "$text" "$unit" 2>/dev/null || printf '%s\n' "$text" >"$unit"
+    printf 'alone/%s.check\t%s\t%s\n' "$header" "$unit" "$command"
   done <"$DIR/all.headers" >>"$DIR/check.edges"
   headers_checked=$(($(wc -l <"$DIR/check.edges") - sources))
 fi

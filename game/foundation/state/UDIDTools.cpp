@@ -108,7 +108,9 @@ std::optional<std::string> UDIDTools::getUDIDFromKeyChain() {
     return std::string(bytes.begin(), bytes.end());
 }
 
-bool UDIDTools::settUDIDToKeyChain(const std::string& udid) { return writeOwnerOnly(storePath(), udid); }
+bool UDIDTools::settUDIDToKeyChain(const std::string& udid, std::string* why) {
+    return writeOwnerOnly(storePath(), udid, why);
+}
 
 bool UDIDTools::updateUDIDInKeyChain(const std::string& udid) {
     std::error_code ec;
@@ -126,7 +128,7 @@ std::string UDIDTools::UDID() {
     if (std::optional<std::string> stored = getUDIDFromKeyChain(); stored && isWellFormed(*stored)) return *stored;
     std::string udid = _UDID_iOS7();
     std::string why;
-    if (!writeOwnerOnly(storePath(), udid, &why) && !storeRefusalSaid) {
+    if (!settUDIDToKeyChain(udid, &why) && !storeRefusalSaid) {
         // Once a run: the login still sends this one, and the next start another.
         storeRefusalSaid = true;
         platform::log::gameLog.warn("{}: the device identifier cannot be stored ({}); each start sends a new one",

@@ -33,8 +33,9 @@ public:
     // kMaxStoredBytes (no identifier is; it is not read whole).
     static std::optional<std::string> getUDIDFromKeyChain();
     static constexpr std::size_t kMaxStoredBytes = 1024;
-    // Stores the identifier, replacing one stored before; false on failure.
-    static bool settUDIDToKeyChain(const std::string& udid);
+    // Stores the identifier, replacing one stored before; false on failure,
+    // with what the system refused in *why when given.
+    static bool settUDIDToKeyChain(const std::string& udid, std::string* why = nullptr);
     // Replaces the stored identifier; false when there is none (or on failure).
     static bool updateUDIDInKeyChain(const std::string& udid);
     // Removes the stored identifier; true also when there was none.
